@@ -1,0 +1,92 @@
+// What the layer's "compiled code" holds. D3DX10CompileFromMemory produces it, the device's
+// Create*Shader and CreateInputLayout consume it, and D3D10ReflectShader reads its reflection part.
+// It carries the SPIR-V (the real compiled program, kept for reflection and debugging) and the GLSL
+// that SPIRV-Cross made from it, already remapped so the OpenGL device can bind Direct3D slots.
+//
+// Binding conventions the compiler and the device share (one GL binding space per program, so each
+// stage gets its own range and a vertex and a pixel program never collide in a pipeline):
+//   - texture units: stage base kTextureUnitBase[stage] + index into `textures`;
+//   - constant buffers: flattened by SPIRV-Cross into `uniform vec4 NAME[vec4Count]` in the default
+//     block, written by the device with glProgramUniform4fv from the bound buffer's bytes, so any
+//     packing the reflection reports is honoured;
+//   - stage-to-stage varyings: location chosen from the semantic (name and index), identical in
+//     every stage, so separately compiled stages link without seeing each other;
+//   - vertex inputs: locations listed in `inputs`, matched by CreateInputLayout by semantic.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zd::d3d10 {
+
+enum class ShaderStage : uint8_t { Vertex = 0, Geometry = 1, Pixel = 2 };
+
+inline constexpr uint32_t kTextureUnitBase[3] = {0, 16, 32};
+
+// One GL sampler uniform, made by combining a texture slot with a sampler slot.
+struct CombinedTexture {
+    std::string uniformName;  // the sampler uniform in `glsl`
+    uint32_t textureSlot;     // register(tN)
+    int32_t samplerSlot;      // register(sN); -1 where the texture is only read with Load
+    uint32_t unit;            // GL texture unit (already offset by the stage base)
+};
+
+// One constant buffer slot as the GLSL sees it.
+struct ConstantBlock {
+    uint32_t slot;            // register(bN)
+    std::string uniformName;  // the flattened vec4 array in `glsl`
+    uint32_t vec4Count;       // array length; the buffer's bytes fill it from offset 0
+};
+
+// A vertex input or a stage output, by Direct3D semantic.
+struct Signature {
+    std::string semanticName;  // upper case as the compiler reports it, without the index: "TEXCOORD"
+    uint32_t semanticIndex;    // 1 for TEXCOORD1
+    uint32_t location;         // GL location
+    uint32_t componentCount;   // 1 to 4
+    uint32_t componentType;    // D3D10_REGISTER_COMPONENT_TYPE: 1 uint, 2 sint, 3 float
+};
+
+// Reflection, in Direct3D's terms.
+struct ReflectedVariable {
+    std::string name;
+    uint32_t startOffset;
+    uint32_t size;
+};
+struct ReflectedConstantBuffer {
+    std::string name;  // "$Globals" for the global block, as Direct3D names it
+    uint32_t size;     // bytes, rounded up to 16
+    uint32_t slot;
+    std::vector<ReflectedVariable> variables;
+};
+struct ReflectedResource {
+    std::string name;
+    uint32_t type;       // D3D10_SHADER_INPUT_TYPE: D3D10_SIT_CBUFFER, D3D10_SIT_TEXTURE, D3D10_SIT_SAMPLER
+    uint32_t bindPoint;
+    uint32_t bindCount;
+    uint32_t dimension;  // D3D10_SRV_DIMENSION for textures, 0 otherwise
+};
+
+struct CompiledShader {
+    ShaderStage stage = ShaderStage::Vertex;
+    std::string glsl;               // GLSL 450 for glCreateShaderProgramv
+    std::vector<uint32_t> spirv;    // the compiler's SPIR-V
+    std::vector<CombinedTexture> textures;
+    std::vector<ConstantBlock> constantBlocks;
+    std::vector<Signature> inputs;   // vertex stage: the input signature
+    std::vector<Signature> outputs;
+    std::vector<ReflectedConstantBuffer> constantBuffers;
+    std::vector<ReflectedResource> resources;  // bound resources, ordered as Direct3D lists them
+};
+
+// The blob's bytes are this record serialised; parse fails (returns false) on anything that is not.
+std::vector<uint8_t> serializeCompiledShader(const CompiledShader &shader);
+bool parseCompiledShader(const void *data, size_t size, CompiledShader &out);
+
+// The input signature blob of D3D10GetInputSignatureBlob: the vertex stage's `inputs` alone.
+std::vector<uint8_t> serializeInputSignature(const std::vector<Signature> &inputs);
+bool parseInputSignature(const void *data, size_t size, std::vector<Signature> &out);
+
+}  // namespace zd::d3d10
