@@ -38,6 +38,8 @@ struct ConstantBlock {
     uint32_t slot;            // register(bN)
     std::string uniformName;  // the flattened vec4 array in `glsl`
     uint32_t vec4Count;       // array length; the buffer's bytes fill it from offset 0
+    uint32_t componentType = 3;  // 3: vec4[] (glProgramUniform4fv), 2: ivec4[] (4iv), 1: uvec4[] (4uiv);
+                                 // a block never mixes them (the compiler rejects that)
 };
 
 // A vertex input or a stage output, by Direct3D semantic.

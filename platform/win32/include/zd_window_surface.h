@@ -8,3 +8,9 @@
 struct SDL_Window;
 
 SDL_Window *zdWindowSurface(HWND hwnd);
+
+// Monitors are SDL displays. The graphics layer names the monitor of an output (its description's
+// monitor handle) with zdMonitorForDisplay; GetMonitorInfoA and MonitorFromWindow speak the same
+// handles. A handle is the display index plus one, so display 0 is never a null handle.
+HMONITOR zdMonitorForDisplay(int displayIndex);
+int zdDisplayForMonitor(HMONITOR monitor); // -1 for a handle that names no display

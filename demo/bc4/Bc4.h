@@ -1,0 +1,58 @@
+// BC4 blocks on the processor: the decoder, three encoders (a bit-exact copy of the demo's shader
+// encoder, the exact per-block optimum, plain min/max endpoints) and the error measures used to
+// judge them. Blocks are 64-bit values in the BC4_UNORM layout, byte 0 the first endpoint.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace bc4 {
+
+// Texels of one 4x4 tile, row by row, texel 0 at the top left.
+using Texels = uint8_t[16];
+
+// The eight palette entries of a block with endpoints e0 and e1, as an 8-bit target stores them:
+// e0 > e1 gives e0, e1 and six rounded interpolants; e0 <= e1 gives e0, e1, four interpolants, 0, 255.
+void blockPalette(uint32_t e0, uint32_t e1, uint32_t palette[8]);
+
+// Block layout helpers.
+uint64_t packBlock(uint32_t e0, uint32_t e1, const uint32_t indices[16]);
+void decodeBlock(uint64_t block, uint8_t texels[16]);
+
+// Squared error of a block against the texels it encodes.
+uint32_t blockSquaredError(uint64_t block, const uint8_t texels[16]);
+
+// Least squared error reachable with the endpoints (e0, e1), each texel taking its nearest entry.
+uint32_t endpointSquaredError(const uint8_t texels[16], uint32_t e0, uint32_t e1);
+
+// Endpoints e0 = max and e1 = min, each texel on its nearest palette entry (lowest index on ties).
+uint64_t encodeBlockMinMax(const uint8_t texels[16]);
+
+// The demo shader's encoder, same integer arithmetic, candidate order and tie-breaking.
+uint64_t encodeBlockLikeShader(const uint8_t texels[16]);
+
+// A block of least squared error over every endpoint pair of both palette modes.
+uint64_t encodeBlockOptimal(const uint8_t texels[16]);
+
+// Peak signal-to-noise ratio in dB for a squared error summed over `texelCount` 8-bit texels;
+// infinity when the error is zero.
+double psnrFromSquaredError(uint64_t squaredError, uint64_t texelCount);
+
+// Whole single-channel pictures, `width` x `height` texels row by row; both must be multiples of 4,
+// else the result is empty. Blocks come in the render target's order: block (x, y) at index
+// y * (width / 4) + x encodes the tile whose top-left texel is (4x, 4y).
+enum class Encoder { MinMax, LikeShader, Optimal };
+std::vector<uint64_t> encodeImage(const uint8_t* texels, size_t width, size_t height, Encoder encoder,
+                                  unsigned threads = 1);
+std::vector<uint64_t> encodeImageLikeShader(const uint8_t* texels, size_t width, size_t height);
+
+// Squared error of a picture's blocks against the picture; blocks as encodeImage returns them.
+// Returns UINT64_MAX when the block count does not match the size.
+uint64_t imageSquaredError(const uint8_t* texels, size_t width, size_t height,
+                           const std::vector<uint64_t>& blocks);
+
+// The 16 texels of the tile whose top-left texel is (x, y).
+void gatherTile(const uint8_t* texels, size_t width, size_t x, size_t y, uint8_t tile[16]);
+
+}  // namespace bc4

@@ -1,0 +1,213 @@
+// The entry point: start-up, the loop of device cycles, the frame loop with its joystick poll and
+// time keeping, and the end of the program. One thread does all of it.
+#include "framework/BaseApp.h"
+#include "framework/MainLoop.h"
+#include "gui/WidgetImages.h"
+
+#include <cstring>
+
+bool paintable = true;
+
+namespace {
+
+DWORD prevJoyButtons = 0;
+DWORD prevJoyPos[6] = {};
+LONGLONG counterFrequency = 1;
+// Counter value at start-up. Times are taken from here so that a float keeps sub-millisecond
+// resolution; a counter that runs from boot would leave a float only coarse steps after a day.
+LONGLONG counterStart = 0;
+
+// The joystick as calibrated at start-up: which fields to ask for, and per axis (X, Y, Z, R, U, V)
+// the linear map from the raw range onto -1 to 1.
+struct Joystick {
+    DWORD flags;
+    float scale[6];
+    float offset[6];
+    UINT numButtons;
+};
+
+const DWORD kAxisFlags[6] = {JOY_RETURNX, JOY_RETURNY, JOY_RETURNZ, JOY_RETURNR, JOY_RETURNU, JOY_RETURNV};
+
+void calibrateAxis(Joystick &joy, int axis, UINT minimum, UINT maximum) {
+    // A device that reports an empty range would divide by zero; its axis then reads 0.
+    if (minimum == maximum) return;
+    joy.scale[axis] = 2.0f / ((float) maximum - (float) minimum);
+    joy.offset[axis] = 1.0f - joy.scale[axis] * (float) maximum;
+}
+
+Joystick calibrateJoystick() {
+    Joystick joy = {};
+    JOYCAPSA caps;
+    std::memset(&caps, 0, sizeof caps);
+    if (joyGetDevCapsA(0, &caps, sizeof caps) != JOYERR_NOERROR) return joy;
+
+    joy.flags = JOY_RETURNX | JOY_RETURNY | JOY_RETURNBUTTONS;
+    calibrateAxis(joy, 0, caps.wXmin, caps.wXmax);
+    calibrateAxis(joy, 1, caps.wYmin, caps.wYmax);
+    if (caps.wCaps & JOYCAPS_HASZ) {
+        joy.flags |= JOY_RETURNZ;
+        calibrateAxis(joy, 2, caps.wZmin, caps.wZmax);
+    }
+    if (caps.wCaps & JOYCAPS_HASR) {
+        joy.flags |= JOY_RETURNR;
+        calibrateAxis(joy, 3, caps.wRmin, caps.wRmax);
+    }
+    if (caps.wCaps & JOYCAPS_HASU) {
+        joy.flags |= JOY_RETURNU;
+        calibrateAxis(joy, 4, caps.wUmin, caps.wUmax);
+    }
+    if (caps.wCaps & JOYCAPS_HASV) {
+        joy.flags |= JOY_RETURNV;
+        calibrateAxis(joy, 5, caps.wVmin, caps.wVmax);
+    }
+    // The button mask has 32 bits; a larger count from the device cannot be reported.
+    joy.numButtons = caps.wNumButtons < 32 ? caps.wNumButtons : 32;
+    return joy;
+}
+
+// Reports the buttons and axes that changed since the previous poll.
+void pollJoystick(const Joystick &joy) {
+    JOYINFOEX info;
+    std::memset(&info, 0, sizeof info);
+    info.dwSize = sizeof info;
+    info.dwFlags = joy.flags;
+    if (joyGetPosEx(0, &info) != JOYERR_NOERROR) return;
+
+    DWORD changed = info.dwButtons ^ prevJoyButtons;
+    if (changed) {
+        for (UINT i = 0; i < joy.numButtons; i++)
+            if (changed & (1u << i)) app->onJoystickButton((int) i, (info.dwButtons & (1u << i)) != 0);
+    }
+    prevJoyButtons = info.dwButtons;
+
+    const DWORD raw[6] = {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwUpos, info.dwVpos};
+    for (int axis = 0; axis < 6; axis++) {
+        if (!(joy.flags & kAxisFlags[axis]) || raw[axis] == prevJoyPos[axis]) continue;
+        app->onJoystickAxis(axis, joy.offset[axis] + joy.scale[axis] * (float) raw[axis]);
+        prevJoyPos[axis] = raw[axis];
+    }
+}
+
+// Makes the executable's folder the working directory, so data files are found beside it.
+void enterExecutableFolder() {
+    char path[260];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    // A path that filled the buffer may have been cut short: staying put beats a wrong folder.
+    if (length == 0 || length >= sizeof path) return;
+    char *cut = nullptr;
+    for (char *p = path; *p; p++)
+        if (*p == '\\' || *p == '/') cut = p;
+    if (!cut) return;
+    *cut = 0;
+    SetCurrentDirectoryA(path[0] ? path : "/");
+}
+
+// Takes and dispatches every waiting message; true when WM_QUIT was among them.
+bool pumpMessages(WPARAM &lastWParam) {
+    bool quit = false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        lastWParam = msg.wParam;
+        if (msg.message == WM_QUIT) quit = true;
+        DispatchMessageA(&msg);
+    }
+    return quit;
+}
+
+// Frames until WM_QUIT ends the device cycle.
+void runFrameLoop(const Joystick &joy, WPARAM &lastWParam) {
+    for (;;) {
+        InvalidateRect(app->hwnd, nullptr, FALSE);
+        if (pumpMessages(lastWParam)) return;
+        if (!paintable) {
+            Sleep(100);
+            continue;
+        }
+        if (joy.flags) pollJoystick(joy);
+
+        app->prevTime = app->currTime;
+        app->currTime = getCurrentTime();
+        app->frameTime = app->currTime - app->prevTime;
+        app->time += app->frameTime;
+
+        app->runFrame();
+    }
+}
+
+// Device cycles until one ends as a quit, or a device cannot be made.
+void runDeviceCycles(const Joystick &joy, WPARAM &lastWParam) {
+    for (;;) {
+        app->loadSettings();
+        if (!app->checkCapabilities()) return;
+        if (!app->createDevice()) return;
+        if (!app->loadResources()) {
+            app->quitRequested = true;
+            app->destroyDevice();
+            resetWidgetTextures();
+            // Nothing is drawn with a device that is gone: only the messages the destroyed
+            // window left behind are handled, then the program ends.
+            pumpMessages(lastWParam);
+            return;
+        }
+        runFrameLoop(joy, lastWParam);
+        if (app->quitRequested) return;
+    }
+}
+
+}  // namespace
+
+float getCurrentTime() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (float) ((double) (now.QuadPart - counterStart) / (double) counterFrequency);
+}
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+    // The loop's globals start afresh with every run of the program.
+    paintable = true;
+    prevJoyButtons = 0;
+    std::memset(prevJoyPos, 0, sizeof prevJoyPos);
+
+    enterExecutableFolder();
+
+    WNDCLASSA wc;
+    std::memset(&wc, 0, sizeof wc);
+    wc.style = 0;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCE(101));
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = "Tarvo";
+    if (!RegisterClassA(&wc)) return 0;
+
+    // Without an application object (its allocation failed) there is nothing to run.
+    if (!app) return 0;
+    app->hInstance = hInstance;
+
+    Joystick joy = calibrateJoystick();
+
+    app->time = 0;
+    app->frameTime = 0;
+    LARGE_INTEGER frequency, start;
+    if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) counterFrequency = frequency.QuadPart;
+    QueryPerformanceCounter(&start);
+    counterStart = start.QuadPart;
+    app->currTime = getCurrentTime();
+
+    app->loadSettings();
+    app->buildOptionsDialog();
+
+    SetThreadAffinityMask(GetCurrentThread(), 1);
+
+    WPARAM lastWParam = 0;
+    if (app->init()) {
+        app->resetCamera();
+        runDeviceCycles(joy, lastWParam);
+        app->exit();
+    }
+
+    delete app;
+    // Nothing may reach the deleted object through the pointer afterwards.
+    app = nullptr;
+    return (int) lastWParam;
+}

@@ -1,0 +1,88 @@
+// What the readers share inside the image library: the stream entry of every reader (the file
+// entries open the file and call these; the fuzz targets feed them memory streams), bounds-checked
+// size arithmetic, and whole-stream reading. Not for use outside image/.
+#pragma once
+
+#include "image/Image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace imageio {
+
+// Largest width, height or depth any reader accepts; larger headers are taken as corrupt.
+constexpr int MAX_DIMENSION = 65536;
+
+// Largest pixel buffer a reader allocates. Fuzzing builds lower it so that a tiny input cannot
+// ask for gigabytes of output; production keeps the 32-bit limit of the size arithmetic.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int64_t MAX_IMAGE_BYTES = int64_t(64) << 20;
+#else
+constexpr int64_t MAX_IMAGE_BYTES = INT32_MAX;
+#endif
+
+// Stream entries. Each leaves the stream open; on failure it frees what it allocated.
+bool readDDS(Image &image, FILE *file, uint32_t flags);
+bool readQTEX(Image &image, FILE *file);
+bool readHDR(Image &image, FILE *file);
+bool readJPEG(Image &image, FILE *file);
+bool readTGA(Image &image, FILE *file);
+bool readBMP(Image &image, FILE *file);
+bool readPCX(Image &image, FILE *file);
+
+// 64-bit form of Image::getLevelRangeSize for the given geometry; never overflows for the
+// dimensions the readers accept.
+int64_t levelRangeSize(int width, int height, int depth, Format format, int firstLevel,
+                       int levelCount);
+// Number of levels of a full chain down to 1x1x1.
+int fullChainLength(int width, int height, int depth);
+
+// Checks the geometry and format an image header declared and returns the byte size of all its
+// levels, or -1 when the dimensions are absurd, the level count is outside the chain, or the
+// size passes MAX_IMAGE_BYTES.
+int64_t checkedImageSize(const Image &image);
+
+// Bytes from the current position to the end, or -1 when the stream cannot seek.
+int64_t remainingBytes(FILE *file);
+// Reads exactly size bytes; false on a short read.
+bool readExact(FILE *file, void *dest, size_t size);
+
+// Whole-stream buffer (malloc'd, so it can become an Image's pixels).
+struct Buffer {
+    uint8_t *data = nullptr;
+    size_t size = 0;
+    Buffer() = default;
+    Buffer(const Buffer &) = delete;
+    Buffer &operator=(const Buffer &) = delete;
+    ~Buffer();
+    uint8_t *release();
+};
+// Reads from the current position to the end of the stream.
+bool readRest(FILE *file, Buffer &buffer);
+
+// Little-endian field access into a byte buffer the caller has bounds-checked.
+inline uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t le32(const uint8_t *p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+           (uint32_t(p[3]) << 24);
+}
+
+// Opens fileName for binary reading, runs the stream entry and closes the file.
+template <typename Read>
+bool withFile(const char *fileName, Read read) {
+    if (fileName == nullptr) return false;
+    FILE *file = fopen(fileName, "rb");
+    if (file == nullptr) return false;
+    bool ok = read(file);
+    fclose(file);
+    return ok;
+}
+
+// Drops both buffers after a failed read, so a failure never leaves half-filled memory behind.
+inline bool fail(Image &image) {
+    image.releaseData();
+    return false;
+}
+
+}  // namespace imageio

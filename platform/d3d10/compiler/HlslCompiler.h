@@ -1,0 +1,50 @@
+// The compiler behind D3DX10CompileFromMemory, without any Direct3D types: HLSL text in, the
+// compiled-shader record (SPIR-V, GLSL for the OpenGL device, reflection) or an error text out.
+// The D3D-facing entry points wrap it; tests call it directly as well.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shader_blob.h"
+
+namespace zd::d3d10 {
+
+struct HlslSource {
+    const char *text = nullptr;  // need not be zero-terminated
+    size_t length = 0;
+    const char *fileName = nullptr;  // used in messages; null leaves the source unnamed
+    const char *entryPoint = "main";
+    const char *profile = "vs_4_0";  // vs_4_0, vs_4_1, gs_4_0, gs_4_1, ps_4_0, ps_4_1
+    bool rowMajor = false;           // matrices packed row by row (the compile flag)
+    std::vector<std::pair<std::string, std::string>> defines;
+};
+
+// Binding spaces glslang assigns before we turn them back into Direct3D slots. The ranges are as
+// wide as Direct3D 10's slot counts so no register can spill into the next class.
+inline constexpr unsigned kTextureSlotCount = 128;
+inline constexpr unsigned kSamplerSlotCount = 16;
+inline constexpr unsigned kConstantBufferSlotCount = 14;
+inline constexpr unsigned kSpirvTextureBase = 0;
+inline constexpr unsigned kSpirvSamplerBase = kSpirvTextureBase + kTextureSlotCount;
+inline constexpr unsigned kSpirvConstantBufferBase = kSpirvSamplerBase + kSamplerSlotCount;
+// Texture units a stage may use: the distance between two stages' bases.
+inline constexpr unsigned kTextureUnitsPerStage = 16;
+
+// Fills `out` and returns true, or returns false with `errors` holding the compiler's messages.
+// Never throws.
+bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &errors);
+
+// "file: " for messages that have no line of their own, or nothing for an unnamed source.
+std::string messagePrefix(const char *fileName);
+
+// Steps of compileHlsl, exposed for the tests.
+bool stageFromProfile(const char *profile, ShaderStage &stage);
+bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv,
+                 std::string &errors);
+bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out,
+                   std::string &errors);
+
+}  // namespace zd::d3d10

@@ -1,0 +1,142 @@
+// HLSL text to SPIR-V through glslang's HLSL front end and the SPIR-V legaliser. glslang only
+// accepts HLSL for a Vulkan client, so that is what we ask for; the GL-facing part comes later
+// from SPIRV-Cross. Bindings are auto-mapped into one range per resource class (HlslCompiler.h).
+#include <climits>
+#include <mutex>
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+
+#include "HlslCompiler.h"
+
+namespace zd::d3d10 {
+namespace {
+
+struct Profile {
+    const char *name;
+    ShaderStage stage;
+};
+constexpr Profile kProfiles[] = {
+    {"vs_4_0", ShaderStage::Vertex},   {"vs_4_1", ShaderStage::Vertex},
+    {"gs_4_0", ShaderStage::Geometry}, {"gs_4_1", ShaderStage::Geometry},
+    {"ps_4_0", ShaderStage::Pixel},    {"ps_4_1", ShaderStage::Pixel},
+};
+
+EShLanguage glslangStage(ShaderStage stage) {
+    switch (stage) {
+    case ShaderStage::Vertex: return EShLangVertex;
+    case ShaderStage::Geometry: return EShLangGeometry;
+    case ShaderStage::Pixel: return EShLangFragment;
+    }
+    return EShLangVertex;
+}
+
+void initializeOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+// Text compiled before the source as a separate string, so the source's line numbers stay as they
+// are (a pragma in the same string would move every line down by one).
+std::string makePreamble(const HlslSource &source) {
+    std::string preamble;
+    if (source.rowMajor) preamble += "#pragma pack_matrix(row_major)\n";
+    for (const auto &[name, value] : source.defines) preamble += "#define " + name + " " + value + "\n";
+    return preamble;
+}
+
+}  // namespace
+
+std::string messagePrefix(const char *fileName) {
+    return fileName && *fileName ? std::string(fileName) + ": " : std::string();
+}
+
+namespace {
+
+}  // namespace
+
+bool stageFromProfile(const char *profile, ShaderStage &stage) {
+    if (!profile) return false;
+    for (const Profile &p : kProfiles) {
+        if (std::string_view(profile) == p.name) {
+            stage = p.stage;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv,
+                 std::string &errors) {
+    const std::string where = messagePrefix(source.fileName);
+    if (!source.text || source.length == 0) {
+        errors = where + "error: the shader source is empty\n";
+        return false;
+    }
+    if (source.length > size_t(INT_MAX)) {
+        errors = where + "error: the shader source is too long\n";
+        return false;
+    }
+    if (!source.entryPoint || !*source.entryPoint) {
+        errors = where + "error: no entry point given\n";
+        return false;
+    }
+    initializeOnce();
+
+    const EShLanguage lang = glslangStage(stage);
+    glslang::TShader shader(lang);
+    const char *texts[] = {source.text};
+    const int lengths[] = {int(source.length)};
+    const char *names[] = {source.fileName};
+    if (source.fileName)
+        shader.setStringsWithLengthsAndNames(texts, lengths, names, 1);
+    else
+        shader.setStringsWithLengths(texts, lengths, 1);
+    const std::string preamble = makePreamble(source);
+    shader.setPreamble(preamble.c_str());
+    shader.setEntryPoint(source.entryPoint);
+    shader.setEnvInput(glslang::EShSourceHlsl, lang, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    // Keeps the semantics as HlslSemanticGOOGLE strings: input signatures and stage-to-stage
+    // locations are made from them.
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setHlslIoMapping(true);
+    shader.setAutoMapBindings(true);
+    shader.setShiftBinding(glslang::EResTexture, kSpirvTextureBase);
+    shader.setShiftBinding(glslang::EResSampler, kSpirvSamplerBase);
+    shader.setShiftBinding(glslang::EResUbo, kSpirvConstantBufferBase);
+
+    const auto messages = EShMessages(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl);
+    if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
+        errors = shader.getInfoLog();
+        return false;
+    }
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(messages) || !program.mapIO()) {
+        errors = std::string(shader.getInfoLog()) + program.getInfoLog();
+        if (errors.empty()) errors = where + "error: the shader does not link\n";
+        return false;
+    }
+    const glslang::TIntermediate *intermediate = program.getIntermediate(lang);
+    if (!intermediate) {
+        errors = where + "error: no code generated\n";
+        return false;
+    }
+    // The optimiser is what runs HLSL legalisation (textures and samplers passed to functions
+    // keep their slots only after it); glslang leaves it off by default.
+    glslang::SpvOptions options;
+    options.disableOptimizer = false;
+    spv::SpvBuildLogger logger;
+    spirv.clear();
+    glslang::GlslangToSpv(*intermediate, spirv, &logger, &options);
+    if (spirv.empty()) {
+        errors = where + "error: no code generated\n" + logger.getAllMessages();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zd::d3d10

@@ -1,0 +1,151 @@
+// Reflection of a stage's SPIR-V in Direct3D's terms: constant buffers with their variables at the
+// offsets the SPIR-V gives them (those are what the GLSL reads, so they are the truth the device
+// writes by), bound resources with Direct3D slot numbers, and the signatures by semantic.
+#include "SpirvReflection.h"
+
+#include <algorithm>
+
+#include "HlslCompiler.h"
+#include "Semantics.h"
+
+namespace zd::d3d10 {
+namespace {
+
+// Direct3D 10 enumeration values the record stores.
+constexpr uint32_t kInputCbuffer = 0, kInputTexture = 2, kInputSampler = 3;
+constexpr uint32_t kComponentUint = 1, kComponentSint = 2, kComponentFloat = 3;
+
+uint32_t roundUp16(uint32_t n) { return (n + 15u) & ~15u; }
+
+uint32_t arrayElements(const spirv_cross::SPIRType &type) {
+    uint32_t n = 1;
+    for (uint32_t size : type.array) n *= size ? size : 1;
+    return n;
+}
+
+// D3D10_SRV_DIMENSION of a texture type.
+uint32_t srvDimension(const spirv_cross::SPIRType &type) {
+    const auto &image = type.image;
+    switch (image.dim) {
+    case spv::DimBuffer: return 1;
+    case spv::Dim1D: return image.arrayed ? 3 : 2;
+    case spv::Dim2D:
+        if (image.ms) return image.arrayed ? 7 : 6;
+        return image.arrayed ? 5 : 4;
+    case spv::Dim3D: return 8;
+    case spv::DimCube: return 9;
+    default: return 0;
+    }
+}
+
+bool slotOf(const spirv_cross::Compiler &compiler, spirv_cross::ID id, unsigned base, unsigned count,
+            const char *what, const std::string &name, uint32_t &slot, std::string &errors) {
+    uint32_t binding = compiler.get_decoration(id, spv::DecorationBinding);
+    if (binding < base || binding - base >= count) {
+        errors += "error: " + std::string(what) + " '" + name + "' is bound outside the " +
+                  std::to_string(count) + " slots of its kind\n";
+        return false;
+    }
+    slot = binding - base;
+    return true;
+}
+
+bool reflectConstantBuffers(const spirv_cross::Compiler &compiler,
+                            const spirv_cross::ShaderResources &res, CompiledShader &out,
+                            std::string &errors) {
+    for (const spirv_cross::Resource &r : res.uniform_buffers) {
+        ReflectedConstantBuffer cb;
+        cb.name = compiler.get_name(r.base_type_id);
+        if (cb.name.empty()) cb.name = r.name;
+        if (cb.name == "$Global") cb.name = "$Globals";
+        if (!slotOf(compiler, r.id, kSpirvConstantBufferBase, kConstantBufferSlotCount, "constant buffer",
+                    cb.name, cb.slot, errors))
+            return false;
+        const spirv_cross::SPIRType &type = compiler.get_type(r.base_type_id);
+        cb.size = roundUp16(uint32_t(compiler.get_declared_struct_size(type)));
+        for (uint32_t i = 0; i < type.member_types.size(); ++i) {
+            ReflectedVariable v;
+            v.name = compiler.get_member_name(r.base_type_id, i);
+            v.startOffset = compiler.type_struct_member_offset(type, i);
+            v.size = uint32_t(compiler.get_declared_struct_member_size(type, i));
+            cb.variables.push_back(std::move(v));
+        }
+        out.constantBuffers.push_back(std::move(cb));
+    }
+    // Reflection order is slot order: the renderer binds its i-th buffer to slot i.
+    std::stable_sort(out.constantBuffers.begin(), out.constantBuffers.end(),
+                     [](const auto &a, const auto &b) { return a.slot < b.slot; });
+    return true;
+}
+
+// Samplers, then textures, then constant buffers, each by slot: the order Direct3D lists them.
+bool reflectResources(const spirv_cross::Compiler &compiler, const spirv_cross::ShaderResources &res,
+                      CompiledShader &out, std::string &errors) {
+    std::vector<ReflectedResource> samplers, textures;
+    for (const spirv_cross::Resource &r : res.separate_samplers) {
+        ReflectedResource s{r.name, kInputSampler, 0, arrayElements(compiler.get_type(r.type_id)), 0};
+        if (!slotOf(compiler, r.id, kSpirvSamplerBase, kSamplerSlotCount, "sampler", r.name, s.bindPoint,
+                    errors))
+            return false;
+        samplers.push_back(std::move(s));
+    }
+    for (const auto *list : {&res.separate_images, &res.sampled_images}) {
+        for (const spirv_cross::Resource &r : *list) {
+            const spirv_cross::SPIRType &type = compiler.get_type(r.type_id);
+            ReflectedResource t{r.name, kInputTexture, 0, arrayElements(type), srvDimension(type)};
+            if (!slotOf(compiler, r.id, kSpirvTextureBase, kTextureSlotCount, "texture", r.name, t.bindPoint,
+                        errors))
+                return false;
+            textures.push_back(std::move(t));
+        }
+    }
+    if (!res.storage_buffers.empty() || !res.storage_images.empty()) {
+        errors += "error: read-write resources are not available to these shader profiles\n";
+        return false;
+    }
+    auto bySlot = [](const ReflectedResource &a, const ReflectedResource &b) { return a.bindPoint < b.bindPoint; };
+    std::stable_sort(samplers.begin(), samplers.end(), bySlot);
+    std::stable_sort(textures.begin(), textures.end(), bySlot);
+    out.resources = std::move(samplers);
+    out.resources.insert(out.resources.end(), textures.begin(), textures.end());
+    for (const ReflectedConstantBuffer &cb : out.constantBuffers)
+        out.resources.push_back({cb.name, kInputCbuffer, cb.slot, 1, 0});
+    return true;
+}
+
+}  // namespace
+
+bool signatureOf(const spirv_cross::Compiler &compiler, const spirv_cross::Resource &r, Signature &sig) {
+    if (!compiler.has_decoration(r.id, spv::DecorationHlslSemanticGOOGLE)) return false;
+    splitSemantic(compiler.get_decoration_string(r.id, spv::DecorationHlslSemanticGOOGLE), sig.semanticName,
+                  sig.semanticIndex);
+    const spirv_cross::SPIRType &type = compiler.get_type(r.type_id);
+    sig.location = compiler.get_decoration(r.id, spv::DecorationLocation);
+    sig.componentCount = type.vecsize;
+    switch (type.basetype) {
+    case spirv_cross::SPIRType::UInt: sig.componentType = kComponentUint; break;
+    case spirv_cross::SPIRType::Int: sig.componentType = kComponentSint; break;
+    case spirv_cross::SPIRType::Float: sig.componentType = kComponentFloat; break;
+    default: sig.componentType = 0; break;
+    }
+    return true;
+}
+
+bool reflectSpirv(const spirv_cross::Compiler &compiler, CompiledShader &out, std::string &errors) {
+    const spirv_cross::ShaderResources res = compiler.get_shader_resources();
+    if (!reflectConstantBuffers(compiler, res, out, errors) || !reflectResources(compiler, res, out, errors))
+        return false;
+    for (const spirv_cross::Resource &r : res.stage_inputs) {
+        Signature sig;
+        if (signatureOf(compiler, r, sig)) out.inputs.push_back(std::move(sig));
+    }
+    std::sort(out.inputs.begin(), out.inputs.end(),
+              [](const Signature &a, const Signature &b) { return a.location < b.location; });
+    for (const spirv_cross::Resource &r : res.stage_outputs) {
+        Signature sig;
+        if (signatureOf(compiler, r, sig)) out.outputs.push_back(std::move(sig));
+    }
+    return true;
+}
+
+}  // namespace zd::d3d10
