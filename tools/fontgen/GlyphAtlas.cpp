@@ -177,7 +177,8 @@ bool renderGlyph(FT_Face face, int byte, const AtlasLayout& layout, const CellGe
         error = "glyph of byte " + std::to_string(byte) + " did not render as 8-bit coverage";
         return false;
     }
-    blitGlyph(slot, rectLeft, rectTop, place.rectWidth, geometry.interior, geometry.baselineRow, atlas);
+    blitGlyph(slot, rectLeft, rectTop, place.rectWidth, geometry.interior, geometry.baselineRow,
+              atlas);
 
     record.uRight = float(rectLeft + place.rectWidth) / texels;
     record.widthRatio = float(place.width / geometry.referenceWidth);

@@ -10,7 +10,10 @@
 
 namespace fontgen {
 
-// One record of the .font table, fields in file order.
+// One record of the .font table, fields in file order. The rectangle spans the cell interior's
+// full height and the glyph's advance across; widthRatio is that advance in texels divided by
+// widthPerHeight x the interior height, so a glyph drawn with charWidth = widthPerHeight x
+// charHeight keeps its own proportions. Bytes without a glyph have a zero-width rectangle and 0.
 struct GlyphRecord {
     float uLeft = 0.0f;
     float vTop = 0.0f;

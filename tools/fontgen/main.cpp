@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!fontgen::renderAtlas(fontPath, fontgen::AtlasLayout{}, atlas, error)) return fail(error);
 
-    // Both files or neither: the table is only written once the texture is in place.
+    // Each file is replaced whole, so a failed run never leaves a torn file for the renderer.
     if (!fontgen::writeFileAtomically(texturePath, fontgen::encodeGlyphTexture(atlas), error) ||
         !fontgen::writeFileAtomically(tablePath, fontgen::encodeFontTable(atlas), error)) {
         return fail(error);
