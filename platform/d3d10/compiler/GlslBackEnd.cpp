@@ -1,7 +1,7 @@
 // SPIR-V to GLSL 450 for the OpenGL device, with the remapping that lets it bind Direct3D slots:
 // varyings placed by semantic, textures combined with their samplers into per-stage texture units,
 // constant buffers flattened into vec4 arrays the device fills with the buffer's bytes as they are.
-#include <bitset>
+#include <array>
 #include <unordered_map>
 
 #include <spirv_cross/spirv_glsl.hpp>
@@ -48,20 +48,22 @@ public:
                       " does not fit in the available varying locations\n";
             return false;
         }
+        const std::string semantic = sig.semanticName + std::to_string(sig.semanticIndex);
         for (uint32_t i = location; i < location + count; ++i) {
-            if (used[i]) {
-                errors += "error: semantic " + sig.semanticName + std::to_string(sig.semanticIndex) +
-                          " shares its location with another semantic of this stage\n";
+            if (!holder[i].empty()) {
+                errors += "error: semantics " + holder[i] + " and " + semantic +
+                          " need the same varying location " + std::to_string(i) +
+                          "; use TEXCOORDn semantics for one of them\n";
                 return false;
             }
-            used[i] = true;
+            holder[i] = semantic;
         }
         c.set_decoration(r.id, spv::DecorationLocation, location);
         return true;
     }
 
 private:
-    std::bitset<kVaryingLocationCount> used;
+    std::array<std::string, kVaryingLocationCount> holder;  // semantic at each location
     std::string &errors;
 };
 
@@ -145,10 +147,13 @@ bool flattenConstantBuffers(spirv_cross::CompilerGLSL &c, CompiledShader &out, s
         case spirv_cross::SPIRType::Int: block.componentType = 2; break;
         case spirv_cross::SPIRType::UInt: block.componentType = 1; break;
         default:
-            errors += "error: constant buffer '" + c.get_name(r.base_type_id) +
+        {
+            std::string name = c.get_name(r.base_type_id);
+            errors += "error: constant buffer '" + (name == "$Global" ? "$Globals" : name) +
                       "' mixes variables of different scalar types (for example int and float); "
                       "keep them in separate constant buffers\n";
             return false;
+        }
         }
         block.slot = c.get_decoration(r.id, spv::DecorationBinding) - kSpirvConstantBufferBase;
         block.uniformName = "zd_cb" + std::to_string(block.slot);

@@ -34,8 +34,16 @@ inline constexpr unsigned kSpirvConstantBufferBase = kSpirvSamplerBase + kSample
 inline constexpr unsigned kTextureUnitsPerStage = 16;
 
 // Fills `out` and returns true, or returns false with `errors` holding the compiler's messages.
-// Never throws.
+// Never throws, and survives the compiler crashing or hanging: it runs in a child process.
 bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &errors);
+
+// The same work in this process: faster to debug, but a source that crashes glslang takes the
+// process with it. compileHlsl's child runs this.
+bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::string &errors);
+
+// Parses one tiny shader per stage in this process, once, so glslang's built-in symbol tables
+// exist before the first fork and every child starts with them instead of building its own.
+void warmUpCompiler();
 
 // "file: " for messages that have no line of their own, or nothing for an unnamed source.
 std::string messagePrefix(const char *fileName);

@@ -117,6 +117,9 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
     program.addShader(&shader);
     if (!program.link(messages) || !program.mapIO()) {
         errors = std::string(shader.getInfoLog()) + program.getInfoLog();
+        // glslang words a missing entry point as a warning; say plainly that it failed.
+        if (errors.find("Entry point not found") != std::string::npos)
+            errors += where + "error: entry point '" + source.entryPoint + "' not found\n";
         if (errors.empty()) errors = where + "error: the shader does not link\n";
         return false;
     }
@@ -137,6 +140,35 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         return false;
     }
     return true;
+}
+
+}  // namespace zd::d3d10
+
+namespace zd::d3d10 {
+
+void warmUpCompiler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct Warm {
+            ShaderStage stage;
+            const char *text;
+        };
+        static const Warm kSources[] = {
+            {ShaderStage::Vertex, "float4 main(float4 p : POSITION) : SV_Position { return p; }"},
+            {ShaderStage::Geometry, "struct V { float4 p : SV_Position; };"
+                                    "[maxvertexcount(1)] void main(point V v[1], inout PointStream<V> s)"
+                                    " { s.Append(v[0]); }"},
+            {ShaderStage::Pixel, "float4 main() : SV_Target { return 1; }"},
+        };
+        for (const Warm &w : kSources) {
+            HlslSource source;
+            source.text = w.text;
+            source.length = std::char_traits<char>::length(w.text);
+            std::vector<uint32_t> spirv;
+            std::string errors;
+            hlslToSpirv(source, w.stage, spirv, errors);
+        }
+    });
 }
 
 }  // namespace zd::d3d10

@@ -19,16 +19,16 @@ uint32_t varyingLocation(const std::string &name, uint32_t index) {
     if (name == "TEXCOORD" && index < 16) return index;
     if (name == "COLOR" && index < 8) return 16 + index;
     if (index == 0) {
-        if (name == "POSITION") return 24;
-        if (name == "NORMAL") return 25;
-        if (name == "TANGENT") return 26;
-        if (name == "BINORMAL") return 27;
+        static const char *const kNamed[] = {"POSITION", "NORMAL", "TANGENT", "BINORMAL",
+                                             "BLENDWEIGHT", "BLENDINDICES", "PSIZE", "FOG"};
+        for (uint32_t i = 0; i < 8; ++i)
+            if (name == kNamed[i]) return 24 + i;
     }
     // FNV-1a over the name and the index: fixed across runs and builds, so every stage agrees.
     uint32_t h = 2166136261u;
     for (char c : name) h = (h ^ uint8_t(c)) * 16777619u;
     h = (h ^ index) * 16777619u;
-    return 28 + h % 4;
+    return 24 + h % 8;
 }
 
 }  // namespace zd::d3d10

@@ -16,8 +16,9 @@ void splitSemantic(const std::string &semantic, std::string &name, uint32_t &ind
 inline constexpr uint32_t kVaryingLocationCount = 32;
 
 // The location of a stage-to-stage varying: TEXCOORDn -> n (n < 16), COLORn -> 16 + n (n < 8),
-// POSITION 24, NORMAL 25, TANGENT 26, BINORMAL 27, anything else 28 to 31 by a fixed hash of the
-// semantic (two of those in one stage may collide; the caller rejects that).
+// POSITION, NORMAL, TANGENT, BINORMAL, BLENDWEIGHT, BLENDINDICES, PSIZE, FOG -> 24 to 31, any other
+// semantic 24 to 31 by a fixed hash of it. Two semantics of one stage may land on one location;
+// the caller rejects that, and TEXCOORDn semantics never collide.
 uint32_t varyingLocation(const std::string &name, uint32_t index);
 
 }  // namespace zd::d3d10

@@ -1,1 +1,153 @@
+// Compilation through the whole pipeline: what compiles, what fails, and that failures read as
+// the compiler's messages with the right file and line.
 #include <gtest/gtest.h>
+
+#include <random>
+
+#include "TestShaders.h"
+
+namespace zd::d3d10::test {
+namespace {
+
+TEST(Compile, LineDirectiveNumbersTheStageText) {
+    // Line 7 of the stage text holds the syntax error; the directive says the text starts at 12.
+    const std::string text = "#line 12\n"
+                             "float4 color;\n"
+                             "float4 main() : SV_Target\n"
+                             "{\n"
+                             "    float4 a = color;\n"
+                             "    float4 b = a * 2;\n"
+                             "    float4 c = b + 1;\n"
+                             "    return c +* ;\n"
+                             "}\n";
+    CompiledShader out;
+    std::string errors;
+    ASSERT_FALSE(compileHlsl(hlsl(text, "ps_4_1", "viewTex.shd"), out, errors));
+    EXPECT_NE(errors.find("viewTex.shd:18:"), std::string::npos) << errors;
+}
+
+TEST(Compile, UnknownIdentifierIsNamedWithItsLine) {
+    const std::string text = "float4 main() : SV_Target\n{\n    return undefinedThing;\n}\n";
+    CompiledShader out;
+    std::string errors;
+    ASSERT_FALSE(compileHlsl(hlsl(text, "ps_4_0", "compress.shd"), out, errors));
+    EXPECT_NE(errors.find("compress.shd:3: 'undefinedThing' : unknown variable"), std::string::npos) << errors;
+}
+
+TEST(Compile, ShadersOfTheRendererAndTheDemoCompile) {
+    const std::string texturedVs = std::string(kTexturedHeader) + kTexturedVs;
+    const std::string texturedPs = std::string(kTexturedHeader) + kTexturedPs;
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *profile;
+        const char *inGlsl;  // a line the GLSL must hold
+    } cases[] = {
+        {"coloured vertex stage", kPlainVs, "vs_4_1", "gl_Position"},
+        {"coloured pixel stage", kPlainPs, "ps_4_1", "out vec4"},
+        {"textured vertex stage", texturedVs, "vs_4_1", "in vec2"},
+        {"textured pixel stage", texturedPs, "ps_4_1", "uniform sampler2D zd_texture0"},
+        {"quad from the vertex index", kQuadVs, "vs_4_1", "gl_VertexID"},
+        {"block encoder writing uint2", kBlockPs, "ps_4_1", "out uvec2"},
+        {"geometry stage", kPassGs, "gs_4_1", "EmitVertex()"},
+        {"4.0 profile", kPlainPs, "ps_4_0", "out vec4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CompiledShader out = compileOrFail(c.text, c.profile);
+        EXPECT_NE(out.glsl.find("#version 450"), std::string::npos);
+        EXPECT_NE(out.glsl.find(c.inGlsl), std::string::npos) << out.glsl;
+        EXPECT_FALSE(out.spirv.empty());
+    }
+}
+
+TEST(Compile, MalformedSourcesFailWithAMessage) {
+    std::mt19937 random(7);
+    std::string garbage(4096, '\0');
+    for (char &c : garbage) c = char(random());
+    const std::string pixel = "float4 main() : SV_Target { return 1; }";
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *profile;
+        const char *entry;
+        const char *inErrors;
+    } cases[] = {
+        {"empty source", "", "ps_4_1", "main", "empty"},
+        {"binary garbage", garbage, "vs_4_1", "main", "test.shd"},
+        {"missing entry point", pixel, "ps_4_1", "psMain", "entry point 'psMain' not found"},
+        {"unknown profile", pixel, "ps_5_0", "main", "unsupported shader profile 'ps_5_0'"},
+        // glslang itself crashes on this one; the crash stays in the compiler's process.
+        {"pixel stage under a geometry profile",
+         "Texture2D Tex; SamplerState filter; float2 invSize;\n"
+         "struct PsIn { float4 position: SV_Position; float2 texCoord: Texord; };\n"
+         "uint2 main(PsIn In) : SV_Target {\n"
+         " float4 c = Tex.Sample(filter, In.texCoord + invSize);\n"
+         " return uint2(c.x * 255, 7);\n"
+         "}\n",
+         "gs_4_1", "main", "test.shd: error: the compiler failed on this source"},
+        {"unterminated comment", "/* float4 main() : SV_Target { return 1; }", "ps_4_1", "main", "comment"},
+        {"include without a handler", "#include \"other.h\"\n" + pixel, "ps_4_1", "main", "include"},
+        {"recursion", "float4 f(float4 a) { return f(a); } float4 main() : SV_Target { return f(1); }",
+         "ps_4_1", "main", "ecursion"},
+        {"texture register past the slots",
+         "Texture2D t : register(t200); SamplerState s;"
+         "float4 main(float2 uv : TEXCOORD0) : SV_Target { return t.Sample(s, uv); }",
+         "ps_4_1", "main", "texture 't' is bound outside"},
+        {"constant buffer register past the slots",
+         "cbuffer C : register(b14) { float4 x; } float4 main() : SV_Target { return x; }", "ps_4_1", "main",
+         "constant buffer 'C' is bound outside"},
+        {"constant buffer larger than 64 KiB", "float4 x[5000]; float4 main() : SV_Target { return x[7]; }",
+         "ps_4_1", "main", "at most 65536"},
+        {"int and float in one constant buffer",
+         "float4 a; int n; float4 main() : SV_Target { return a * n; }", "ps_4_1", "main", "'$Globals' mixes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HlslSource source = hlsl(c.text, c.profile);
+        source.entryPoint = c.entry;
+        CompiledShader out;
+        std::string errors;
+        EXPECT_FALSE(compileHlsl(source, out, errors));
+        EXPECT_NE(errors.find(c.inErrors), std::string::npos) << errors;
+        EXPECT_TRUE(out.glsl.empty());
+    }
+}
+
+TEST(Compile, NullTextAndNullProfileFail) {
+    CompiledShader out;
+    std::string errors;
+    HlslSource source;
+    source.text = nullptr;
+    source.length = 10;
+    EXPECT_FALSE(compileHlsl(source, out, errors));
+    EXPECT_FALSE(errors.empty());
+    const std::string pixel = kPlainPs;
+    source = hlsl(pixel, nullptr);
+    EXPECT_FALSE(compileHlsl(source, out, errors));
+    EXPECT_NE(errors.find("unsupported shader profile"), std::string::npos) << errors;
+}
+
+TEST(Compile, DefinesReachThePreprocessor) {
+    const std::string text = "float4 main() : SV_Target { return float4(GAIN, 0, 0, 1); }";
+    HlslSource source = hlsl(text, "ps_4_1");
+    CompiledShader out;
+    std::string errors;
+    EXPECT_FALSE(compileHlsl(source, out, errors)) << "GAIN is undefined without the macro";
+    source.defines = {{"GAIN", "0.25"}};
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    EXPECT_NE(out.glsl.find("0.25"), std::string::npos) << out.glsl;
+}
+
+// Semantics of one stage that would share a location are refused instead of silently aliased.
+TEST(Compile, CollidingVaryingLocationsAreRefused) {
+    const std::string text = "float4 main(float4 a : FOO, float4 b : BAR, float4 c : BAZ) : SV_Target"
+                             " { return a + b + c; }";
+    CompiledShader out;
+    std::string errors;
+    ASSERT_FALSE(compileHlsl(hlsl(text, "ps_4_1"), out, errors));
+    EXPECT_NE(errors.find("need the same varying location"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace zd::d3d10::test
