@@ -44,12 +44,16 @@ float bitsFloat(uint32_t bits) {
 
 }  // namespace
 
-Config::Config() : capacity(0), count(0), entries(nullptr), keyPath(nullptr) {}
+Config::Config()
+    : capacity(0), count(0), entries(nullptr), keyPath(nullptr), foreignCapacity(0), foreignCount(0),
+      foreignNames(nullptr) {}
 
 Config::~Config() {
     for (int i = 0; i < count; i++) std::free(entries[i].name);
     std::free(entries);
     std::free(keyPath);
+    for (int i = 0; i < foreignCount; i++) std::free(foreignNames[i]);
+    std::free(foreignNames);
 }
 
 int Config::find(const char *name) const {
@@ -71,6 +75,24 @@ bool Config::append(const char *name, uint32_t value, bool dirty) {
     entries[count] = ConfigEntry{copy, value, dirty};
     count++;
     return true;
+}
+
+bool Config::isForeign(const char *name) const {
+    for (int i = 0; i < foreignCount; i++)
+        if (sameName(foreignNames[i], name)) return true;
+    return false;
+}
+
+void Config::rememberForeign(const char *name) {
+    if (foreignCount == foreignCapacity) {
+        int grown = foreignCapacity == 0 ? 8 : foreignCapacity * 2;
+        void *bigger = std::realloc(foreignNames, sizeof(char *) * (size_t) grown);
+        if (!bigger) return;
+        foreignNames = static_cast<char **>(bigger);
+        foreignCapacity = grown;
+    }
+    char *copy = copyText(name);
+    if (copy) foreignNames[foreignCount++] = copy;
 }
 
 bool Config::getBool(const char *name, bool def) const {
@@ -126,7 +148,10 @@ bool Config::load() {
         // failure ends the walk: going on past it could loop forever on a key that went away.
         if (status == ERROR_MORE_DATA) continue;
         if (status != ERROR_SUCCESS) break;
-        if (type != REG_DWORD) continue;
+        if (type != REG_DWORD) {
+            rememberForeign(name);
+            continue;
+        }
 
         DWORD value = 0;
         DWORD size = sizeof value;
@@ -142,7 +167,7 @@ bool Config::save() {
     HKEY key = nullptr;
     bool allWritten = true;
     for (int i = 0; i < count; i++) {
-        if (!entries[i].dirty) continue;
+        if (!entries[i].dirty || isForeign(entries[i].name)) continue;
         if (!key) {
             const char *path = keyPath ? keyPath : kKeyPath;
             if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, "REG_SZ", REG_OPTION_NON_VOLATILE, KEY_WRITE,

@@ -20,8 +20,9 @@ public:
     // Reads every REG_DWORD value of the key; false when the key cannot be opened (the store then
     // stays empty and every lookup gives its default).
     bool load();
-    // Writes the dirty entries; with none, the registry is not touched. False when the key cannot
-    // be created or a value could not be written.
+    // Writes the dirty entries; with none, the registry is not touched. A value of another type
+    // with the same name is left as it is. False when the key cannot be created or a value could
+    // not be written.
     bool save();
 
     // Lookups ignore case and take the first matching entry; without one they give `def`.
@@ -42,8 +43,17 @@ private:
     // Appends an entry; false when memory runs out (the setting is then not kept).
     bool append(const char *name, uint32_t value, bool dirty);
 
+    bool isForeign(const char *name) const;
+    void rememberForeign(const char *name);
+
     int capacity;
     int count;
     ConfigEntry *entries;
     char *keyPath;
+
+    // Names of the key's values that are not REG_DWORDs. They are not settings to this store,
+    // and save() never replaces them with one.
+    int foreignCapacity;
+    int foreignCount;
+    char **foreignNames;
 };

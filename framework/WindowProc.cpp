@@ -5,7 +5,7 @@
 
 namespace {
 
-LRESULT lifecycleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool &handled) {
+LRESULT lifecycleMessage(HWND hwnd, UINT message, LPARAM lParam, bool &handled) {
     handled = true;
     switch (message) {
     case WM_CREATE:
@@ -14,9 +14,13 @@ LRESULT lifecycleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
-    case WM_SIZE:
-        app->onSize(LOWORD(lParam), HIWORD(lParam));
+    case WM_SIZE: {
+        // Minimising reports a client area of 0 x 0. Taking it as the window's size would store
+        // it as the windowed size at exit and bring the next run up without a client area.
+        int w = LOWORD(lParam), h = HIWORD(lParam);
+        if (w > 0 && h > 0) app->onSize(w, h);
         return 0;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -40,7 +44,6 @@ LRESULT lifecycleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
         return 0;
     }
     default:
-        (void) wParam;
         handled = false;
         return 0;
     }
@@ -53,7 +56,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     if (!app) return DefWindowProcA(hwnd, message, wParam, lParam);
 
     bool handled;
-    LRESULT result = lifecycleMessage(hwnd, message, wParam, lParam, handled);
+    LRESULT result = lifecycleMessage(hwnd, message, lParam, handled);
     if (handled) return result;
 
     // Input messages: keys, mouse buttons and moves, the wheel, and Alt+Enter on WM_SYSKEYDOWN

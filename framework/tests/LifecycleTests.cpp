@@ -1,0 +1,411 @@
+// The entry point and main loop against the scripted Windows layer: start-up order, device cycles
+// (quit, restart, the failure paths), the minimised window, time keeping and the joystick poll.
+#include "TestApp.h"
+
+#include "gui/WidgetImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Closes the window after `frames` frames, the way a user would.
+TestScript closeAfter(int frames) {
+    TestScript s;
+    s.onFrame = [frames](BaseApp &, int frame) {
+        if (frame == frames) scripted::closeRequest();
+    };
+    return s;
+}
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scripted::reset();
+        scripted::setCounterStepPerQuery(1000);  // 1 ms per read of the counter
+        // A loop that never ends would hang the test; give up loudly instead.
+        scripted::setIdleHook([](int pumps) {
+            if (pumps > 2000 && scripted::currentWindow()) scripted::closeRequest();
+        });
+    }
+};
+
+TEST_F(Lifecycle, StartUpRunsInOrderAndClosingTheWindowQuits) {
+    scripted::setModuleFileName("/opt/zandoria/Zandoria/zandoria");
+    int result = runProgram(closeAfter(2));
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(app, nullptr);
+    EXPECT_EQ(record.lifecycle(),
+              (Calls{"init", "resetCamera", "checkCapabilities", "createDevice", "loadResources", "updateCamera",
+                     "updateCamera", "onClose", "unloadResources", "destroyDevice", "exit", "~TestApp"}));
+    // One frame is the camera, then the device's frame around the application's drawing.
+    Calls firstFrame(record.calls.begin() + 5, record.calls.begin() + 9);
+    EXPECT_EQ(firstFrame, (Calls{"updateCamera", "beginFrame", "renderFrame", "endFrame"}));
+    EXPECT_EQ(record.frames, 2);
+
+    EXPECT_EQ(scripted::currentDirectory(), "/opt/zandoria/Zandoria");
+    EXPECT_EQ(scripted::affinityMask(), (DWORD_PTR) 1);
+    ASSERT_EQ(scripted::classes().size(), 1u);
+    EXPECT_EQ(scripted::classes()[0].name, "Tarvo");
+    EXPECT_EQ(scripted::classes()[0].style, 0u);
+    EXPECT_NE(scripted::classes()[0].proc, nullptr);
+
+    ASSERT_EQ(scripted::windows().size(), 1u);
+    const scripted::WindowRecord &w = scripted::windows()[0];
+    EXPECT_FALSE(w.alive);
+    // WM_CREATE shows the window.
+    ASSERT_FALSE(w.showCommands.empty());
+    EXPECT_EQ(w.showCommands[0], SW_SHOW);
+}
+
+TEST_F(Lifecycle, WorkingDirectoryIsCutAtTheLastSeparator) {
+    struct {
+        const char *module, *folder;
+    } cases[] = {
+        {"/a/b/zandoria", "/a/b"},
+        {"C:\\Games\\Zandoria\\zandoria.exe", "C:\\Games\\Zandoria"},
+        {"/zandoria", "/"},
+    };
+    for (const auto &c : cases) {
+        scripted::reset();
+        scripted::setModuleFileName(c.module);
+        runProgram(closeAfter(1));
+        EXPECT_EQ(scripted::currentDirectory(), c.folder) << c.module;
+    }
+}
+
+TEST_F(Lifecycle, FailuresEndTheProgramAtTheDocumentedPoint) {
+    struct {
+        const char *name;
+        TestScript script;
+        Calls calls;
+    } cases[] = {
+        {"init fails", [] { TestScript s; s.initResult = false; return s; }(), {"init", "~TestApp"}},
+        {"capabilities missing", [] { TestScript s; s.capsResult = false; return s; }(),
+         {"init", "resetCamera", "checkCapabilities", "exit", "~TestApp"}},
+        {"device creation fails", [] { TestScript s; s.createResult = false; return s; }(),
+         {"init", "resetCamera", "checkCapabilities", "createDevice", "exit", "~TestApp"}},
+        // A failed load quits without storing the settings or unloading, and draws nothing.
+        {"resources fail to load", [] { TestScript s; s.loadResult = false; return s; }(),
+         {"init", "resetCamera", "checkCapabilities", "createDevice", "loadResources", "destroyDevice", "exit",
+          "~TestApp"}},
+    };
+    for (auto &c : cases) {
+        scripted::reset();
+        checkTexture = 3;
+        cornerTexture = 4;
+        runProgram(c.script);
+        EXPECT_EQ(record.calls, c.calls) << c.name;
+        EXPECT_EQ(record.frames, 0) << c.name;
+        EXPECT_EQ(app, nullptr) << c.name;
+        if (std::string(c.name) == "resources fail to load") {
+            EXPECT_EQ(checkTexture, HANDLE_NONE);
+            EXPECT_EQ(cornerTexture, HANDLE_NONE);
+            EXPECT_EQ(scripted::pendingMessages(), 0u);
+        }
+    }
+}
+
+// Resizes the window at frame 1; the size message restarts the device from inside the dispatch.
+TestScript restartOnResize(std::function<void(BaseApp &)> afterClose, std::function<void(BaseApp &, int)> onFrame) {
+    TestScript s;
+    auto restarted = std::make_shared<bool>(false);
+    s.onSize = [=](BaseApp &a, int w, int) {
+        if (w != 700 || *restarted) return;
+        *restarted = true;
+        a.closeDevice(false, true);
+        if (afterClose) afterClose(a);
+    };
+    s.onFrame = [=](BaseApp &a, int frame) {
+        if (frame == 1) scripted::resize(700, 500);
+        if (onFrame) onFrame(a, frame);
+    };
+    return s;
+}
+
+TEST_F(Lifecycle, RestartRunsANewCycleWithTheChangedSettings) {
+    runProgram(restartOnResize([](BaseApp &a) { a.config.setInt("WindowedHeight", 456); },
+                               [](BaseApp &, int frame) {
+                                   if (frame == 3) scripted::closeRequest();
+                               }));
+
+    EXPECT_EQ(record.lifecycle(),
+              (Calls{"init", "resetCamera", "checkCapabilities", "createDevice", "loadResources", "updateCamera",
+                     "onClose", "unloadResources", "destroyDevice", "checkCapabilities", "createDevice",
+                     "loadResources", "updateCamera", "updateCamera", "onClose", "unloadResources", "destroyDevice",
+                     "exit", "~TestApp"}));
+    EXPECT_EQ(record.frames, 3);
+
+    // Each cycle has its own window; the second was made with the size stored when the first
+    // closed and the height changed after that.
+    ASSERT_EQ(scripted::windows().size(), 2u);
+    EXPECT_FALSE(scripted::windows()[0].alive);
+    EXPECT_FALSE(scripted::windows()[1].alive);
+    EXPECT_EQ(scripted::windows()[1].rect.right - scripted::windows()[1].rect.left, 700);
+    EXPECT_EQ(scripted::windows()[1].rect.bottom - scripted::windows()[1].rect.top, 456);
+    EXPECT_EQ(scripted::registryDword("SOFTWARE\\Tarvo", "WindowedHeight"), std::optional<DWORD>(456));
+}
+
+TEST_F(Lifecycle, RestartClearsHeldInput) {
+    bool cleared = false;
+    runProgram(restartOnResize(nullptr, [&](BaseApp &a, int frame) {
+        if (frame == 1) {
+            a.keys[VK_LEFT] = 1;
+            a.joystickAxes[2] = 0.5f;
+            a.joystickButtons[3] = 1;
+        }
+        if (frame == 2) {
+            cleared = a.keys[VK_LEFT] == 0 && a.joystickAxes[2] == 0 && a.joystickButtons[3] == 0;
+            scripted::closeRequest();
+        }
+    }));
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(record.count("createDevice"), 2);
+}
+
+TEST_F(Lifecycle, MinimisedWindowSleepsAndTheNextFrameSpansThePause) {
+    scripted::attachJoystick(scripted::defaultJoystickCaps());
+    bool restored = false;
+    int framesAtMinimise = -1;
+    TestScript s;
+    s.onFrame = [&](BaseApp &, int frame) {
+        if (frame == 2) {
+            framesAtMinimise = frame;
+            scripted::minimize();
+        }
+        if (frame == 4) scripted::closeRequest();
+    };
+    runProgram([&] {
+        scripted::setIdleHook([&](int) {
+            if (!restored && scripted::sleeps().size() == 3) {
+                restored = true;
+                scripted::restore();
+            }
+        });
+        return s;
+    }());
+
+    ASSERT_TRUE(restored);
+    // The pump that saw the third empty paint queued the restore and still slept once more.
+    EXPECT_EQ(scripted::sleeps(), (std::vector<DWORD>{100, 100, 100, 100}));
+    EXPECT_EQ(record.frames, 4);
+    // No input polling while nothing can be painted: one poll per rendered frame.
+    EXPECT_EQ(scripted::joystickPollCount(), 4);
+    // Frame 3 is the first after the pause: its time covers the sleeps.
+    ASSERT_EQ(record.frameTimes.size(), 4u);
+    EXPECT_GE(record.frameTimes[2], 0.4f);
+    EXPECT_LT(record.frameTimes[1], 0.05f);
+    EXPECT_LT(record.frameTimes[3], 0.05f);
+    // Nothing was drawn in between: every frame has its four calls, back to back.
+    EXPECT_EQ(record.count("renderFrame"), 4);
+    EXPECT_EQ(record.count("beginFrame"), 4);
+}
+
+TEST_F(Lifecycle, TimeIsTheSumOfFrameTimes) {
+    scripted::setCounterStepPerQuery(0);
+    float timeAtEnd = 0;
+    TestScript s;
+    s.onFrame = [&](BaseApp &a, int frame) {
+        scripted::advanceSeconds(0.25);
+        if (frame == 4) {
+            timeAtEnd = a.time;
+            scripted::closeRequest();
+        }
+    };
+    runProgram(s);
+    // The first frame began right after start-up; each later one 0.25 s after the one before.
+    ASSERT_EQ(record.frameTimes.size(), 4u);
+    EXPECT_NEAR(record.frameTimes[0], 0.0f, 1e-6f);
+    for (int i = 1; i < 4; i++) EXPECT_NEAR(record.frameTimes[i], 0.25f, 1e-5f);
+    EXPECT_NEAR(timeAtEnd, 0.75f, 1e-5f);
+}
+
+TEST_F(Lifecycle, ATimeFarFromTheCounterOriginStillResolvesShortFrames) {
+    // A counter that started long before the program (four days of uptime).
+    scripted::setCounterStepPerQuery(0);
+    scripted::setPerformanceCounter(int64_t(4) * 86400 * 1000000);
+    TestScript s;
+    s.onFrame = [](BaseApp &, int frame) {
+        scripted::advanceSeconds(0.002);
+        if (frame == 3) scripted::closeRequest();
+    };
+    runProgram(s);
+    ASSERT_EQ(record.frameTimes.size(), 3u);
+    EXPECT_NEAR(record.frameTimes[1], 0.002f, 1e-5f);
+    EXPECT_NEAR(record.frameTimes[2], 0.002f, 1e-5f);
+}
+
+TEST_F(Lifecycle, BenchmarkLinesAverageAtLeastATenthOfASecond) {
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zd_framework_bench_" + std::to_string(::getpid()) + ".txt");
+    scripted::setCounterStepPerQuery(0);
+    TestScript s;
+    s.onFrame = [&](BaseApp &a, int frame) {
+        scripted::advanceSeconds(0.03);
+        if (frame == 1) a.benchmarkFile = std::fopen(file.c_str(), "w");
+        if (frame == 10) scripted::closeRequest();
+    };
+    runProgram(s);
+    // The destructor closed the file. Frame 1 took 0 s and the others 0.03 s: frames 1 to 5 make
+    // the first line (0.12 s), frames 6 to 9 the second, and frame 10 is still gathering.
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(std::stod(lines[0]), 5 / 0.12, 1e-3);
+    EXPECT_NEAR(std::stod(lines[1]), 4 / 0.12, 1e-3);
+    for (const auto &line : lines) EXPECT_EQ(line.size() - line.find('.'), 7u) << line;  // six decimals
+    std::filesystem::remove(file);
+}
+
+TEST_F(Lifecycle, WindowSizeMessagesUpdateTheSizeAndTitle) {
+    TestScript s;
+    s.onFrame = [&](BaseApp &, int frame) {
+        if (frame == 1) scripted::resize(800, 600);
+        if (frame == 2) {
+            scripted::minimize();
+            // What a minimise reports as WM_SIZE on the platform: a client area of 0 x 0.
+            scripted::postMessage(nullptr, WM_SIZE, SIZE_MINIMIZED, 0);
+        }
+    };
+    bool closed = false;
+    runProgram([&] {
+        // Closed while minimised, from the taskbar say.
+        scripted::setIdleHook([&](int) {
+            if (!closed && !scripted::sleeps().empty()) {
+                closed = true;
+                scripted::closeRequest();
+            }
+        });
+        return s;
+    }());
+    ASSERT_EQ(scripted::windows().size(), 1u);
+    EXPECT_EQ(record.frames, 2);
+    EXPECT_EQ(scripted::windows()[0].title, "Test (800x600)");
+    // Minimising reports no size: the window keeps the one it had, and so does the registry.
+    EXPECT_EQ(scripted::registryDword("SOFTWARE\\Tarvo", "WindowedWidth"), std::optional<DWORD>(800));
+    EXPECT_EQ(scripted::registryDword("SOFTWARE\\Tarvo", "WindowedHeight"), std::optional<DWORD>(600));
+}
+
+TEST_F(Lifecycle, ShowErrorIsAnOwnerlessErrorBox) {
+    showError("Couldn't load \"x.shd\"");
+    ASSERT_EQ(scripted::messageBoxes().size(), 1u);
+    const auto &box = scripted::messageBoxes()[0];
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_EQ(box.text, "Couldn't load \"x.shd\"");
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.type, (UINT) MB_ICONERROR);
+}
+
+// ---- Joystick ----------------------------------------------------------------------------------
+
+class Joystick : public Lifecycle {
+protected:
+    // Runs one frame per queued state and returns after the last one.
+    void runStates(const std::vector<scripted::JoystickState> &states) {
+        for (const auto &st : states) scripted::queueJoystickState(st);
+        int frames = (int) states.size();
+        runProgram(closeAfter(frames));
+    }
+};
+
+TEST_F(Joystick, NoneAttachedMeansNoCalls) {
+    runProgram(closeAfter(3));
+    EXPECT_EQ(scripted::joystickPollCount(), 0);
+    EXPECT_TRUE(record.axes.empty());
+    EXPECT_TRUE(record.buttons.empty());
+}
+
+TEST_F(Joystick, AxesAreReportedWhenTheyChange) {
+    scripted::attachJoystick(scripted::defaultJoystickCaps(6, 8));
+    scripted::JoystickState first;
+    DWORD firstPos[6] = {0, 65535, 32767, 16384, 0, 49151};
+    std::memcpy(first.pos, firstPos, sizeof firstPos);
+    scripted::JoystickState second = first;  // only X moves
+    second.pos[0] = 65535;
+    runStates({first, first, second});
+
+    // The first poll reports every enabled axis that is not at 0; later polls only changes.
+    std::vector<std::pair<int, float>> want = {
+        {1, 1.0f}, {2, -1.0f + 2.0f * 32767 / 65535}, {3, -1.0f + 2.0f * 16384 / 65535},
+        {5, -1.0f + 2.0f * 49151 / 65535}, {0, 1.0f}};
+    ASSERT_EQ(record.axes.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(record.axes[i].first, want[i].first) << i;
+        EXPECT_NEAR(record.axes[i].second, want[i].second, 1e-5f) << i;
+    }
+}
+
+TEST_F(Joystick, OnlyTheAxesTheDeviceHasArePolled) {
+    scripted::attachJoystick(scripted::defaultJoystickCaps(2, 4));
+    scripted::JoystickState st;  // every axis centred, none at 0
+    runStates({st});
+    ASSERT_EQ(record.axes.size(), 2u);
+    EXPECT_EQ(record.axes[0].first, 0);
+    EXPECT_EQ(record.axes[1].first, 1);
+}
+
+TEST_F(Joystick, AxisRangeMapsOntoMinusOneToOne) {
+    JOYCAPSA caps = scripted::defaultJoystickCaps(3, 2);
+    caps.wXmin = 100;
+    caps.wXmax = 300;
+    caps.wYmin = 500;
+    caps.wYmax = 500;  // an empty range reads 0 instead of dividing by zero
+    scripted::attachJoystick(caps);
+    scripted::JoystickState a, b, c;
+    a.pos[0] = 100;
+    a.pos[1] = 500;
+    b.pos[0] = 200;
+    b.pos[1] = 501;
+    c.pos[0] = 300;
+    c.pos[1] = 502;
+    runStates({a, b, c});
+    std::vector<std::pair<int, float>> want = {{0, -1}, {1, 0}, {2, 2.0f * 32767 / 65535 - 1},
+                                               {0, 0}, {1, 0}, {0, 1}, {1, 0}};
+    ASSERT_EQ(record.axes.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(record.axes[i].first, want[i].first) << i;
+        EXPECT_NEAR(record.axes[i].second, want[i].second, 1e-5f) << i;
+    }
+}
+
+TEST_F(Joystick, ButtonsAreReportedInIncreasingOrder) {
+    scripted::attachJoystick(scripted::defaultJoystickCaps(2, 4));
+    struct {
+        DWORD buttons;
+    } polls[] = {{0x5}, {0x5}, {0x6}, {0x1F}};
+    std::vector<scripted::JoystickState> states;
+    for (auto p : polls) {
+        scripted::JoystickState st;
+        st.pos[0] = st.pos[1] = 0;  // keep the axes quiet
+        st.buttons = p.buttons;
+        states.push_back(st);
+    }
+    runStates(states);
+    // Bit 4 is beyond the four buttons the device has.
+    std::vector<std::pair<int, bool>> want = {{0, true}, {2, true}, {0, false}, {1, true}, {0, true}, {3, true}};
+    EXPECT_EQ(record.buttons, want);
+}
+
+TEST_F(Joystick, AFailedPollIsSkipped) {
+    scripted::attachJoystick(scripted::defaultJoystickCaps(2, 4));
+    scripted::JoystickState st;
+    st.pos[0] = st.pos[1] = 0;
+    st.buttons = 1;
+    scripted::queueJoystickState(st);
+    scripted::failNextJoystickPoll();
+    runProgram(closeAfter(2));
+    EXPECT_EQ(record.buttons, (std::vector<std::pair<int, bool>>{{0, true}}));
+}
+
+}  // namespace
