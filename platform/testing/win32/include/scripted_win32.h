@@ -37,13 +37,19 @@ void mouseMove(int clientX, int clientY, WPARAM keyState = 0);
 void mouseButton(int button, bool pressed, int clientX, int clientY); // 0 left, 1 middle, 2 right
 void mouseWheel(int delta, int screenX, int screenY);
 void closeRequest();                  // WM_CLOSE
-void resize(int clientWidth, int clientHeight); // client size change: WM_SIZE then WM_WINDOWPOSCHANGED
-void minimize();                      // WM_SIZE SIZE_MINIMIZED; paints come with an empty rectangle
-void restore();                       // WM_SIZE SIZE_RESTORED with the size before minimising
+// Placement changes arrive as WM_WINDOWPOSCHANGED, whose default handling (DefWindowProcA) sends
+// WM_SIZE with SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED and the new client size.
+void resize(int clientWidth, int clientHeight);
+void minimize(); // client size 0 x 0 and paints with an empty rectangle until restored
+void restore();  // back to the size before minimising
 
 // Called each time PeekMessageA finds the current batch empty (with the count of such pumps
 // so far, from 1), before it reports that; a test can queue the next frame's input there.
 void setIdleHook(std::function<void(int pumpCount)> hook);
+// A program that never ends its loop would hang its test: after this many empty pumps in a row
+// with nothing queued (default 100000) the double sends WM_CLOSE to the current window, once,
+// and says so on stderr. 0 turns the guard off.
+void setIdlePumpLimit(int pumps);
 size_t pendingMessages();
 
 // ---- Windows ---------------------------------------------------------------------------------

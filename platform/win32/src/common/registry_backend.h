@@ -12,7 +12,14 @@ LSTATUS registryLoad(RegistryDocument &doc);
 // Replaces the stored registry with doc; ERROR_SUCCESS or the error that kept it from being stored.
 LSTATUS registryCommit(const RegistryDocument &doc);
 
-// How many key handles are open (the scripted layer reports it to tests).
+// Asked by RegCreateKeyExA before it creates or opens anything: ERROR_SUCCESS, or the error the
+// store wants reported (the scripted layer uses it to fail key creation on request).
+LSTATUS registryCreateCheck();
+
+// For the scripted layer's record: open key handles, and successful RegSetValueExA calls.
 int registryOpenHandleCount();
+int registrySetCallCount();
+// Closes every handle and forgets the loaded document, so the next open reads the store again.
+void registryResetForTests();
 
 } // namespace zd::win32

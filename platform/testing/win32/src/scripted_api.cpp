@@ -1,0 +1,261 @@
+// What tests call: queuing input, resetting between tests, and reading the records back. Also the
+// scripted registry store, which the shared Reg* front end reads and commits to.
+#include "scripted_state.h"
+
+#include "global_memory.h"
+#include "registry_backend.h"
+
+#include <cstdio>
+
+namespace zd::win32 {
+
+LSTATUS registryLoad(RegistryDocument &doc) {
+    doc = scripted::detail::state().registry;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS registryCommit(const RegistryDocument &doc) {
+    scripted::detail::State &s = scripted::detail::state();
+    s.registry = doc;
+    ++s.registryCommits;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS registryCreateCheck() { return scripted::detail::state().failRegistryCreate ? ERROR_ACCESS_DENIED : ERROR_SUCCESS; }
+
+} // namespace zd::win32
+
+namespace scripted {
+
+using namespace detail;
+
+namespace {
+
+std::string fullKey(const std::string &keyPath) {
+    return keyPath.empty() ? std::string("HKEY_CURRENT_USER") : "HKEY_CURRENT_USER\\" + keyPath;
+}
+
+void queueMessage(UINT message, WPARAM wParam, LPARAM lParam, Action action = Action::None, int a = 0, int b = 0,
+                  UINT posFlags = 0) {
+    Item item;
+    item.msg.message = message;
+    item.msg.wParam = wParam;
+    item.msg.lParam = lParam;
+    item.action = action;
+    item.width = a;
+    item.height = b;
+    item.posFlags = posFlags;
+    queueItem(item);
+}
+
+LPARAM point(int x, int y) { return MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y))); }
+
+} // namespace
+
+void reset() {
+    state() = State();
+    zd::win32::registryResetForTests();
+    zd::win32::globalMemoryResetForTests();
+    SetLastError(0);
+}
+
+// ---- Queue ------------------------------------------------------------------------------------
+
+void postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Item item;
+    item.msg = MSG{hwnd, message, wParam, lParam, 0, {}};
+    queueItem(item);
+}
+
+void endBatch() {
+    Item item;
+    item.batchBreak = true;
+    queueItem(item);
+}
+
+void keyDown(UINT vk, bool alt, bool repeat) {
+    DWORD lParam = 1u | (alt ? 1u << 29 : 0u) | (repeat ? 1u << 30 : 0u);
+    bool system = alt || vk == VK_F10;
+    queueMessage(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, LPARAM(lParam));
+}
+
+void keyUp(UINT vk, bool alt) {
+    DWORD lParam = 1u | (alt ? 1u << 29 : 0u) | 1u << 30 | 1u << 31;
+    bool system = alt || vk == VK_F10;
+    queueMessage(system ? WM_SYSKEYUP : WM_KEYUP, vk, LPARAM(lParam));
+}
+
+void mouseMove(int x, int y, WPARAM keyState) {
+    queueMessage(WM_MOUSEMOVE, keyState, point(x, y), Action::CursorAt, x, y);
+}
+
+void mouseButton(int button, bool pressed, int x, int y) {
+    UINT message = button == 0   ? (pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+                   : button == 1 ? (pressed ? WM_MBUTTONDOWN : WM_MBUTTONUP)
+                                 : (pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+    WPARAM mk = !pressed ? 0 : button == 0 ? MK_LBUTTON : button == 1 ? MK_MBUTTON : MK_RBUTTON;
+    queueMessage(message, mk, point(x, y), Action::CursorAt, x, y);
+}
+
+void mouseWheel(int delta, int screenX, int screenY) {
+    queueMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(delta))), point(screenX, screenY));
+}
+
+void closeRequest() { queueMessage(WM_CLOSE, 0, 0); }
+
+void resize(int clientWidth, int clientHeight) {
+    queueMessage(WM_WINDOWPOSCHANGED, 0, 0, Action::Resize, clientWidth, clientHeight, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void minimize() { queueMessage(WM_WINDOWPOSCHANGED, 0, 0, Action::Minimize, 0, 0, SWP_NOMOVE | SWP_NOZORDER); }
+
+void restore() { queueMessage(WM_WINDOWPOSCHANGED, 0, 0, Action::Restore, 0, 0, SWP_NOMOVE | SWP_NOZORDER); }
+
+void setIdleHook(std::function<void(int)> hook) { state().idleHook = std::move(hook); }
+void setIdlePumpLimit(int pumps) { state().idlePumpLimit = pumps; }
+
+size_t pendingMessages() {
+    size_t n = 0;
+    for (const Item &item : state().queue) n += item.batchBreak ? 0 : 1;
+    return n;
+}
+
+// ---- Windows ------------------------------------------------------------------------------------
+
+const std::vector<WindowRecord> &windows() {
+    State &s = state();
+    s.recordsView.clear();
+    for (const Window &w : s.windows) s.recordsView.push_back(w.record);
+    return s.recordsView;
+}
+
+const WindowRecord *window(HWND hwnd) {
+    Window *w = findWindowAny(hwnd);
+    return w ? &w->record : nullptr;
+}
+
+HWND currentWindow() {
+    auto &ws = state().windows;
+    for (auto it = ws.rbegin(); it != ws.rend(); ++it)
+        if (it->record.alive && !it->destroying) return it->record.hwnd;
+    return nullptr;
+}
+
+const std::vector<ClassRecord> &classes() { return state().classes; }
+std::vector<UINT> dispatchedMessages() { return state().dispatched; }
+void failNextCreateWindow() { state().failNextCreate = true; }
+
+void setMonitor(RECT bounds, RECT work) {
+    state().monitorBounds = bounds;
+    state().monitorWork = work;
+}
+
+// ---- Time and process ---------------------------------------------------------------------------
+
+void setPerformanceFrequency(int64_t ticksPerSecond) { state().frequency = ticksPerSecond > 0 ? ticksPerSecond : 1; }
+void setPerformanceCounter(int64_t ticks) { state().counter = ticks; }
+void advanceCounter(int64_t ticks) { state().counter += ticks; }
+void advanceSeconds(double seconds) { state().counter += int64_t(seconds * double(state().frequency)); }
+void setCounterStepPerQuery(int64_t ticks) { state().stepPerQuery = ticks; }
+int64_t performanceCounter() { return state().counter; }
+const std::vector<DWORD> &sleeps() { return state().sleeps; }
+DWORD_PTR affinityMask() { return state().affinity; }
+void setModuleFileName(const std::string &path) { state().moduleFileName = path; }
+std::string currentDirectory() { return state().currentDirectory; }
+
+// ---- Cursor, clipboard, boxes ---------------------------------------------------------------------
+
+POINT cursorPos() { return state().cursor; }
+void setCursorPosition(POINT screen) { state().cursor = screen; }
+const std::vector<POINT> &cursorMoves() { return state().cursorMoves; }
+int showCursorCounter() { return state().showCursorCounter; }
+const std::vector<BOOL> &showCursorCalls() { return state().showCursorCalls; }
+
+void setClientOrigin(POINT screen) {
+    state().clientOriginSet = true;
+    state().clientOrigin = screen;
+}
+
+std::string clipboardText() { return state().clipboard; }
+int clipboardEmptyCount() { return state().clipboardEmptyCount; }
+bool clipboardIsOpen() { return state().clipboardOpen; }
+void setClipboardText(const std::string &text) { state().clipboard = text; }
+void failOpenClipboard(bool fail) { state().failOpenClipboard = fail; }
+void failGlobalAlloc(bool fail) { zd::win32::setGlobalAllocFails(fail); }
+int liveGlobalBlocks() { return zd::win32::globalBlockCount(); }
+
+const std::vector<MessageBoxRecord> &messageBoxes() { return state().boxes; }
+void setMessageBoxResult(int result) { state().boxResult = result; }
+
+// ---- Registry -------------------------------------------------------------------------------------
+
+void setRegistryValue(const std::string &keyPath, const std::string &name, DWORD type, std::vector<uint8_t> data) {
+    state().registry.set(fullKey(keyPath), name, zd::win32::RegistryData{type, std::move(data)});
+}
+
+void setRegistryDword(const std::string &keyPath, const std::string &name, DWORD value) {
+    setRegistryValue(keyPath, name, REG_DWORD,
+                     {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
+}
+
+void setRegistryString(const std::string &keyPath, const std::string &name, const std::string &value) {
+    std::vector<uint8_t> bytes(value.begin(), value.end());
+    bytes.push_back(0);
+    setRegistryValue(keyPath, name, REG_SZ, std::move(bytes));
+}
+
+void createRegistryKey(const std::string &keyPath) { state().registry.createKey(fullKey(keyPath)); }
+bool registryKeyExists(const std::string &keyPath) { return state().registry.keyExists(fullKey(keyPath)); }
+
+std::optional<RegistryValue> registryValue(const std::string &keyPath, const std::string &name) {
+    auto entry = state().registry.find(fullKey(keyPath), name);
+    if (!entry) return std::nullopt;
+    return RegistryValue{entry->name, entry->data.type, entry->data.bytes};
+}
+
+std::optional<DWORD> registryDword(const std::string &keyPath, const std::string &name) {
+    auto v = registryValue(keyPath, name);
+    if (!v || v->type != REG_DWORD || v->data.size() != 4) return std::nullopt;
+    return DWORD(v->data[0]) | DWORD(v->data[1]) << 8 | DWORD(v->data[2]) << 16 | DWORD(v->data[3]) << 24;
+}
+
+std::vector<RegistryValue> registryValues(const std::string &keyPath) {
+    std::vector<RegistryValue> out;
+    for (const auto &e : state().registry.values(fullKey(keyPath)))
+        out.push_back(RegistryValue{e.name, e.data.type, e.data.bytes});
+    return out;
+}
+
+int registrySetCount() { return zd::win32::registrySetCallCount(); }
+int registryCommitCount() { return state().registryCommits; }
+void failRegistryCreate(bool fail) { state().failRegistryCreate = fail; }
+int openRegistryKeys() { return zd::win32::registryOpenHandleCount(); }
+
+// ---- Shell and joystick -----------------------------------------------------------------------------
+
+void setDesktopFolder(const std::string &path) { state().desktop = path; }
+
+void attachJoystick(const JOYCAPSA &caps) { state().joystick = caps; }
+void detachJoystick() { state().joystick.reset(); }
+
+JOYCAPSA defaultJoystickCaps(UINT axes, UINT buttons) {
+    JOYCAPSA caps{};
+    std::snprintf(caps.szPname, sizeof caps.szPname, "Scripted joystick");
+    caps.wXmax = caps.wYmax = caps.wZmax = caps.wRmax = caps.wUmax = caps.wVmax = 65535;
+    static const UINT axisCaps[6] = {0, 0, JOYCAPS_HASZ, JOYCAPS_HASR, JOYCAPS_HASU, JOYCAPS_HASV};
+    axes = axes > 6 ? 6 : axes;
+    for (UINT a = 2; a < axes; ++a) caps.wCaps |= axisCaps[a];
+    caps.wNumAxes = axes;
+    caps.wMaxAxes = 6;
+    caps.wNumButtons = buttons > 32 ? 32 : buttons;
+    caps.wMaxButtons = 32;
+    caps.wPeriodMin = 10;
+    caps.wPeriodMax = 1000;
+    return caps;
+}
+
+void queueJoystickState(const JoystickState &st) { state().joystickStates.push_back(st); }
+void failNextJoystickPoll() { state().failNextPoll = true; }
+int joystickPollCount() { return state().joystickPolls; }
+
+} // namespace scripted

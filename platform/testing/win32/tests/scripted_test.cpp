@@ -1,0 +1,207 @@
+// The scripted layer's own logic: batches and the order of queued, quit and paint messages,
+// placement changes applied when taken, the clock that Sleep advances, and the recorded
+// registry, clipboard and joystick.
+#include "registry_contract.h"
+
+#include <scripted_win32.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+void resetRegistryStore() { scripted::reset(); }
+
+namespace {
+
+std::vector<std::pair<UINT, WPARAM>> got;
+RECT lastPaint{};
+
+LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    got.push_back({message, wParam});
+    switch (message) {
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        lastPaint = ps.rcPaint;
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SIZE: got.back().second = MAKELONG(LOWORD(lParam), HIWORD(lParam)) | (wParam << 30); return 0;
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+struct Scripted : ::testing::Test {
+    HWND hwnd = nullptr;
+    void SetUp() override {
+        scripted::reset();
+        got.clear();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = "Tarvo";
+        ASSERT_NE(0, RegisterClassA(&wc));
+        RECT r{0, 0, 640, 480};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        hwnd = CreateWindowExA(0, "Tarvo", "T", WS_OVERLAPPEDWINDOW, 10, 20, r.right - r.left, r.bottom - r.top,
+                               nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, hwnd);
+        ShowWindow(hwnd, SW_SHOW);
+        got.clear();
+    }
+    // One pass of a message pump: the message ids taken, in order.
+    static std::vector<UINT> pump() {
+        std::vector<UINT> ids;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ids.push_back(msg.message);
+            DispatchMessageA(&msg);
+        }
+        return ids;
+    }
+};
+
+TEST_F(Scripted, BatchesArePumpsAndPaintAndQuitComeLast) {
+    scripted::keyDown('A');
+    scripted::endBatch();
+    scripted::keyUp('A');
+    InvalidateRect(hwnd, nullptr, FALSE);
+    EXPECT_EQ((std::vector<UINT>{WM_KEYDOWN, WM_PAINT}), pump());
+    EXPECT_FALSE(IsRectEmpty(&lastPaint));
+    scripted::closeRequest(); // default handling destroys the window, whose procedure posts WM_QUIT
+    EXPECT_EQ((std::vector<UINT>{WM_KEYUP, WM_CLOSE, WM_QUIT}), pump());
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(pump().empty());
+}
+
+TEST_F(Scripted, InputGoesToTheNewestWindowWhenTaken) {
+    scripted::keyDown(VK_RETURN, true);
+    DestroyWindow(hwnd);
+    pump(); // WM_QUIT, and the key goes nowhere: no window
+    got.clear();
+    scripted::keyDown(VK_F1);
+    HWND second = CreateWindowExA(0, "Tarvo", "T2", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, second);
+    got.clear();
+    pump();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(WM_KEYDOWN, got[0].first);
+    EXPECT_EQ(WPARAM(VK_F1), got[0].second);
+}
+
+TEST_F(Scripted, MinimiseAndRestoreReportSizesAndEmptyPaints) {
+    scripted::minimize();
+    InvalidateRect(hwnd, nullptr, FALSE);
+    pump();
+    auto size = [](const std::pair<UINT, WPARAM> &m) { return m.first == WM_SIZE; };
+    auto it = std::find_if(got.begin(), got.end(), size);
+    ASSERT_NE(got.end(), it);
+    EXPECT_EQ((WPARAM(SIZE_MINIMIZED) << 30), it->second); // 0 x 0
+    EXPECT_TRUE(IsRectEmpty(&lastPaint));
+    got.clear();
+    scripted::restore();
+    pump();
+    it = std::find_if(got.begin(), got.end(), size);
+    ASSERT_NE(got.end(), it);
+    EXPECT_EQ(WPARAM(MAKELONG(640, 480)), it->second);
+    EXPECT_FALSE(IsRectEmpty(&lastPaint));
+    scripted::resize(800, 600);
+    pump();
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(800, client.right);
+    EXPECT_EQ(600, client.bottom);
+}
+
+TEST_F(Scripted, SleepAdvancesTheClock) {
+    scripted::setPerformanceFrequency(1000);
+    LARGE_INTEGER a, b;
+    QueryPerformanceCounter(&a);
+    Sleep(100);
+    QueryPerformanceCounter(&b);
+    EXPECT_EQ(100, b.QuadPart - a.QuadPart);
+    EXPECT_EQ((std::vector<DWORD>{100}), scripted::sleeps());
+}
+
+TEST_F(Scripted, IdleHookFeedsFramesAndTheGuardEndsARunawayLoop) {
+    EXPECT_EQ((std::vector<UINT>{WM_PAINT}), pump()); // pump 1: the window was just shown
+    scripted::setIdleHook([](int n) {
+        if (n == 2) scripted::keyDown(VK_ESCAPE);
+    });
+    EXPECT_TRUE(pump().empty());
+    EXPECT_EQ((std::vector<UINT>{WM_KEYDOWN}), pump());
+    scripted::setIdleHook(nullptr);
+    scripted::setIdlePumpLimit(3);
+    ::testing::internal::CaptureStderr();
+    std::vector<UINT> all;
+    for (int i = 0; i < 10; ++i)
+        for (UINT id : pump()) all.push_back(id);
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("WM_CLOSE"));
+    EXPECT_EQ((std::vector<UINT>{WM_CLOSE, WM_QUIT}), all); // once only
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(Scripted, RegistryPresetsAreReadAndOnlyChangesCommit) {
+    scripted::setRegistryDword("SOFTWARE\\Tarvo", "showfps", 0);
+    scripted::setRegistryString("SOFTWARE\\Tarvo", "Name", "x");
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, KEY_READ, &key));
+    DWORD v = 9, size = 4;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "ShowFPS", nullptr, nullptr, reinterpret_cast<BYTE *>(&v), &size));
+    EXPECT_EQ(0u, v);
+    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key, nullptr));
+    RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4); // same value
+    RegCloseKey(key);
+    EXPECT_EQ(0, scripted::registryCommitCount());
+    v = 1;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key, nullptr));
+    RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4);
+    RegCloseKey(key);
+    EXPECT_EQ(1, scripted::registryCommitCount());
+    EXPECT_EQ(2, scripted::registrySetCount());
+    auto stored = scripted::registryValue("software\\tarvo", "SHOWFPS");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ("showfps", stored->name);
+    EXPECT_EQ(std::optional<DWORD>(1), scripted::registryDword("SOFTWARE\\Tarvo", "ShowFPS"));
+    EXPECT_EQ(0, scripted::openRegistryKeys());
+
+    scripted::failRegistryCreate(true);
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, "REG_SZ", 0, KEY_WRITE,
+                                                   nullptr, &key, nullptr));
+}
+
+TEST_F(Scripted, ClipboardAndJoystickAreRecorded) {
+    scripted::setClipboardText("old");
+    ASSERT_TRUE(OpenClipboard(hwnd));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+    std::memcpy(GlobalLock(block), "new", 4);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    EXPECT_EQ("new", scripted::clipboardText());
+    EXPECT_EQ(0, scripted::liveGlobalBlocks());
+
+    JOYCAPSA caps;
+    EXPECT_EQ(JOYERR_UNPLUGGED, joyGetDevCapsA(JOYSTICKID1, &caps, sizeof caps));
+    scripted::attachJoystick(scripted::defaultJoystickCaps(4, 6));
+    ASSERT_EQ(JOYERR_NOERROR, joyGetDevCapsA(JOYSTICKID1, &caps, sizeof caps));
+    EXPECT_EQ(JOYCAPS_HASZ | JOYCAPS_HASR, caps.wCaps);
+    scripted::JoystickState st;
+    st.pos[0] = 65535;
+    st.buttons = 0x5;
+    scripted::queueJoystickState(st);
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNX | JOY_RETURNBUTTONS;
+    for (int poll = 0; poll < 2; ++poll) { // the last state stays
+        ASSERT_EQ(JOYERR_NOERROR, joyGetPosEx(JOYSTICKID1, &info));
+        EXPECT_EQ(65535u, info.dwXpos);
+        EXPECT_EQ(0x5u, info.dwButtons);
+    }
+}
+
+} // namespace

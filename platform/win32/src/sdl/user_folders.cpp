@@ -1,0 +1,112 @@
+// User folders and SHGetSpecialFolderPathA. The desktop folder comes from user-dirs.dirs, whose
+// lines read XDG_DESKTOP_DIR="$HOME/Desktop"; a value is a quoted path, absolute or below $HOME.
+#include "user_folders.h"
+
+#include <shlobj.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace zd::win32 {
+namespace {
+
+bool isDirectory(const std::string &path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string readSmallFile(const std::string &path, size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string text(limit, '\0');
+    in.read(text.data(), std::streamsize(limit));
+    text.resize(size_t(in.gcount()));
+    return text;
+}
+
+std::string trimmed(const std::string &s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == s.npos) return {};
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+std::string homeFolder() {
+    if (const char *home = std::getenv("HOME"); home && *home) return home;
+    std::vector<char> buf(16384);
+    passwd pw{}, *result = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir)
+        return result->pw_dir;
+    return {};
+}
+
+std::string configFolder() {
+    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
+    std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+std::string parseDesktopDir(const std::string &text, const std::string &home) {
+    std::istringstream lines(text);
+    std::string line, found;
+    while (std::getline(lines, line)) {
+        std::string t = trimmed(line);
+        const std::string key = "XDG_DESKTOP_DIR=";
+        if (t.compare(0, key.size(), key) != 0) continue;
+        std::string value = t.substr(key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+        std::string raw = value.substr(1, value.size() - 2), path;
+        for (size_t i = 0; i < raw.size(); ++i) { // shell-style escapes, taken literally
+            if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+            path.push_back(raw[i]);
+        }
+        if (path.compare(0, 5, "$HOME") == 0 && (path.size() == 5 || path[5] == '/'))
+            path = home.empty() ? std::string() : home + path.substr(5);
+        else if (path.empty() || path[0] != '/')
+            path.clear();
+        if (path.find('\0') != path.npos) path.clear();
+        found = path; // the last assignment wins, as when the file is sourced
+    }
+    while (found.size() > 1 && found.back() == '/') found.pop_back();
+    return found;
+}
+
+std::string desktopFolder() {
+    std::string home = homeFolder();
+    std::string config = configFolder();
+    if (!config.empty()) {
+        std::string xdg = parseDesktopDir(readSmallFile(config + "/user-dirs.dirs", 1 << 20), home);
+        if (isDirectory(xdg)) return xdg;
+    }
+    if (!home.empty() && isDirectory(home + "/Desktop")) return home + "/Desktop";
+    return home;
+}
+
+} // namespace zd::win32
+
+using namespace zd::win32;
+
+BOOL WINAPI SHGetSpecialFolderPathA(HWND, LPSTR pszPath, int csidl, BOOL fCreate) {
+    if (!pszPath) return FALSE;
+    std::string path;
+    switch (csidl & ~CSIDL_FLAG_CREATE) {
+    case CSIDL_DESKTOP:
+    case CSIDL_DESKTOPDIRECTORY: path = desktopFolder(); break;
+    case CSIDL_PERSONAL: path = homeFolder(); break;
+    case CSIDL_APPDATA: path = configFolder(); break;
+    default: return FALSE;
+    }
+    if (path.empty() || path.size() >= MAX_PATH) return FALSE;
+    if ((fCreate || (csidl & CSIDL_FLAG_CREATE)) && !isDirectory(path)) mkdir(path.c_str(), 0700);
+    std::memcpy(pszPath, path.c_str(), path.size() + 1);
+    return TRUE;
+}
