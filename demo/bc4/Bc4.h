@@ -38,6 +38,7 @@ uint64_t encodeBlockOptimal(const uint8_t texels[16]);
 // Peak signal-to-noise ratio in dB for a squared error summed over `texelCount` 8-bit texels;
 // infinity when the error is zero.
 double psnrFromSquaredError(uint64_t squaredError, uint64_t texelCount);
+double blockPsnr(uint64_t block, const uint8_t texels[16]);
 
 // Whole single-channel pictures, `width` x `height` texels row by row; both must be multiples of 4,
 // else the result is empty. Blocks come in the render target's order: block (x, y) at index
@@ -51,6 +52,8 @@ std::vector<uint64_t> encodeImageLikeShader(const uint8_t* texels, size_t width,
 // Returns UINT64_MAX when the block count does not match the size.
 uint64_t imageSquaredError(const uint8_t* texels, size_t width, size_t height,
                            const std::vector<uint64_t>& blocks);
+// PSNR of a picture's blocks; NaN when the block count does not match the size.
+double imagePsnr(const uint8_t* texels, size_t width, size_t height, const std::vector<uint64_t>& blocks);
 
 // The 16 texels of the tile whose top-left texel is (x, y).
 void gatherTile(const uint8_t* texels, size_t width, size_t x, size_t y, uint8_t tile[16]);

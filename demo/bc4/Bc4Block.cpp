@@ -95,4 +95,9 @@ double psnrFromSquaredError(uint64_t squaredError, uint64_t texelCount)
     return 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+double blockPsnr(uint64_t block, const uint8_t texels[16])
+{
+    return psnrFromSquaredError(blockSquaredError(block, texels), 16);
+}
+
 }  // namespace bc4

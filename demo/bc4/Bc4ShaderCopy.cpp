@@ -5,6 +5,7 @@
 #include "demo/bc4/Bc4.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace bc4 {
 namespace {
@@ -109,11 +110,10 @@ Pair sixValuePair(const int32_t f[2])
     return {uint32_t(std::min(f[0], f[1])), uint32_t(std::max(f[0], f[1]))};
 }
 
-// Shader: searchMode(). Two least-squares refits from `start`, then the 3x3 neighbourhood of the
-// last fit; `best` and `bestErr` keep the first pair of least error.
-void searchMode(const uint32_t v[16], Pair start, bool eightValues, Pair& best, uint32_t& bestErr)
+// Shader: descend(). Two least-squares refits from `c`, then the last fit itself; `best` and
+// `bestErr` keep the first pair of least error seen.
+void descend(const uint32_t v[16], Pair c, bool eightValues, Pair& best, uint32_t& bestErr)
 {
-    Pair c = start;
     for (int it = 0; it < 2; it++) {
         int32_t fit[2];
         uint32_t e = refit(v, c.e0, c.e1, fit);
@@ -123,10 +123,23 @@ void searchMode(const uint32_t v[16], Pair start, bool eightValues, Pair& best, 
         }
         c = eightValues ? eightValuePair(fit) : sixValuePair(fit);
     }
+    uint32_t e = pairError(v, c.e0, c.e1);
+    if (e < bestErr) {
+        bestErr = e;
+        best = c;
+    }
+}
+
+// Shader: polish(). The eight neighbours of the best pair, one step on either endpoint.
+void polish(const uint32_t v[16], Pair& best, uint32_t& bestErr)
+{
+    const Pair centre = best;
     for (int dy = -1; dy <= 1; dy++) {
         for (int dx = -1; dx <= 1; dx++) {
-            Pair q = {uint32_t(std::clamp(int32_t(c.e0) + dx, 0, 255)),
-                      uint32_t(std::clamp(int32_t(c.e1) + dy, 0, 255))};
+            if (dx == 0 && dy == 0)
+                continue;
+            Pair q = {uint32_t(std::clamp(int32_t(centre.e0) + dx, 0, 255)),
+                      uint32_t(std::clamp(int32_t(centre.e1) + dy, 0, 255))};
             uint32_t e = pairError(v, q.e0, q.e1);
             if (e < bestErr) {
                 bestErr = e;
@@ -134,6 +147,18 @@ void searchMode(const uint32_t v[16], Pair start, bool eightValues, Pair& best, 
             }
         }
     }
+}
+
+// Shader: kStarts. Starting pairs of the eight-value search: the maximum moved up by a and the
+// minimum down by b, in steps of a fourteenth of the block's range. Refitting from one start
+// settles in one local optimum; the rounded palette has many, and these reach most good ones.
+const int32_t kStarts[9][2] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {2, 0}, {0, 2}, {-2, 0}, {0, -2}};
+
+// Shader: offset(). a * r / 14 rounded toward zero, dividing only non-negative numbers.
+int32_t offset(int32_t a, int32_t r)
+{
+    int32_t m = (std::abs(a) * r) / 14;
+    return a < 0 ? -m : m;
 }
 
 }  // namespace
@@ -152,12 +177,30 @@ uint64_t encodeBlockLikeShader(const uint8_t texels[16])
         }
     }
 
-    // The min/max pair comes first, so the search never ends below it.
-    Pair best = {mx, mn};
-    uint32_t bestErr = 0xffffffffu;
-    searchMode(v, {mx, mn}, true, best, bestErr);
+    // Eight values: the first start is the min/max pair itself, so the result is never worse
+    // than it (equal extremes are nudged apart, which keeps the flat block exact). Once a pair
+    // is exact nothing can replace it, and the shader skips the rest of the search.
+    const int32_t r = int32_t(mx - mn);
+    Pair bestA = {mx, mn};
+    uint32_t errA = 0xffffffffu;
+    for (int s = 0; s < 9 && errA > 0; s++) {
+        int32_t f[2] = {std::clamp(int32_t(mx) + offset(kStarts[s][0], r), 0, 255),
+                        std::clamp(int32_t(mn) - offset(kStarts[s][1], r), 0, 255)};
+        descend(v, eightValuePair(f), true, bestA, errA);
+    }
+    if (errA > 0)
+        polish(v, bestA, errA);
+
+    // Six values plus 0 and 255: start from the texels that those two entries do not already hold.
     int32_t inner[2] = {int32_t(mnIn), int32_t(mxIn)};
-    searchMode(v, sixValuePair(inner), false, best, bestErr);
+    Pair bestB = sixValuePair(inner);
+    uint32_t errB = 0xffffffffu;
+    if (errA > 0) {
+        descend(v, bestB, false, bestB, errB);
+        polish(v, bestB, errB);
+    }
+
+    const Pair best = errB < errA ? bestB : bestA;
 
     uint32_t p[8];
     shaderPalette(best.e0, best.e1, p);
