@@ -1,0 +1,182 @@
+// The objects the recording device hands out: reference counted, remembering their descriptions,
+// and telling the device when they are born and when their last reference goes.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "zd_d3d10_recording.h"
+
+namespace zd::testing {
+
+// Formats calls into RecordedCall::text while it fills the argument lists.
+class CallBuilder {
+public:
+    CallBuilder(RecordingDevice &device, const char *method);
+    CallBuilder &i(int64_t value);
+    CallBuilder &hex(uint32_t value);
+    CallBuilder &f(float value);
+    CallBuilder &o(const void *object);
+    CallBuilder &objects(const void *const *array, unsigned count);
+    CallBuilder &floats(const float *values, unsigned count);
+    CallBuilder &word(const std::string &text);
+    RecordedCall &done(HRESULT result = S_OK, const void *created = nullptr);
+    RecordedCall call;
+
+private:
+    void separator();
+    RecordingDevice &device;
+    bool live;
+    bool first = true;
+};
+
+template <typename Interface>
+class Recorded : public Interface {
+public:
+    Recorded(RecordingDevice *owner, const char *kind) : device(owner) { device->born(this, kind); }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override {
+        ULONG left = --refs;
+        if (left == 0) {
+            device->died(this);
+            delete this;
+        }
+        return left;
+    }
+
+protected:
+    ~Recorded() override = default;
+    RecordingDevice *device;
+    ULONG refs = 1;
+};
+
+class RecBuffer final : public Recorded<ID3D10Buffer> {
+public:
+    RecBuffer(RecordingDevice *owner, const D3D10_BUFFER_DESC &d)
+        : Recorded(owner, "Buffer"), desc(d), memory(d.ByteWidth) {}
+    void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_BUFFER; }
+    HRESULT Map(D3D10_MAP mapType, UINT mapFlags, void **data) override;
+    void Unmap() override;
+    void GetDesc(D3D10_BUFFER_DESC *d) override { *d = desc; }
+    D3D10_BUFFER_DESC desc;
+    std::vector<uint8_t> memory;
+    std::vector<uint8_t> snapshot;
+    bool mapped = false;
+};
+
+class RecTexture1D final : public Recorded<ID3D10Texture1D> {
+public:
+    RecTexture1D(RecordingDevice *owner, const D3D10_TEXTURE1D_DESC &d)
+        : Recorded(owner, "Texture1D"), desc(d) {}
+    void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE1D; }
+    HRESULT Map(UINT, D3D10_MAP, UINT, void **) override { return E_FAIL; }
+    void Unmap(UINT) override {}
+    void GetDesc(D3D10_TEXTURE1D_DESC *d) override { *d = desc; }
+    D3D10_TEXTURE1D_DESC desc;
+};
+
+class RecTexture2D final : public Recorded<ID3D10Texture2D> {
+public:
+    RecTexture2D(RecordingDevice *owner, const D3D10_TEXTURE2D_DESC &d)
+        : Recorded(owner, "Texture2D"), desc(d) {}
+    void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE2D; }
+    HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE2D *) override { return E_FAIL; }
+    void Unmap(UINT) override {}
+    void GetDesc(D3D10_TEXTURE2D_DESC *d) override { *d = desc; }
+    D3D10_TEXTURE2D_DESC desc;
+};
+
+class RecTexture3D final : public Recorded<ID3D10Texture3D> {
+public:
+    RecTexture3D(RecordingDevice *owner, const D3D10_TEXTURE3D_DESC &d)
+        : Recorded(owner, "Texture3D"), desc(d) {}
+    void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE3D; }
+    HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE3D *) override { return E_FAIL; }
+    void Unmap(UINT) override {}
+    void GetDesc(D3D10_TEXTURE3D_DESC *d) override { *d = desc; }
+    D3D10_TEXTURE3D_DESC desc;
+};
+
+// A view keeps a reference to its resource for as long as it lives.
+template <typename Interface, typename Desc>
+class RecView : public Recorded<Interface> {
+public:
+    RecView(RecordingDevice *owner, const char *kind, ID3D10Resource *r, const Desc &d)
+        : Recorded<Interface>(owner, kind), resource(r), desc(d) {
+        resource->AddRef();
+    }
+    void GetResource(ID3D10Resource **out) override {
+        resource->AddRef();
+        *out = resource;
+    }
+    ID3D10Resource *resource;
+    Desc desc;
+
+protected:
+    ~RecView() override { resource->Release(); }
+};
+
+class RecShaderResourceView final
+    : public RecView<ID3D10ShaderResourceView1, D3D10_SHADER_RESOURCE_VIEW_DESC1> {
+public:
+    using RecView::RecView;
+    void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *d) override { *d = desc; }
+};
+
+class RecRenderTargetView final : public RecView<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC> {
+public:
+    using RecView::RecView;
+    void GetDesc(D3D10_RENDER_TARGET_VIEW_DESC *d) override { *d = desc; }
+};
+
+class RecDepthStencilView final : public RecView<ID3D10DepthStencilView, D3D10_DEPTH_STENCIL_VIEW_DESC> {
+public:
+    using RecView::RecView;
+    void GetDesc(D3D10_DEPTH_STENCIL_VIEW_DESC *d) override { *d = desc; }
+};
+
+template <typename Interface>
+class RecPlain final : public Recorded<Interface> {
+public:
+    using Recorded<Interface>::Recorded;
+};
+
+// One element of an input layout, with its own copy of the semantic name.
+struct RecordedElement {
+    std::string semanticName;
+    D3D10_INPUT_ELEMENT_DESC desc;
+};
+
+class RecInputLayout final : public Recorded<ID3D10InputLayout> {
+public:
+    RecInputLayout(RecordingDevice *owner, const D3D10_INPUT_ELEMENT_DESC *elements, UINT count)
+        : Recorded(owner, "InputLayout") {
+        for (UINT i = 0; i < count; ++i) this->elements.push_back({elements[i].SemanticName, elements[i]});
+        for (auto &e : this->elements) e.desc.SemanticName = e.semanticName.c_str();
+    }
+    std::vector<RecordedElement> elements;
+};
+
+template <typename Interface, typename Desc>
+class RecState final : public Recorded<Interface> {
+public:
+    RecState(RecordingDevice *owner, const char *kind, const Desc &d)
+        : Recorded<Interface>(owner, kind), desc(d) {}
+    void GetDesc(Desc *d) override { *d = desc; }
+    Desc desc;
+};
+
+class RecQuery final : public Recorded<ID3D10Query> {
+public:
+    RecQuery(RecordingDevice *owner, const D3D10_QUERY_DESC &d) : Recorded(owner, "Query"), desc(d) {}
+    void Begin() override;
+    void End() override;
+    HRESULT GetData(void *data, UINT size, UINT flags) override;
+    UINT GetDataSize() override { return 4; }
+    void GetDesc(D3D10_QUERY_DESC *d) override { *d = desc; }
+    D3D10_QUERY_DESC desc;
+    int pollsLeft = 0;
+};
+
+}  // namespace zd::testing

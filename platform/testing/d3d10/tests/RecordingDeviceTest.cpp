@@ -1,0 +1,60 @@
+// The recording device itself: what the renderer's tests rely on when they read its call list
+// (copied arrays, mapped bytes, failures on request, reference counts).
+#include <gtest/gtest.h>
+
+#include "zd_d3d10_recording.h"
+
+using zd::testing::RecordingDevice;
+
+TEST(RecordingDevice, CopiesBoundArraysAndNamesObjects) {
+    RecordingDevice device;
+    D3D10_SAMPLER_DESC desc{};
+    ID3D10SamplerState *sampler = nullptr;
+    ASSERT_EQ(device.CreateSamplerState(&desc, &sampler), S_OK);
+    ID3D10SamplerState *list[3] = {sampler, nullptr, sampler};
+    device.PSSetSamplers(4, 3, list);
+    list[0] = nullptr;  // the record must not alias the caller's array
+    const auto call = device.calls.back();
+    EXPECT_EQ(call.text, "PSSetSamplers(4, 3, [SamplerState#1, null, SamplerState#1])");
+    EXPECT_EQ(call.objects[0], sampler);
+    sampler->Release();
+    EXPECT_EQ(device.liveObjects(), 0);
+}
+
+TEST(RecordingDevice, MapRecordsTheBytesWrittenAndWhere) {
+    RecordingDevice device;
+    D3D10_BUFFER_DESC desc{64, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
+    ID3D10Buffer *buffer = nullptr;
+    ASSERT_EQ(device.CreateBuffer(&desc, nullptr, &buffer), S_OK);
+    void *memory = nullptr;
+    ASSERT_EQ(buffer->Map(D3D10_MAP_WRITE_NO_OVERWRITE, 0, &memory), S_OK);
+    static_cast<uint8_t *>(memory)[40] = 7;
+    static_cast<uint8_t *>(memory)[43] = 9;
+    buffer->Unmap();
+    const auto unmap = device.named("Unmap").at(0);
+    EXPECT_EQ(unmap.byteOffset, 40u);
+    EXPECT_EQ(unmap.bytes, (std::vector<uint8_t>{7, 0, 0, 9}));
+    EXPECT_EQ(device.named("Map").at(0).ints.at(0), D3D10_MAP_WRITE_NO_OVERWRITE);
+    buffer->Release();
+}
+
+TEST(RecordingDevice, FailNextFailsOnceAndViewsHoldTheirResource) {
+    RecordingDevice device;
+    D3D10_TEXTURE2D_DESC desc{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
+                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    ID3D10Texture2D *texture = reinterpret_cast<ID3D10Texture2D *>(1);
+    device.failNext("CreateTexture2D");
+    EXPECT_EQ(device.CreateTexture2D(&desc, nullptr, &texture), E_FAIL);
+    EXPECT_EQ(texture, nullptr);
+    ASSERT_EQ(device.CreateTexture2D(&desc, nullptr, &texture), S_OK);
+    D3D10_TEXTURE2D_DESC back{};
+    texture->GetDesc(&back);
+    EXPECT_EQ(back.Width, 4u);
+
+    ID3D10ShaderResourceView1 *view = nullptr;
+    ASSERT_EQ(device.CreateShaderResourceView1(texture, nullptr, &view), S_OK);
+    texture->Release();
+    EXPECT_EQ(device.liveObjects(), 2);  // the view keeps the texture alive
+    view->Release();
+    EXPECT_EQ(device.liveObjects(), 0);
+}

@@ -1,0 +1,222 @@
+// Immutable state objects, vertex formats and buffers, and the two draw calls. The renderer's own
+// enumerations (filters, address modes, access, primitives, attributes) are mapped here; every
+// other state value is a Direct3D value passed through unchanged.
+#include <cstring>
+
+#include "renderer/Direct3D10Renderer.h"
+
+namespace {
+
+const char *const kSemantics[6] = {nullptr, "Position", "Texcoord", "Normal", "Tangent", "Binormal"};
+
+// [component][size - 1]; UNKNOWN where the device has no such vertex format.
+const DXGI_FORMAT kAttributeFormats[3][4] = {
+    {DXGI_FORMAT(41), DXGI_FORMAT(16), DXGI_FORMAT(6), DXGI_FORMAT(2)},
+    {DXGI_FORMAT(54), DXGI_FORMAT(34), DXGI_FORMAT(0), DXGI_FORMAT(10)},
+    {DXGI_FORMAT(61), DXGI_FORMAT(49), DXGI_FORMAT(0), DXGI_FORMAT(28)},
+};
+const int kComponentBytes[3] = {4, 2, 1};
+
+struct FilterMode {
+    D3D10_FILTER filter;
+    float maxLod;
+    bool anisotropic;
+};
+const FilterMode kFilters[6] = {
+    {D3D10_FILTER_MIN_MAG_MIP_POINT, 0.0f, false},
+    {D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, 0.0f, false},
+    {D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_FLOAT32_MAX, false},
+    {D3D10_FILTER_MIN_MAG_MIP_LINEAR, D3D10_FLOAT32_MAX, false},
+    {D3D10_FILTER_ANISOTROPIC, D3D10_FLOAT32_MAX, true},
+    {D3D10_FILTER_ANISOTROPIC, D3D10_FLOAT32_MAX, true},
+};
+
+D3D10_TEXTURE_ADDRESS_MODE addressMode(int mode) {
+    return mode == ADDRESS_WRAP ? D3D10_TEXTURE_ADDRESS_WRAP : D3D10_TEXTURE_ADDRESS_CLAMP;
+}
+
+}  // namespace
+
+D3D10_PRIMITIVE_TOPOLOGY topologyOf(int primitive) {
+    switch (primitive) {
+    case PRIMITIVE_TRIANGLE_LIST: return D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    case PRIMITIVE_TRIANGLE_STRIP: return D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
+    case PRIMITIVE_LINE_LIST: return D3D10_PRIMITIVE_TOPOLOGY_LINELIST;
+    case PRIMITIVE_LINE_STRIP: return D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP;
+    case PRIMITIVE_POINT_LIST: return D3D10_PRIMITIVE_TOPOLOGY_POINTLIST;
+    default: return D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    }
+}
+
+VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attributes, int count, ShaderID shader) {
+    VertexFormat format;
+    std::memset(&format, 0, sizeof(format));
+    int semanticCounters[6] = {};
+    D3D10_INPUT_ELEMENT_DESC elements[32];
+    const ID3D10Blob *signature = shader >= 0 ? shaders[shader].inputSignature : nullptr;
+    // Values outside the tables (or more elements than the device accepts) cannot make a layout.
+    bool valid = signature && count > 0 && count <= 32;
+    for (int i = 0; valid && i < count; ++i) {
+        const AttributeDesc &a = attributes[i];
+        if (a.stream < 0 || a.stream > 7 || a.type < 1 || a.type > 5 || a.component < 0 || a.component > 2 ||
+            a.size < 1 || a.size > 4) {
+            valid = false;
+            break;
+        }
+        if (kAttributeFormats[a.component][a.size - 1] == DXGI_FORMAT_UNKNOWN) {
+            valid = false;  // three half or 8-bit components: no such device format
+            break;
+        }
+        elements[i] = {kSemantics[a.type], UINT(semanticCounters[a.type]++), kAttributeFormats[a.component][a.size - 1],
+                       UINT(a.stream), UINT(format.vertexSize[a.stream]), D3D10_INPUT_PER_VERTEX_DATA, 0};
+        format.vertexSize[a.stream] += kComponentBytes[a.component] * a.size;
+    }
+    if (valid) {
+        ID3D10Blob *blob = shaders[shader].inputSignature;
+        valid = SUCCEEDED(device->CreateInputLayout(elements, UINT(count), blob->GetBufferPointer(),
+                                                    blob->GetBufferSize(), &format.inputLayout)) &&
+                format.inputLayout;
+    }
+    if (!valid) {
+        showError("Couldn't create vertex declaration");
+        return -1;
+    }
+    int id = vertexFormats.add(format);
+    if (id < 0) format.inputLayout->Release();
+    return id;
+}
+
+static ID3D10Buffer *makeBuffer(ID3D10Device1 *device, int size, int access, UINT bind, const void *data) {
+    static const D3D10_USAGE usages[3] = {D3D10_USAGE_IMMUTABLE, D3D10_USAGE_DEFAULT, D3D10_USAGE_DYNAMIC};
+    if (size <= 0 || access < 0 || access > 2) return nullptr;
+    D3D10_BUFFER_DESC desc = {UINT(size), usages[access], bind,
+                              access == BUFFER_DYNAMIC ? UINT(D3D10_CPU_ACCESS_WRITE) : 0u, 0};
+    D3D10_SUBRESOURCE_DATA initial = {data, 0, 0};
+    ID3D10Buffer *buffer = nullptr;
+    if (FAILED(device->CreateBuffer(&desc, data ? &initial : nullptr, &buffer))) return nullptr;
+    return buffer;
+}
+
+VertexBufferID Direct3D10Renderer::createVertexBuffer(int size, int access, const void *data) {
+    ID3D10Buffer *buffer = makeBuffer(device, size, access, D3D10_BIND_VERTEX_BUFFER, data);
+    if (!buffer) {
+        showError("Couldn't create vertex buffer");
+        return -1;
+    }
+    int id = vertexBuffers.add({buffer, size});
+    if (id < 0) buffer->Release();
+    return id;
+}
+
+IndexBufferID Direct3D10Renderer::createIndexBuffer(int indexCount, int indexSize, int access, const void *data) {
+    // A byte count past 32 bits cannot be described to the device.
+    int64_t bytes = int64_t(indexCount) * int64_t(indexSize);
+    ID3D10Buffer *buffer = bytes > 0x7FFFFFFF ? nullptr
+                                              : makeBuffer(device, int(bytes), access, D3D10_BIND_INDEX_BUFFER, data);
+    if (!buffer) {
+        showError("Couldn't create vertex buffer");
+        return -1;
+    }
+    int id = indexBuffers.add({buffer, indexCount, indexSize});
+    if (id < 0) buffer->Release();
+    return id;
+}
+
+SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, int r, float lodBias,
+                                                      int maxAnisotropy, int compareFunc) {
+    ID3D10SamplerState *state = nullptr;
+    if (filter >= 0 && filter <= 5) {
+        const FilterMode &mode = kFilters[filter];
+        D3D10_SAMPLER_DESC desc;
+        std::memset(&desc, 0, sizeof(desc));
+        desc.Filter = D3D10_FILTER(mode.filter | (compareFunc != 0 ? 0x80 : 0));
+        desc.AddressU = addressMode(s);
+        desc.AddressV = addressMode(t);
+        desc.AddressW = addressMode(r);
+        desc.MipLODBias = lodBias;
+        desc.MaxAnisotropy = mode.anisotropic ? UINT(maxAnisotropy) : 1u;
+        desc.ComparisonFunc = D3D10_COMPARISON_FUNC(compareFunc);
+        desc.MinLOD = 0.0f;
+        desc.MaxLOD = mode.maxLod;
+        if (FAILED(device->CreateSamplerState(&desc, &state))) state = nullptr;
+    }
+    if (!state) {
+        showError("Couldn't create samplerstate");
+        return -1;
+    }
+    int id = samplerStates.add(state);
+    if (id < 0) state->Release();
+    return id;
+}
+
+BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor, int blendOp, uint8_t writeMask) {
+    D3D10_BLEND_DESC desc;
+    std::memset(&desc, 0, sizeof(desc));
+    desc.AlphaToCoverageEnable = FALSE;
+    desc.BlendEnable[0] = !(srcFactor == D3D10_BLEND_ONE && destFactor == D3D10_BLEND_ZERO);
+    desc.SrcBlend = desc.SrcBlendAlpha = D3D10_BLEND(srcFactor);
+    desc.DestBlend = desc.DestBlendAlpha = D3D10_BLEND(destFactor);
+    desc.BlendOp = desc.BlendOpAlpha = D3D10_BLEND_OP(blendOp);
+    desc.RenderTargetWriteMask[0] = writeMask;
+    ID3D10BlendState *state = nullptr;
+    if (FAILED(device->CreateBlendState(&desc, &state)) || !state) {
+        showError("Couldn't create blendstate");
+        return -1;
+    }
+    int id = blendStates.add(state);
+    if (id < 0) state->Release();
+    return id;
+}
+
+DepthStateID Direct3D10Renderer::createDepthState(bool depthTest, bool depthWrite, int depthFunc, bool stencilTest,
+                                                  uint8_t stencilMask, int stencilFunc, int stencilFail,
+                                                  int depthFail, int stencilPass) {
+    D3D10_DEPTH_STENCIL_DESC desc;
+    std::memset(&desc, 0, sizeof(desc));
+    desc.DepthEnable = depthTest;
+    desc.DepthWriteMask = depthWrite ? D3D10_DEPTH_WRITE_MASK_ALL : D3D10_DEPTH_WRITE_MASK_ZERO;
+    desc.DepthFunc = D3D10_COMPARISON_FUNC(depthFunc);
+    desc.StencilEnable = stencilTest;
+    desc.StencilReadMask = desc.StencilWriteMask = stencilMask;
+    desc.FrontFace = {D3D10_STENCIL_OP(stencilFail), D3D10_STENCIL_OP(depthFail), D3D10_STENCIL_OP(stencilPass),
+                      D3D10_COMPARISON_FUNC(stencilFunc)};
+    desc.BackFace = desc.FrontFace;
+    ID3D10DepthStencilState *state = nullptr;
+    if (FAILED(device->CreateDepthStencilState(&desc, &state)) || !state) {
+        showError("Couldn't create depthstate");
+        return -1;
+    }
+    int id = depthStates.add(state);
+    if (id < 0) state->Release();
+    return id;
+}
+
+RasterizerStateID Direct3D10Renderer::createRasterizerState(int cullMode, int fillMode, bool multisample, bool scissor) {
+    D3D10_RASTERIZER_DESC desc;
+    std::memset(&desc, 0, sizeof(desc));
+    desc.FillMode = D3D10_FILL_MODE(fillMode);
+    desc.CullMode = D3D10_CULL_MODE(cullMode);
+    desc.FrontCounterClockwise = FALSE;
+    desc.DepthClipEnable = TRUE;
+    desc.ScissorEnable = scissor;
+    desc.MultisampleEnable = multisample;
+    desc.AntialiasedLineEnable = FALSE;
+    ID3D10RasterizerState *state = nullptr;
+    if (FAILED(device->CreateRasterizerState(&desc, &state)) || !state) {
+        showError("Couldn't create rasterizerstate");
+        return -1;
+    }
+    int id = rasterizerStates.add(state);
+    if (id < 0) state->Release();
+    return id;
+}
+
+void Direct3D10Renderer::drawVertices(int primitive, int firstVertex, int vertexCount) {
+    device->IASetPrimitiveTopology(topologyOf(primitive));
+    device->Draw(UINT(vertexCount), UINT(firstVertex));
+}
+
+void Direct3D10Renderer::drawIndexed(int primitive, int firstIndex, int indexCount, int, int) {
+    device->IASetPrimitiveTopology(topologyOf(primitive));
+    device->DrawIndexed(UINT(indexCount), UINT(firstIndex), 0);
+}

@@ -1,0 +1,187 @@
+// The base renderer: the selection and cache resets, the commit order, and the two loaders that
+// read files before handing the contents to the implementation.
+#include "renderer/Renderer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/Image.h"
+#include "renderer/String.h"
+
+Renderer::Renderer()
+    : textureSlotCount(1), renderTargetCount(1), samplerSlotCount(1), viewportWidth(0),
+      viewportHeight(0), textVertices(nullptr), textVertexCapacity(0) {}
+
+Renderer::~Renderer() { std::free(textVertices); }
+
+void Renderer::resetSelection(uint32_t flags) {
+    if (flags & SEL_SHADER) selectedShader = -1;
+    if (flags & SEL_VERTEX_FORMAT) selectedVertexFormat = -1;
+    if (flags & SEL_VERTEX_BUFFERS) {
+        for (int i = 0; i < 8; ++i) {
+            selectedVertexBuffers[i] = -1;
+            selectedVertexOffsets[i] = 0;
+        }
+    }
+    if (flags & SEL_INDEX_BUFFER) selectedIndexBuffer = -1;
+    if (flags & SEL_DEPTH_STATE) {
+        selectedDepthState = -1;
+        selectedStencilRef = 0;
+    }
+    if (flags & SEL_BLEND_STATE) {
+        selectedBlendState = -1;
+        selectedSampleMask = 0xFFFFFFFF;
+    }
+    if (flags & SEL_RASTERIZER_STATE) selectedRasterizerState = -1;
+}
+
+void Renderer::resetStateCache() {
+    currentShader = -1;
+    currentVertexFormat = -1;
+    for (int i = 0; i < 8; ++i) {
+        currentVertexBuffers[i] = -1;
+        currentVertexOffsets[i] = 0;
+    }
+    currentIndexBuffer = -1;
+    currentDepthState = -1;
+    currentStencilRef = 0;
+    currentBlendState = -1;
+    currentSampleMask = 0xFFFFFFFF;
+    currentRasterizerState = -1;
+
+    currentColorTargets[0] = TARGET_BACK_BUFFER;
+    currentColorSlices[0] = -1;
+    for (int i = 1; i < 8; ++i) {
+        currentColorTargets[i] = -1;
+        currentColorSlices[i] = -1;
+    }
+    currentDepthTarget = TARGET_DEPTH_BUFFER;
+    currentDepthSlice = -1;
+
+    resetSelection(SEL_ALL);
+}
+
+// The order matters: constants follow their shader, vertex buffers take their stride from the
+// vertex format committed just before them.
+void Renderer::commitState() {
+    if (selectedShader != HANDLE_UNCHANGED) {
+        commitShader(selectedShader);
+        commitConstants();
+    }
+    commitTextures();
+    commitSamplerStates();
+    if (selectedVertexFormat != HANDLE_UNCHANGED) commitVertexFormat(selectedVertexFormat);
+    for (int stream = 0; stream < 8; ++stream) {
+        if (selectedVertexBuffers[stream] != HANDLE_UNCHANGED)
+            commitVertexBuffer(stream, selectedVertexBuffers[stream], selectedVertexOffsets[stream]);
+    }
+    if (selectedIndexBuffer != HANDLE_UNCHANGED) commitIndexBuffer(selectedIndexBuffer);
+    if (selectedDepthState != HANDLE_UNCHANGED) commitDepthState(selectedDepthState, selectedStencilRef);
+    if (selectedBlendState != HANDLE_UNCHANGED) commitBlendState(selectedBlendState, selectedSampleMask);
+    if (selectedRasterizerState != HANDLE_UNCHANGED) commitRasterizerState(selectedRasterizerState);
+}
+
+TextureID Renderer::loadTexture(const char *fileName, SamplerStateID sampler) {
+    Image image;
+    if (!image.loadImage(fileName, IMAGE_TOP_LEVEL_ONLY)) {
+        String message;
+        message.appendFormat("Couldn't open \"%s\"", fileName);
+        showError(message.str());
+        return -1;
+    }
+    if (image.format == FORMAT_RGBE8) image.unpackFormat();
+    return createTexture(image, sampler, 0);
+}
+
+namespace {
+
+const char kVertexMarker[] = "[Vertex shader]";
+const char kGeometryMarker[] = "[Geometry shader]";
+const char kFragmentMarker[] = "[Fragment shader]";
+
+// Reads a whole file into a zero-terminated buffer the caller frees; null when it cannot.
+char *readWholeFile(const char *fileName) {
+    FILE *file = std::fopen(fileName, "rb");
+    if (!file) return nullptr;
+    char *buffer = nullptr;
+    size_t size = 0, capacity = 0;
+    for (;;) {
+        if (size + 4096 + 1 > capacity) {
+            capacity = capacity ? capacity * 2 : 8192;
+            char *grown = static_cast<char *>(std::realloc(buffer, capacity));
+            if (!grown) {
+                std::free(buffer);
+                std::fclose(file);
+                return nullptr;
+            }
+            buffer = grown;
+        }
+        size_t got = std::fread(buffer + size, 1, 4096, file);
+        size += got;
+        if (got < 4096) break;
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        std::free(buffer);
+        return nullptr;
+    }
+    buffer[size] = '\0';
+    return buffer;
+}
+
+int countLineFeeds(const char *from, const char *to) {
+    int lines = 0;
+    for (const char *p = from; p < to; ++p) lines += *p == '\n';
+    return lines;
+}
+
+}  // namespace
+
+// Splits a .shd file at its three markers. Each marker is cut out by a zero over its first
+// character, which also ends the header or the section before it.
+ShaderID Renderer::loadShader(const char *fileName) {
+    char *buffer = readWholeFile(fileName);
+    if (!buffer) {
+        String quoted = String::concat("\"", fileName);
+        quoted.append("\"");
+        String message = String::concat("Couldn't load ", quoted.str());
+        showError(message.str());
+        return -1;
+    }
+    const char *markers[3] = {kVertexMarker, kGeometryMarker, kFragmentMarker};
+    char *found[3];
+    for (int i = 0; i < 3; ++i) found[i] = std::strstr(buffer, markers[i]);
+    const char *header = buffer[0] != '[' ? buffer : nullptr;
+
+    const char *texts[3] = {nullptr, nullptr, nullptr};
+    int lines[3] = {0, 0, 0};
+    // Markers are found before any is overwritten, so a zero written for one cannot hide another.
+    for (int i = 0; i < 3; ++i) {
+        if (!found[i]) continue;
+        char *text = found[i] + std::strlen(markers[i]);
+        *found[i] = '\0';
+        while (*text == '\r' || *text == '\n') ++text;
+        texts[i] = text;
+        lines[i] = countLineFeeds(buffer, text);
+    }
+    // A zero written at a later marker may fall inside an earlier section only where that
+    // section runs up to it, which is where it ends anyway.
+    ShaderID id = -1;
+    if (texts[0] || texts[1] || texts[2]) {
+        id = createShader(texts[0], texts[1], texts[2], lines[0], lines[1], lines[2], header,
+                          nullptr, fileName);
+    }
+    std::free(buffer);
+    return id;
+}
+
+FontID Renderer::loadFont(const char *, const char *, SamplerStateID) { return -1; }
+
+float Renderer::getTextWidth(FontID, const char *) const { return 0.0f; }
+
+bool Renderer::drawText(FontID font, const char *, float, float, float, float, SamplerStateID,
+                        BlendStateID, DepthStateID) {
+    return font != -1;
+}

@@ -1,0 +1,298 @@
+// The rendering interface: resource tables addressed by handles, the selection for the next draw,
+// the cache of what the device holds, and the commit that reconciles the two. Direct3D10Renderer
+// (Direct3D10Renderer.h) is the implementation; the font operations work over any of them.
+#pragma once
+
+#include <d3d10_1.h>
+
+#include <cstdint>
+
+#include "renderer/Array.h"
+#include "renderer/Handles.h"
+
+class Image;
+enum Format : int32_t;
+
+// Shows a message to the user; the framework defines it (a message box captioned "Error").
+void showError(const char *text);
+
+// resetSelection bits.
+enum : uint32_t {
+    SEL_SHADER = 0x1,
+    SEL_VERTEX_FORMAT = 0x2,
+    SEL_VERTEX_BUFFERS = 0x4,
+    SEL_INDEX_BUFFER = 0x8,
+    SEL_DEPTH_STATE = 0x10,
+    SEL_BLEND_STATE = 0x20,
+    SEL_RASTERIZER_STATE = 0x40,
+    SEL_SAMPLERS = 0x80,
+    SEL_TEXTURES = 0x100,
+    SEL_ALL = 0xFFFF,
+};
+
+// Texture creation flags.
+enum : uint32_t {
+    TEXTURE_CUBE = 0x1,
+    TEXTURE_SRGB = 0x4,
+    TEXTURE_DEPTH_SAMPLED = 0x8,
+    TEXTURE_SLICE_VIEWS = 0x10,
+    TEXTURE_SLICE_TARGETS = 0x20,
+};
+
+enum : int32_t {
+    PRIMITIVE_TRIANGLE_LIST = 0,
+    PRIMITIVE_TRIANGLE_STRIP = 2,
+    PRIMITIVE_LINE_LIST = 4,
+    PRIMITIVE_LINE_STRIP = 5,
+    PRIMITIVE_POINT_LIST = 7,
+};
+
+enum : int32_t {
+    ATTRIBUTE_POSITION = 1,
+    ATTRIBUTE_TEXCOORD = 2,
+    ATTRIBUTE_NORMAL = 3,
+    ATTRIBUTE_TANGENT = 4,
+    ATTRIBUTE_BINORMAL = 5,
+};
+
+enum : int32_t {
+    COMPONENT_FLOAT = 0,
+    COMPONENT_HALF = 1,
+    COMPONENT_UNORM8 = 2,
+};
+
+enum : int32_t {
+    BUFFER_IMMUTABLE = 0,
+    BUFFER_DEFAULT = 1,
+    BUFFER_DYNAMIC = 2,
+};
+
+enum : int32_t {
+    FILTER_POINT = 0,
+    FILTER_LINEAR = 1,
+    FILTER_LINEAR_MIP_POINT = 2,
+    FILTER_LINEAR_MIP_LINEAR = 3,
+    FILTER_ANISO_MIP_POINT = 4,
+    FILTER_ANISO_MIP_LINEAR = 5,
+};
+
+enum : int32_t {
+    ADDRESS_WRAP = 0,
+    ADDRESS_CLAMP = 1,
+};
+
+struct AttributeDesc {
+    int32_t stream;
+    int32_t type;
+    int32_t component;
+    int32_t size;
+};
+
+struct Texture {
+    ID3D10Resource *resource;
+    ID3D10ShaderResourceView1 *shaderResourceView;
+    ID3D10RenderTargetView *renderTargetView;
+    ID3D10DepthStencilView *depthStencilView;
+    ID3D10ShaderResourceView1 **sliceResourceViews;
+    ID3D10RenderTargetView **sliceTargetViews;
+    ID3D10DepthStencilView **sliceDepthViews;
+    DXGI_FORMAT textureFormat;
+    DXGI_FORMAT resourceViewFormat;
+    DXGI_FORMAT targetViewFormat;
+    DXGI_FORMAT depthViewFormat;
+    int32_t width, height;
+    int32_t arraySize;
+    uint32_t flags;
+};
+
+struct ShaderConstant {
+    char *name;
+    // storage[s] points into constantStorage[s][bufferIndex[s]].
+    uint8_t *storage[3];      // per stage (vertex, geometry, pixel); null where absent
+    int32_t bufferIndex[3];
+};
+
+struct ShaderBinding {
+    char *name;
+    int32_t bindPoint[3];
+};
+
+struct Shader {
+    ID3D10VertexShader *vertexShader;
+    ID3D10PixelShader *pixelShader;
+    ID3D10GeometryShader *geometryShader;
+    ID3D10Blob *inputSignature;
+    ID3D10Buffer **constantBuffers[3];
+    int32_t constantBufferCounts[3];
+    ShaderConstant *constants;
+    ShaderBinding *textureBindings;
+    ShaderBinding *samplerBindings;
+    int32_t constantCount, textureBindingCount, samplerBindingCount;
+    uint8_t **constantStorage[3];
+    uint8_t *dirtyFlags[3];
+    // Bytes of each CPU copy, so that a write never runs past the end of its buffer.
+    int32_t *constantBufferSizes[3];
+};
+
+struct VertexFormat {
+    ID3D10InputLayout *inputLayout;
+    int32_t vertexSize[8];
+};
+
+struct VertexBuffer {
+    ID3D10Buffer *buffer;
+    int32_t size;
+};
+
+struct IndexBuffer {
+    ID3D10Buffer *buffer;
+    int32_t indexCount;
+    int32_t indexSize;
+};
+
+struct Glyph {
+    float uLeft, vTop, uRight, vBottom, widthRatio;
+};
+
+struct Font {
+    Glyph glyphs[256];
+    TextureID texture;
+};
+
+class Renderer {
+public:
+    Renderer();
+    // Slots 0 to 2: the only ones the base class implements.
+    virtual ~Renderer();
+    virtual void resetStateCache();
+    virtual void resetSelection(uint32_t flags);
+
+    virtual TextureID createTexture(Image &image, SamplerStateID sampler, uint32_t flags) = 0;
+    virtual TextureID createRenderTarget(int width, int height, int depth, int arraySize,
+                                         Format format, int msaaSamples, SamplerStateID sampler,
+                                         uint32_t flags) = 0;
+    virtual TextureID createDepthTarget(int width, int height, int arraySize, Format format,
+                                        int msaaSamples, SamplerStateID sampler,
+                                        uint32_t flags) = 0;
+    virtual bool resizeRenderTarget(TextureID id, int width, int height, int depth,
+                                    int arraySize) = 0;
+    virtual void releaseTexture(TextureID id) = 0;
+    virtual ShaderID createShader(const char *vsText, const char *gsText, const char *fsText,
+                                  int vsLine, int gsLine, int fsLine, const char *header,
+                                  const char *extra, const char *fileName) = 0;
+    virtual VertexFormatID createVertexFormat(const AttributeDesc *attributes, int count,
+                                              ShaderID shader) = 0;
+    virtual VertexBufferID createVertexBuffer(int size, int access, const void *data) = 0;
+    virtual IndexBufferID createIndexBuffer(int indexCount, int indexSize, int access,
+                                            const void *data) = 0;
+    virtual SamplerStateID createSamplerState(int filter, int addressS, int addressT,
+                                              int addressR, float lodBias, int maxAnisotropy,
+                                              int compareFunc) = 0;
+    virtual BlendStateID createBlendState(int srcFactor, int destFactor, int blendOp,
+                                          uint8_t writeMask) = 0;
+    virtual DepthStateID createDepthState(bool depthTest, bool depthWrite, int depthFunc,
+                                          bool stencilTest, uint8_t stencilMask, int stencilFunc,
+                                          int stencilFail, int depthFail, int stencilPass) = 0;
+    virtual RasterizerStateID createRasterizerState(int cullMode, int fillMode, bool multisample,
+                                                    bool scissor) = 0;
+    virtual void bindTextureWithSampler(const char *name, TextureID texture,
+                                        SamplerStateID sampler) = 0;
+    virtual void bindTexture(const char *name, TextureID texture) = 0;
+    virtual void bindTextureSlice(const char *name, TextureID texture, int slice) = 0;
+    virtual void commitTextures() = 0;
+    virtual void bindSamplerState(const char *name, SamplerStateID sampler) = 0;
+    virtual void commitSamplerStates() = 0;
+    virtual void setConstantBytes(const char *name, const void *data, int size) = 0;
+    virtual void commitConstants() = 0;
+    virtual void setRenderTargets(const TextureID *colorTargets, int colorCount,
+                                  TextureID depthTarget, int depthSlice,
+                                  const int *colorSlices) = 0;
+    virtual void restoreBackBuffer() = 0;
+    virtual void commitShader(ShaderID shader) = 0;
+    virtual void commitVertexFormat(VertexFormatID format) = 0;
+    virtual void commitVertexBuffer(int stream, VertexBufferID buffer, int offset) = 0;
+    virtual void commitIndexBuffer(IndexBufferID buffer) = 0;
+    virtual void commitBlendState(BlendStateID state, uint32_t sampleMask) = 0;
+    virtual void commitDepthState(DepthStateID state, uint32_t stencilRef) = 0;
+    virtual void commitRasterizerState(RasterizerStateID state) = 0;
+    virtual void clearTargets(bool clearColor, bool clearDepth, bool clearStencil,
+                              const float *color, float depth, uint32_t stencil) = 0;
+    virtual void drawVertices(int primitive, int firstVertex, int vertexCount) = 0;
+    virtual void drawIndexed(int primitive, int firstIndex, int indexCount, int firstVertex,
+                             int vertexCount) = 0;
+    virtual void setOrtho2D(float left, float right, float top, float bottom) = 0;
+    virtual void drawColored(int primitive, const void *vertices, int vertexCount,
+                             BlendStateID blendState, DepthStateID depthState,
+                             const float *color) = 0;
+    virtual void drawTexturedPrims(int primitive, const void *vertices, int vertexCount,
+                                   TextureID texture, SamplerStateID sampler,
+                                   BlendStateID blendState, DepthStateID depthState,
+                                   const float *color) = 0;
+    virtual void flushCommands() = 0;
+    virtual void waitForGpu() = 0;
+
+    void commitState();
+
+    void setShader(ShaderID shader) { selectedShader = shader; }
+    void setVertexFormat(VertexFormatID format) { selectedVertexFormat = format; }
+    void setVertexBuffer(int stream, VertexBufferID buffer, int offset) {
+        selectedVertexBuffers[stream] = buffer;
+        selectedVertexOffsets[stream] = offset;
+    }
+    void setIndexBuffer(IndexBufferID buffer) { selectedIndexBuffer = buffer; }
+    void setBlendState(BlendStateID state, uint32_t sampleMask = 0xFFFFFFFF) {
+        selectedBlendState = state;
+        selectedSampleMask = sampleMask;
+    }
+    void setDepthState(DepthStateID state, uint32_t stencilRef = 0) {
+        selectedDepthState = state;
+        selectedStencilRef = stencilRef;
+    }
+    void setRasterizerState(RasterizerStateID state) { selectedRasterizerState = state; }
+
+    TextureID loadTexture(const char *fileName, SamplerStateID sampler);
+    ShaderID loadShader(const char *fileName);
+
+    // FIXME(bitmap fonts): glyph-table reading, text measuring and text drawing are still to be
+    // written with the bitmap font work; until then loadFont fails, getTextWidth measures nothing
+    // and drawText draws nothing.
+    FontID loadFont(const char *fontFile, const char *textureFile, SamplerStateID sampler);
+    float getTextWidth(FontID font, const char *text) const;
+    bool drawText(FontID font, const char *text, float x, float y, float charWidth,
+                  float charHeight, SamplerStateID sampler, BlendStateID blend,
+                  DepthStateID depth);
+
+    Array<Texture> textures;
+    Array<Shader> shaders;
+    Array<VertexBuffer> vertexBuffers;
+    Array<IndexBuffer> indexBuffers;
+    Array<Font> fonts;
+    Array<VertexFormat> vertexFormats;
+    Array<ID3D10SamplerState *> samplerStates;
+    Array<ID3D10BlendState *> blendStates;
+    Array<ID3D10DepthStencilState *> depthStates;
+    Array<ID3D10RasterizerState *> rasterizerStates;
+
+    int32_t textureSlotCount, renderTargetCount, samplerSlotCount;
+
+    ShaderID currentShader, selectedShader;
+    VertexFormatID currentVertexFormat, selectedVertexFormat;
+    VertexBufferID currentVertexBuffers[8], selectedVertexBuffers[8];
+    int32_t selectedVertexOffsets[8], currentVertexOffsets[8];
+    IndexBufferID currentIndexBuffer, selectedIndexBuffer;
+    DepthStateID currentDepthState, selectedDepthState;
+    uint32_t currentStencilRef, selectedStencilRef;
+    BlendStateID currentBlendState, selectedBlendState;
+    uint32_t currentSampleMask, selectedSampleMask;
+    RasterizerStateID currentRasterizerState, selectedRasterizerState;
+
+    TextureID currentColorTargets[8];
+    TextureID currentDepthTarget;
+    int32_t currentColorSlices[8], currentDepthSlice;
+
+    int32_t viewportWidth, viewportHeight;
+
+    // Scratch vertices of the text drawing (x, y, u, v per vertex); grows only.
+    float *textVertices;
+    int32_t textVertexCapacity;
+};

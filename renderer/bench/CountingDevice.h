@@ -1,0 +1,36 @@
+// A device that forwards every operation to another one and counts it, generated from the layer's
+// operation list so no operation can be missed. While the inner device runs, the benchmark's
+// allocation counter is paused: only the renderer's own allocations are counted.
+#pragma once
+
+#include <d3d10_1.h>
+
+#include <cstdint>
+
+// Set while the wrapped device is running; read by the benchmark's operator new.
+extern int insideDevice;
+
+struct DeviceScope {
+    DeviceScope() { ++insideDevice; }
+    ~DeviceScope() { --insideDevice; }
+};
+
+class CountingDevice final : public ID3D10Device1 {
+public:
+    explicit CountingDevice(ID3D10Device1 *wrapped) : inner(wrapped) {}
+    ULONG AddRef() override { return inner->AddRef(); }
+    ULONG Release() override { return inner->Release(); }
+
+#define ZD_FORWARD(ret, name, params, args) \
+    ret name params override {              \
+        ++calls;                            \
+        DeviceScope scope;                  \
+        return inner->name args;            \
+    }
+    ZD_D3D10_DEVICE_METHODS(ZD_FORWARD)
+    ZD_D3D10_DEVICE1_METHODS(ZD_FORWARD)
+#undef ZD_FORWARD
+
+    ID3D10Device1 *inner;
+    uint64_t calls = 0;
+};

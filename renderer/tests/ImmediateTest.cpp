@@ -1,0 +1,152 @@
+// Immediate drawing against the recording device: the streaming buffer's offsets and map modes,
+// the constants the built-in shaders receive, and the target clears.
+#include <cstring>
+
+#include "RendererFixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class ImmediateTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        createDefaultRasterizers();
+        renderer->setOrtho2D(0, 800, 0, 600);
+        alpha = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 0xF);
+        noDepth = renderer->createDepthState(false, false, 4, false, 0xFF, 8, 1, 1, 1);
+    }
+    // The recording device finds written bytes by comparing with what the buffer held, so the
+    // coordinates are chosen to have no zero byte.
+    void quad(const float *color = nullptr, float x = 0.1f) {
+        const float v[8] = {x, 0.3f, x + 10, 0.3f, x, 10.3f, x + 10, 10.3f};
+        renderer->drawColored(PRIMITIVE_TRIANGLE_STRIP, v, 4, alpha, noDepth, color);
+    }
+    BlendStateID alpha = -1;
+    DepthStateID noDepth = -1;
+};
+
+TEST_F(ImmediateTest, Ortho2DMapsPixelsFromTheTopLeft) {
+    const float *sb = renderer->scaleBias;
+    EXPECT_FLOAT_EQ(sb[0], 0.0025f);
+    EXPECT_FLOAT_EQ(sb[1], -1.0f / 300.0f);
+    EXPECT_FLOAT_EQ(sb[2], -1.0f);
+    EXPECT_FLOAT_EQ(sb[3], 1.0f);
+    EXPECT_FLOAT_EQ(400 * sb[0] + sb[2], 0.0f);
+    EXPECT_FLOAT_EQ(300 * sb[1] + sb[3], 0.0f);
+}
+
+TEST_F(ImmediateTest, BatchesAppendWithNoOverwriteAndWrapWithDiscard) {
+    quad(nullptr, 1.1f);
+    quad(nullptr, 2.1f);
+    auto maps = device.named("Map");
+    auto unmaps = device.named("Unmap");
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0].ints[0], D3D10_MAP_WRITE_NO_OVERWRITE);
+    EXPECT_EQ(maps[1].ints[0], D3D10_MAP_WRITE_NO_OVERWRITE);
+    EXPECT_EQ(unmaps[0].byteOffset, 0u);
+    EXPECT_EQ(unmaps[1].byteOffset, 32u);
+    auto buffers = device.named("IASetVertexBuffers");
+    ASSERT_EQ(buffers.size(), 2u);
+    EXPECT_EQ(buffers[1].offsets, std::vector<uint32_t>{32});
+    EXPECT_EQ(buffers[1].strides, std::vector<uint32_t>{8});
+
+    // 64 bytes used: 8,184 more vertices would end exactly at 65,536, 8,185 pass it.
+    std::vector<float> big(8185 * 2, 5.1f);
+    device.clearCalls();
+    renderer->drawColored(PRIMITIVE_POINT_LIST, big.data(), 8185, alpha, noDepth, nullptr);
+    maps = device.named("Map");
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(maps[0].ints[0], D3D10_MAP_WRITE_DISCARD);
+    EXPECT_EQ(device.named("Unmap")[0].byteOffset, 0u);
+    EXPECT_EQ(renderer->dynamicVertexOffset, 8185 * 8);
+
+    // A batch larger than the whole buffer is refused instead of written past its end.
+    std::vector<float> tooBig(8193 * 2, 1.0f);
+    device.clearCalls();
+    renderer->drawColored(PRIMITIVE_POINT_LIST, tooBig.data(), 8193, alpha, noDepth, nullptr);
+    EXPECT_EQ(device.count("Map"), 0u);
+    EXPECT_EQ(device.count("Draw"), 0u);
+}
+
+TEST_F(ImmediateTest, ColourConstantIsUploadedOnlyWhenItChanges) {
+    const float red[4] = {1, 0, 0, 1};
+    quad(red);
+    device.clearCalls();
+    quad(red);
+    // Only the vertex offset changed.
+    EXPECT_EQ(device.count("UpdateSubresource"), 0u);
+    EXPECT_EQ(device.count("IASetVertexBuffers"), 1u);
+    EXPECT_EQ(device.calls.back().text, "Draw(4, 0)");
+
+    // A null colour is white.
+    device.clearCalls();
+    quad(nullptr);
+    auto updates = device.named("UpdateSubresource");
+    ASSERT_EQ(updates.size(), 1u);
+    const float white[4] = {1, 1, 1, 1};
+    ASSERT_EQ(updates[0].bytes.size(), 16u);
+    EXPECT_EQ(std::memcmp(updates[0].bytes.data(), white, 16), 0);
+}
+
+TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
+    TextureID texture = wrapped2D();
+    SamplerStateID sampler = renderer->createSamplerState(FILTER_LINEAR, 1, 1, 1, 0, 1, 0);
+    const float v[16] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
+    renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, sampler, alpha, noDepth, nullptr);
+    EXPECT_TRUE(shownErrors.empty()) << shownErrors[0];
+    EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
+              "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView) + "])");
+    EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler]);
+    EXPECT_EQ(device.named("IASetVertexBuffers").at(0).strides, std::vector<uint32_t>{16});
+    EXPECT_EQ(renderer->selectedRasterizerState, -1);  // commits rasterizer state 0
+    EXPECT_EQ(device.named("RSSetState").at(0).objects.at(0), renderer->rasterizerStates[0]);
+}
+
+TEST_F(ImmediateTest, ClearFlagsFollowTheBoundTargets) {
+    zd::testing::RecordingDevice &d = device;
+    D3D10_TEXTURE2D_DESC desc = {8, 8, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
+                                 D3D10_BIND_RENDER_TARGET, 0, 0};
+    ID3D10Texture2D *back = nullptr, *depthTexture = nullptr;
+    d.CreateTexture2D(&desc, nullptr, &back);
+    desc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    desc.BindFlags = D3D10_BIND_DEPTH_STENCIL;
+    d.CreateTexture2D(&desc, nullptr, &depthTexture);
+    d.CreateRenderTargetView(back, nullptr, &renderer->backBufferView);
+    d.CreateDepthStencilView(depthTexture, nullptr, &renderer->depthBufferView);
+    const std::string bb = d.nameOf(renderer->backBufferView), db = d.nameOf(renderer->depthBufferView);
+    const float c[4] = {0.5f, 0, 0, 1};
+
+    renderer->restoreBackBuffer();
+    d.clearCalls();
+    renderer->clearTargets(true, true, false, c, 1.0f, 0);
+    renderer->clearTargets(false, false, true, c, 1.0f, 0x1FF);
+    EXPECT_EQ(d.texts(), (Calls{"ClearRenderTargetView(" + bb + ", {0.5, 0, 0, 1})",
+                                "ClearDepthStencilView(" + db + ", 1, 1, 0)",
+                                "ClearDepthStencilView(" + db + ", 2, 1, 255)"}));
+
+    TextureID target = renderer->createRenderTarget(8, 8, 1, 1, FORMAT_RGBA8, 1, -1, 0);
+    renderer->setRenderTargets(&target, 1, -1, -1, nullptr);
+    d.clearCalls();
+    renderer->clearTargets(true, true, true, c, 1.0f, 0);
+    EXPECT_EQ(d.texts(), (Calls{"ClearRenderTargetView(" + d.nameOf(renderer->textures[target].renderTargetView) +
+                                ", {0.5, 0, 0, 1})"}));
+
+    renderer->backBufferView->Release();
+    renderer->depthBufferView->Release();
+    back->Release();
+    depthTexture->Release();
+}
+
+TEST_F(ImmediateTest, WaitForGpuPollsUntilTheQueryIsDone) {
+    device.setQueryPolls(3);
+    renderer->waitForGpu();
+    renderer->waitForGpu();
+    EXPECT_EQ(device.count("CreateQuery"), 1u);
+    EXPECT_EQ(device.count("End"), 2u);
+    EXPECT_EQ(device.count("Flush"), 2u);
+    EXPECT_EQ(device.count("GetData"), 8u);
+}
+
+}  // namespace

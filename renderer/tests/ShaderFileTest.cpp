@@ -1,0 +1,233 @@
+// .shd files: splitting at the markers (header, line values, CR/LF), the messages of a missing
+// file and of a compile error (which must name the file's own line), and the reflection-based
+// constants and bindings of compiled shaders.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "RendererFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Captures what loadShader hands to createShader, then compiles it for real.
+class SplitCapture : public Direct3D10Renderer {
+public:
+    using Direct3D10Renderer::Direct3D10Renderer;
+    ShaderID createShader(const char *vs, const char *gs, const char *fs, int vsLine, int gsLine, int fsLine,
+                          const char *header, const char *extra, const char *fileName) override {
+        texts[0] = vs ? vs : "(null)";
+        texts[1] = gs ? gs : "(null)";
+        texts[2] = fs ? fs : "(null)";
+        lines[0] = vsLine;
+        lines[1] = gsLine;
+        lines[2] = fsLine;
+        this->header = header ? header : "(null)";
+        ++calls;
+        return Direct3D10Renderer::createShader(vs, gs, fs, vsLine, gsLine, fsLine, header, extra, fileName);
+    }
+    std::string texts[3], header;
+    int lines[3] = {};
+    int calls = 0;
+};
+
+class ShaderFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shownErrors.clear();
+        dir = fs::temp_directory_path() / ("zd_shd_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        renderer = std::make_unique<SplitCapture>(&device);
+    }
+    void TearDown() override {
+        renderer.reset();
+        EXPECT_EQ(device.liveObjects(), 0);
+        fs::remove_all(dir);
+    }
+    std::string write(const char *name, const std::string &contents) {
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+    fs::path dir;
+    zd::testing::RecordingDevice device;
+    std::unique_ptr<SplitCapture> renderer;
+};
+
+const char kVertexA[] = "float4 main(): SV_Position { return float4(0, 0, 0, 1); }";
+const char kPixelB[] = "float4 main(): SV_Target { return float4(1, 0, 0, 1); }";
+
+TEST_F(ShaderFileTest, SplitsSectionsWithTheirLineValues) {
+    struct Case {
+        const char *what;
+        std::string file;
+        std::string vs, fs, header;
+        int vsLine, fsLine;
+    } cases[] = {
+        {"four lines", std::string("[Vertex shader]\n") + kVertexA + "\n[Fragment shader]\n" + kPixelB + "\n",
+         std::string(kVertexA) + "\n", std::string(kPixelB) + "\n", "(null)", 1, 3},
+        {"header before the first marker", std::string("// shared\n[Vertex shader]\n") + kVertexA,
+         kVertexA, "(null)", "// shared\n", 2, 0},
+        {"CR/LF pairs after a marker are skipped", std::string("[Vertex shader]\r\n\r\n") + kVertexA,
+         kVertexA, "(null)", "(null)", 2, 0},
+        {"text on the marker's own line belongs to the section",
+         std::string("[Fragment shader]") + kPixelB, "(null)", kPixelB, "(null)", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ShaderID id = renderer->loadShader(write("split.shd", c.file).c_str());
+        EXPECT_GE(id, 0) << (shownErrors.empty() ? "" : shownErrors.back());
+        EXPECT_EQ(renderer->texts[0], c.vs);
+        EXPECT_EQ(renderer->texts[1], "(null)");
+        EXPECT_EQ(renderer->texts[2], c.fs);
+        EXPECT_EQ(renderer->header, c.header);
+        EXPECT_EQ(renderer->lines[0], c.vsLine);
+        EXPECT_EQ(renderer->lines[2], c.fsLine);
+    }
+    EXPECT_TRUE(shownErrors.empty());
+}
+
+TEST_F(ShaderFileTest, OnlyAFragmentSectionMakesAShaderWithoutVertexStage) {
+    ShaderID id = renderer->loadShader(write("ps.shd", std::string("[Fragment shader]\n") + kPixelB).c_str());
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(renderer->shaders[id].vertexShader, nullptr);
+    EXPECT_EQ(renderer->shaders[id].inputSignature, nullptr);
+    EXPECT_NE(renderer->shaders[id].pixelShader, nullptr);
+}
+
+TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
+    const std::string missing = (dir / "nothere.shd").string();
+    EXPECT_EQ(renderer->loadShader(missing.c_str()), -1);
+    EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't load \"" + missing + "\""});
+
+    shownErrors.clear();
+    EXPECT_EQ(renderer->loadShader(write("empty.shd", "just words\n").c_str()), -1);
+    EXPECT_TRUE(shownErrors.empty());
+    EXPECT_EQ(renderer->shaders.count, 0);
+}
+
+// The error is on line 6 of the file: the message must say so, and the stages after it are not
+// compiled.
+TEST_F(ShaderFileTest, CompileErrorNamesTheFileAndItsLine) {
+    const std::string file = std::string("// header line 1\n") +
+                             "// header line 2\n"
+                             "[Vertex shader]\n" +
+                             kVertexA + "\n" +
+                             "[Fragment shader]\n"
+                             "float4 main(): SV_Target { return undefinedThing; }\n";
+    const std::string path = write("broken.shd", file);
+    device.clearCalls();
+    EXPECT_EQ(renderer->loadShader(path.c_str()), -1);
+    ASSERT_EQ(shownErrors.size(), 1u);
+    EXPECT_NE(shownErrors[0].find(path + ":6"), std::string::npos) << shownErrors[0];
+    EXPECT_EQ(renderer->shaders.count, 0);
+}
+
+TEST_F(ShaderFileTest, VertexErrorStopsBeforeThePixelStage) {
+    const std::string file = std::string("[Vertex shader]\nfloat4 main(): SV_Position { return nope; }\n") +
+                             "[Fragment shader]\n" + kPixelB;
+    const std::string path = write("vs.shd", file);
+    EXPECT_EQ(renderer->loadShader(path.c_str()), -1);
+    ASSERT_EQ(shownErrors.size(), 1u);
+    EXPECT_NE(shownErrors[0].find(path + ":2"), std::string::npos) << shownErrors[0];
+    EXPECT_EQ(device.count("CreatePixelShader"), 0u);
+}
+
+// Constants and bindings of one compiled program.
+class ShaderBindingTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        createDefaultRasterizers();
+        shader = renderer->createShader(
+            "float4 color; float4 offset; float4 main(float4 p: Position): SV_Position { return p * color + offset; }",
+            nullptr,
+            "Texture2D Tex: register(t3); SamplerState filter: register(s1); float4 color; float2 invSize;"
+            "float4 main(float4 p: SV_Position): SV_Target { return Tex.Sample(filter, p.xy * invSize) * color; }",
+            0, 0, 0, nullptr, nullptr, "bind.shd");
+        ASSERT_GE(shader, 0) << (shownErrors.empty() ? "" : shownErrors[0]);
+        renderer->setShader(shader);
+    }
+    const Shader &record() { return renderer->shaders[shader]; }
+    ShaderID shader = -1;
+};
+
+TEST_F(ShaderBindingTest, ConstantSharedByTwoStagesIsOneRecord) {
+    const Shader &s = record();
+    ASSERT_EQ(s.constantCount, 3);  // color, invSize, offset: sorted by name
+    EXPECT_STREQ(s.constants[0].name, "color");
+    EXPECT_STREQ(s.constants[1].name, "invSize");
+    EXPECT_STREQ(s.constants[2].name, "offset");
+    EXPECT_NE(s.constants[0].storage[0], nullptr);
+    EXPECT_EQ(s.constants[0].storage[1], nullptr);
+    EXPECT_NE(s.constants[0].storage[2], nullptr);
+
+    const float red[4] = {1, 0, 0, 1};
+    renderer->setConstantBytes("color", red, 16);
+    EXPECT_EQ(s.dirtyFlags[0][s.constants[0].bufferIndex[0]], 1);
+    EXPECT_EQ(s.dirtyFlags[2][s.constants[0].bufferIndex[2]], 1);
+    device.clearCalls();
+    renderer->commitState();
+    EXPECT_EQ(device.count("UpdateSubresource"), 2u);  // one buffer per stage
+    auto updates = device.named("UpdateSubresource");
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(std::memcmp(updates[0].bytes.data() + (s.constants[0].storage[0] - s.constantStorage[0][0]), red, 16), 0);
+
+    // The same value again: nothing dirty, nothing uploaded.
+    renderer->setConstantBytes("color", red, 16);
+    device.clearCalls();
+    renderer->commitState();
+    EXPECT_EQ(device.count("UpdateSubresource"), 0u);
+}
+
+TEST_F(ShaderBindingTest, UnknownNamesChangeNothing) {
+    const float value[4] = {1, 2, 3, 4};
+    renderer->setConstantBytes("colour", value, 16);
+    renderer->bindTexture("tex", 0);
+    renderer->bindSamplerState("Filter", 0);
+    for (int stage = 0; stage < 3; ++stage)
+        EXPECT_EQ(record().dirtyFlags[stage] ? record().dirtyFlags[stage][0] : 0, 0);
+    for (int stage = 0; stage < 3; ++stage)
+        for (int slot = 0; slot < 16; ++slot) {
+            EXPECT_EQ(renderer->selectedTextures[stage][slot], -1);
+            EXPECT_EQ(renderer->selectedSamplers[stage][slot], -1);
+        }
+    EXPECT_TRUE(shownErrors.empty());
+}
+
+TEST_F(ShaderBindingTest, BindingsReachOnlyTheSlotsTheStagesDeclare) {
+    TextureID t = wrapped2D();
+    SamplerStateID sampler = renderer->createSamplerState(FILTER_POINT, 0, 0, 0, 0, 1, 0);
+    renderer->bindTexture("Tex", t);
+    renderer->bindSamplerState("filter", sampler);
+    EXPECT_EQ(renderer->selectedTextures[2][3], t);
+    EXPECT_EQ(renderer->selectedSamplers[2][1], sampler);
+    int selected = 0;
+    for (auto &stage : renderer->selectedTextures)
+        for (TextureID id : stage) selected += id != -1;
+    EXPECT_EQ(selected, 1);
+
+    // With a sampler: it goes to the sampler slot numbered like the texture's.
+    renderer->resetSelection(SEL_ALL);
+    renderer->setShader(shader);
+    renderer->bindTextureWithSampler("Tex", t, sampler);
+    EXPECT_EQ(renderer->selectedSamplers[2][3], sampler);
+    EXPECT_EQ(renderer->selectedSamplers[2][1], -1);
+}
+
+TEST_F(ShaderBindingTest, CommitBindsStagesAndTheirConstantBuffers) {
+    device.clearCalls();
+    renderer->commitShader(shader);
+    const Shader &s = record();
+    const std::vector<std::string> expected = {
+        "VSSetShader(" + device.nameOf(s.vertexShader) + ")",
+        "GSSetShader(null)",
+        "PSSetShader(" + device.nameOf(s.pixelShader) + ")",
+        "VSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[0][0]) + "])",
+        "PSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[2][0]) + "])",
+    };
+    EXPECT_EQ(device.texts(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The selection/cache protocol against the recording device: exact device call lists for the
+// first commit, repeated commits, ranged texture and sampler rebinding, -2 selections and resets.
+#include "RendererFixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class StateCacheTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        createDefaultRasterizers();
+    }
+    std::string name(const void *object) { return device.nameOf(object); }
+};
+
+TEST_F(StateCacheTest, FirstCommitOfNothingSetsOnlyRasterizerStateZero) {
+    EXPECT_EQ(commitAndRecord(), Calls{"RSSetState(" + name(renderer->rasterizerStates[0]) + ")"});
+    EXPECT_EQ(commitAndRecord(), Calls{});
+}
+
+TEST_F(StateCacheTest, SameSelectionTwiceCallsTheDeviceOnce) {
+    TextureID texture = wrapped2D();
+    SamplerStateID sampler = renderer->createSamplerState(FILTER_LINEAR, 1, 1, 1, 0, 1, 0);
+    BlendStateID blend = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA,
+                                                    D3D10_BLEND_OP_ADD, 0xF);
+    DepthStateID depth = renderer->createDepthState(false, false, 4, false, 0xFF, 8, 1, 1, 1);
+    renderer->commitState();
+
+    renderer->selectedTextures[2][0] = texture;
+    renderer->selectedSamplers[2][0] = sampler;
+    renderer->setBlendState(blend);
+    renderer->setDepthState(depth);
+    renderer->setRasterizerState(1);
+    const Calls first = commitAndRecord();
+    const Calls expected = {
+        "PSSetShaderResources(0, 1, [" + name(renderer->textures[texture].shaderResourceView) + "])",
+        "PSSetSamplers(0, 1, [" + name(renderer->samplerStates[sampler]) + "])",
+        "OMSetDepthStencilState(" + name(renderer->depthStates[depth]) + ", 0)",
+        "OMSetBlendState(" + name(renderer->blendStates[blend]) + ", {0, 0, 0, 0}, 0xFFFFFFFF)",
+        "RSSetState(" + name(renderer->rasterizerStates[1]) + ")",
+    };
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(commitAndRecord(), Calls{});
+}
+
+TEST_F(StateCacheTest, TextureInTwoSlotsIsOneRangedCallWithNullsBetween) {
+    for (int i = 0; i < 6; ++i) wrapped2D();
+    renderer->selectedTextures[2][2] = 5;
+    renderer->selectedTextures[2][9] = 5;
+    device.clearCalls();
+    renderer->commitTextures();
+    ASSERT_EQ(device.calls.size(), 1u);
+    const auto &call = device.calls[0];
+    EXPECT_EQ(call.method, "PSSetShaderResources");
+    EXPECT_EQ(call.ints, (std::vector<int64_t>{2, 8}));
+    const void *view = renderer->textures[5].shaderResourceView;
+    EXPECT_EQ(call.objects, (std::vector<const void *>{view, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       nullptr, view}));
+
+    // Unbinding slot 9 alone touches only slot 9.
+    renderer->selectedTextures[2][9] = -1;
+    device.clearCalls();
+    renderer->commitTextures();
+    EXPECT_EQ(device.texts(), Calls{"PSSetShaderResources(9, 1, [null])"});
+}
+
+TEST_F(StateCacheTest, ChangingOnlyTheSliceRebindsThePerSliceView) {
+    TextureID shadow = renderer->createDepthTarget(
+        8, 8, 3, FORMAT_D16, 1, -1, TEXTURE_DEPTH_SAMPLED | TEXTURE_SLICE_VIEWS);
+    ASSERT_GE(shadow, 0);
+    renderer->selectedTextures[0][1] = shadow;
+    renderer->commitTextures();
+    renderer->selectedTextureSlices[0][1] = 2;
+    device.clearCalls();
+    renderer->commitTextures();
+    EXPECT_EQ(device.texts(),
+              Calls{"VSSetShaderResources(1, 1, [" + name(renderer->textures[shadow].sliceResourceViews[2]) + "])"});
+}
+
+TEST_F(StateCacheTest, UnchangedSelectionLeavesTheBindingAlone) {
+    BlendStateID blend = renderer->createBlendState(D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 0xF);
+    renderer->setBlendState(blend);
+    renderer->commitState();
+    // Whatever the cache holds, -2 in every single-object selection makes no call.
+    renderer->selectedShader = HANDLE_UNCHANGED;
+    renderer->selectedVertexFormat = HANDLE_UNCHANGED;
+    for (auto &buffer : renderer->selectedVertexBuffers) buffer = HANDLE_UNCHANGED;
+    renderer->selectedIndexBuffer = HANDLE_UNCHANGED;
+    renderer->selectedDepthState = HANDLE_UNCHANGED;
+    renderer->selectedBlendState = HANDLE_UNCHANGED;
+    renderer->selectedRasterizerState = HANDLE_UNCHANGED;
+    EXPECT_EQ(commitAndRecord(), Calls{});
+    EXPECT_EQ(renderer->currentBlendState, blend);
+}
+
+TEST_F(StateCacheTest, SampleMaskAloneChangesTheBlendBinding) {
+    for (int i = 0; i < 4; ++i) renderer->createBlendState(D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 0xF);
+    renderer->commitBlendState(3, 0xFFFFFFFF);
+    renderer->commitBlendState(3, 0x0000000F);
+    renderer->commitBlendState(3, 0x0000000F);
+    EXPECT_EQ(device.count("OMSetBlendState"), 2u);
+}
+
+TEST_F(StateCacheTest, ResetSelectionClearsOnlyTheFlaggedRows) {
+    renderer->selectedTextures[0][3] = 1;
+    renderer->selectedTextures[1][0] = 1;
+    renderer->selectedTextureSlices[2][15] = 4;
+    renderer->selectedSamplers[2][0] = 0;
+    renderer->setShader(0);
+    renderer->resetSelection(SEL_TEXTURES);
+    for (int stage = 0; stage < 3; ++stage)
+        for (int slot = 0; slot < 16; ++slot) {
+            EXPECT_EQ(renderer->selectedTextures[stage][slot], -1);
+            EXPECT_EQ(renderer->selectedTextureSlices[stage][slot], -1);
+        }
+    EXPECT_EQ(renderer->selectedSamplers[2][0], 0);
+    EXPECT_EQ(renderer->selectedShader, 0);
+}
+
+TEST_F(StateCacheTest, VertexBufferStrideComesFromTheFormatCommittedBeforeIt) {
+    ShaderID shader = renderer->createShader(
+        "float4 main(float2 p: Position, float2 t: Texcoord): SV_Position { return float4(p + t, 0, 1); }",
+        nullptr, nullptr, 0, 0, 0, nullptr, nullptr, "stride.shd");
+    ASSERT_GE(shader, 0) << (shownErrors.empty() ? "" : shownErrors[0]);
+    const AttributeDesc attributes[2] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
+                                         {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
+    VertexFormatID format = renderer->createVertexFormat(attributes, 2, shader);
+    VertexBufferID buffer = renderer->createVertexBuffer(64, BUFFER_DEFAULT, nullptr);
+    ASSERT_GE(format, 0);
+    renderer->commitState();
+    renderer->setVertexFormat(format);
+    renderer->setVertexBuffer(0, buffer, 16);
+    device.clearCalls();
+    renderer->commitState();
+    const auto calls = device.named("IASetVertexBuffers");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].strides, std::vector<uint32_t>{16});
+    EXPECT_EQ(calls[0].offsets, std::vector<uint32_t>{16});
+    EXPECT_EQ(device.calls.front().method, "IASetInputLayout");
+
+    // Unbinding the stream passes a null buffer, stride 0 and offset 0.
+    renderer->setVertexBuffer(0, -1, 16);
+    device.clearCalls();
+    renderer->commitState();
+    EXPECT_EQ(device.texts(), Calls{"IASetVertexBuffers(0, 1, [null], strides {0}, offsets {0})"});
+}
+
+}  // namespace

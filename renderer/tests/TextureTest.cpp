@@ -1,0 +1,206 @@
+// Textures from images (format table, sRGB, dimensions, the initial-data list and its pitches),
+// render and depth targets with their view formats, target switching and the failure messages.
+#include <cstdlib>
+
+#include "RendererFixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// An image of the given shape with every level allocated (contents are not looked at).
+void makeImage(Image &image, Format format, int width, int height, int depth, int levels) {
+    image.releaseData();
+    image.format = format;
+    image.width = width;
+    image.height = height;
+    image.depth = depth;
+    image.mipMapCount = levels;
+    image.pixels = static_cast<uint8_t *>(std::calloc(size_t(image.getLevelRangeSize(0, levels)), 1));
+}
+
+class TextureTest : public RendererTest {};
+
+TEST_F(TextureTest, RgbImageIsWidenedInPlace) {
+    Image image;
+    makeImage(image, FORMAT_RGB8, 1024, 1024, 1, 1);
+    TextureID id = renderer->createTexture(image, -1, 0);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(image.format, FORMAT_RGBA8);
+    EXPECT_EQ(renderer->textures[id].textureFormat, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(device.named("CreateTexture2D").at(0).initialData.at(0).SysMemPitch, 4096u);
+}
+
+TEST_F(TextureTest, FormatsAndDimensions) {
+    struct Case {
+        Format format;
+        int width, height, depth;
+        uint32_t flags;
+        const char *creation;
+        int dxgi;
+    } cases[] = {
+        {FORMAT_R8, 512, 1, 1, 0, "CreateTexture1D", 61},
+        {FORMAT_R8, 512, 2, 1, 0, "CreateTexture2D", 61},
+        {FORMAT_RG16F, 8, 8, 4, 0, "CreateTexture3D", 34},
+        {FORMAT_DXT5, 8, 8, 1, TEXTURE_SRGB, "CreateTexture2D", 78},
+        {FORMAT_R8, 8, 8, 1, TEXTURE_SRGB, "CreateTexture2D", 61},
+        {FORMAT_RGBA8, 8, 8, 1, TEXTURE_SRGB, "CreateTexture2D", 29},
+        {FORMAT_ATI1N, 8, 8, 1, 0, "CreateTexture2D", 80},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.creation) + " of format " + std::to_string(c.format));
+        Image image;
+        makeImage(image, c.format, c.width, c.height, c.depth, 1);
+        device.clearCalls();
+        TextureID id = renderer->createTexture(image, -1, c.flags);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(device.count(c.creation), 1u);
+        EXPECT_EQ(renderer->textures[id].textureFormat, c.dxgi);
+        EXPECT_EQ(renderer->textures[id].resourceViewFormat, c.dxgi);
+        EXPECT_NE(renderer->textures[id].shaderResourceView, nullptr);
+    }
+    EXPECT_TRUE(shownErrors.empty());
+}
+
+TEST_F(TextureTest, CubeInitialDataIsFaceByFaceThenLevel) {
+    Image image;
+    makeImage(image, FORMAT_RGBA8, 512, 512, 0, 10);
+    ASSERT_GE(renderer->createTexture(image, -1, 0), 0);
+    const auto call = device.named("CreateTexture2D").at(0);
+    ASSERT_EQ(call.initialData.size(), 60u);
+    EXPECT_EQ(call.ints.at(3), 6);  // array size
+    EXPECT_EQ(call.ints.back(), D3D10_RESOURCE_MISC_TEXTURECUBE);
+    for (int face = 0; face < 6; ++face) {
+        for (int level = 0; level < 10; ++level) {
+            const auto &entry = call.initialData[size_t(face * 10 + level)];
+            int w = std::max(1, 512 >> level);
+            ASSERT_EQ(entry.SysMemPitch, UINT(w * 4));
+            ASSERT_EQ(entry.pSysMem, image.getPixels(level) + size_t(face) * entry.SysMemSlicePitch);
+        }
+    }
+}
+
+TEST_F(TextureTest, BlockCompressedPitches) {
+    struct Case {
+        Format format;
+        int size;
+        UINT pitch, slicePitch;
+    } cases[] = {
+        {FORMAT_DXT1, 1, 8, 8},
+        {FORMAT_ATI2N, 6, 32, 64},
+    };
+    for (const auto &c : cases) {
+        Image image;
+        makeImage(image, c.format, c.size, c.size, 1, 1);
+        device.clearCalls();
+        ASSERT_GE(renderer->createTexture(image, -1, 0), 0);
+        // A 1x1 image is one-dimensional; the pitches are the same either way.
+        const auto &creation = c.size == 1 ? device.named("CreateTexture1D") : device.named("CreateTexture2D");
+        const auto entry = creation.at(0).initialData.at(0);
+        EXPECT_EQ(entry.SysMemPitch, c.pitch);
+        EXPECT_EQ(entry.SysMemSlicePitch, c.slicePitch);
+    }
+}
+
+TEST_F(TextureTest, FailuresShowTheirMessages) {
+    Image rgba4, rgb16i, plain;
+    makeImage(rgba4, FORMAT_RGBA4, 4, 4, 1, 1);
+    makeImage(rgb16i, FORMAT_RGB16I, 4, 4, 1, 1);
+    makeImage(plain, FORMAT_RGBA8, 4, 4, 1, 1);
+    EXPECT_EQ(renderer->createTexture(rgba4, -1, 0), -1);
+    EXPECT_EQ(renderer->createTexture(rgb16i, -1, 0), -1);
+    device.failNext("CreateTexture2D");
+    EXPECT_EQ(renderer->createTexture(plain, -1, 0), -1);
+    EXPECT_EQ(renderer->createRenderTarget(256, 256, 2, 1, FORMAT_RGBA8, 1, -1, 0), -1);  // silent
+    device.failNext("CreateTexture2D");
+    EXPECT_EQ(renderer->createRenderTarget(256, 256, 1, 1, FORMAT_RGBA8, 1, -1, 0), -1);
+    device.failNext("CreateTexture2D");
+    EXPECT_EQ(renderer->createDepthTarget(256, 256, 1, FORMAT_D16, 1, -1, 0), -1);
+    device.failNext("CreateRenderTargetView");
+    EXPECT_GE(renderer->createRenderTarget(4, 4, 1, 1, FORMAT_RGBA8, 1, -1, 0), 0);  // added all the same
+    device.failNext("CreateShaderResourceView1");
+    EXPECT_GE(renderer->createTexture(plain, -1, 0), 0);
+    const std::vector<std::string> expected = {
+        "Couldn't create texture", "Couldn't create texture", "Couldn't create texture",
+        "Couldn't create render target", "Couldn't create depth target", "CreateRenderTargetView failed",
+        "CreateShaderResourceView failed"};
+    EXPECT_EQ(shownErrors, expected);
+    EXPECT_EQ(renderer->textures.count, 2);
+}
+
+TEST_F(TextureTest, MissingImageFileShowsItsName) {
+    EXPECT_EQ(renderer->loadTexture("no/such/picture.jpg", -1), -1);
+    EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't open \"no/such/picture.jpg\""});
+}
+
+TEST_F(TextureTest, SampledDepthTargetFormats) {
+    TextureID id = renderer->createDepthTarget(64, 64, 2, FORMAT_D24S8, 1, -1,
+                                               TEXTURE_DEPTH_SAMPLED | TEXTURE_SLICE_VIEWS | TEXTURE_SLICE_TARGETS);
+    ASSERT_GE(id, 0);
+    const Texture &t = renderer->textures[id];
+    EXPECT_EQ(t.textureFormat, 44);
+    EXPECT_EQ(t.resourceViewFormat, 46);
+    EXPECT_EQ(t.depthViewFormat, 45);
+    ASSERT_NE(t.sliceResourceViews, nullptr);
+    ASSERT_NE(t.sliceDepthViews, nullptr);
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 view{};
+    t.sliceResourceViews[1]->GetDesc1(&view);
+    EXPECT_EQ(view.ViewDimension, D3D10_SRV_DIMENSION_TEXTURE2DARRAY);
+    EXPECT_EQ(view.Texture2DArray.FirstArraySlice, 1u);
+    EXPECT_EQ(view.Texture2DArray.ArraySize, 1u);
+    EXPECT_EQ(view.Format, 46);
+}
+
+TEST_F(TextureTest, SetRenderTargetsBookkeepingAndViewport) {
+    TextureID a = renderer->createRenderTarget(256, 128, 1, 1, FORMAT_RG32UI, 1, -1, 0);
+    TextureID b = renderer->createRenderTarget(256, 128, 1, 1, FORMAT_RG32UI, 1, -1, 0);
+    renderer->selectedTextures[2][0] = a;
+    renderer->commitTextures();
+    const TextureID both[2] = {a, b};
+    device.clearCalls();
+    renderer->setRenderTargets(both, 2, -1, -1, nullptr);
+    EXPECT_EQ(device.texts(), (Calls{
+        "PSSetShaderResources(0, 1, [null])",  // no target stays bound as an input
+        "OMSetRenderTargets(2, [" + device.nameOf(renderer->textures[a].renderTargetView) + ", " +
+            device.nameOf(renderer->textures[b].renderTargetView) + "], null)",
+        "RSSetViewports(1, 0, 0, 256, 128, 0, 1)"}));
+    const int slices[1] = {-1};
+    renderer->setRenderTargets(&a, 1, -1, -1, slices);
+    EXPECT_EQ(renderer->currentColorTargets[0], a);
+    EXPECT_EQ(renderer->currentColorTargets[1], -1);
+    EXPECT_EQ(renderer->currentColorSlices[1], -1);
+    EXPECT_EQ(renderer->currentDepthTarget, -1);
+}
+
+TEST_F(TextureTest, ReleasedTextureBindsNullAndItsHandleIsNotReused) {
+    TextureID first = wrapped2D();
+    renderer->releaseTexture(first);
+    EXPECT_EQ(renderer->textures[first].resource, nullptr);
+    renderer->selectedTextures[2][0] = first;
+    device.clearCalls();
+    renderer->commitTextures();
+    EXPECT_EQ(device.texts(), Calls{"PSSetShaderResources(0, 1, [null])"});
+    EXPECT_EQ(wrapped2D(), first + 1);
+}
+
+TEST_F(TextureTest, ResizeRenderTargetRemakesItsViews) {
+    TextureID id = renderer->createRenderTarget(16, 16, 1, 2, FORMAT_RGBA8, 1, -1, TEXTURE_SLICE_TARGETS);
+    ASSERT_TRUE(renderer->resizeRenderTarget(id, 32, 8, 1, 3));
+    const Texture &t = renderer->textures[id];
+    D3D10_TEXTURE2D_DESC desc{};
+    static_cast<ID3D10Texture2D *>(t.resource)->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.ArraySize, 3u);
+    EXPECT_EQ(t.arraySize, 3);
+    ASSERT_NE(t.sliceTargetViews[2], nullptr);
+    D3D10_RENDER_TARGET_VIEW_DESC view{};
+    t.sliceTargetViews[2]->GetDesc(&view);
+    EXPECT_EQ(view.Texture2DArray.FirstArraySlice, 2u);
+
+    device.failNext("CreateTexture2D");
+    EXPECT_FALSE(renderer->resizeRenderTarget(id, 64, 64, 1, 3));
+    EXPECT_EQ(renderer->textures[id].resource, nullptr);
+    EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't create render target"});
+}
+
+}  // namespace
