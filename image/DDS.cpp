@@ -110,12 +110,36 @@ Format formatFromMasks(const uint8_t *h) {
     }
 }
 
-void swapRedBlue(uint8_t *p, size_t size, int stride) {
-    for (size_t i = 0; i + size_t(stride) <= size; i += size_t(stride)) {
-        uint8_t t = p[i];
-        p[i] = p[i + 2];
-        p[i + 2] = t;
+// Copies size bytes (whole pixels) with the first and third byte of every pixel swapped.
+void copySwapped(uint8_t *dest, const uint8_t *src, size_t size, int stride) {
+    if (stride == 4) {
+        // Word at a time: the compiler turns this into vector code.
+        for (size_t i = 0; i + 4 <= size; i += 4) {
+            uint32_t v;
+            memcpy(&v, src + i, 4);
+            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+            memcpy(dest + i, &v, 4);
+        }
+        return;
     }
+    for (size_t i = 0; i + 3 <= size; i += 3) {
+        dest[i] = src[i + 2];
+        dest[i + 1] = src[i + 1];
+        dest[i + 2] = src[i];
+    }
+}
+
+// Reads size bytes, swapping red and blue on the way: each chunk lands in a small buffer that
+// stays in cache and is copied, swapped, to its place, so the pixels are written only once.
+bool readSwapped(FILE *file, uint8_t *dest, size_t size, int swapStride) {
+    if (swapStride == 0) return readExact(file, dest, size);
+    alignas(64) uint8_t staging[12 * 4096];  // a multiple of both strides
+    for (size_t done = 0; done < size; done += sizeof(staging)) {
+        size_t n = size - done < sizeof(staging) ? size - done : sizeof(staging);
+        if (!readExact(file, staging, n)) return false;
+        copySwapped(dest + done, staging, n, swapStride);
+    }
+    return true;
 }
 
 void put32(uint8_t *p, uint32_t v) {
@@ -182,8 +206,7 @@ bool writeBytes(FILE *file, const uint8_t *src, size_t size, int swapStride) {
     uint8_t staging[12 * 4096];  // a multiple of both strides
     while (size > 0) {
         size_t n = size < sizeof(staging) ? size : sizeof(staging);
-        memcpy(staging, src, n);
-        swapRedBlue(staging, n, swapStride);
+        copySwapped(staging, src, n, swapStride);
         if (fwrite(staging, 1, n, file) != n) return false;
         src += n;
         size -= n;
@@ -206,11 +229,12 @@ bool writePixels(const Image &image, FILE *file) {
     return true;
 }
 
-bool readCubeFaces(Image &image, FILE *file, uint32_t fileMips, bool topOnly) {
+bool readCubeFaces(Image &image, FILE *file, uint32_t fileMips, bool topOnly, int swapStride) {
     for (int face = 0; face < 6; face++) {
         for (int level = 0; level < image.mipMapCount; level++) {
             size_t faceSize = size_t(image.getLevelRangeSize(level, 1)) / 6;
-            if (!readExact(file, image.getPixels(level) + face * faceSize, faceSize)) return false;
+            if (!readSwapped(file, image.getPixels(level) + face * faceSize, faceSize, swapStride))
+                return false;
         }
         if (topOnly && fileMips > 1 && face < 5) {
             int64_t skip = levelRangeSize(image.width, image.height, 0, image.format, 1,
@@ -259,15 +283,15 @@ bool readDDS(Image &image, FILE *file, uint32_t flags) {
     if (fileMips > uint32_t(fullChainLength(image.width, image.height, image.depth))) return false;
     if (remainingBytes(file) < size) return false;
 
+    // Blue stored first: swap to red first, every pixel of every level and face.
+    int swapStride = 0;
+    if ((format == FORMAT_RGB8 || format == FORMAT_RGBA8) && le32(h + OFS_BMASK) == 0xFF)
+        swapStride = format == FORMAT_RGB8 ? 3 : 4;
     image.pixels = static_cast<uint8_t *>(malloc(size_t(size)));
     if (image.pixels == nullptr) return false;
-    bool ok = cube ? readCubeFaces(image, file, fileMips, topOnly)
-                   : readExact(file, image.pixels, size_t(size));
-    if (!ok) return fail(image);
-
-    if ((format == FORMAT_RGB8 || format == FORMAT_RGBA8) && le32(h + OFS_BMASK) == 0xFF)
-        swapRedBlue(image.pixels, size_t(size), format == FORMAT_RGB8 ? 3 : 4);
-    return true;
+    bool ok = cube ? readCubeFaces(image, file, fileMips, topOnly, swapStride)
+                   : readSwapped(file, image.pixels, size_t(size), swapStride);
+    return ok ? true : fail(image);
 }
 
 }  // namespace imageio

@@ -47,6 +47,9 @@ Format formatForComponents(int components) {
 // into image and cinfo only, which live in memory the jump does not disturb.
 bool decode(Image &image, FILE *file, jpeg_decompress_struct &cinfo, ErrorManager &errors) {
     if (setjmp(errors.jump) != 0) return false;
+    // Creation sets the memory manager to null before it can fail, so destroying after a
+    // jump from here is always safe.
+    jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
 
@@ -79,13 +82,12 @@ bool decode(Image &image, FILE *file, jpeg_decompress_struct &cinfo, ErrorManage
 namespace imageio {
 
 bool readJPEG(Image &image, FILE *file) {
-    jpeg_decompress_struct cinfo;
+    jpeg_decompress_struct cinfo{};
     ErrorManager errors;
     cinfo.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = errorExit;
     errors.base.emit_message = emitMessage;
     errors.base.output_message = outputMessage;
-    jpeg_create_decompress(&cinfo);
     bool ok = decode(image, file, cinfo, errors);
     jpeg_destroy_decompress(&cinfo);
     return ok ? true : fail(image);

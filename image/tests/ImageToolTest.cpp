@@ -1,0 +1,98 @@
+// The imagetool command: the info line, conversions to DDS, and the failures it must report
+// with exit status 1 and a message.
+#include "image/Image.h"
+#include "image/tests/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+using namespace testfiles;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result tool(const std::string &args) {
+    std::string out = tempPath("tool.out"), err = tempPath("tool.err");
+    int raw = system((std::string(ZD_IMAGETOOL) + " " + args + " >" + out + " 2>" + err).c_str());
+    Bytes o = readFile(out), e = readFile(err);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
+            std::string(e.begin(), e.end())};
+}
+
+}  // namespace
+
+TEST(ImageTool, InfoLines) {
+    Image cube;
+    cube.format = FORMAT_RGBA16F;
+    cube.width = cube.height = 8;
+    cube.depth = 0;
+    cube.mipMapCount = 4;
+    cube.pixels = static_cast<uint8_t *>(calloc(size_t(cube.getLevelRangeSize(0, 4)), 1));
+    ASSERT_TRUE(cube.saveDDS(tempPath("cube.dds").c_str()));
+    Image e5;
+    const uint8_t px[4] = {1, 2, 3, 4};
+    e5.createFromPixels(px, FORMAT_RGB9E5, 1, 1);
+    ASSERT_TRUE(e5.saveDDS(tempPath("e5.dds").c_str()));
+    ASSERT_TRUE(writeFile(tempPath("grey.jpg"), jpegFile(pattern(9, 5, 1), 90, false)));
+
+    struct Case {
+        std::string file, line;
+    } cases[] = {
+        {"cube.dds", "format=RGBA16F width=8 height=8 depth=0 levels=4\n"},
+        {"e5.dds", "format=RGB9E5 width=1 height=1 depth=1 levels=1\n"},  // no name string
+        {"grey.jpg", "format=R8 width=9 height=5 depth=1 levels=1\n"},
+    };
+    for (const Case &c : cases) {
+        Result r = tool("info " + tempPath(c.file));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.line);
+    }
+}
+
+TEST(ImageTool, ConvertUnpacksConvertsAndSaves) {
+    ASSERT_TRUE(writeFile(tempPath("in.jpg"), jpegFile(pattern(16, 8, 3), 90, false)));
+    Result r = tool("convert " + tempPath("in.jpg") + " " + tempPath("out.dds") + " rgba16f");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Image out;
+    ASSERT_TRUE(out.loadImage(tempPath("out.dds").c_str()));
+    EXPECT_EQ(out.format, FORMAT_RGBA16F);
+    EXPECT_EQ(out.width, 16);
+
+    // A packed RGB565 file is unpacked to RGB8, then saved as it is.
+    Bytes dds = ddsHeader(2, 1, 0, 16, 0xF800, 0x7E0, 0x1F, 0);
+    append(dds, {0x00, 0xF8, 0xE0, 0x07});
+    ASSERT_TRUE(writeFile(tempPath("565.dds"), dds));
+    r = tool("convert " + tempPath("565.dds") + " " + tempPath("rgb.dds"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(out.loadImage(tempPath("rgb.dds").c_str()));
+    EXPECT_EQ(out.format, FORMAT_RGB8);
+    const uint8_t expect[6] = {255, 0, 0, 0, 255, 0};
+    EXPECT_EQ(memcmp(out.pixels, expect, 6), 0);
+}
+
+TEST(ImageTool, FailuresExitOneWithAMessage) {
+    ASSERT_TRUE(writeFile(tempPath("bad.tga"), Bytes(10, 0)));
+    ASSERT_TRUE(writeFile(tempPath("ok.jpg"), jpegFile(pattern(8, 8, 3), 90, false)));
+    const std::string cases[] = {
+        "info " + tempPath("missing.dds"),
+        "info " + tempPath("bad.tga"),
+        "info " + tempPath("file.png"),
+        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGBX",     // unknown name
+        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGB565",   // no rule
+        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGB16",    // no DDS form
+        "convert " + tempPath("ok.jpg") + " /nonexistent-folder/o.dds",
+        "frobnicate",
+    };
+    for (const std::string &args : cases) {
+        SCOPED_TRACE(args);
+        Result r = tool(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_TRUE(r.out.empty());
+    }
+}
