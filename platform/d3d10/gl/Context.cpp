@@ -1,0 +1,73 @@
+// GL context creation through SDL: 4.5 core, swap interval 0, on a hidden window of our own.
+// Under SDL's offscreen driver this is an EGL context on Mesa, so no X server is needed.
+#include "Context.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace zd::d3d10::gl {
+
+void Context::requestAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // Pixel-format attributes stay at SDL's defaults: a window made before these calls (by the
+    // window layer) then has the same format as ours, and our context can be made current on it.
+    // The back buffer is an off-screen target anyway; the window only receives the final blit.
+}
+
+bool Context::create() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "d3d10: no video driver: %s\n", SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    requestAttributes();
+    hidden_ = SDL_CreateWindow("zd-d3d10", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!hidden_) {
+        std::fprintf(stderr, "d3d10: cannot create a GL surface: %s\n", SDL_GetError());
+        return false;
+    }
+    // Robust buffer access: a draw that reads past a vertex buffer reads zeros instead of memory
+    // it does not own, as Direct3D defines. Without it if the driver refuses.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
+    context_ = SDL_GL_CreateContext(hidden_);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    if (!context_) context_ = SDL_GL_CreateContext(hidden_);
+    if (!context_) {
+        std::fprintf(stderr, "d3d10: cannot create a GL 4.5 core context: %s\n", SDL_GetError());
+        return false;
+    }
+    current_ = hidden_;
+    SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+bool Context::makeCurrent(SDL_Window *window) {
+    SDL_Window *target = window ? window : hidden_;
+    if (target == current_) return true;
+    if (SDL_GL_MakeCurrent(target, static_cast<SDL_GLContext>(context_)) != 0) {
+        SDL_GL_MakeCurrent(current_, static_cast<SDL_GLContext>(context_));
+        return false;
+    }
+    current_ = target;
+    SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+void Context::swap() {
+    if (current_ && current_ != hidden_) SDL_GL_SwapWindow(current_);
+}
+
+Context::~Context() {
+    if (context_) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (hidden_) SDL_DestroyWindow(hidden_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace zd::d3d10::gl

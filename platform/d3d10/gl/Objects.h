@@ -1,0 +1,291 @@
+// The device's objects: buffers, textures, views, shaders, input layouts, state objects and
+// queries. Each is a reference-counted child of one Device; when the device goes away first, it
+// releases every child's GL objects and the child lives on as an empty shell until released.
+#pragma once
+
+#include <d3d10_1.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Formats.h"
+#include "GlApi.h"
+#include "shader_blob.h"
+
+namespace zd::d3d10::gl {
+
+class Device;
+
+// Membership in the device's list of live children.
+class Child {
+public:
+    Child *prevChild = nullptr;
+    Child *nextChild = nullptr;
+    Device *device = nullptr;  // null once the device is gone
+    // Deletes the GL objects; the device calls it on its way out, the destructor otherwise.
+    virtual void releaseGl() = 0;
+
+protected:
+    virtual ~Child() = default;
+};
+
+void attachChild(Device *device, Child *child);
+void detachChild(Device *device, Child *child);
+uint64_t nextObjectId();
+
+template <class Interface>
+class Object : public Interface, public Child {
+public:
+    explicit Object(Device *owner) { attachChild(owner, this); }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    ~Object() override {
+        if (device) detachChild(device, this);
+    }
+
+private:
+    ULONG refs_ = 1;
+};
+
+// A counted reference that adds and drops references as it is assigned.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    ~Ref() { reset(); }
+    Ref(const Ref &) = delete;
+    Ref &operator=(const Ref &) = delete;
+    void set(T *p) {
+        if (p == ptr_) return;
+        if (p) p->AddRef();
+        T *old = ptr_;
+        ptr_ = p;
+        if (old) old->Release();
+    }
+    void reset() { set(nullptr); }
+    T *get() const { return ptr_; }
+    T *operator->() const { return ptr_; }
+    explicit operator bool() const { return ptr_ != nullptr; }
+
+private:
+    T *ptr_ = nullptr;
+};
+
+// ---- Resources ----
+
+class Buffer final : public Object<ID3D10Buffer> {
+public:
+    Buffer(Device *owner, const D3D10_BUFFER_DESC &desc) : Object(owner), desc(desc) {}
+    void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_BUFFER; }
+    HRESULT Map(D3D10_MAP mapType, UINT mapFlags, void **data) override;
+    void Unmap() override;
+    void GetDesc(D3D10_BUFFER_DESC *out) override { *out = desc; }
+    void releaseGl() override;
+    ~Buffer() override { if (device) releaseGl(); }
+
+    // Bytes changed: constant buffers are re-uploaded by the programs that read them.
+    void touch() { version = nextObjectId(); }
+
+    D3D10_BUFFER_DESC desc;
+    GLuint name = 0;            // the GL buffer; 0 for constant buffers, which live in `cpu`
+    std::vector<uint8_t> cpu;   // constant buffers, and staging buffers
+    uint64_t id = nextObjectId();
+    uint64_t version = nextObjectId();
+    bool mapped = false;
+    D3D10_MAP mapType = D3D10_MAP_READ;
+};
+
+// What 1D, 2D and 3D textures share.
+struct TextureData {
+    GLuint name = 0;
+    GLenum target = 0;
+    const FormatInfo *format = nullptr;
+    DXGI_FORMAT dxgiFormat = DXGI_FORMAT_UNKNOWN;
+    UINT width = 1, height = 1, depth = 1, mipLevels = 1, arraySize = 1, samples = 1;
+    D3D10_USAGE usage = D3D10_USAGE_DEFAULT;
+    UINT bindFlags = 0, cpuAccess = 0, miscFlags = 0;
+    D3D10_RESOURCE_DIMENSION dimension = D3D10_RESOURCE_DIMENSION_UNKNOWN;
+    std::vector<uint8_t> shadow;  // the mapped subresource's bytes while a map is open
+    int mappedSubresource = -1;
+    D3D10_MAP mapType = D3D10_MAP_READ;
+    uint64_t id = nextObjectId();
+
+    UINT levelWidth(UINT level) const { return width >> level ? width >> level : 1; }
+    UINT levelHeight(UINT level) const { return height >> level ? height >> level : 1; }
+    UINT levelDepth(UINT level) const { return depth >> level ? depth >> level : 1; }
+    UINT subresourceCount() const { return mipLevels * arraySize; }
+};
+
+template <class Interface>
+class TextureObject : public Object<Interface> {
+public:
+    explicit TextureObject(Device *owner) : Object<Interface>(owner) {}
+    void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = data.dimension; }
+    void releaseGl() override;
+    ~TextureObject() override { if (this->device) releaseGl(); }
+    TextureData data;
+};
+
+class Texture1D final : public TextureObject<ID3D10Texture1D> {
+public:
+    using TextureObject::TextureObject;
+    HRESULT Map(UINT sub, D3D10_MAP type, UINT flags, void **out) override;
+    void Unmap(UINT sub) override;
+    void GetDesc(D3D10_TEXTURE1D_DESC *out) override;
+};
+
+class Texture2D final : public TextureObject<ID3D10Texture2D> {
+public:
+    using TextureObject::TextureObject;
+    HRESULT Map(UINT sub, D3D10_MAP type, UINT flags, D3D10_MAPPED_TEXTURE2D *out) override;
+    void Unmap(UINT sub) override;
+    void GetDesc(D3D10_TEXTURE2D_DESC *out) override;
+};
+
+class Texture3D final : public TextureObject<ID3D10Texture3D> {
+public:
+    using TextureObject::TextureObject;
+    HRESULT Map(UINT sub, D3D10_MAP type, UINT flags, D3D10_MAPPED_TEXTURE3D *out) override;
+    void Unmap(UINT sub) override;
+    void GetDesc(D3D10_TEXTURE3D_DESC *out) override;
+};
+
+// The texture data behind a resource, or null for buffers (and for foreign objects' null).
+TextureData *textureData(ID3D10Resource *resource);
+Buffer *bufferOf(ID3D10Resource *resource);
+
+// ---- Views ----
+
+// A GL texture name to sample, attach or copy from: the resource's own, or a texture view made
+// for a different format, dimension or range.
+struct ViewTexture {
+    GLuint name = 0;
+    GLenum target = 0;
+    bool owned = false;  // a glTextureView this view deletes
+};
+
+class ShaderResourceView final : public Object<ID3D10ShaderResourceView1> {
+public:
+    using Object::Object;
+    void GetResource(ID3D10Resource **out) override;
+    void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
+    void releaseGl() override;
+    ~ShaderResourceView() override;
+    Ref<ID3D10Resource> resource;
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 desc{};
+    ViewTexture texture;
+};
+
+// A colour or depth attachment: one level of a texture, one slice or all of them.
+struct Attachment {
+    GLuint texture = 0;
+    bool layered = false;  // attach every slice (array views over more than one slice)
+    GLint level = 0;
+    GLint layer = -1;      // -1: the texture is not an array, attach it whole
+    UINT width = 0, height = 0;
+    const FormatInfo *format = nullptr;
+    TextureData *resource = nullptr;
+};
+
+class RenderTargetView final : public Object<ID3D10RenderTargetView> {
+public:
+    using Object::Object;
+    void GetResource(ID3D10Resource **out) override;
+    void GetDesc(D3D10_RENDER_TARGET_VIEW_DESC *out) override { *out = desc; }
+    void releaseGl() override;
+    ~RenderTargetView() override;
+    Ref<ID3D10Resource> resource;
+    D3D10_RENDER_TARGET_VIEW_DESC desc{};
+    ViewTexture texture;
+    Attachment attachment;
+    uint64_t id = nextObjectId();
+};
+
+class DepthStencilView final : public Object<ID3D10DepthStencilView> {
+public:
+    using Object::Object;
+    void GetResource(ID3D10Resource **out) override;
+    void GetDesc(D3D10_DEPTH_STENCIL_VIEW_DESC *out) override { *out = desc; }
+    void releaseGl() override;
+    ~DepthStencilView() override;
+    Ref<ID3D10Resource> resource;
+    D3D10_DEPTH_STENCIL_VIEW_DESC desc{};
+    ViewTexture texture;
+    Attachment attachment;
+    uint64_t id = nextObjectId();
+};
+
+// ---- Shaders and input layouts ----
+
+struct Program {
+    GLuint name = 0;
+    CompiledShader shader;
+    std::vector<GLint> blockLocations;     // per constantBlocks entry
+    std::vector<uint64_t> uploaded;        // buffer version last written to each block
+};
+
+template <class Interface>
+class ShaderObject final : public Object<Interface> {
+public:
+    using Object<Interface>::Object;
+    void releaseGl() override;
+    ~ShaderObject() override { if (this->device) releaseGl(); }
+    Program program;
+};
+using VertexShader = ShaderObject<ID3D10VertexShader>;
+using GeometryShader = ShaderObject<ID3D10GeometryShader>;
+using PixelShader = ShaderObject<ID3D10PixelShader>;
+
+class InputLayout final : public Object<ID3D10InputLayout> {
+public:
+    using Object::Object;
+    void releaseGl() override;
+    ~InputLayout() override { if (device) releaseGl(); }
+    GLuint vao = 0;
+    uint32_t slotMask = 0;  // input slots the layout reads
+    struct Binding {
+        uint64_t buffer = 0;
+        UINT offset = 0, stride = 0;
+    } bindings[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
+    uint64_t indexBuffer = 0;  // what this vertex array holds as element buffer
+};
+
+// ---- State objects ----
+
+template <class Interface, class Desc>
+class StateObject : public Object<Interface> {
+public:
+    StateObject(Device *owner, const Desc &d) : Object<Interface>(owner), desc(d) {}
+    void GetDesc(Desc *out) override { *out = desc; }
+    void releaseGl() override;
+    ~StateObject() override { if (this->device) releaseGl(); }
+    Desc desc;
+    GLuint sampler = 0;  // samplers only
+};
+using BlendState = StateObject<ID3D10BlendState, D3D10_BLEND_DESC>;
+using DepthStencilState = StateObject<ID3D10DepthStencilState, D3D10_DEPTH_STENCIL_DESC>;
+using RasterizerState = StateObject<ID3D10RasterizerState, D3D10_RASTERIZER_DESC>;
+using SamplerState = StateObject<ID3D10SamplerState, D3D10_SAMPLER_DESC>;
+
+class Query final : public Object<ID3D10Query> {
+public:
+    Query(Device *owner, const D3D10_QUERY_DESC &d) : Object(owner), desc(d) {}
+    void Begin() override {}
+    void End() override;
+    HRESULT GetData(void *data, UINT size, UINT flags) override;
+    UINT GetDataSize() override { return sizeof(BOOL); }
+    void GetDesc(D3D10_QUERY_DESC *out) override { *out = desc; }
+    void releaseGl() override;
+    ~Query() override { if (device) releaseGl(); }
+    D3D10_QUERY_DESC desc;
+    GLsync fence = nullptr;
+    bool ended = false;
+};
+
+}  // namespace zd::d3d10::gl

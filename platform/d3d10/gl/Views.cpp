@@ -1,0 +1,328 @@
+// Shader resource, render target and depth-stencil views. A view that reads the resource as it is
+// uses the resource's GL texture; one with another format, dimension or range gets a GL texture
+// view (glTextureView) of its own.
+#include "Device.h"
+
+namespace zd::d3d10::gl {
+namespace {
+
+void count() { ++glStats().d3dCalls; }
+
+bool isArrayTarget(GLenum target) {
+    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY ||
+           target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+}
+
+// The part of a resource a view covers, in GL terms.
+struct Range {
+    GLenum target = 0;
+    UINT firstLevel = 0, levels = 1, firstLayer = 0, layers = 1;
+};
+
+// Makes the GL texture for a view: the resource's own when it matches, else a texture view.
+ViewTexture makeViewTexture(Device *device, const TextureData &t, const FormatInfo &format, const Range &r,
+                            bool forceView) {
+    const UINT resourceLayers = isArrayTarget(t.target) ? t.arraySize : 1;
+    if (!forceView && r.target == t.target && format.internalFormat == t.format->internalFormat &&
+        r.firstLevel == 0 && r.levels == t.mipLevels && r.firstLayer == 0 && r.layers == resourceLayers)
+        return {t.name, t.target, false};
+    ViewTexture v{0, r.target, true};
+    ZGL(glGenTextures)(1, &v.name);
+    ZGL(glTextureView)(v.name, r.target, t.name, format.internalFormat, r.firstLevel, r.levels, r.firstLayer, r.layers);
+    if (ZGL(glGetError)() != GL_NO_ERROR) {
+        ZGL(glDeleteTextures)(1, &v.name);
+        return {};
+    }
+    if (t.samples == 1) device->initTextureParameters(v.name, format, r.levels);
+    return v;
+}
+
+void dropViewTexture(Device *device, ViewTexture &v) {
+    if (v.owned && v.name) {
+        glDeleteTextures(1, &v.name);
+        device->forgetTexture(v.name);
+    }
+    v = {};
+}
+
+// Levels given as -1 (or a count past the end) mean every level from the first.
+bool levelRange(const TextureData &t, UINT first, UINT count, Range &r) {
+    if (first >= t.mipLevels) return false;
+    r.firstLevel = first;
+    r.levels = (count == UINT(-1) || count == 0) ? t.mipLevels - first : count;
+    return r.levels <= t.mipLevels - first;
+}
+
+bool layerRange(const TextureData &t, UINT first, UINT count, Range &r) {
+    if (count == 0 || first >= t.arraySize || count > t.arraySize - first) return false;
+    r.firstLayer = first;
+    r.layers = count;
+    return true;
+}
+
+// The shader resource view's target and range, checked against the resource.
+bool srvRange(const TextureData &t, const D3D10_SHADER_RESOURCE_VIEW_DESC1 &d, Range &r) {
+    const bool ms = t.samples > 1;
+    switch (d.ViewDimension) {
+        case D3D10_SRV_DIMENSION_TEXTURE1D:
+            r.target = GL_TEXTURE_1D;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D && levelRange(t, d.Texture1D.MostDetailedMip, d.Texture1D.MipLevels, r);
+        case D3D10_SRV_DIMENSION_TEXTURE1DARRAY:
+            r.target = GL_TEXTURE_1D_ARRAY;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D &&
+                   levelRange(t, d.Texture1DArray.MostDetailedMip, d.Texture1DArray.MipLevels, r) &&
+                   layerRange(t, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, r);
+        case D3D10_SRV_DIMENSION_TEXTURE2D:
+            r.target = GL_TEXTURE_2D;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
+                   levelRange(t, d.Texture2D.MostDetailedMip, d.Texture2D.MipLevels, r);
+        case D3D10_SRV_DIMENSION_TEXTURE2DARRAY:
+            r.target = GL_TEXTURE_2D_ARRAY;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
+                   levelRange(t, d.Texture2DArray.MostDetailedMip, d.Texture2DArray.MipLevels, r) &&
+                   layerRange(t, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, r);
+        case D3D10_SRV_DIMENSION_TEXTURE2DMS:
+            r.target = GL_TEXTURE_2D_MULTISAMPLE;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && ms;
+        case D3D10_SRV_DIMENSION_TEXTURE2DMSARRAY:
+            r.target = GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && ms &&
+                   layerRange(t, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, r);
+        case D3D10_SRV_DIMENSION_TEXTURE3D:
+            r.target = GL_TEXTURE_3D;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D &&
+                   levelRange(t, d.Texture3D.MostDetailedMip, d.Texture3D.MipLevels, r);
+        case D3D10_SRV_DIMENSION_TEXTURECUBE:
+            r.target = GL_TEXTURE_CUBE_MAP;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
+                   (t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
+                   levelRange(t, d.TextureCube.MostDetailedMip, d.TextureCube.MipLevels, r) && layerRange(t, 0, 6, r);
+        case D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY:
+            r.target = GL_TEXTURE_CUBE_MAP_ARRAY;
+            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
+                   (t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
+                   levelRange(t, d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.MipLevels, r) &&
+                   d.TextureCubeArray.NumCubes > 0 &&
+                   layerRange(t, d.TextureCubeArray.First2DArrayFace, d.TextureCubeArray.NumCubes * 6, r);
+        default: return false;
+    }
+}
+
+D3D10_SHADER_RESOURCE_VIEW_DESC1 defaultSrv(const TextureData &t) {
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 d{};
+    d.Format = t.dxgiFormat;
+    switch (t.dimension) {
+        case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
+            d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE1DARRAY : D3D10_SRV_DIMENSION_TEXTURE1D;
+            d.Texture1DArray = {0, t.mipLevels, 0, t.arraySize};
+            break;
+        case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
+            d.ViewDimension = D3D10_SRV_DIMENSION_TEXTURE3D;
+            d.Texture3D = {0, t.mipLevels};
+            break;
+        default:
+            if (t.samples > 1) {
+                d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE2DMSARRAY : D3D10_SRV_DIMENSION_TEXTURE2DMS;
+                d.Texture2DMSArray = {0, t.arraySize};
+            } else if ((t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) && t.arraySize == 6) {
+                d.ViewDimension = D3D10_SRV_DIMENSION_TEXTURECUBE;
+                d.TextureCube = {0, t.mipLevels};
+            } else {
+                d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE2DARRAY : D3D10_SRV_DIMENSION_TEXTURE2D;
+                d.Texture2DArray = {0, t.mipLevels, 0, t.arraySize};
+            }
+    }
+    return d;
+}
+
+// Colour and depth attachments take one level and one slice or a run of slices of a 2D texture.
+HRESULT attachmentFor(Device *device, const TextureData &t, const FormatInfo &format, UINT level, UINT first,
+                      UINT count, ViewTexture &texture, Attachment &a) {
+    if (level >= t.mipLevels || count == 0 || first >= t.arraySize || count > t.arraySize - first)
+        return E_INVALIDARG;
+    const bool array = isArrayTarget(t.target);
+    const bool sameFormat = format.internalFormat == t.format->internalFormat;
+    const bool wholeArray = first == 0 && count == t.arraySize;
+    if (sameFormat && (count == 1 || wholeArray)) {
+        texture = {t.name, t.target, false};
+        a.level = static_cast<GLint>(level);
+        a.layer = array && count == 1 ? static_cast<GLint>(first) : -1;
+        a.layered = array && count > 1;
+    } else {
+        // Another format, or a run of slices that is not the whole array: a view of just that.
+        Range r;
+        r.firstLevel = level, r.levels = 1, r.firstLayer = first, r.layers = count;
+        r.target = t.samples > 1 ? (array ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE)
+                                 : (array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D);
+        texture = makeViewTexture(device, t, format, r, true);
+        if (!texture.name) return E_INVALIDARG;
+        a.level = 0;
+        a.layer = array && count == 1 ? 0 : -1;
+        a.layered = array && count > 1;
+    }
+    a.texture = texture.name;
+    a.width = t.levelWidth(level);
+    a.height = t.levelHeight(level);
+    a.format = &format;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_SHADER_RESOURCE_VIEW_DESC1 *desc,
+                                          ID3D10ShaderResourceView1 **out) {
+    count();
+    if (out) *out = nullptr;
+    TextureData *t = textureData(resource);
+    if (!t || !t->name || !(t->bindFlags & D3D10_BIND_SHADER_RESOURCE)) return E_INVALIDARG;
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 d = desc ? *desc : defaultSrv(*t);
+    const FormatInfo *format = viewFormat(d.Format, *t->format);
+    Range r;
+    if (!format || !srvRange(*t, d, r)) return E_INVALIDARG;
+    if (!out) return S_FALSE;
+    const bool stencil = d.Format == DXGI_FORMAT_X24_TYPELESS_G8_UINT || d.Format == DXGI_FORMAT_X32_TYPELESS_G8X24_UINT;
+    ViewTexture texture = makeViewTexture(this, *t, *format, r, stencil);
+    if (!texture.name) return E_INVALIDARG;
+    if (stencil) ZGL(glTextureParameteri)(texture.name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
+    auto *view = new ShaderResourceView(this);
+    view->resource.set(resource);
+    view->desc = d;
+    view->texture = texture;
+    *out = view;
+    return S_OK;
+}
+
+HRESULT Device::CreateRenderTargetView(ID3D10Resource *resource, const D3D10_RENDER_TARGET_VIEW_DESC *desc,
+                                       ID3D10RenderTargetView **out) {
+    count();
+    if (out) *out = nullptr;
+    TextureData *t = textureData(resource);
+    if (!t || !t->name || t->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || !(t->bindFlags & D3D10_BIND_RENDER_TARGET))
+        return E_INVALIDARG;
+    D3D10_RENDER_TARGET_VIEW_DESC d{};
+    if (desc) {
+        d = *desc;
+    } else {
+        d.Format = t->dxgiFormat;
+        d.ViewDimension = t->samples > 1 ? (t->arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY : D3D10_RTV_DIMENSION_TEXTURE2DMS)
+                                         : (t->arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DARRAY : D3D10_RTV_DIMENSION_TEXTURE2D);
+        d.Texture2DArray = {0, 0, t->arraySize};
+        if (t->samples > 1) d.Texture2DMSArray = {0, t->arraySize};
+    }
+    const FormatInfo *format = viewFormat(d.Format, *t->format);
+    if (!format || format->isDepth()) return E_INVALIDARG;
+    UINT level = 0, first = 0, slices = 1;
+    const bool ms = t->samples > 1;
+    switch (d.ViewDimension) {
+        case D3D10_RTV_DIMENSION_TEXTURE2D: if (ms) return E_INVALIDARG; level = d.Texture2D.MipSlice; break;
+        case D3D10_RTV_DIMENSION_TEXTURE2DARRAY:
+            if (ms) return E_INVALIDARG;
+            level = d.Texture2DArray.MipSlice, first = d.Texture2DArray.FirstArraySlice, slices = d.Texture2DArray.ArraySize;
+            break;
+        case D3D10_RTV_DIMENSION_TEXTURE2DMS: if (!ms) return E_INVALIDARG; break;
+        case D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY:
+            if (!ms) return E_INVALIDARG;
+            first = d.Texture2DMSArray.FirstArraySlice, slices = d.Texture2DMSArray.ArraySize;
+            break;
+        default: return E_INVALIDARG;
+    }
+    ViewTexture texture;
+    Attachment a;
+    HRESULT hr = attachmentFor(this, *t, *format, level, first, slices, texture, a);
+    if (FAILED(hr)) return hr;
+    if (!out) {
+        dropViewTexture(this, texture);
+        return S_FALSE;
+    }
+    a.resource = t;
+    auto *view = new RenderTargetView(this);
+    view->resource.set(resource);
+    view->desc = d;
+    view->texture = texture;
+    view->attachment = a;
+    *out = view;
+    return S_OK;
+}
+
+HRESULT Device::CreateDepthStencilView(ID3D10Resource *resource, const D3D10_DEPTH_STENCIL_VIEW_DESC *desc,
+                                       ID3D10DepthStencilView **out) {
+    count();
+    if (out) *out = nullptr;
+    TextureData *t = textureData(resource);
+    if (!t || !t->name || t->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || !(t->bindFlags & D3D10_BIND_DEPTH_STENCIL))
+        return E_INVALIDARG;
+    D3D10_DEPTH_STENCIL_VIEW_DESC d{};
+    if (desc) {
+        d = *desc;
+    } else {
+        d.Format = t->dxgiFormat;
+        d.ViewDimension = t->samples > 1 ? (t->arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY : D3D10_DSV_DIMENSION_TEXTURE2DMS)
+                                         : (t->arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DARRAY : D3D10_DSV_DIMENSION_TEXTURE2D);
+        d.Texture2DArray = {0, 0, t->arraySize};
+        if (t->samples > 1) d.Texture2DMSArray = {0, t->arraySize};
+    }
+    const FormatInfo *format = viewFormat(d.Format, *t->format);
+    if (!format || !format->isDepth()) return E_INVALIDARG;
+    UINT level = 0, first = 0, slices = 1;
+    const bool ms = t->samples > 1;
+    switch (d.ViewDimension) {
+        case D3D10_DSV_DIMENSION_TEXTURE2D: if (ms) return E_INVALIDARG; level = d.Texture2D.MipSlice; break;
+        case D3D10_DSV_DIMENSION_TEXTURE2DARRAY:
+            if (ms) return E_INVALIDARG;
+            level = d.Texture2DArray.MipSlice, first = d.Texture2DArray.FirstArraySlice, slices = d.Texture2DArray.ArraySize;
+            break;
+        case D3D10_DSV_DIMENSION_TEXTURE2DMS: if (!ms) return E_INVALIDARG; break;
+        case D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY:
+            if (!ms) return E_INVALIDARG;
+            first = d.Texture2DMSArray.FirstArraySlice, slices = d.Texture2DMSArray.ArraySize;
+            break;
+        default: return E_INVALIDARG;
+    }
+    ViewTexture texture;
+    Attachment a;
+    HRESULT hr = attachmentFor(this, *t, *format, level, first, slices, texture, a);
+    if (FAILED(hr)) return hr;
+    if (!out) {
+        dropViewTexture(this, texture);
+        return S_FALSE;
+    }
+    a.resource = t;
+    auto *view = new DepthStencilView(this);
+    view->resource.set(resource);
+    view->desc = d;
+    view->texture = texture;
+    view->attachment = a;
+    *out = view;
+    return S_OK;
+}
+
+// ---- View lifetime ----
+
+void ShaderResourceView::GetResource(ID3D10Resource **out) {
+    *out = resource.get();
+    if (*out) (*out)->AddRef();
+}
+void ShaderResourceView::releaseGl() { dropViewTexture(device, texture); }
+ShaderResourceView::~ShaderResourceView() { if (device) releaseGl(); }
+
+void RenderTargetView::GetResource(ID3D10Resource **out) {
+    *out = resource.get();
+    if (*out) (*out)->AddRef();
+}
+void RenderTargetView::releaseGl() {
+    device->forgetFramebuffersOf(id);
+    dropViewTexture(device, texture);
+}
+RenderTargetView::~RenderTargetView() { if (device) releaseGl(); }
+
+void DepthStencilView::GetResource(ID3D10Resource **out) {
+    *out = resource.get();
+    if (*out) (*out)->AddRef();
+}
+void DepthStencilView::releaseGl() {
+    device->forgetFramebuffersOf(id);
+    dropViewTexture(device, texture);
+}
+DepthStencilView::~DepthStencilView() { if (device) releaseGl(); }
+
+}  // namespace zd::d3d10::gl

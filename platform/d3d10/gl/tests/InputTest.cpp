@@ -1,0 +1,319 @@
+// Input layouts matched against the vertex stage by semantic, in one and in two streams; indexed
+// draws with 16- and 32-bit indices; and constants written at their reflected offsets.
+#include <d3d10shader.h>
+
+#include "GlTestSupport.h"
+
+namespace zd::d3d10::test {
+namespace {
+
+const char *kLayoutVS = R"(
+struct VsIn { float2 pos : Position; float2 uv : Texcoord; };
+struct VsOut { float4 pos : SV_Position; float2 uv : TEXCOORD0; };
+VsOut main(VsIn i) { VsOut o; o.pos = float4(i.pos, 0.5, 1); o.uv = i.uv; return o; }
+)";
+const char *kUvPS = "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return float4(uv, 0, 1); }";
+
+ID3D10Buffer *vertexBuffer(ID3D10Device *device, const void *data, UINT size) {
+    D3D10_BUFFER_DESC d{size, D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0};
+    D3D10_SUBRESOURCE_DATA init{data, 0, 0};
+    ID3D10Buffer *b = nullptr;
+    EXPECT_EQ(device->CreateBuffer(&d, &init, &b), S_OK);
+    return b;
+}
+
+}  // namespace
+
+class LayoutTest : public GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        vs.p = vertexShader(kLayoutVS, &vsCode);
+        ps.p = pixelShader(kUvPS);
+        ASSERT_EQ(D3D10GetInputSignatureBlob(vsCode.data(), vsCode.size(), &signature), S_OK);
+        out.p = target(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv);
+        bindTarget(rtv, 8, 8);
+        device->VSSetShader(vs);
+        device->PSSetShader(ps);
+        D3D10_RASTERIZER_DESC rd{D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
+        ASSERT_EQ(device->CreateRasterizerState(&rd, &noCull), S_OK);
+        device->RSSetState(noCull);
+    }
+    HRESULT layout(const std::vector<D3D10_INPUT_ELEMENT_DESC> &elements, ID3D10InputLayout **result) {
+        return device->CreateInputLayout(elements.data(), UINT(elements.size()), signature->GetBufferPointer(),
+                                         signature->GetBufferSize(), result);
+    }
+    // Red/green of the centre and of a corner pixel, 0..255.
+    uint32_t at(UINT x, UINT y) { return pixel(readBack(out), 8, x, y); }
+
+    std::vector<uint8_t> vsCode;
+    Com<ID3D10Blob> signature;
+    Com<ID3D10VertexShader> vs;
+    Com<ID3D10PixelShader> ps;
+    Com<ID3D10RenderTargetView> rtv;
+    Com<ID3D10Texture2D> out;
+    Com<ID3D10RasterizerState> noCull;
+};
+
+TEST_F(LayoutTest, PositionAndTexcoordInOneStreamAndInTwo) {
+    // A quad over the whole target; texcoord (1, 0) everywhere makes it red.
+    const float interleaved[] = {-1, 1, 1, 0, 1, 1, 1, 0, -1, -1, 1, 0, 1, -1, 1, 0};
+    const float positions[] = {-1, 1, 1, 1, -1, -1, 1, -1};
+    const float uvs[] = {0, 1, 0, 1, 0, 1, 0, 1};  // green
+    Com<ID3D10Buffer> one(vertexBuffer(device, interleaved, sizeof interleaved));
+    Com<ID3D10Buffer> posBuffer(vertexBuffer(device, positions, sizeof positions));
+    Com<ID3D10Buffer> uvBuffer(vertexBuffer(device, uvs, sizeof uvs));
+
+    Com<ID3D10InputLayout> single, split;
+    // Semantic names match without regard to case ("TEXCOORD" against "Texcoord").
+    ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &single), S_OK);
+    ASSERT_EQ(layout({{"Position", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                      {"Texcoord", 0, DXGI_FORMAT_R32G32_FLOAT, 1, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &split), S_OK);
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+
+    ID3D10Buffer *b1[] = {one};
+    UINT stride16[] = {16}, zero[] = {0, 0};
+    device->IASetInputLayout(single);
+    device->IASetVertexBuffers(0, 1, b1, stride16, zero);
+    device->Draw(4, 0);
+    EXPECT_EQ(at(4, 4), 0xff0000ffu);
+    EXPECT_EQ(at(0, 0), 0xff0000ffu);
+
+    ID3D10Buffer *b2[] = {posBuffer, uvBuffer};
+    UINT strides[] = {8, 8};
+    device->IASetInputLayout(split);
+    device->IASetVertexBuffers(0, 2, b2, strides, zero);
+    device->Draw(4, 0);
+    EXPECT_EQ(at(4, 4), 0xff00ff00u);
+    EXPECT_EQ(at(7, 7), 0xff00ff00u);
+}
+
+TEST_F(LayoutTest, LayoutsThatDoNotFeedTheVertexStageAreRefused) {
+    struct {
+        const char *name;
+        std::vector<D3D10_INPUT_ELEMENT_DESC> elements;
+    } cases[] = {
+        {"missing texcoord", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
+        {"wrong index", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                         {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
+        {"integer for float", {{"POSITION", 0, DXGI_FORMAT_R32G32_UINT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                               {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
+        {"three 8-bit components", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                                    {"TEXCOORD", 0, DXGI_FORMAT_UNKNOWN, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
+        {"slot out of range", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 16, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                               {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
+    };
+    for (const auto &c : cases) {
+        ID3D10InputLayout *result = reinterpret_cast<ID3D10InputLayout *>(1);
+        EXPECT_EQ(layout(c.elements, &result), E_INVALIDARG) << c.name;
+        EXPECT_EQ(result, nullptr) << c.name;
+    }
+    // Extra elements the stage does not read are allowed.
+    Com<ID3D10InputLayout> extra;
+    EXPECT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                      {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, D3D10_APPEND_ALIGNED_ELEMENT, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+                     &extra), S_OK);
+    // Bytes that are not a signature are refused, not read past.
+    const uint8_t junk[7] = {1, 2, 3, 4, 5, 6, 7};
+    D3D10_INPUT_ELEMENT_DESC e{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
+    ID3D10InputLayout *bad = nullptr;
+    EXPECT_EQ(device->CreateInputLayout(&e, 1, junk, sizeof junk, &bad), E_INVALIDARG);
+}
+
+TEST_F(LayoutTest, IndexedDrawsWithSixteenAndThirtyTwoBitIndices) {
+    // Four corners; vertices 4 and 5 are off-target decoys, texcoord gives a distinct colour.
+    const float vertices[] = {-1, 1, 1, 0, 1, 1, 1, 0, -1, -1, 1, 0, 1, -1, 1, 0, 5, 5, 0, 1, 6, 6, 0, 1};
+    Com<ID3D10Buffer> vb(vertexBuffer(device, vertices, sizeof vertices));
+    Com<ID3D10InputLayout> il;
+    ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &il), S_OK);
+    ID3D10Buffer *b[] = {vb};
+    UINT stride[] = {16}, offset[] = {0};
+    device->IASetInputLayout(il);
+    device->IASetVertexBuffers(0, 1, b, stride, offset);
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    const uint16_t small[] = {4, 4, 4, 0, 1, 2, 1, 3, 2};
+    const uint32_t large[] = {5, 5, 5, 0, 1, 2, 1, 3, 2};
+    struct {
+        const void *data;
+        UINT size;
+        DXGI_FORMAT format;
+    } cases[] = {{small, sizeof small, DXGI_FORMAT_R16_UINT}, {large, sizeof large, DXGI_FORMAT_R32_UINT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "index format " << c.format);
+        D3D10_BUFFER_DESC d{c.size, D3D10_USAGE_IMMUTABLE, D3D10_BIND_INDEX_BUFFER, 0, 0};
+        D3D10_SUBRESOURCE_DATA init{c.data, 0, 0};
+        Com<ID3D10Buffer> ib;
+        ASSERT_EQ(device->CreateBuffer(&d, &init, &ib), S_OK);
+        const float black[4] = {0, 0, 0, 1};
+        device->ClearRenderTargetView(rtv, black);
+        device->IASetIndexBuffer(ib, c.format, 0);
+        device->DrawIndexed(6, 3, 0);  // skips the three decoy indices
+        EXPECT_EQ(at(1, 1), 0xff0000ffu);
+        EXPECT_EQ(at(6, 6), 0xff0000ffu);
+        // Indices past the end of the buffer draw nothing rather than read beyond it.
+        device->ClearRenderTargetView(rtv, black);
+        device->DrawIndexed(9, 3, 0);
+        EXPECT_EQ(at(1, 1), 0xff000000u);
+    }
+}
+
+TEST_F(LayoutTest, DrawsReadingPastTheVertexBufferAreSafe) {
+    const float quad[] = {-1, 1, 1, 0, 1, 1, 1, 0, -1, -1, 1, 0, 1, -1, 1, 0};
+    Com<ID3D10Buffer> vb(vertexBuffer(device, quad, sizeof quad));
+    Com<ID3D10InputLayout> il;
+    ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &il), S_OK);
+    ID3D10Buffer *b[] = {vb};
+    UINT stride[] = {16}, offset[] = {0};
+    device->IASetInputLayout(il);
+    device->IASetVertexBuffers(0, 1, b, stride, offset);
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    device->Draw(4, 0);
+    device->Draw(300000, 0);  // far past the four vertices the buffer holds
+    EXPECT_EQ(at(4, 4), 0xff0000ffu);
+}
+
+TEST_F(LayoutTest, DynamicBufferBatchesAppendWithoutOverwriteAndDiscardWraps) {
+    D3D10_BUFFER_DESC d{256, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
+    Com<ID3D10Buffer> stream;
+    ASSERT_EQ(device->CreateBuffer(&d, nullptr, &stream), S_OK);
+    void *mapped = nullptr;
+    EXPECT_EQ(stream->Map(D3D10_MAP_READ, 0, &mapped), E_INVALIDARG);  // dynamic buffers are write-only
+    Com<ID3D10InputLayout> il;
+    ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &il), S_OK);
+    device->IASetInputLayout(il);
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    // Left half red, then right half green from the next 64 bytes, then a discard back to 0.
+    const float left[] = {-1, 1, 1, 0, 0, 1, 1, 0, -1, -1, 1, 0, 0, -1, 1, 0};
+    const float right[] = {0, 1, 0, 1, 1, 1, 0, 1, 0, -1, 0, 1, 1, -1, 0, 1};
+    const float whole[] = {-1, 1, 1, 1, 1, 1, 1, 1, -1, -1, 1, 1, 1, -1, 1, 1};
+    struct {
+        const float *vertices;
+        UINT offset;
+        D3D10_MAP map;
+    } batches[] = {{left, 0, D3D10_MAP_WRITE_DISCARD}, {right, 64, D3D10_MAP_WRITE_NO_OVERWRITE}};
+    const float black[4] = {0, 0, 0, 1};
+    device->ClearRenderTargetView(rtv, black);
+    for (const auto &b : batches) {
+        ASSERT_EQ(stream->Map(b.map, 0, &mapped), S_OK);
+        std::memcpy(static_cast<uint8_t *>(mapped) + b.offset, b.vertices, 64);
+        stream->Unmap();
+        ID3D10Buffer *buffers[] = {stream};
+        UINT stride[] = {16}, offset[] = {b.offset};
+        device->IASetVertexBuffers(0, 1, buffers, stride, offset);
+        device->Draw(4, 0);
+    }
+    EXPECT_EQ(at(1, 4), 0xff0000ffu);
+    EXPECT_EQ(at(6, 4), 0xff00ff00u);
+    ASSERT_EQ(stream->Map(D3D10_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    std::memcpy(mapped, whole, 64);
+    stream->Unmap();
+    ID3D10Buffer *buffers[] = {stream};
+    UINT stride[] = {16}, offset[] = {0};
+    device->IASetVertexBuffers(0, 1, buffers, stride, offset);
+    device->Draw(4, 0);
+    EXPECT_EQ(at(6, 4), 0xff00ffffu);
+
+    // An event query reports completion once the work before it is done.
+    D3D10_QUERY_DESC qd{D3D10_QUERY_EVENT, 0};
+    Com<ID3D10Query> query;
+    ASSERT_EQ(device->CreateQuery(&qd, &query), S_OK);
+    BOOL done = FALSE;
+    EXPECT_LT(query->GetData(&done, sizeof done, 0), 0);  // not issued yet
+    query->End();
+    device->Flush();
+    HRESULT hr = S_FALSE;
+    for (int spins = 0; spins < 1000000 && hr == S_FALSE; ++spins) hr = query->GetData(&done, sizeof done, 0);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(GlDeviceTest, ConstantsReachTheShaderAtTheirReflectedOffsets) {
+    const std::string ps = R"(
+float2 a;
+float4 b;
+float c;
+float3 d;
+cbuffer Params : register(b1) {
+    float4x4 m;
+    float4 arr[3];
+    float2 e;
+}
+float4 main(float4 p : SV_Position) : SV_Target {
+    int i = int(p.x);
+    if (i == 0) return float4(a, c, 0);
+    if (i == 1) return b;
+    if (i == 2) return float4(d, 0);
+    if (i == 3) return mul(m, float4(1, 2, 3, 1));
+    if (i == 4) return arr[2];
+    return float4(e, arr[0].x, 0);
+})";
+    std::vector<uint8_t> code = compile(ps, "ps_4_1");
+    Com<ID3D10PixelShader> shader;
+    ASSERT_EQ(device->CreatePixelShader(code.data(), code.size(), &shader), S_OK);
+    Com<ID3D10ShaderReflection> reflection;
+    ASSERT_EQ(D3D10ReflectShader(code.data(), code.size(), &reflection), S_OK);
+    D3D10_SHADER_DESC desc;
+    ASSERT_EQ(reflection->GetDesc(&desc), S_OK);
+
+    // Fill each buffer by variable name at the offsets reflection reports; bind by bind point.
+    const float matrix[16] = {1, 0, 0, 10, 0, 2, 0, 20, 0, 0, 3, 30, 0, 0, 0, 1};  // rows
+    auto valueOf = [&](const std::string &name, std::vector<float> &out) {
+        if (name == "a") out = {1, 2};
+        else if (name == "b") out = {3, 4, 5, 6};
+        else if (name == "c") out = {7};
+        else if (name == "d") out = {8, 9, 10};
+        else if (name == "m") out.assign(matrix, matrix + 16);
+        else if (name == "arr") out = {11, 0, 0, 0, 0, 0, 0, 0, 12, 13, 14, 15};
+        else if (name == "e") out = {16, 17};
+    };
+    std::vector<Com<ID3D10Buffer>> buffers(desc.ConstantBuffers);
+    ID3D10Buffer *slots[14] = {};
+    for (UINT i = 0; i < desc.ConstantBuffers; ++i) {
+        ID3D10ShaderReflectionConstantBuffer *cb = reflection->GetConstantBufferByIndex(i);
+        D3D10_SHADER_BUFFER_DESC bd;
+        ASSERT_EQ(cb->GetDesc(&bd), S_OK);
+        std::vector<uint8_t> bytes(bd.Size, 0);
+        for (UINT v = 0; v < bd.Variables; ++v) {
+            D3D10_SHADER_VARIABLE_DESC vd;
+            ASSERT_EQ(cb->GetVariableByIndex(v)->GetDesc(&vd), S_OK);
+            std::vector<float> value;
+            valueOf(vd.Name, value);
+            ASSERT_LE(vd.StartOffset + value.size() * 4, bytes.size()) << vd.Name;
+            std::memcpy(bytes.data() + vd.StartOffset, value.data(), value.size() * 4);
+        }
+        buffers[i].p = constantBuffer(bytes.data(), UINT(bytes.size()));
+        for (UINT r = 0; r < desc.BoundResources; ++r) {
+            D3D10_SHADER_INPUT_BIND_DESC rd;
+            ASSERT_EQ(reflection->GetResourceBindingDesc(r, &rd), S_OK);
+            if (rd.Type == D3D10_SIT_CBUFFER && std::string(rd.Name) == bd.Name) slots[rd.BindPoint] = buffers[i];
+        }
+    }
+    Com<ID3D10VertexShader> vs(vertexShader(kFullScreenVS));
+    Com<ID3D10RenderTargetView> rtv;
+    Com<ID3D10Texture2D> out(target(6, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, &rtv));
+    bindTarget(rtv, 6, 1);
+    device->VSSetShader(vs);
+    device->PSSetShader(shader);
+    device->PSSetConstantBuffers(0, 14, slots);
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    device->Draw(3, 0);
+    auto px = readBack(out);
+    ASSERT_EQ(px.size(), 6u * 16);
+    const float expected[6][4] = {
+        {1, 2, 7, 0}, {3, 4, 5, 6}, {8, 9, 10, 0},
+        {1 + 10, 4 + 20, 9 + 30, 1},  // rows of m times (1, 2, 3, 1)
+        {12, 13, 14, 15}, {16, 17, 11, 0},
+    };
+    for (int i = 0; i < 6; ++i) {
+        float got[4];
+        std::memcpy(got, px.data() + i * 16, 16);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_FLOAT_EQ(got[ch], expected[i][ch]) << "pixel " << i << " channel " << ch;
+    }
+}
+
+}  // namespace zd::d3d10::test

@@ -1,0 +1,194 @@
+// DXGI: the adapter and output, the display-mode list, and the swap chain: drawing into its back
+// buffer, presenting (flipped onto a real window surface), resizing and the full-screen switch.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL.h>
+
+#include <dxgi.h>
+
+#include "GlTestSupport.h"
+
+namespace zd::d3d10::test {
+namespace {
+
+HWND fakeWindow() { return reinterpret_cast<HWND>(uintptr_t(0x1000)); }
+
+}  // namespace
+
+class SwapChainTest : public GlDeviceTest {
+protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        ASSERT_EQ(CreateDXGIFactory(&factory), S_OK);
+    }
+    void TearDown() override {
+        testWindowSurface = nullptr;
+        GlDeviceTest::TearDown();
+    }
+    IDXGISwapChain *chain(UINT w, UINT h) {
+        DXGI_SWAP_CHAIN_DESC d{};
+        d.BufferDesc = {w, h, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
+                        DXGI_MODE_SCALING_UNSPECIFIED};
+        d.SampleDesc = {1, 0};
+        d.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+        d.BufferCount = 1;
+        d.OutputWindow = fakeWindow();
+        d.Windowed = TRUE;
+        d.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
+        IDXGISwapChain *c = nullptr;
+        EXPECT_EQ(factory->CreateSwapChain(device, &d, &c), S_OK);
+        return c;
+    }
+    // Green over the top half of the bound target, red below, by SV_Position.
+    void drawHalves(ID3D10RenderTargetView *rtv, UINT w, UINT h) {
+        vs.p = vertexShader(kFullScreenVS);
+        ps.p = pixelShader("float4 h; float4 main(float4 p : SV_Position) : SV_Target {"
+                           " return p.y < h.x ? float4(0,1,0,1) : float4(1,0,0,1); }");
+        float half[4] = {float(h) / 2, 0, 0, 0};
+        cb.p = constantBuffer(half, 16);
+        ID3D10Buffer *b = cb;
+        device->PSSetConstantBuffers(0, 1, &b);
+        bindTarget(rtv, w, h);
+        device->VSSetShader(vs);
+        device->PSSetShader(ps);
+        device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        device->Draw(3, 0);
+    }
+    Com<IDXGIFactory> factory;
+    Com<ID3D10VertexShader> vs;
+    Com<ID3D10PixelShader> ps;
+    Com<ID3D10Buffer> cb;
+};
+
+TEST_F(SwapChainTest, OneAdapterOneOutputAndItsModes) {
+    Com<IDXGIAdapter> adapter;
+    ASSERT_EQ(factory->EnumAdapters(0, &adapter), S_OK);
+    IDXGIAdapter *second = nullptr;
+    EXPECT_EQ(factory->EnumAdapters(1, &second), DXGI_ERROR_NOT_FOUND);
+    Com<IDXGIOutput> output;
+    ASSERT_EQ(adapter->EnumOutputs(0, &output), S_OK);
+    IDXGIOutput *other = nullptr;
+    EXPECT_EQ(adapter->EnumOutputs(1, &other), DXGI_ERROR_NOT_FOUND);
+    DXGI_OUTPUT_DESC desc;
+    ASSERT_EQ(output->GetDesc(&desc), S_OK);
+    EXPECT_NE(desc.Monitor, nullptr);
+
+    UINT count = 0;
+    ASSERT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &count, nullptr), S_OK);
+    ASSERT_GT(count, 0u);
+    std::vector<DXGI_MODE_DESC> modes(count);
+    ASSERT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &count, modes.data()), S_OK);
+    for (size_t i = 0; i < modes.size(); ++i) {
+        EXPECT_EQ(modes[i].Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+        EXPECT_GT(modes[i].Width, 0u);
+        EXPECT_GT(modes[i].RefreshRate.Numerator, 0u);
+        EXPECT_EQ(modes[i].RefreshRate.Denominator, 1u);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(modes[j].Width == modes[i].Width && modes[j].Height == modes[i].Height &&
+                         modes[j].RefreshRate.Numerator == modes[i].RefreshRate.Numerator)
+                << "mode " << i << " repeats mode " << j;
+    }
+    if (count > 1) {
+        UINT fewer = count - 1;
+        EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &fewer, modes.data()), DXGI_ERROR_MORE_DATA);
+        EXPECT_EQ(fewer, count - 1);
+    }
+    EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, nullptr, nullptr), DXGI_ERROR_INVALID_CALL);
+}
+
+TEST_F(SwapChainTest, BackBufferReadsBackTopRowFirstAndResizes) {
+    Com<IDXGISwapChain> swap(chain(64, 32));
+    ASSERT_NE(swap.p, nullptr);
+    Com<ID3D10Texture2D> back;
+    ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+    {
+        Com<ID3D10RenderTargetView> rtv;
+        ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
+        drawHalves(rtv, 64, 32);
+        auto px = readBack(back);
+        EXPECT_EQ(pixel(px, 64, 10, 0), 0xff00ff00u);
+        EXPECT_EQ(pixel(px, 64, 10, 31), 0xff0000ffu);
+        EXPECT_EQ(swap->Present(0, 0), S_OK);
+
+        // The back buffer is still referenced (and bound): resizing is refused.
+        EXPECT_EQ(swap->ResizeBuffers(1, 128, 96, DXGI_FORMAT_R8G8B8A8_UNORM, 0), DXGI_ERROR_INVALID_CALL);
+        device->OMSetRenderTargets(0, nullptr, nullptr);
+    }
+    back.~Com();
+    back.p = nullptr;
+    ASSERT_EQ(swap->ResizeBuffers(1, 128, 96, DXGI_FORMAT_R8G8B8A8_UNORM, 0), S_OK);
+    ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+    D3D10_TEXTURE2D_DESC d;
+    back->GetDesc(&d);
+    EXPECT_EQ(d.Width, 128u);
+    EXPECT_EQ(d.Height, 96u);
+
+    EXPECT_EQ(swap->SetFullscreenState(TRUE, nullptr), S_OK);
+    BOOL full = FALSE;
+    EXPECT_EQ(swap->GetFullscreenState(&full, nullptr), S_OK);
+    EXPECT_TRUE(full);
+    EXPECT_EQ(swap->SetFullscreenState(FALSE, nullptr), S_OK);
+    EXPECT_EQ(swap->GetFullscreenState(&full, nullptr), S_OK);
+    EXPECT_FALSE(full);
+}
+
+TEST_F(SwapChainTest, PresentFlipsTheBackBufferOntoTheWindowSurface) {
+    SDL_Window *window = SDL_CreateWindow("present", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    testWindowSurface = window;
+    {
+        Com<IDXGISwapChain> swap(chain(32, 16));
+        ASSERT_NE(swap.p, nullptr);
+        Com<ID3D10Texture2D> back;
+        ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+        Com<ID3D10RenderTargetView> rtv;
+        ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
+        drawHalves(rtv, 32, 16);
+        ASSERT_EQ(swap->Present(0, 0), S_OK);
+        // GL's window rows count from the bottom: the top of the picture is the last row.
+        uint32_t bottom = 0, top = 0;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(4, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &bottom);
+        glReadPixels(4, 15, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &top);
+        EXPECT_EQ(top & 0xffffff, 0x00ff00u);
+        EXPECT_EQ(bottom & 0xffffff, 0x0000ffu);
+        device->ClearState();
+    }
+    GlDeviceTest::TearDown();  // the context lives on the window until the device is gone
+    SDL_DestroyWindow(window);
+}
+
+TEST_F(SwapChainTest, WindowWithoutOpenGlFallsBackToOffScreenRendering) {
+    SDL_Window *window = SDL_CreateWindow("plain", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    testWindowSurface = window;
+    {
+        Com<IDXGISwapChain> swap(chain(16, 16));
+        ASSERT_NE(swap.p, nullptr);
+        Com<ID3D10Texture2D> back;
+        ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+        Com<ID3D10RenderTargetView> rtv;
+        ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
+        drawHalves(rtv, 16, 16);
+        EXPECT_EQ(swap->Present(0, 0), S_OK);
+        EXPECT_EQ(pixel(readBack(back), 16, 3, 2), 0xff00ff00u);
+    }
+    SDL_DestroyWindow(window);
+}
+
+TEST_F(GlDeviceTest, ObjectsOutlivingTheirDeviceReleaseSafely) {
+    Com<ID3D10RenderTargetView> rtv;
+    ID3D10Texture2D *tex = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv);
+    bindTarget(rtv, 4, 4);
+    device->Release();  // bound and unbound objects are still held by the caller
+    device = nullptr;
+    D3D10_MAPPED_TEXTURE2D mapped{};
+    EXPECT_LT(tex->Map(0, D3D10_MAP_READ, 0, &mapped), 0);
+    ID3D10Resource *resource = nullptr;
+    rtv->GetResource(&resource);
+    EXPECT_EQ(resource, tex);
+    resource->Release();
+    tex->Release();
+}
+
+}  // namespace zd::d3d10::test
