@@ -1,20 +1,179 @@
-// The application's input operations: events offered to the top-level widgets first, then the
-// framework's own bindings, and mouse-look. The handlers decline every event until the bindings
-// are built here; mouse-look entry and exit already work, since closing the window leaves it.
+// The application's input operations: each event is offered to the top-level widgets first, then
+// to the framework's own bindings (mouse-look, dialogs, frame counter, camera reset, screenshot,
+// benchmark, quitting); the key, axis and button states the camera and the demo read are kept here.
 #include "framework/BaseApp.h"
+#include "framework/Internal.h"
+
+#include <cmath>
 
 namespace {
 
 POINT savedCursorPos = {0, 0};
 
+// Routing to the top-level widgets. The list is walked from its head (the front widget); the
+// first widget that qualifies gets the event and decides alone, even when it declines it.
+//
+//   event            | not routed when | a widget qualifies when                        | to front
+//   -----------------+-----------------+------------------------------------------------+---------
+//   mouse move       | mouse-look      | enabled, visible, and point inside or capture  | no
+//   mouse button     | mouse-look      | same                                           | yes
+//   mouse wheel      | mouse-look      | same                                           | yes
+//   key              | mouse-look      | visible or capture                             | yes
+//   joystick axis    | never           | visible or capture                             | yes
+//   joystick button  | never           | visible or capture                             | yes
+//
+// A hidden widget that still holds the capture keeps getting keys and joystick input, so a
+// dialog waiting for a binding hears it. With no widget chosen the bindings below apply:
+//
+//   event                          | mouse-look off                 | mouse-look on
+//   -------------------------------+--------------------------------+------------------------------
+//   left press on no widget        | enter mouse-look               | declined (false)
+//   mouse move                     | widget or declined             | turn unless at the centre
+//   Escape, windowed               | quit                           | leave mouse-look
+//   Escape, full screen            | quit                           | quit
+//   screenshot, benchmark keys     | act before any widget          | act
+//   F12                            | clipboard, then the rest       | clipboard, then the rest
+
+enum RouteKind { ROUTE_MOUSE, ROUTE_INPUT };
+
+// The widget the event goes to, with the list's cursor on its node; null when none qualifies.
+Widget *chooseWidget(WidgetList &widgets, RouteKind kind, int x = 0, int y = 0) {
+    for (bool more = widgets.goToFirst(); more; more = widgets.goToNext()) {
+        Widget *w = widgets.getCurrent();
+        bool qualifies = kind == ROUTE_MOUSE
+                             ? w->isEnabled() && w->isVisible() && (w->hasCapture() || w->containsPoint(x, y))
+                             : w->isVisible() || w->hasCapture();
+        if (qualifies) return w;
+    }
+    return nullptr;
+}
+
+// Like chooseWidget, and the chosen widget becomes the front one: it is drawn on top and asked
+// first next time.
+Widget *chooseAndRaise(WidgetList &widgets, RouteKind kind, int x = 0, int y = 0) {
+    Widget *w = chooseWidget(widgets, kind, x, y);
+    if (w) widgets.moveCursorToFront();
+    return w;
+}
+
+// Axis values within 0.2 of the centre read 0; the rest of the range is stretched back to -1..1.
+float deadZone(float value) {
+    if (std::fabs(value) < 0.2f) return 0.0f;
+    return value > 0 ? (value - 0.2f) * 1.25f : (value + 0.2f) * 1.25f;
+}
+
 }  // namespace
 
-bool BaseApp::onMouseMove(int, int, int, int) { return false; }
-bool BaseApp::onMouseButton(int, int, int, bool) { return false; }
-bool BaseApp::onMouseWheel(int, int, int) { return false; }
-bool BaseApp::onKey(unsigned int, bool) { return false; }
-bool BaseApp::onJoystickAxis(int, float) { return false; }
-bool BaseApp::onJoystickButton(int, bool) { return false; }
+// Mouse-look keeps the cursor at the centre of the client area: each move turns the camera by
+// the cursor's offset from the centre and warps it back there. The warp comes back as a mouse move
+// of its own, to the centre, which must not count:
+//
+//   move arrives at   | what it is                               | turn | warp
+//   ------------------+------------------------------------------+------+-----
+//   the centre        | the echo of a warp (or no motion at all) | no   | no
+//   anywhere else     | the user's motion since the last warp    | yes  | yes
+//
+// The echo is told by where it lands rather than by counting moves: not every platform sends one
+// for each warp (none for a warp to where the cursor already is, say), and a count would then
+// drop every second move of the user.
+bool BaseApp::onMouseMove(int x, int y, int, int) {
+    if (mouseCaptured) {
+        int cx = width / 2, cy = height / 2;
+        if (x == cx && y == cy) return true;
+        turnCameraByMouse(*this, x, y);
+        warpCursor(cx, cy);
+        return true;
+    }
+    Widget *w = chooseWidget(widgets, ROUTE_MOUSE, x, y);
+    return w ? w->onMouseMove(x, y) : false;
+}
+
+bool BaseApp::onMouseButton(int x, int y, int button, bool pressed) {
+    if (mouseCaptured) return false;
+    if (Widget *w = chooseAndRaise(widgets, ROUTE_MOUSE, x, y)) return w->onMouseButton(x, y, button, pressed);
+    if (button == 0 && pressed) {
+        setMouseCapture(true);
+        return true;
+    }
+    return false;
+}
+
+bool BaseApp::onMouseWheel(int x, int y, int notches) {
+    if (mouseCaptured) return false;
+    Widget *w = chooseAndRaise(widgets, ROUTE_MOUSE, x, y);
+    return w ? w->onMouseWheel(x, y, notches) : false;
+}
+
+bool BaseApp::onKey(unsigned int key, bool pressed) {
+    if (pressed) {
+        // These act before any widget, so they work while a dialog is shown.
+        if (key == VK_F12) copyCameraToClipboard(*this);
+        if (key == (unsigned int) keyScreenshot) {
+            if (!saveScreenshot()) showError("Couldn't save screenshot");
+            return true;
+        }
+        if (key == (unsigned int) keyBenchmark) {
+            toggleBenchmark(*this);
+            return true;
+        }
+    }
+
+    bool used = false;
+    if (!mouseCaptured) {
+        if (Widget *w = chooseAndRaise(widgets, ROUTE_INPUT)) used = w->onKey(key, pressed);
+    }
+    if (!used && pressed) {
+        used = true;
+        if (key == VK_ESCAPE) {
+            // In a window, Escape first gives the mouse back; full screen has nowhere to give it.
+            if (mouseCaptured && !fullscreen) setMouseCapture(false);
+            else closeDevice(true, true);
+        } else if (key == (unsigned int) keyFPS) {
+            showFPS = !showFPS;
+        } else if (key == (unsigned int) keyReset) {
+            resetCamera();
+        } else if (key == (unsigned int) keyOptions) {
+            toggleDialogs(*this);
+        } else {
+            used = false;
+        }
+    }
+    if (key < 65536) keys[key] = pressed;
+    return used;
+}
+
+bool BaseApp::onJoystickAxis(int axis, float value) {
+    if (axis < 0 || axis >= 8) return false;
+    bool used = false;
+    if (Widget *w = chooseAndRaise(widgets, ROUTE_INPUT)) used = w->onJoystickAxis(axis, value);
+    // The camera reads the axis whatever the widget did with it.
+    joystickAxes[axis] = deadZone(value);
+    return used;
+}
+
+bool BaseApp::onJoystickButton(int button, bool pressed) {
+    if (button < 0 || button >= 32) return false;
+    bool used = false;
+    if (Widget *w = chooseAndRaise(widgets, ROUTE_INPUT)) used = w->onJoystickButton(button, pressed);
+    if (!used && pressed && button == optionsButton) {
+        toggleDialogs(*this);
+        used = true;
+    }
+    joystickButtons[button] = pressed;
+    return used;
+}
+
+void toggleDialogs(BaseApp &app) {
+    Widget *options = dialogWidget(app.optionsDialog);
+    Widget *keys = dialogWidget(app.keysDialog);
+    Widget *joystick = dialogWidget(app.joystickDialog);
+    bool show = !(options && options->isVisible());
+    // Showing the dialogs gives the mouse back, so they can be clicked.
+    if (show) app.setMouseCapture(false);
+    if (options) options->setVisible(show);
+    if (keys) keys->setVisible(show);
+    if (joystick) joystick->setVisible(show);
+}
 
 void BaseApp::setMouseCapture(bool on) {
     if (on == mouseCaptured) return;

@@ -1,6 +1,7 @@
 // The entry point: start-up, the loop of device cycles, the frame loop with its joystick poll and
 // time keeping, and the end of the program. One thread does all of it.
 #include "framework/BaseApp.h"
+#include "framework/Internal.h"
 #include "framework/MainLoop.h"
 #include "gui/WidgetImages.h"
 
@@ -167,6 +168,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     paintable = true;
     prevJoyButtons = 0;
     std::memset(prevJoyPos, 0, sizeof prevJoyPos);
+    resetWindowProcState();
+    resetOverlayCounters();
 
     enterExecutableFolder();
 

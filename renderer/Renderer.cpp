@@ -177,11 +177,82 @@ ShaderID Renderer::loadShader(const char *fileName) {
     return id;
 }
 
-FontID Renderer::loadFont(const char *, const char *, SamplerStateID) { return -1; }
+namespace {
 
-float Renderer::getTextWidth(FontID, const char *) const { return 0.0f; }
+// The .font file: a header word nobody reads, then 256 glyph records of five floats.
+constexpr size_t kFontHeaderBytes = 4;
+// One immediate draw uploads at most this much; a text needing more is the caller's to split.
+constexpr size_t kMaxTextVertexBytes = 65536;
 
-bool Renderer::drawText(FontID font, const char *, float, float, float, float, SamplerStateID,
-                        BlendStateID, DepthStateID) {
-    return font != -1;
+}  // namespace
+
+FontID Renderer::loadFont(const char *fontFile, const char *textureFile, SamplerStateID sampler) {
+    FILE *file = std::fopen(fontFile, "rb");
+    if (!file) return -1;
+    Font font;
+    // A file shorter than a full table leaves its missing records empty: they draw nothing.
+    std::memset(&font, 0, sizeof(font));
+    uint8_t header[kFontHeaderBytes];
+    if (std::fread(header, 1, sizeof(header), file) == sizeof(header))
+        (void) std::fread(font.glyphs, 1, sizeof(font.glyphs), file);
+    std::fclose(file);
+
+    // The texture loader has shown its own message when it fails.
+    font.texture = loadTexture(textureFile, sampler);
+    if (font.texture == -1) return -1;
+    return fonts.add(font);
+}
+
+float Renderer::getTextWidth(FontID font, const char *text) const {
+    if (font < 0 || font >= fonts.count || !text) return 0.0f;
+    const Glyph *glyphs = fonts[font].glyphs;
+    float width = 0.0f;
+    for (const char *p = text; *p; ++p) width += glyphs[static_cast<unsigned char>(*p)].widthRatio;
+    return width;
+}
+
+void Renderer::fillTextQuads(const char *text, float *vertices, float x, float y, float charWidth,
+                             float charHeight, FontID font) const {
+    const Glyph *glyphs = fonts[font].glyphs;
+    const float lineStart = x;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '\n') {
+            x = lineStart;
+            y += charHeight;
+            continue;
+        }
+        const Glyph &g = glyphs[static_cast<unsigned char>(*p)];
+        const float x1 = x + g.widthRatio * charWidth, y1 = y + charHeight;
+        const float quad[6][4] = {
+            {x, y, g.uLeft, g.vTop},     {x1, y, g.uRight, g.vTop},  {x, y1, g.uLeft, g.vBottom},
+            {x, y1, g.uLeft, g.vBottom}, {x1, y, g.uRight, g.vTop}, {x1, y1, g.uRight, g.vBottom},
+        };
+        std::memcpy(vertices, quad, sizeof(quad));
+        vertices += 24;
+        x = x1;
+    }
+}
+
+bool Renderer::drawText(FontID font, const char *text, float x, float y, float charWidth,
+                        float charHeight, SamplerStateID sampler, BlendStateID blend,
+                        DepthStateID depth) {
+    if (font < 0 || font >= fonts.count) return false;
+    if (!text) return true;
+    size_t characters = 0;
+    for (const char *p = text; *p; ++p) characters += *p != '\n';
+    if (characters == 0) return true;
+    // More than one immediate draw can take (682 characters) would not be drawn anyway; the
+    // scratch array is not grown for it.
+    const size_t vertexCount = characters * 6;
+    if (vertexCount * 16 > kMaxTextVertexBytes) return true;
+    if (int32_t(vertexCount) > textVertexCapacity) {
+        float *grown = static_cast<float *>(std::realloc(textVertices, vertexCount * 16));
+        if (!grown) return true;
+        textVertices = grown;
+        textVertexCapacity = int32_t(vertexCount);
+    }
+    fillTextQuads(text, textVertices, x, y, charWidth, charHeight, font);
+    drawTexturedPrims(PRIMITIVE_TRIANGLE_LIST, textVertices, int(vertexCount), fonts[font].texture,
+                      sampler, blend, depth, nullptr);
+    return true;
 }

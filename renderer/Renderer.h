@@ -253,14 +253,17 @@ public:
     TextureID loadTexture(const char *fileName, SamplerStateID sampler);
     ShaderID loadShader(const char *fileName);
 
-    // FIXME(bitmap fonts): glyph-table reading, text measuring and text drawing are still to be
-    // written with the bitmap font work; until then loadFont fails, getTextWidth measures nothing
-    // and drawText draws nothing.
+    // The bitmap font: a glyph table file and its texture. Text is drawn as two textured
+    // triangles per byte (a newline starts the next line), in whatever 2D space the caller set.
     FontID loadFont(const char *fontFile, const char *textureFile, SamplerStateID sampler);
+    // In units of the character width; every byte counts, newlines included.
     float getTextWidth(FontID font, const char *text) const;
     bool drawText(FontID font, const char *text, float x, float y, float charWidth,
                   float charHeight, SamplerStateID sampler, BlendStateID blend,
                   DepthStateID depth);
+    // Six vertices (x, y, u, v) per byte other than a newline.
+    void fillTextQuads(const char *text, float *vertices, float x, float y, float charWidth,
+                       float charHeight, FontID font) const;
 
     Array<Texture> textures;
     Array<Shader> shaders;

@@ -4,9 +4,49 @@
 
 #include <SDL.h>
 
+#include <sched.h>
+
 #include <cstdio>
 
 namespace zd::d3d10::gl {
+namespace {
+
+// The processors the process may run on, as they were when the program was loaded: before the
+// application binds its main thread to one of them.
+struct StartupProcessors {
+    cpu_set_t set;
+    bool known;
+    StartupProcessors() {
+        CPU_ZERO(&set);
+        known = sched_getaffinity(0, sizeof set, &set) == 0;
+    }
+};
+const StartupProcessors startupProcessors;
+
+// The driver starts its worker threads with the context, and a new thread takes its creator's
+// processors: made from a thread bound to one processor, llvmpipe would rasterise on that one
+// alone (six times slower with 15 of them). The context is therefore made with the processors
+// the process started with, and the thread gets its own binding back afterwards.
+class StartupProcessorsWhileCreating {
+public:
+    StartupProcessorsWhileCreating() {
+        CPU_ZERO(&own_);
+        if (!startupProcessors.known || sched_getaffinity(0, sizeof own_, &own_) != 0) return;
+        if (CPU_EQUAL(&own_, &startupProcessors.set)) return;
+        widened_ = sched_setaffinity(0, sizeof startupProcessors.set, &startupProcessors.set) == 0;
+    }
+    ~StartupProcessorsWhileCreating() {
+        if (widened_) sched_setaffinity(0, sizeof own_, &own_);
+    }
+    StartupProcessorsWhileCreating(const StartupProcessorsWhileCreating &) = delete;
+    StartupProcessorsWhileCreating &operator=(const StartupProcessorsWhileCreating &) = delete;
+
+private:
+    cpu_set_t own_;
+    bool widened_ = false;
+};
+
+}  // namespace
 
 void Context::requestAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
@@ -18,6 +58,7 @@ void Context::requestAttributes() {
 }
 
 bool Context::create() {
+    //StartupProcessorsWhileCreating processors;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "d3d10: no video driver: %s\n", SDL_GetError());
         return false;

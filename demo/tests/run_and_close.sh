@@ -1,9 +1,9 @@
 #!/bin/sh
-# Starts the placeholder program headless, lets it run its frame loop for a moment, asks it to
+# Starts the demo headless, lets it run its frame loop for a moment, asks it to
 # close (SIGTERM arrives as a close request) and checks that it ended cleanly and stored settings.
 set -u
 exe=$1
-dir=$(mktemp -d /tmp/zd_placeholder.XXXXXX)
+dir=$(mktemp -d /tmp/zd_zandoria.XXXXXX)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$dir ZANDORIA_REGISTRY_FILE=$dir/registry.reg
 unset DISPLAY WAYLAND_DISPLAY
 "$exe" >"$dir/out.txt" 2>&1 &

@@ -1,0 +1,237 @@
+// demo-bench: the demo's whole frame (both passes, the copy, the overlay and the present) run
+// headless for a fixed number of frames, with its median frame time, device calls and heap
+// allocations per frame; then the compression pass alone beside a min/max encoder of the same
+// shape, each waited for on the device, so the encoder's cost is a ratio measured in this run.
+#include "demo/App.h"
+#include "demo/tools/Headless.h"
+#include "image/Image.h"
+#include "platform/d3d10/gl/GlStats.h"
+#include "renderer/Direct3D10Renderer.h"
+
+#include <scripted_win32.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+}  // namespace
+
+void *operator new(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void *operator new[](size_t size) { return operator new(size); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete[](void *p, size_t) noexcept { std::free(p); }
+
+BaseApp *app = nullptr;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWarmUpFrames = 10;
+constexpr int kMeasuredFrames = 150;
+constexpr int kPassRuns = 40;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// What the frames measured; kept outside the application, which the entry point deletes.
+struct Figures {
+    std::vector<double> frameMs, deviceCalls, allocs;
+    Figures() {
+        frameMs.reserve(kMeasuredFrames + 1);
+        deviceCalls.reserve(kMeasuredFrames + 1);
+        allocs.reserve(kMeasuredFrames + 1);
+    }
+};
+Figures figures;
+
+// The demo with a stopwatch: each frame is measured from one beginFrame to the next, and the
+// device is waited for after each present so that a frame's time is its work, not its queueing.
+// Device calls and allocations are counted from beginFrame to the end of the present.
+class BenchApp : public App {
+public:
+    void beginFrame() override {
+        const Clock::time_point now = Clock::now();
+        if (frame > kWarmUpFrames)
+            figures.frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        ++frame;
+        callsAtStart = zd::d3d10::glStats().d3dCalls;
+        allocsAtStart = allocations.load();
+        App::beginFrame();
+    }
+    void endFrame() override {
+        App::endFrame();
+        const uint64_t calls = zd::d3d10::glStats().d3dCalls - callsAtStart;
+        const uint64_t allocated = allocations.load() - allocsAtStart;
+        if (frame > kWarmUpFrames) {
+            figures.deviceCalls.push_back(double(calls));
+            figures.allocs.push_back(double(allocated));
+        }
+        // Not counted: the wait is the benchmark's, not the frame's.
+        renderer->waitForGpu();
+        if (frame == kWarmUpFrames + kMeasuredFrames + 1) scripted::closeRequest();
+    }
+
+private:
+    int frame = 0;
+    Clock::time_point last;
+    uint64_t callsAtStart = 0, allocsAtStart = 0;
+};
+
+// Min/max endpoints with each texel on its nearest of the eight palette entries: the encoder
+// every BC4 encoder is measured against, reading its tile exactly as the demo's shader does.
+const char kMinMaxShader[] = R"([Vertex shader]
+float4 main(uint id : SV_VertexID) : SV_Position
+{
+	return float4(float(id & 1) * 4.0 - 1.0, float(id >> 1) * 4.0 - 1.0, 0.0, 1.0);
+}
+
+[Fragment shader]
+Texture2D Tex;
+SamplerState filter;
+float2 invSize;
+
+uint2 main(float4 pos : SV_Position) : SV_Target
+{
+	float2 corner = floor(pos.xy) * 4.0 + 0.5;
+	uint v[16];
+	uint mn = 255, mx = 0;
+	[unroll] for (uint t = 0; t < 16; t++)
+	{
+		float2 uv = (corner + float2(t & 3, t >> 2)) * invSize;
+		v[t] = uint(Tex.SampleLevel(filter, uv, 0).r * 255.0 + 0.5);
+		mn = min(mn, v[t]);
+		mx = max(mx, v[t]);
+	}
+	uint p[8];
+	p[0] = mx;
+	p[1] = mn;
+	[unroll] for (uint i = 1; i < 7; i++)
+		p[i + 1] = ((7 - i) * mx + i * mn + 3) / 7;
+	uint lo = mx | (mn << 8), hi = 0;
+	[unroll] for (uint t = 0; t < 16; t++)
+	{
+		uint best = 0, bestD = 255;
+		[unroll] for (uint k = 0; k < 8; k++)
+		{
+			uint d = max(v[t], p[k]) - min(v[t], p[k]);
+			if (d < bestD) { bestD = d; best = k; }
+		}
+		uint bit = 16 + 3 * t;
+		if (bit < 32) lo |= best << bit;
+		if (bit + 3 > 32) hi |= best >> (32 - bit);
+		if (bit >= 32) hi |= best << (bit - 32);
+	}
+	return uint2(lo, hi);
+}
+)";
+
+// Median milliseconds of one pass, waited for on the device; -1 when it cannot run.
+double passMs(const char *shaderFile, Image &picture, std::string &error) {
+    demo_tools::HeadlessCompressor compressor;
+    if (!compressor.create(shaderFile, picture, error)) return -1;
+    std::vector<double> ms;
+    for (int i = 0; i < kPassRuns + 3; i++) {
+        const Clock::time_point start = Clock::now();
+        compressor.run();
+        compressor.renderer->waitForGpu();
+        if (i >= 3) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return median(ms);
+}
+
+}  // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("DISPLAY");
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        char pattern[] = "/tmp/demo-bench-xdg.XXXXXX";
+        if (mkdtemp(pattern)) setenv("XDG_RUNTIME_DIR", pattern, 1);
+    }
+    // The runnable tree: data files here, the interface font in ../Textures/Fonts.
+    if (chdir(ZD_RUN_FOLDER) != 0) {
+        std::fprintf(stderr, "demo-bench: no runnable tree at %s\n", ZD_RUN_FOLDER);
+        return 1;
+    }
+
+    // The scripted window layer: an in-memory registry, no window on screen, no user settings
+    // touched; the device and the renderer are the real ones.
+    scripted::reset();
+    scripted::setIdlePumpLimit(0);
+    // The program's entry point binds its thread to the first processor before the device
+    // exists; the scripted layer only records that, so it is done here for real, so that the
+    // figures are the program's.
+    cpu_set_t all, first;
+    sched_getaffinity(0, sizeof all, &all);
+    CPU_ZERO(&first);
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &first);
+            break;
+        }
+    sched_setaffinity(0, sizeof first, &first);
+    app = new BenchApp();
+    WinMain(reinterpret_cast<HINSTANCE>(0x400000), nullptr, const_cast<char *>(""), SW_SHOWNORMAL);
+    if (figures.frameMs.size() < 10) {
+        std::fprintf(stderr, "demo-bench: the demo rendered %zu frames\n", figures.frameMs.size());
+        for (const auto &box : scripted::messageBoxes()) std::fprintf(stderr, "  %s\n", box.text.c_str());
+        return 1;
+    }
+    const double frameMs = median(figures.frameMs);
+    const double calls = median(figures.deviceCalls);
+    const double allocs = *std::max_element(figures.allocs.begin(), figures.allocs.end());
+    std::printf("frames measured           %zu (after %d warm-up frames), 640x480, headless\n", figures.frameMs.size(),
+                kWarmUpFrames);
+    std::printf("median frame time         %.3f ms (%.1f frames per second)\n", frameMs, 1000.0 / frameMs);
+    std::printf("device calls per frame    %.0f (median; min %.0f, max %.0f)\n", calls,
+                *std::min_element(figures.deviceCalls.begin(), figures.deviceCalls.end()),
+                *std::max_element(figures.deviceCalls.begin(), figures.deviceCalls.end()));
+    std::printf("heap allocations / frame  %.0f (most in any measured frame)\n", allocs);
+
+    // The encoder alone, beside min/max endpoints read the same way, on a device of its own.
+    Image picture;
+    if (!picture.loadImage("Image.jpg", IMAGE_TOP_LEVEL_ONLY)) {
+        std::fprintf(stderr, "demo-bench: couldn't read Image.jpg\n");
+        return 1;
+    }
+    const std::string minMaxFile = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/minmax.shd";
+    std::ofstream(minMaxFile) << kMinMaxShader;
+    std::string error;
+    const double encoderMs = passMs("compress.shd", picture, error);
+    const double minMaxMs = encoderMs >= 0 ? passMs(minMaxFile.c_str(), picture, error) : -1;
+    std::remove(minMaxFile.c_str());
+    if (encoderMs < 0 || minMaxMs < 0) {
+        std::fprintf(stderr, "demo-bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("compression pass          %.3f ms (median of %d, waited for)\n", encoderMs, kPassRuns);
+    std::printf("min/max pass, same shape  %.3f ms; the encoder costs %.2fx min/max\n", minMaxMs, encoderMs / minMaxMs);
+    std::printf("demo-bench: frame_ms=%.3f fps=%.1f device_calls_per_frame=%.0f allocs_per_frame=%.0f "
+                "compress_ms=%.3f minmax_ms=%.3f compress_vs_minmax=%.2f\n",
+                frameMs, 1000.0 / frameMs, calls, allocs, encoderMs, minMaxMs, encoderMs / minMaxMs);
+    return 0;
+}

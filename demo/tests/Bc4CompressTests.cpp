@@ -1,0 +1,120 @@
+// bc4compress on the demo's picture: a one-level ATI1 DDS whose blocks are the encoder's, with
+// its quality against the exact optimum and min/max endpoints; and the inputs it must refuse.
+#include "demo/bc4/Bc4.h"
+#include "image/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string tempPath(const char *name) {
+    return std::string("/tmp/zd_bc4compress_") + std::to_string(getpid()) + "_" + name;
+}
+
+// Runs the tool with its standard error caught; returns the exit status.
+int runTool(const std::string &args, std::string &errors) {
+    const std::string errFile = tempPath("stderr.txt");
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen '") + ZD_BC4COMPRESS + "' " + args + " 2>'" +
+                                errFile + "'";
+    int status = std::system(command.c_str());
+    std::ifstream in(errFile);
+    errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(errFile.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<uint8_t> redChannel(const char *file) {
+    Image image;
+    EXPECT_TRUE(image.loadImage(file));
+    const int step = Image::getBytesPerPixel(image.format);
+    std::vector<uint8_t> red(size_t(image.width) * size_t(image.height));
+    for (size_t i = 0; i < red.size(); i++) red[i] = image.pixels[i * size_t(step)];
+    return red;
+}
+
+// An uncompressed 24-bit TGA of the given size, all grey.
+void writeTga(const std::string &path, int w, int h) {
+    uint8_t header[18] = {};
+    header[2] = 2;
+    header[12] = uint8_t(w), header[13] = uint8_t(w >> 8);
+    header[14] = uint8_t(h), header[15] = uint8_t(h >> 8);
+    header[16] = 24;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(header), sizeof header);
+    std::vector<char> pixels(size_t(w) * size_t(h) * 3, char(0x80));
+    out.write(pixels.data(), std::streamsize(pixels.size()));
+}
+
+TEST(Bc4Compress, WritesTheEncodersBlocksAsAnAti1FileCloseToTheOptimum) {
+    const std::string out = tempPath("Image.dds");
+    std::string errors;
+    ASSERT_EQ(runTool(std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' '" + out + "'", errors), 0) << errors;
+
+    Image dds;
+    ASSERT_TRUE(dds.loadImage(out.c_str()));
+    std::remove(out.c_str());
+    EXPECT_EQ(dds.format, FORMAT_ATI1N);
+    EXPECT_EQ(dds.width, 1024);
+    EXPECT_EQ(dds.height, 1024);
+    EXPECT_EQ(dds.mipMapCount, 1);
+    ASSERT_EQ(dds.getLevelRangeSize(0, 1), 65536 * 8);
+    std::vector<uint64_t> blocks(65536);
+    std::memcpy(blocks.data(), dds.pixels, blocks.size() * 8);
+
+    const std::vector<uint8_t> red = redChannel(ZD_DEMO_DATA_DIR "/Image.jpg");
+    EXPECT_TRUE(blocks == bc4::encodeImageLikeShader(red.data(), 1024, 1024));
+
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const double shader = bc4::imagePsnr(red.data(), 1024, 1024, blocks);
+    const double optimal =
+        bc4::imagePsnr(red.data(), 1024, 1024, bc4::encodeImage(red.data(), 1024, 1024, bc4::Encoder::Optimal, threads));
+    const double minMax =
+        bc4::imagePsnr(red.data(), 1024, 1024, bc4::encodeImage(red.data(), 1024, 1024, bc4::Encoder::MinMax, threads));
+    std::printf("bc4compress PSNR on Image.jpg (red): %.3f dB; exact optimum %.3f dB; min/max %.3f dB; gap %.3f dB\n",
+                shader, optimal, minMax, optimal - shader);
+    RecordProperty("psnr_shader", std::to_string(shader));
+    RecordProperty("psnr_optimal", std::to_string(optimal));
+    RecordProperty("psnr_minmax", std::to_string(minMax));
+    EXPECT_LE(optimal - shader, 0.3);
+    EXPECT_GE(shader, minMax);
+}
+
+TEST(Bc4Compress, RefusesWhatItCannotEncode) {
+    const std::string small = tempPath("small.tga");
+    writeTga(small, 64, 32);
+    const std::string out = tempPath("refused.dds");
+    struct {
+        std::string args;
+        const char *message;
+    } cases[] = {
+        {"", "usage: bc4compress IN OUT.dds"},
+        {"'/nonexistent/picture.jpg' '" + out + "'", "couldn't read the picture \"/nonexistent/picture.jpg\""},
+        {"'" + small + "' '" + out + "'", "the picture is 64x32, the encoder is built for 1024x1024"},
+        {std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' '" + out + "' /nonexistent/compress.shd",
+         "couldn't load \"/nonexistent/compress.shd\""},
+        {std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' /nonexistent/folder/out.dds",
+         "couldn't write \"/nonexistent/folder/out.dds\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string errors;
+        EXPECT_NE(runTool(c.args, errors), 0);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_NE(access(out.c_str(), F_OK), 0) << "a refused input left an output file";
+    }
+    std::remove(small.c_str());
+}
+
+}  // namespace

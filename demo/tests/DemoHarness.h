@@ -1,0 +1,64 @@
+// The demo as the program runs it, for end-to-end tests and the benchmark: the real App on the
+// real OpenGL layer (headless on llvmpipe) with the scripted Windows layer, run from a folder of
+// its own that holds the data files a case asks for.
+#pragma once
+
+#include "demo/App.h"
+
+#include <scripted_win32.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace demo_test {
+
+// A temporary tree laid out like the runnable one: <root>/Zandoria holds the chosen data files
+// and becomes the working directory; <root>/Textures/Fonts holds the font when asked for.
+// The previous working directory comes back and the tree is removed on destruction.
+class DataFolder {
+public:
+    DataFolder(const std::vector<std::string> &dataFiles, bool withFont);
+    ~DataFolder();
+    DataFolder(const DataFolder &) = delete;
+    DataFolder &operator=(const DataFolder &) = delete;
+
+    static std::vector<std::string> allDataFiles() { return {"compress.shd", "viewTex.shd", "Image.jpg"}; }
+
+private:
+    std::string root_;
+    std::string previous_;
+};
+
+// The App with a probe after each frame's drawing (before the overlay and the present) and one
+// in onSize, which runs inside the dispatch of a window message, where input handlers act.
+class ProbeApp : public App {
+public:
+    std::function<void(ProbeApp &, int frame)> onFrame;
+    std::function<void(ProbeApp &, int w, int h)> onResize;
+    int frames = 0;
+
+    void renderFrame() override {
+        App::renderFrame();
+        ++frames;
+        if (onFrame) onFrame(*this, frames);
+    }
+    void onSize(int w, int h) override {
+        App::onSize(w, h);
+        if (onResize) onResize(*this, w, h);
+    }
+};
+
+// Sets up a headless session (offscreen SDL, a private runtime folder) once per process.
+void useHeadlessVideo();
+
+// Runs the whole program with `probe` as the application object, as the entry point does after
+// static initialisation; the entry point deletes it. Returns the entry point's result.
+int runProgram(ProbeApp *probe);
+
+// Bytes of a texture's level 0, rows packed, read through a staging copy on the device. Block
+// formats come back as rows of blocks.
+std::vector<uint8_t> readBack(ID3D10Device1 *device, ID3D10Resource *resource);
+
+}  // namespace demo_test

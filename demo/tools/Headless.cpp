@@ -1,0 +1,112 @@
+// A device and renderer without a window for the compression pass, and texture read-back through
+// staging copies.
+#include "demo/tools/Headless.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "image/Image.h"
+#include "renderer/Direct3D10Renderer.h"
+
+namespace demo_tools {
+
+std::vector<uint8_t> readTexture(ID3D10Device1 *device, ID3D10Resource *resource) {
+    D3D10_RESOURCE_DIMENSION type = D3D10_RESOURCE_DIMENSION_UNKNOWN;
+    resource->GetType(&type);
+    if (type != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return {};
+    D3D10_TEXTURE2D_DESC desc;
+    static_cast<ID3D10Texture2D *>(resource)->GetDesc(&desc);
+
+    size_t rowBytes, rows;
+    switch (desc.Format) {
+    case DXGI_FORMAT_BC4_UNORM:
+        rowBytes = size_t((desc.Width + 3) / 4) * 8, rows = (desc.Height + 3) / 4;
+        break;
+    case DXGI_FORMAT_R32G32_UINT:
+        rowBytes = size_t(desc.Width) * 8, rows = desc.Height;
+        break;
+    case DXGI_FORMAT_R8G8B8A8_UNORM:
+        rowBytes = size_t(desc.Width) * 4, rows = desc.Height;
+        break;
+    default:
+        return {};
+    }
+
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.SampleDesc = {1, 0};
+    desc.Usage = D3D10_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
+    desc.MiscFlags = 0;
+    ID3D10Texture2D *staging = nullptr;
+    if (FAILED(device->CreateTexture2D(&desc, nullptr, &staging)) || !staging) return {};
+    device->CopyResource(staging, resource);
+    std::vector<uint8_t> bytes;
+    D3D10_MAPPED_TEXTURE2D mapped;
+    if (SUCCEEDED(staging->Map(0, D3D10_MAP_READ, 0, &mapped))) {
+        bytes.resize(rowBytes * rows);
+        for (size_t y = 0; y < rows; y++)
+            std::memcpy(bytes.data() + y * rowBytes, static_cast<const uint8_t *>(mapped.pData) + y * mapped.RowPitch,
+                        rowBytes);
+        staging->Unmap(0);
+    }
+    staging->Release();
+    return bytes;
+}
+
+HeadlessCompressor::~HeadlessCompressor() {
+    delete renderer;
+    if (device) device->Release();
+}
+
+bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::string &error) {
+    if (source.width != kSourceSize || source.height != kSourceSize) {
+        error = "the picture is " + std::to_string(source.width) + "x" + std::to_string(source.height) +
+                ", the encoder is built for 1024x1024";
+        return false;
+    }
+    // Without a display the layer renders off-screen on a context of its own.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (FAILED(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
+                                  D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device)) ||
+        !device) {
+        device = nullptr;
+        error = "no Direct3D 10.1 device";
+        return false;
+    }
+    renderer = new Direct3D10Renderer(device);
+    pass.sampler = renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.0f, 16, 0);
+    pass.raster = renderer->createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, true, false);
+    pass.depth = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
+                                            D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                            D3D10_STENCIL_OP_KEEP);
+    if ((pass.shader = renderer->loadShader(shaderFile)) == HANDLE_NONE) {
+        error = std::string("couldn't load \"") + shaderFile + "\"";
+        return false;
+    }
+    if ((pass.source = renderer->createTexture(source, HANDLE_NONE, 0)) == HANDLE_NONE) {
+        error = "the picture's format cannot be made a texture";
+        return false;
+    }
+    pass.blockTarget = renderer->createRenderTarget(kBlockTargetSize, kBlockTargetSize, 1, 1, FORMAT_RG32UI, 1,
+                                                    HANDLE_NONE, 0);
+    pass.compressed = createCompressedTexture(*renderer, device);
+    if (pass.blockTarget == HANDLE_NONE || pass.compressed == HANDLE_NONE) {
+        error = "couldn't create the block target";
+        return false;
+    }
+    // The pass ends on the back buffer; there is none here, so the viewport it restores is empty.
+    renderer->viewportWidth = kBlockTargetSize;
+    renderer->viewportHeight = kBlockTargetSize;
+    return true;
+}
+
+std::vector<uint64_t> HeadlessCompressor::blocks() {
+    std::vector<uint8_t> bytes = readTexture(device, renderer->textures[pass.blockTarget].resource);
+    std::vector<uint64_t> out(bytes.size() / 8);
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 8);
+    return out;
+}
+
+}  // namespace demo_tools

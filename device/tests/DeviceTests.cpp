@@ -1,0 +1,361 @@
+// D3D10App against the scripted DXGI (recording device) and the scripted Windows layer: the
+// refresh rate, the window's placement, the sample count, the depth buffer, the failure
+// messages, the default states, resizing, the screenshot's failure path and the teardown.
+#include "ScriptedDxgi.h"
+
+#include "device/D3D10App.h"
+#include "framework/MainLoop.h"
+#include "image/Image.h"
+#include "renderer/Direct3D10Renderer.h"
+
+#include <scripted_win32.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+BaseApp *app = nullptr;
+
+namespace {
+
+class ProbeApp : public D3D10App {
+public:
+    const char *getTitle() const override { return "Probe"; }
+    void renderFrame() override {}
+    void clearResolutionList() override { resolutions.push_back("clear"); }
+    void addResolution(const DXGI_MODE_DESC &m) override {
+        resolutions.push_back(std::to_string(m.Width) + "x" + std::to_string(m.Height));
+    }
+    void selectAntiAliasEntry() override { antiAliasChoice = antiAliasSamples, rendererAtChoice = renderer; }
+
+    std::vector<std::string> resolutions;
+    int antiAliasChoice = -1;
+    Renderer *rendererAtChoice = nullptr;
+    using D3D10App::releaseBufferViews;
+};
+
+std::vector<std::string> methods(const zd::testing::RecordingDevice &d, const std::vector<std::string> &wanted) {
+    std::vector<std::string> out;
+    for (const auto &c : d.calls)
+        for (const auto &w : wanted)
+            if (c.method == w) out.push_back(c.method);
+    return out;
+}
+
+class Device : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scripted::reset();
+        scripted_dxgi::reset();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = WndProc;
+        wc.lpszClassName = "Tarvo";
+        ASSERT_TRUE(RegisterClassA(&wc));
+        probe = new ProbeApp();
+        app = probe;
+        probe->hInstance = reinterpret_cast<HINSTANCE>(0x400000);
+        probe->width = 640, probe->height = 480;
+        probe->fullscreenWidth = 1024, probe->fullscreenHeight = 768;
+        probe->fullscreen = false;
+        probe->antiAliasSamples = 0;
+        probe->depthBits = 24;
+    }
+    void TearDown() override {
+        delete app;
+        app = nullptr;
+        // Nothing the device cycle made outlives the application.
+        if (scripted_dxgi::device()) {
+            EXPECT_EQ(scripted_dxgi::device()->liveObjects(), 0);
+        }
+        EXPECT_EQ(scripted_dxgi::liveObjects(), 0);
+        scripted_dxgi::reset();
+    }
+
+    bool create() {
+        bool ok = probe->checkCapabilities() && probe->createDevice();
+        return ok;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto &b : scripted::messageBoxes()) out.push_back(b.text);
+        return out;
+    }
+
+    ProbeApp *probe = nullptr;
+};
+
+TEST_F(Device, TheFullScreenRefreshRateIsTheOneNearest85Hz) {
+    using scripted_dxgi::mode;
+    struct {
+        const char *name;
+        std::vector<DXGI_MODE_DESC> modes;
+        UINT numerator, denominator;
+    } cases[] = {
+        {"85 of 60, 75, 85", {mode(1024, 768, 60), mode(1024, 768, 75), mode(1024, 768, 85)}, 85, 1},
+        {"no mode of the size", {mode(800, 600, 85), mode(1280, 1024, 85)}, 60, 1},
+        {"70 and 100: the first", {mode(1024, 768, 70), mode(1024, 768, 100)}, 70, 1},
+        {"rates as fractions", {mode(1024, 768, 60000, 1001), mode(1024, 768, 84999, 1000)}, 84999, 1000},
+        {"an unspecified rate is passed over", {mode(1024, 768, 0, 0), mode(1024, 768, 72)}, 72, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        scripted_dxgi::script().modes = c.modes;
+        ASSERT_TRUE(create());
+        const DXGI_RATIONAL &r = scripted_dxgi::swapChain().desc.BufferDesc.RefreshRate;
+        EXPECT_EQ(r.Numerator, c.numerator);
+        EXPECT_EQ(r.Denominator, c.denominator);
+    }
+}
+
+TEST_F(Device, EveryModeOfAtLeast640x480IsOfferedToTheResolutionList) {
+    using scripted_dxgi::mode;
+    scripted_dxgi::script().modes = {mode(640, 400, 60), mode(1280, 1024, 60), mode(800, 600, 60), mode(639, 480, 60),
+                                     mode(1280, 1024, 75)};
+    ASSERT_TRUE(create());
+    EXPECT_EQ(probe->resolutions, (std::vector<std::string>{"clear", "1280x1024", "800x600", "1280x1024"}));
+}
+
+TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize) {
+    struct {
+        const char *name;
+        bool fullscreen;
+        int width, height;
+        RECT work;
+    } cases[] = {
+        {"fits", false, 640, 480, {0, 0, 1920, 1040}},
+        {"larger than the work area", false, 2000, 1200, {0, 40, 1280, 1024}},
+        {"full screen", true, 1024, 768, {0, 0, 1920, 1040}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        scripted::setMonitor({0, 0, 1920, 1080}, c.work);
+        probe->fullscreen = c.fullscreen;
+        probe->width = c.width, probe->height = c.height;
+        ASSERT_TRUE(create());
+        ASSERT_EQ(scripted::windows().size(), 1u);
+        const scripted::WindowRecord &w = scripted::windows()[0];
+        EXPECT_EQ(w.className, "Tarvo");
+        EXPECT_EQ(w.titles.front(), "Probe (" + std::to_string(c.width) + "x" + std::to_string(c.height) + ")");
+        const int ww = w.rect.right - w.rect.left, wh = w.rect.bottom - w.rect.top;
+        if (c.fullscreen) {
+            EXPECT_EQ(w.style, DWORD(WS_POPUP));
+            EXPECT_EQ(w.rect.left, 0);
+            EXPECT_EQ(w.rect.top, 0);
+            EXPECT_EQ(ww, c.width);
+            EXPECT_EQ(wh, c.height);
+            EXPECT_FALSE(scripted_dxgi::swapChain().desc.Windowed);
+        } else {
+            EXPECT_EQ(w.style, DWORD(WS_OVERLAPPEDWINDOW));
+            RECT outer = {0, 0, c.width, c.height};
+            AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+            const int wantW = std::min<int>(outer.right - outer.left, c.work.right - c.work.left);
+            const int wantH = std::min<int>(outer.bottom - outer.top, c.work.bottom - c.work.top);
+            EXPECT_EQ(ww, wantW);
+            EXPECT_EQ(wh, wantH);
+            EXPECT_EQ(w.rect.left, (c.work.left + c.work.right - wantW) / 2);
+            EXPECT_EQ(w.rect.top, (c.work.top + c.work.bottom - wantH) / 2);
+            EXPECT_TRUE(scripted_dxgi::swapChain().desc.Windowed);
+        }
+        const DXGI_SWAP_CHAIN_DESC &d = scripted_dxgi::swapChain().desc;
+        EXPECT_EQ(int(d.BufferDesc.Width), w.clientWidth);
+        EXPECT_EQ(int(d.BufferDesc.Height), w.clientHeight);
+        EXPECT_EQ(d.BufferDesc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+        EXPECT_EQ(d.BufferUsage, DXGI_USAGE_RENDER_TARGET_OUTPUT);
+        EXPECT_EQ(d.BufferCount, 1u);
+        EXPECT_EQ(d.OutputWindow, probe->hwnd);
+        EXPECT_EQ(d.SwapEffect, DXGI_SWAP_EFFECT_DISCARD);
+        EXPECT_EQ(d.Flags, UINT(DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
+        EXPECT_EQ(scripted_dxgi::associationFlags(), 3u);
+        EXPECT_EQ(scripted_dxgi::associatedWindow(), probe->hwnd);
+        // The factory, adapter and output are gone once the swap chain exists.
+        EXPECT_EQ(scripted_dxgi::liveObjects(), 1);
+
+        probe->destroyDevice();
+        const auto &calls = scripted_dxgi::swapChain().calls;
+        const bool switchedBack = std::find(calls.begin(), calls.end(), "SetFullscreenState(FALSE)") != calls.end();
+        EXPECT_EQ(switchedBack, c.fullscreen);
+        EXPECT_TRUE(scripted_dxgi::swapChain().released);
+        EXPECT_FALSE(scripted::windows()[0].alive);
+    }
+}
+
+TEST_F(Device, TheSampleCountStepsDownByTwoToOneTheDeviceSupports) {
+    struct {
+        int requested;
+        std::vector<UINT> supported;
+        std::vector<UINT> asked;
+        int samples;
+        bool created;
+    } cases[] = {
+        {0, {1, 2, 4, 8}, {1}, 1, true},
+        {8, {1, 2, 4}, {8, 6, 4}, 4, true},
+        {7, {1, 2, 4}, {7, 5, 3, 1}, 1, true},
+        {6, {1}, {6, 4, 2}, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.requested);
+        TearDown();
+        SetUp();
+        scripted_dxgi::script().sampleCounts = c.supported;
+        probe->antiAliasSamples = c.requested;
+        EXPECT_EQ(create(), c.created);
+        EXPECT_EQ(scripted_dxgi::device()->asked, c.asked);
+        EXPECT_EQ(probe->msaaSamples, c.samples);
+        EXPECT_EQ(int(scripted_dxgi::swapChain().desc.SampleDesc.Count), c.samples);
+        if (c.created) {
+            EXPECT_EQ(probe->antiAliasSamples, c.samples);
+            // The anti-aliasing choice comes after the renderer, with the count obtained.
+            EXPECT_EQ(probe->antiAliasChoice, c.samples);
+            EXPECT_NE(probe->rendererAtChoice, nullptr);
+            EXPECT_TRUE(messages().empty());
+        } else {
+            EXPECT_EQ(messages(), std::vector<std::string>{"Couldn't create swapchain"});
+        }
+    }
+}
+
+TEST_F(Device, DepthBitsChooseTheMainDepthBuffer) {
+    struct {
+        int depthBits, samples;
+        DXGI_FORMAT format;
+        D3D10_DSV_DIMENSION dimension;
+    } cases[] = {
+        {16, 0, DXGI_FORMAT_D16_UNORM, D3D10_DSV_DIMENSION_TEXTURE2D},
+        {24, 0, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D10_DSV_DIMENSION_TEXTURE2D},
+        {24, 4, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D10_DSV_DIMENSION_TEXTURE2DMS},
+        {32, 0, DXGI_FORMAT_UNKNOWN, D3D10_DSV_DIMENSION_UNKNOWN},
+        {0, 0, DXGI_FORMAT_UNKNOWN, D3D10_DSV_DIMENSION_UNKNOWN},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.depthBits);
+        TearDown();
+        SetUp();
+        probe->depthBits = c.depthBits;
+        probe->antiAliasSamples = c.samples;
+        ASSERT_TRUE(create());
+        EXPECT_EQ(probe->depthBufferFormat, c.format);
+        auto *renderer = static_cast<Direct3D10Renderer *>(probe->renderer);
+        EXPECT_EQ(renderer->backBufferView, probe->backBufferView);
+        EXPECT_EQ(renderer->depthBufferView, probe->depthBufferView);
+        auto binds = scripted_dxgi::device()->named("OMSetRenderTargets");
+        ASSERT_FALSE(binds.empty());
+        ASSERT_EQ(binds[0].objects.size(), 2u);
+        EXPECT_EQ(binds[0].objects[0], probe->backBufferView);
+        EXPECT_EQ(binds[0].objects[1], probe->depthBufferView);
+        if (c.format == DXGI_FORMAT_UNKNOWN) {
+            EXPECT_EQ(probe->depthBuffer, nullptr);
+            EXPECT_EQ(probe->depthBufferView, nullptr);
+            continue;
+        }
+        ASSERT_NE(probe->depthBuffer, nullptr);
+        D3D10_TEXTURE2D_DESC d;
+        probe->depthBuffer->GetDesc(&d);
+        EXPECT_EQ(d.Width, 640u);
+        EXPECT_EQ(d.Height, 480u);
+        EXPECT_EQ(d.Format, c.format);
+        EXPECT_EQ(d.SampleDesc.Count, UINT(c.samples < 1 ? 1 : c.samples));
+        EXPECT_EQ(d.BindFlags, UINT(D3D10_BIND_DEPTH_STENCIL));
+        D3D10_DEPTH_STENCIL_VIEW_DESC v;
+        probe->depthBufferView->GetDesc(&v);
+        EXPECT_EQ(v.ViewDimension, c.dimension);
+    }
+}
+
+TEST_F(Device, EachFailureIsReportedWithItsMessage) {
+    struct {
+        const char *message;
+        void (*arrange)(scripted_dxgi::Script &);
+    } cases[] = {
+        {"Couldn't create DXGIFactory", [](scripted_dxgi::Script &s) { s.failFactory = true; }},
+        {"No adapters found", [](scripted_dxgi::Script &s) { s.noAdapter = true; }},
+        {"No outputs found", [](scripted_dxgi::Script &s) { s.noOutput = true; }},
+        {"Couldn't create D3D10 device", [](scripted_dxgi::Script &s) { s.failDevice = true; }},
+        {"Couldn't create swapchain", [](scripted_dxgi::Script &s) { s.failSwapChain = true; }},
+        {"Couldn't create main depth buffer", [](scripted_dxgi::Script &s) { s.failDepthBuffer = true; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        TearDown();
+        SetUp();
+        c.arrange(scripted_dxgi::script());
+        EXPECT_FALSE(create());
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        ASSERT_EQ(scripted::messageBoxes().size(), 1u);
+        EXPECT_EQ(scripted::messageBoxes()[0].caption, "Error");
+        EXPECT_EQ(probe->renderer, nullptr);
+        // What was made stays until the device is destroyed (TearDown checks that it is freed).
+    }
+}
+
+TEST_F(Device, TheDefaultStatesAreMadeInOrderAfterTheRenderer) {
+    ASSERT_TRUE(create());
+    auto *device = scripted_dxgi::device();
+    EXPECT_EQ(methods(*device, {"CreateSamplerState", "CreateBlendState", "CreateDepthStencilState",
+                                "CreateRasterizerState"}),
+              (std::vector<std::string>{"CreateSamplerState", "CreateBlendState", "CreateDepthStencilState",
+                                        "CreateDepthStencilState", "CreateRasterizerState", "CreateRasterizerState",
+                                        "CreateRasterizerState"}));
+    EXPECT_EQ(probe->bilinearClampSampler, 0);
+    EXPECT_EQ(probe->translucentBlend, 0);
+    EXPECT_EQ(probe->depthDisabled, 0);
+    EXPECT_EQ(probe->depthReadOnly, 1);
+    EXPECT_EQ(probe->twoSidedRaster, 0);
+    EXPECT_EQ(probe->backFaceCullRaster, 1);
+    EXPECT_EQ(probe->frontFaceCullRaster, 2);
+    // No font files in the working folder: the cycle goes on without text.
+    EXPECT_EQ(probe->uiFont, -1);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Device, ResizingRecreatesTheBuffersAtTheNewSize) {
+    probe->onSize(1000, 700);
+    EXPECT_EQ(probe->width, 1000);
+    EXPECT_TRUE(scripted_dxgi::swapChain().calls.empty());
+
+    probe->width = 640, probe->height = 480;
+    ASSERT_TRUE(create());
+    auto *device = scripted_dxgi::device();
+    device->clearCalls();
+    probe->onSize(800, 600);
+    const std::vector<std::string> &chain = scripted_dxgi::swapChain().calls;
+    ASSERT_GE(chain.size(), 2u);
+    EXPECT_EQ(chain[chain.size() - 2], "ResizeBuffers(1,800,600,28,0)");
+    EXPECT_EQ(chain.back(), "GetBuffer(0)");
+    auto *renderer = static_cast<Direct3D10Renderer *>(probe->renderer);
+    EXPECT_EQ(renderer->backBufferView, probe->backBufferView);
+    EXPECT_EQ(renderer->depthBufferView, probe->depthBufferView);
+    D3D10_TEXTURE2D_DESC d;
+    probe->depthBuffer->GetDesc(&d);
+    EXPECT_EQ(d.Width, 800u);
+    EXPECT_EQ(d.Height, 600u);
+    auto viewports = device->named("RSSetViewports");
+    ASSERT_EQ(viewports.size(), 1u);
+    EXPECT_NE(viewports[0].text.find("800"), std::string::npos) << viewports[0].text;
+
+    probe->beginFrame();
+    EXPECT_EQ(renderer->viewportWidth, 800);
+    EXPECT_EQ(renderer->viewportHeight, 600);
+    probe->endFrame();
+    EXPECT_EQ(scripted_dxgi::swapChain().calls.back(), "Present(0,0)");
+    EXPECT_EQ(scripted::windows()[0].title, "Probe (800x600)");
+}
+
+TEST_F(Device, AScreenshotThatCannotBeMappedFailsAndLeavesNothingBehind) {
+    probe->antiAliasSamples = 4;
+    ASSERT_TRUE(create());
+    auto *device = scripted_dxgi::device();
+    const int before = device->liveObjects();
+    device->clearCalls();
+    Image image;
+    // The recording device maps nothing.
+    EXPECT_FALSE(probe->captureScreenshot(image));
+    EXPECT_EQ(device->liveObjects(), before);
+    EXPECT_EQ(methods(*device, {"CreateTexture2D", "ResolveSubresource", "CopyResource"}),
+              (std::vector<std::string>{"CreateTexture2D", "CreateTexture2D", "ResolveSubresource", "CopyResource"}));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The scripted DXGI factory, adapter, output and swap chain, and device creation over the
+// recording device.
+#include "ScriptedDxgi.h"
+
+#include <d3d10_1.h>
+#include <zd_window_surface.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace scripted_dxgi {
+namespace {
+
+Script theScript;
+SwapChainRecord theSwapChain;
+bool made = false;
+UINT mwaFlags = 0;
+HWND mwaWindow = nullptr;
+Device *theDevice = nullptr;
+int live = 0;
+
+template <class Interface>
+class Counted : public Interface {
+public:
+    Counted() { ++live; }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG left = --refs_;
+        if (left == 0) {
+            --live;
+            delete this;
+        }
+        return left;
+    }
+
+protected:
+    virtual ~Counted() = default;
+
+private:
+    ULONG refs_ = 1;
+};
+
+class Output final : public Counted<IDXGIOutput> {
+public:
+    HRESULT GetDesc(DXGI_OUTPUT_DESC *d) override {
+        *d = {};
+        d->AttachedToDesktop = TRUE;
+        d->Monitor = zdMonitorForDisplay(0);
+        return S_OK;
+    }
+    HRESULT GetDisplayModeList(DXGI_FORMAT format, UINT, UINT *count, DXGI_MODE_DESC *modes) override {
+        if (format != DXGI_FORMAT_R8G8B8A8_UNORM) {
+            *count = 0;
+            return S_OK;
+        }
+        if (!modes) {
+            *count = UINT(theScript.modes.size());
+            return S_OK;
+        }
+        const UINT n = std::min<UINT>(*count, UINT(theScript.modes.size()));
+        std::copy(theScript.modes.begin(), theScript.modes.begin() + n, modes);
+        *count = n;
+        return S_OK;
+    }
+};
+
+class Adapter final : public Counted<IDXGIAdapter> {
+public:
+    HRESULT EnumOutputs(UINT index, IDXGIOutput **out) override {
+        *out = nullptr;
+        if (index != 0 || theScript.noOutput) return DXGI_ERROR_NOT_FOUND;
+        *out = new Output();
+        return S_OK;
+    }
+};
+
+class SwapChain final : public Counted<IDXGISwapChain> {
+public:
+    explicit SwapChain(Device *device) : device_(device) { device_->AddRef(); }
+    HRESULT makeBuffer() {
+        if (buffer_) buffer_->Release();
+        buffer_ = nullptr;
+        const DXGI_MODE_DESC &m = theSwapChain.desc.BufferDesc;
+        D3D10_TEXTURE2D_DESC t = {m.Width, m.Height, 1, 1, m.Format, theSwapChain.desc.SampleDesc,
+                                  D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
+        return device_->CreateTexture2D(&t, nullptr, &buffer_);
+    }
+    HRESULT Present(UINT sync, UINT flags) override {
+        log("Present(" + std::to_string(sync) + "," + std::to_string(flags) + ")");
+        return S_OK;
+    }
+    HRESULT GetBuffer(UINT index, ID3D10Texture2D **out) override {
+        log("GetBuffer(" + std::to_string(index) + ")");
+        *out = buffer_;
+        if (buffer_) buffer_->AddRef();
+        return buffer_ ? S_OK : E_FAIL;
+    }
+    HRESULT SetFullscreenState(BOOL on, IDXGIOutput *) override {
+        log(std::string("SetFullscreenState(") + (on ? "TRUE" : "FALSE") + ")");
+        return S_OK;
+    }
+    HRESULT GetFullscreenState(BOOL *on, IDXGIOutput **target) override {
+        if (on) *on = !theSwapChain.desc.Windowed;
+        if (target) *target = nullptr;
+        return S_OK;
+    }
+    HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC *d) override {
+        *d = theSwapChain.desc;
+        return S_OK;
+    }
+    HRESULT ResizeBuffers(UINT count, UINT w, UINT h, DXGI_FORMAT format, UINT flags) override {
+        log("ResizeBuffers(" + std::to_string(count) + "," + std::to_string(w) + "," + std::to_string(h) + "," +
+            std::to_string(int(format)) + "," + std::to_string(flags) + ")");
+        // As on the platform, every reference to the old buffer must be gone.
+        if (buffer_) {
+            ULONG refs = buffer_->AddRef();
+            buffer_->Release();
+            if (refs > 2) return DXGI_ERROR_INVALID_CALL;
+        }
+        theSwapChain.desc.BufferDesc.Width = w;
+        theSwapChain.desc.BufferDesc.Height = h;
+        return makeBuffer();
+    }
+
+private:
+    ~SwapChain() override {
+        theSwapChain.released = true;
+        if (buffer_) buffer_->Release();
+        device_->Release();
+    }
+    static void log(const std::string &call) { theSwapChain.calls.push_back(call); }
+    Device *device_;
+    ID3D10Texture2D *buffer_ = nullptr;
+};
+
+class Factory final : public Counted<IDXGIFactory> {
+public:
+    HRESULT EnumAdapters(UINT index, IDXGIAdapter **out) override {
+        *out = nullptr;
+        if (index != 0 || theScript.noAdapter) return DXGI_ERROR_NOT_FOUND;
+        *out = new Adapter();
+        return S_OK;
+    }
+    HRESULT MakeWindowAssociation(HWND window, UINT flags) override {
+        mwaWindow = window;
+        mwaFlags = flags;
+        return S_OK;
+    }
+    HRESULT CreateSwapChain(IUnknown *deviceUnknown, DXGI_SWAP_CHAIN_DESC *desc, IDXGISwapChain **out) override {
+        *out = nullptr;
+        theSwapChain = SwapChainRecord();
+        theSwapChain.desc = *desc;
+        if (theScript.failSwapChain || deviceUnknown != static_cast<ID3D10Device1 *>(theDevice)) return E_FAIL;
+        // A sample count the device does not support cannot make a buffer.
+        const auto &counts = theScript.sampleCounts;
+        if (std::find(counts.begin(), counts.end(), desc->SampleDesc.Count) == counts.end()) return E_INVALIDARG;
+        auto *chain = new SwapChain(theDevice);
+        if (FAILED(chain->makeBuffer())) {
+            chain->Release();
+            return E_FAIL;
+        }
+        made = true;
+        if (theScript.failDepthBuffer) theDevice->failNext("CreateTexture2D");
+        *out = chain;
+        return S_OK;
+    }
+};
+
+}  // namespace
+
+HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT, UINT count, UINT *levels) {
+    asked.push_back(count);
+    const auto &counts = theScript.sampleCounts;
+    *levels = std::find(counts.begin(), counts.end(), count) != counts.end() ? 1 : 0;
+    return S_OK;
+}
+
+Script &script() { return theScript; }
+SwapChainRecord &swapChain() { return theSwapChain; }
+bool swapChainMade() { return made; }
+UINT associationFlags() { return mwaFlags; }
+HWND associatedWindow() { return mwaWindow; }
+Device *device() { return theDevice; }
+int liveObjects() { return live; }
+
+void reset() {
+    theScript = Script();
+    theSwapChain = SwapChainRecord();
+    made = false;
+    mwaFlags = 0;
+    mwaWindow = nullptr;
+    // The recording device is never freed by its reference count.
+    delete theDevice;
+    theDevice = nullptr;
+}
+
+DXGI_MODE_DESC mode(UINT w, UINT h, UINT numerator, UINT denominator) {
+    DXGI_MODE_DESC m = {};
+    m.Width = w, m.Height = h;
+    m.RefreshRate = {numerator, denominator};
+    m.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    return m;
+}
+
+}  // namespace scripted_dxgi
+
+HRESULT CreateDXGIFactory(IDXGIFactory **factory) {
+    *factory = nullptr;
+    if (scripted_dxgi::theScript.failFactory) return E_FAIL;
+    *factory = new scripted_dxgi::Factory();
+    return S_OK;
+}
+
+HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE type, HMODULE software, UINT flags,
+                           D3D10_FEATURE_LEVEL1 level, UINT sdk, ID3D10Device1 **out) {
+    *out = nullptr;
+    using scripted_dxgi::theScript;
+    if (theScript.failDevice || type != D3D10_DRIVER_TYPE_HARDWARE || software || flags != D3D10_CREATE_DEVICE_SINGLETHREADED ||
+        level != D3D10_FEATURE_LEVEL_10_1 || sdk != 32)
+        return E_FAIL;
+    // The test reads the device's calls after the app has released it; reset() frees it.
+    delete scripted_dxgi::theDevice;
+    scripted_dxgi::theDevice = new scripted_dxgi::Device();
+    *out = scripted_dxgi::theDevice;
+    return S_OK;
+}

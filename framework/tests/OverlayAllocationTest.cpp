@@ -1,0 +1,119 @@
+// The frame the framework adds around the application's drawing (camera, overlay with widgets
+// and the frame counter, benchmark line) allocates nothing once the first frame has made what it
+// keeps. Global operator new is replaced in this binary to count.
+#include "framework/BaseApp.h"
+#include "framework/Internal.h"
+#include "image/Image.h"
+#include "renderer/Direct3D10Renderer.h"
+#include "zd_d3d10_recording.h"
+
+#include <gtest/gtest.h>
+#include <scripted_win32.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include <unistd.h>
+
+BaseApp *app = nullptr;
+
+namespace {
+
+bool counting = false;
+long allocations = 0;
+
+}  // namespace
+
+void *operator new(size_t size) {
+    if (counting) ++allocations;
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void *operator new[](size_t size) { return operator new(size); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete[](void *p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+// A panel that draws like a control: body, frame and a caption.
+class Panel : public Widget {
+public:
+    Panel() : Widget(20, 30, 200, 40) {}
+    void draw(Renderer *r, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override {
+        const float body[4][2] = {{22, 32}, {22, 68}, {218, 32}, {218, 68}};
+        const float rgba[4] = {0.5f, 0.75f, 1, 1};
+        r->drawColored(PRIMITIVE_TRIANGLE_STRIP, body, 4, blend, depth, rgba);
+        r->drawText(font, "Configure keys", 20, 30, 12, 40, sampler, blend, depth);
+    }
+};
+
+// An application whose own frame does nothing, so what is counted is the framework's.
+class QuietApp : public BaseApp {
+public:
+    const char *getTitle() const override { return "Quiet"; }
+    bool checkCapabilities() override { return true; }
+    bool createDevice() override { return true; }
+    void destroyDevice() override {}
+    void beginFrame() override {}
+    void renderFrame() override {}
+    void endFrame() override {}
+    bool captureScreenshot(Image &) override { return false; }
+};
+
+TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
+    scripted::reset();
+    resetOverlayCounters();
+    auto previous = std::filesystem::current_path();
+    auto folder = std::filesystem::temp_directory_path() / ("zd-alloc-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+
+    zd::testing::RecordingDevice device;
+    device.setRecording(false);
+    {
+        Direct3D10Renderer renderer(&device);
+        QuietApp quiet;
+        quiet.renderer = &renderer;
+        quiet.width = 800;
+        quiet.height = 600;
+        quiet.bilinearClampSampler = renderer.createSamplerState(1, 2, 2, 2, 0.0f, 16, 0);
+        quiet.translucentBlend = renderer.createBlendState(5, 6, 1, 15);
+        quiet.depthDisabled = renderer.createDepthState(false, false, 4, false, 255, 8, 1, 1, 1);
+        Image glyphs;
+        glyphs.createEmpty(FORMAT_RGBA8, 4, 4);
+        Font font = {};
+        for (int c = 0; c < 256; c++) font.glyphs[c] = Glyph{0, 0, 1, 1, 0.5f};
+        font.texture = renderer.createTexture(glyphs, quiet.bilinearClampSampler, 0);
+        ASSERT_GE(font.texture, 0);
+        quiet.uiFont = renderer.fonts.add(font);
+        quiet.showFPS = true;
+        quiet.widgets.pushFront(new Panel());
+        quiet.widgets.pushFront(new Panel());
+        quiet.keys[VK_UP] = 1;
+        quiet.joystickAxes[2] = 0.5f;
+        toggleBenchmark(quiet);
+        ASSERT_NE(quiet.benchmarkFile, nullptr);
+
+        // The first frames build the renderer's shaders and buffers, the text scratch array and
+        // the benchmark file's buffer.
+        for (int frame = 0; frame < 3; frame++) {
+            quiet.frameTime = 0.05f;
+            quiet.runFrame();
+        }
+        counting = true;
+        for (int frame = 0; frame < 200; frame++) {
+            quiet.frameTime = 0.01f + 0.001f * (frame % 7);
+            quiet.runFrame();
+        }
+        counting = false;
+        EXPECT_EQ(allocations, 0) << "allocations in 200 steady frames";
+        quiet.renderer = nullptr;
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The frame overlay: widgets drawn back to front with dead ones deleted, the frame counter, the
+// benchmark file and the numbering of screenshots on the desktop.
+#include "FrameApp.h"
+#include "gui/controls/Dialog.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class OverlayTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        a->renderer = &renderer;
+        a->uiFont = renderer.addDecodingFont();
+        a->bilinearClampSampler = 101;
+        a->translucentBlend = 102;
+        a->depthDisabled = 103;
+        a->showFPS = false;
+    }
+    // The marker letters the probes drew, in drawing order.
+    std::string drawnWidgets() const {
+        std::string s;
+        for (const auto &d : renderer.draws)
+            if (d.primitive == PRIMITIVE_POINT_LIST) s += char(d.vertices[0]);
+        return s;
+    }
+    std::string fileText(const std::filesystem::path &path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void touch(const char *name) { std::ofstream(desktop / name) << "x"; }
+
+    RecordingRenderer renderer;
+};
+
+TEST_F(OverlayTest, WidgetsAreDrawnBackToFrontAndDeadOnesAreDeletedAndForgotten) {
+    int deaths = 0;
+    Probe *back = new Probe("A", 0, 0, 10, 10, &deaths);
+    Probe *dead = new Probe("B", 0, 0, 10, 10, &deaths);
+    Probe *hidden = new Probe("C", 0, 0, 10, 10, &deaths);
+    Probe *front = new Probe("D", 0, 0, 10, 10, &deaths);
+    for (Probe *p : {back, dead, hidden, front}) a->widgets.pushFront(p);
+    hidden->setVisible(false);
+    dead->kill();
+
+    a->drawOverlay();
+    ASSERT_EQ(renderer.orthos.size(), 1u);
+    EXPECT_EQ(renderer.orthos[0], (std::vector<float>{0, 640, 0, 480}));
+    EXPECT_EQ(drawnWidgets(), "AD");
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(a->widgets.getCount(), 3);
+
+    // The next pass draws the same and deletes nothing twice; the widgets are passed the
+    // overlay's handles.
+    renderer.draws.clear();
+    a->drawOverlay();
+    EXPECT_EQ(drawnWidgets(), "AD");
+    EXPECT_EQ(deaths, 1);
+    for (bool more = a->widgets.goToFirst(); more; more = a->widgets.goToNext())
+        EXPECT_NE(a->widgets.getCurrent(), static_cast<Widget *>(dead));
+}
+
+TEST_F(OverlayTest, TheCameraHoldsStillWhileTheOptionsDialogIsShown) {
+    Dialog *options = new Dialog(10, 10, 200, 100, false, true);
+    options->setVisible(false);
+    a->widgets.pushFront(options);
+    a->optionsDialog = options;
+    a->keys[a->keyForward] = 1;
+    a->speed = 1;
+    a->frameTime = 1;
+    a->setMouseCapture(true);
+
+    struct {
+        bool shown;  // after the options key
+        float z;     // the camera after one frame
+    } steps[] = {{true, 0}, {false, 1}, {true, 1}, {false, 2}};
+    for (const auto &s : steps) {
+        a->onKey((unsigned int) a->keyOptions, true);
+        EXPECT_EQ(options->isVisible(), s.shown);
+        // Showing the dialog gives the mouse back; hiding it does not take it again.
+        EXPECT_FALSE(a->mouseCaptured);
+        a->runFrame();
+        EXPECT_NEAR(a->camPos.z, s.z, 1e-6) << s.shown;
+    }
+}
+
+TEST_F(OverlayTest, TheFirstFrameShowsZeroThenTheRateOfTheLastTenthOfASecond) {
+    // Text drawing comes from the renderer; without it there is nothing to read back here.
+    renderer.drawText(a->uiFont, "7", 0, 0, 1, 1, HANDLE_NONE, HANDLE_NONE, HANDLE_NONE);
+    if (renderer.drawnText() != "7") GTEST_SKIP() << "the renderer does not draw text yet";
+    renderer.draws.clear();
+
+    a->showFPS = true;
+    a->frameTime = 1.0f / 60;
+    a->drawOverlay();
+    EXPECT_EQ(renderer.drawnText(), "0");
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    const RecordedDraw &d = renderer.draws[0];
+    // At (8, 8), 30 wide per unit of glyph width and 38 high, with the overlay's states.
+    EXPECT_EQ(d.vertices[0], 8.0f);
+    EXPECT_EQ(d.vertices[1], 8.0f);
+    EXPECT_EQ(d.vertices[4], 38.0f);
+    EXPECT_EQ(d.vertices[9], 46.0f);
+    EXPECT_EQ(d.sampler, 101);
+    EXPECT_EQ(d.blend, 102);
+    EXPECT_EQ(d.depth, 103);
+
+    for (int frame = 0; frame < 30; frame++) a->drawOverlay();
+    renderer.draws.clear();
+    a->drawOverlay();
+    EXPECT_EQ(renderer.drawnText(), "60");
+
+    // Switched off, the counter neither draws nor advances; switched on, it resumes.
+    a->showFPS = false;
+    a->frameTime = 1.0f;
+    renderer.draws.clear();
+    for (int frame = 0; frame < 5; frame++) a->drawOverlay();
+    EXPECT_EQ(renderer.drawnText(), "");
+    a->showFPS = true;
+    a->frameTime = 1.0f / 60;
+    a->drawOverlay();
+    EXPECT_EQ(renderer.drawnText(), "60");
+}
+
+TEST_F(OverlayTest, ScreenshotsTakeTheFirstFreeNumber) {
+    struct {
+        const char *before;  // files created on the desktop before this shot, "" for none
+        const char *removed;
+        const char *written;
+    } steps[] = {
+        {"", "", "Screenshot00.dds"},
+        {"", "", "Screenshot01.dds"},
+        {"Screenshot03.dds", "", "Screenshot02.dds"},
+        {"", "", "Screenshot04.dds"},
+        {"", "Screenshot00.dds", "Screenshot00.dds"},
+        {"Screenshot05.dds", "", "Screenshot06.dds"},
+    };
+    for (const auto &s : steps) {
+        if (*s.before) touch(s.before);
+        if (*s.removed) std::filesystem::remove(desktop / s.removed);
+        auto before = std::filesystem::directory_iterator(desktop);
+        size_t files = std::distance(before, std::filesystem::directory_iterator());
+        EXPECT_TRUE(a->saveScreenshot()) << s.written;
+        EXPECT_EQ((size_t) std::distance(std::filesystem::directory_iterator(desktop),
+                                         std::filesystem::directory_iterator()),
+                  files + 1)
+            << s.written;
+        EXPECT_TRUE(std::filesystem::exists(desktop / s.written)) << s.written;
+    }
+
+    // What was written is the captured picture as an RGB8 DDS file.
+    Image shot;
+    ASSERT_TRUE(shot.loadDDS((desktop / "Screenshot01.dds").c_str()));
+    EXPECT_EQ(shot.format, FORMAT_RGB8);
+    EXPECT_EQ(shot.width, 3);
+    EXPECT_EQ(shot.height, 2);
+    for (int i = 0; i < 18; i++) EXPECT_EQ(shot.pixels[i], uint8_t(i * 7 + 1)) << i;
+}
+
+TEST_F(OverlayTest, ScreenshotFailuresCreateNoFile) {
+    // A capture that fails.
+    a->captureResult = false;
+    EXPECT_FALSE(a->saveScreenshot());
+    EXPECT_TRUE(std::filesystem::is_empty(desktop));
+
+    // A hundred screenshots already there: nothing is captured.
+    a->captureResult = true;
+    for (int n = 0; n < 100; n++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Screenshot%02d.dds", n);
+        touch(name);
+    }
+    int captures = a->count("captureScreenshot");
+    EXPECT_FALSE(a->saveScreenshot());
+    EXPECT_EQ(a->count("captureScreenshot"), captures);
+
+    // No desktop folder to put it in.
+    scripted::setDesktopFolder("");
+    EXPECT_FALSE(a->saveScreenshot());
+    EXPECT_EQ(a->count("captureScreenshot"), captures);
+}
+
+TEST_F(OverlayTest, TheBenchmarkFileHoldsOneLinePerTenthOfASecond) {
+    struct {
+        const char *name;
+        std::vector<float> frameTimes;
+        const char *text;
+    } cases[] = {
+        {"toggled twice quickly", {0.05f}, "Frames/s\n"},
+        {"nothing yet at 0.09 s", {0.03f, 0.03f, 0.03f}, "Frames/s\n"},
+        {"two frames of 1/16 s", {0.0625f, 0.0625f}, "Frames/s\n16.000000\n"},
+    };
+    for (const auto &c : cases) {
+        toggleBenchmark(*a);
+        ASSERT_NE(a->benchmarkFile, nullptr) << c.name;
+        for (float t : c.frameTimes) {
+            a->frameTime = t;
+            a->runFrame();
+        }
+        toggleBenchmark(*a);
+        EXPECT_EQ(a->benchmarkFile, nullptr) << c.name;
+        EXPECT_EQ(fileText(folder / "Benchmark.xls"), c.text) << c.name;
+        // Frames while no file is open count for nothing.
+        a->frameTime = 1.0f;
+        a->runFrame();
+    }
+}
+
+}  // namespace
