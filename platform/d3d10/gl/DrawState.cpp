@@ -436,7 +436,12 @@ void Device::presentTexture(TextureData &back, SDL_Window *window) {
     setScissorTest(false);
     // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
     const GLenum filter = (w == GLint(back.width) && h == GLint(back.height)) ? GL_NEAREST : GL_LINEAR;
+    // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does. With
+    // sRGB writes on (they are, for sRGB targets) and a window surface that is sRGB-capable (GLX
+    // visuals on X servers are), the blit would encode once more and wash the picture out.
+    ZGL(glDisable)(GL_FRAMEBUFFER_SRGB);
     ZGL(glBlitNamedFramebuffer)(presentFbo_, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
+    ZGL(glEnable)(GL_FRAMEBUFFER_SRGB);
     countCall();
     context.swap();
 }

@@ -158,6 +158,35 @@ TEST_F(SwapChainTest, PresentFlipsTheBackBufferOntoTheWindowSurface) {
     SDL_DestroyWindow(window);
 }
 
+// Present copies bytes: a mid grey stays mid grey on the window, also where the window surface is
+// sRGB-capable (X servers' visuals are; the offscreen driver's are not, so CTest also runs this
+// case on an X server).
+TEST_F(SwapChainTest, PresentLeavesTheBackBufferBytesUnchanged) {
+    SDL_Window *window = SDL_CreateWindow("present", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    testWindowSurface = window;
+    {
+        Com<IDXGISwapChain> swap(chain(32, 16));
+        ASSERT_NE(swap.p, nullptr);
+        Com<ID3D10Texture2D> back;
+        ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+        Com<ID3D10RenderTargetView> rtv;
+        ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
+        const float grey[4] = {0.5f, 0.25f, 0.75f, 1.0f};
+        device->ClearRenderTargetView(rtv, grey);
+        ASSERT_EQ(swap->Present(0, 0), S_OK);
+        uint8_t pixel[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_NEAR(pixel[0], 128, 1);
+        EXPECT_NEAR(pixel[1], 64, 1);
+        EXPECT_NEAR(pixel[2], 191, 1);
+        device->ClearState();
+    }
+    GlDeviceTest::TearDown();
+    SDL_DestroyWindow(window);
+}
+
 TEST_F(SwapChainTest, WindowWithoutOpenGlFallsBackToOffScreenRendering) {
     SDL_Window *window = SDL_CreateWindow("plain", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
