@@ -119,13 +119,16 @@ TEST_F(Demo, HoldingF5ShowsTheSourceAndReleasingItTheCompressedPicture) {
     DataFolder folder(DataFolder::allDataFiles(), false);
     ProbeApp *a = makeApp();
     Shot before, held, after;
+    bool heldInFrame2 = false;
+    // The key arrives as window messages, taken before the next frame is drawn.
     a->onFrame = [&](ProbeApp &p, int frame) {
-        // The key is read straight from the key-state array, as the window procedure keeps it.
-        if (frame == 1) before = screenshot(p), p.keys[0x74] = 1;
-        if (frame == 2) held = screenshot(p), p.keys[0x74] = 0;
+        if (frame == 1) before = screenshot(p), scripted::keyDown(0x74);
+        if (frame == 2) held = screenshot(p), heldInFrame2 = p.keys[0x74] != 0, scripted::keyUp(0x74);
         if (frame == 3) after = screenshot(p), scripted::closeRequest();
     };
     runProgram(a);
+
+    EXPECT_TRUE(heldInFrame2);
 
     ASSERT_EQ(before.width, 640);
     ASSERT_EQ(before.height, 480);
@@ -138,21 +141,26 @@ TEST_F(Demo, HoldingF5ShowsTheSourceAndReleasingItTheCompressedPicture) {
     EXPECT_LT(difference, 4.0);
 }
 
-TEST_F(Demo, TheQuadIsDrawnInGreyOnTheClearColourSeenFromTheCamera) {
+TEST_F(Demo, TheQuadIsDrawnInGreyOnTheClearColourSeenFromTheResetCamera) {
     DataFolder folder(DataFolder::allDataFiles(), false);
     ProbeApp *a = makeApp();
     Shot shot;
-    vec3 startPos;
-    float startSpeed = 0;
+    vec3 startPos, resetPos;
+    float startSpeed = 0, resetSpeed = 0;
     a->onFrame = [&](ProbeApp &p, int frame) {
         if (frame == 1) {
             startPos = p.camPos, startSpeed = p.speed;
             // From twice as far the quad no longer fills the view.
             p.camPos = vec3(0, 0, -3);
         }
-        if (frame == 2) shot = screenshot(p), scripted::closeRequest();
+        if (frame == 2) shot = screenshot(p), p.speed = 5, scripted::keyDown(VK_RETURN), scripted::keyUp(VK_RETURN);
+        if (frame == 3) resetPos = p.camPos, resetSpeed = p.speed, scripted::closeRequest();
     };
     runProgram(a);
+
+    // The reset key (Enter) brings the camera back to its start.
+    EXPECT_EQ(resetPos.z, -1.0f);
+    EXPECT_EQ(resetSpeed, 1.0f);
 
     EXPECT_EQ(startPos.x, 0.0f);
     EXPECT_EQ(startPos.y, 0.0f);

@@ -23,10 +23,11 @@ struct StartupProcessors {
 };
 const StartupProcessors startupProcessors;
 
-// The driver starts its worker threads with the context, and a new thread takes its creator's
-// processors: made from a thread bound to one processor, llvmpipe would rasterise on that one
-// alone (six times slower with 15 of them). The context is therefore made with the processors
-// the process started with, and the thread gets its own binding back afterwards.
+// llvmpipe counts the processors its first caller may run on, once per process, and starts one
+// rasteriser thread per processor with each context; a new thread also takes its creator's
+// binding. Started from a thread bound to one processor it would rasterise on that one alone
+// (six times slower with 15 of them). The driver and the context are therefore started with the
+// processors the process started with, and the thread gets its own binding back afterwards.
 class StartupProcessorsWhileCreating {
 public:
     StartupProcessorsWhileCreating() {
@@ -57,8 +58,15 @@ void Context::requestAttributes() {
     // The back buffer is an off-screen target anyway; the window only receives the final blit.
 }
 
+bool Context::loadDriver() {
+    StartupProcessorsWhileCreating processors;
+    return SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+void Context::unloadDriver() { SDL_GL_UnloadLibrary(); }
+
 bool Context::create() {
-    //StartupProcessorsWhileCreating processors;
+    StartupProcessorsWhileCreating processors;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "d3d10: no video driver: %s\n", SDL_GetError());
         return false;

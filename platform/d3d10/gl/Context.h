@@ -26,6 +26,11 @@ public:
     // Asks SDL for the attributes every window and context of the layer shares; called before the
     // first window exists, so windows the Win32 layer creates later take the same pixel format.
     static void requestAttributes();
+    // Loads the GL driver (SDL's GL library) with the processors the process started with, so
+    // that a driver that sizes its worker pool when it starts sees all of them even when the
+    // calling thread is bound to one. False when it cannot be loaded; each true needs an unload.
+    static bool loadDriver();
+    static void unloadDriver();
 
 private:
     SDL_Window *hidden_ = nullptr;

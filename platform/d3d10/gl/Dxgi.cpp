@@ -236,8 +236,15 @@ private:
 class Factory final : public Counted<IDXGIFactory> {
 public:
     Factory() {
+        if (!video_.ok()) return;
         // Windows made after this (by the window layer) take the pixel format our contexts use.
-        if (video_.ok()) Context::requestAttributes();
+        Context::requestAttributes();
+        // The window layer's first OpenGL window would start the driver; start it here, where
+        // it can be given every processor (see Context::loadDriver).
+        driverLoaded_ = Context::loadDriver();
+    }
+    ~Factory() override {
+        if (driverLoaded_) Context::unloadDriver();
     }
 
     HRESULT EnumAdapters(UINT index, IDXGIAdapter **out) override {
@@ -276,6 +283,7 @@ public:
 
 private:
     VideoUse video_;
+    bool driverLoaded_ = false;
 };
 
 }  // namespace

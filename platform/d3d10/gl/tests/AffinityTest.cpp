@@ -1,12 +1,19 @@
-// A device made by a thread bound to one processor: the driver's worker threads get every
-// processor the process started with, and the creating thread keeps its own binding.
+// A device made by a thread bound to one processor, as the application binds its main thread:
+// the driver sees every processor the process started with (llvmpipe counts the processors of
+// its first caller once per process and starts one rasteriser thread per processor, which take
+// their creator's binding), and the creating thread keeps its own binding. Each case runs in a
+// process of its own, since the driver counts only once.
 #include "GlTestSupport.h"
 
+#include <SDL.h>
+
 #include <dirent.h>
+#include <dxgi.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace zd::d3d10::test {
 namespace {
@@ -21,9 +28,9 @@ std::vector<int> threadIds() {
     return ids;
 }
 
-}  // namespace
-
-TEST(GlDeviceAffinity, WorkersOfADeviceMadeOnABoundThreadUseEveryProcessor) {
+// Binds the thread to its first processor, runs `before` (what happens ahead of the device),
+// makes the device and checks where its new threads may run.
+void expectWorkersOnEveryProcessor(const std::function<void()> &before) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing to spread over";
@@ -37,29 +44,50 @@ TEST(GlDeviceAffinity, WorkersOfADeviceMadeOnABoundThreadUseEveryProcessor) {
             break;
         }
     ASSERT_EQ(sched_setaffinity(0, sizeof first, &first), 0);
-    const std::vector<int> before = threadIds();
+    const std::vector<int> existing = threadIds();
 
+    before();
     ID3D10Device1 *device = nullptr;
-    HRESULT hr = D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
-                                    D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device);
-    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
+                                 D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device),
+              S_OK);
 
     cpu_set_t own;
     ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
     EXPECT_TRUE(CPU_EQUAL(&own, &first)) << "the creating thread lost its binding";
-
     int newThreads = 0, bound = 0;
     for (int id : threadIds()) {
-        if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+        if (std::find(existing.begin(), existing.end(), id) != existing.end()) continue;
         ++newThreads;
         cpu_set_t mask;
         if (sched_getaffinity(id, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) < 2) ++bound;
     }
-    EXPECT_GT(newThreads, 0) << "the driver started no threads";
+    // One worker per processor, as the driver makes without the binding (at least a few).
+    EXPECT_GE(newThreads, std::min(CPU_COUNT(&all), 4)) << "the driver saw one processor";
     EXPECT_EQ(bound, 0) << bound << " of " << newThreads << " new threads run on one processor";
 
     device->Release();
     sched_setaffinity(0, sizeof all, &all);
+}
+
+}  // namespace
+
+TEST(GlDeviceAffinity, ADeviceMadeOnABoundThreadRasterisesOnEveryProcessor) {
+    expectWorkersOnEveryProcessor([] {});
+}
+
+// Device creation makes the factory first, then the window (an OpenGL window of the window
+// layer, whose creation would start the driver), then the device.
+TEST(GlDeviceAffinity, AWindowMadeAfterTheFactoryDoesNotStartTheDriverOnOneProcessor) {
+    IDXGIFactory *factory = nullptr;
+    SDL_Window *window = nullptr;
+    expectWorkersOnEveryProcessor([&] {
+        ASSERT_EQ(CreateDXGIFactory(&factory), S_OK);
+        window = SDL_CreateWindow("app", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    });
+    if (window) SDL_DestroyWindow(window);
+    if (factory) factory->Release();
 }
 
 }  // namespace zd::d3d10::test
