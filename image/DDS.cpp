@@ -129,15 +129,28 @@ void copySwapped(uint8_t *dest, const uint8_t *src, size_t size, int stride) {
     }
 }
 
-// Reads size bytes, swapping red and blue on the way: each chunk lands in a small buffer that
-// stays in cache and is copied, swapped, to its place, so the pixels are written only once.
+// Swaps the first and third byte of every pixel where it stands.
+void swapInPlace(uint8_t *pixels, size_t size, int stride) {
+    if (stride == 4) {
+        copySwapped(pixels, pixels, size, 4);  // word by word: each word is read before it is written
+        return;
+    }
+    for (size_t i = 0; i + 3 <= size; i += 3) {
+        uint8_t first = pixels[i];
+        pixels[i] = pixels[i + 2];
+        pixels[i + 2] = first;
+    }
+}
+
+// Reads size bytes, swapping red and blue on the way: each chunk is read straight into its place
+// and swapped there while it is still in cache, so the pixels are copied from the file once.
 bool readSwapped(FILE *file, uint8_t *dest, size_t size, int swapStride) {
     if (swapStride == 0) return readExact(file, dest, size);
-    alignas(64) uint8_t staging[12 * 4096];  // a multiple of both strides
-    for (size_t done = 0; done < size; done += sizeof(staging)) {
-        size_t n = size - done < sizeof(staging) ? size - done : sizeof(staging);
-        if (!readExact(file, staging, n)) return false;
-        copySwapped(dest + done, staging, n, swapStride);
+    const size_t chunk = 12 * 65536;  // a multiple of both strides; few reads, still in cache
+    for (size_t done = 0; done < size; done += chunk) {
+        size_t n = size - done < chunk ? size - done : chunk;
+        if (!readExact(file, dest + done, n)) return false;
+        swapInPlace(dest + done, n, swapStride);
     }
     return true;
 }
