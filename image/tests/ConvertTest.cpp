@@ -222,7 +222,8 @@ TEST(Convert, RefusalsLeaveTheImageUnchanged) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Image image;
-        const uint8_t px[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        uint8_t px[4 * 4 * 4];  // a 4 x 4 picture of the widest source format here, 4 bytes a texel
+        for (size_t i = 0; i < sizeof(px); ++i) px[i] = uint8_t(i + 1);
         image.createFromPixels(px, c.from, 4, 4);
         uint8_t *before = image.pixels;
         EXPECT_FALSE(image.convert(c.to));
