@@ -8,7 +8,10 @@
 
 namespace {
 
+// Where the cursor was when mouse-look began; it goes back there when mouse-look ends.
 POINT savedCursorPos = {0, 0};
+// Flips on every mouse move during mouse-look: false after a move that was the echo of a warp.
+bool skipNextMouseMove = false;
 
 // Routing to the top-level widgets. The list is walked from its head (the front widget); the
 // first widget that qualifies gets the event and decides alone, even when it declines it.
@@ -28,7 +31,7 @@ POINT savedCursorPos = {0, 0};
 //   event                          | mouse-look off                 | mouse-look on
 //   -------------------------------+--------------------------------+------------------------------
 //   left press on no widget        | enter mouse-look               | declined (false)
-//   mouse move                     | widget or declined             | turn unless at the centre
+//   mouse move                     | widget or declined             | turn, or skip a warp's echo
 //   Escape, windowed               | quit                           | leave mouse-look
 //   Escape, full screen            | quit                           | quit
 //   screenshot, benchmark keys     | act before any widget          | act
@@ -64,22 +67,31 @@ float deadZone(float value) {
 
 }  // namespace
 
-// Mouse-look keeps the cursor at the centre of the client area: each move turns the camera by
-// the cursor's offset from the centre and warps it back there. The warp comes back as a mouse move
-// of its own, to the centre, which must not count:
+void resetMouseLookState() {
+    savedCursorPos = POINT{0, 0};
+    skipNextMouseMove = false;
+}
+
+// Mouse-look keeps the cursor at the centre of the client area: a move turns the camera by the
+// cursor's offset from the centre and warps the cursor back there. Every warp comes back as exactly
+// one mouse move of its own, after what was queued before it (the desktop guarantees it, and so
+// does our platform layer), so during mouse-look the user's moves and the warps' echoes alternate,
+// and a flag that flips on every move tells them apart:
 //
-//   move arrives at   | what it is                               | turn | warp
-//   ------------------+------------------------------------------+------+-----
-//   the centre        | the echo of a warp (or no motion at all) | no   | no
-//   anywhere else     | the user's motion since the last warp    | yes  | yes
+//   skipNextMouseMove | the move is                           | turn | warp | flag after
+//   ------------------+---------------------------------------+------+------+-----------
+//   false             | the user's motion since the last warp | yes  | yes  | true
+//   true              | the echo of that warp                 | no   | no   | false
 //
-// The echo is told by where it lands rather than by counting moves: not every platform sends one
-// for each warp (none for a warp to where the cursor already is, say), and a count would then
-// drop every second move of the user.
+// Entering mouse-look warps to the centre as well. With the flag false its echo counts as a move of
+// the user that lies on the centre: it turns by nothing and warps once more, and that warp's echo is
+// skipped. With the flag left true (mouse-look ended before the last echo came, which then went to
+// the widgets) the entering warp's echo is the one skipped. Either way the count is in step again.
 bool BaseApp::onMouseMove(int x, int y, int, int) {
     if (mouseCaptured) {
+        skipNextMouseMove = !skipNextMouseMove;
+        if (!skipNextMouseMove) return true;
         int cx = width / 2, cy = height / 2;
-        if (x == cx && y == cy) return true;
         turnCameraByMouse(*this, x, y);
         warpCursor(cx, cy);
         return true;

@@ -27,7 +27,10 @@ void copyCameraToClipboard(const BaseApp &app);
 void toggleBenchmark(BaseApp &app);
 
 // WindowProc.cpp and Overlay.cpp: their process-wide state back to its start values (last mouse
-// position and wheel remainder; frame counter and benchmark counters). The entry point calls
-// them, so every run of the program starts alike.
+// position and wheel remainder, with mouse-look's below; frame counter and benchmark counters).
+// The entry point calls them, so every run of the program starts alike.
 void resetWindowProcState();
 void resetOverlayCounters();
+// Input.cpp: mouse-look's globals (the saved cursor position and the echo flag) back to their start
+// values; part of resetWindowProcState.
+void resetMouseLookState();

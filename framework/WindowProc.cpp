@@ -117,6 +117,7 @@ void resetWindowProcState() {
     lastMouseX = 0;
     lastMouseY = 0;
     wheelRemainder = 0;
+    resetMouseLookState();
 }
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -41,6 +41,18 @@ const T *findByName(const T *list, int count, const char *name) {
     return nullptr;
 }
 
+// Calls bind(stage, slot) for each stage in which the named texture or sampler has a slot; an
+// unknown name does nothing.
+template <typename Bind>
+void forEachBindPoint(const ShaderBinding *list, int count, const char *name, Bind bind) {
+    const ShaderBinding *binding = findByName(list, count, name);
+    if (!binding) return;
+    for (int stage = 0; stage < 3; ++stage) {
+        int p = binding->bindPoint[stage];
+        if (p >= 0) bind(stage, p);
+    }
+}
+
 }  // namespace
 
 // Compiles one stage and creates its device object. False when the stage cannot be used; a
@@ -281,49 +293,33 @@ void Direct3D10Renderer::commitConstants() {
 
 void Direct3D10Renderer::bindTexture(const char *name, TextureID texture) {
     const Shader &shader = shaders[selectedShader];
-    const ShaderBinding *binding = findByName(shader.textureBindings, shader.textureBindingCount, name);
-    if (!binding) return;
-    for (int stage = 0; stage < 3; ++stage) {
-        int p = binding->bindPoint[stage];
-        if (p < 0) continue;
+    forEachBindPoint(shader.textureBindings, shader.textureBindingCount, name, [&](int stage, int p) {
         selectedTextures[stage][p] = texture;
         selectedTextureSlices[stage][p] = -1;
-    }
+    });
 }
 
 // The sampler goes to the sampler slot numbered like the texture's slot, whatever the HLSL
 // declared for its sampler.
 void Direct3D10Renderer::bindTextureWithSampler(const char *name, TextureID texture, SamplerStateID sampler) {
     const Shader &shader = shaders[selectedShader];
-    const ShaderBinding *binding = findByName(shader.textureBindings, shader.textureBindingCount, name);
-    if (!binding) return;
-    for (int stage = 0; stage < 3; ++stage) {
-        int p = binding->bindPoint[stage];
-        if (p < 0) continue;
+    forEachBindPoint(shader.textureBindings, shader.textureBindingCount, name, [&](int stage, int p) {
         selectedTextures[stage][p] = texture;
         selectedTextureSlices[stage][p] = -1;
         selectedSamplers[stage][p] = sampler;
-    }
+    });
 }
 
 void Direct3D10Renderer::bindTextureSlice(const char *name, TextureID texture, int slice) {
     const Shader &shader = shaders[selectedShader];
-    const ShaderBinding *binding = findByName(shader.textureBindings, shader.textureBindingCount, name);
-    if (!binding) return;
-    for (int stage = 0; stage < 3; ++stage) {
-        int p = binding->bindPoint[stage];
-        if (p < 0) continue;
+    forEachBindPoint(shader.textureBindings, shader.textureBindingCount, name, [&](int stage, int p) {
         selectedTextures[stage][p] = texture;
         selectedTextureSlices[stage][p] = slice;
-    }
+    });
 }
 
 void Direct3D10Renderer::bindSamplerState(const char *name, SamplerStateID sampler) {
     const Shader &shader = shaders[selectedShader];
-    const ShaderBinding *binding = findByName(shader.samplerBindings, shader.samplerBindingCount, name);
-    if (!binding) return;
-    for (int stage = 0; stage < 3; ++stage) {
-        int p = binding->bindPoint[stage];
-        if (p >= 0) selectedSamplers[stage][p] = sampler;
-    }
+    forEachBindPoint(shader.samplerBindings, shader.samplerBindingCount, name,
+                     [&](int stage, int p) { selectedSamplers[stage][p] = sampler; });
 }

@@ -56,6 +56,37 @@ void releaseAndClear(T *&object) {
     object = nullptr;
 }
 
+// Colour and depth targets are viewed the same way: every slice of an array (or the one asked
+// for), else the multisampled or the plain 2D texture. The two kinds of view differ only in
+// their types, their dimension values and the device call that makes them.
+template <typename View, typename Desc, typename Dimension>
+View *makeAttachmentView(ID3D10Device1 *device, HRESULT (ID3D10Device::*create)(ID3D10Resource *, const Desc *, View **),
+                         ID3D10Resource *resource, DXGI_FORMAT format, int slice, Dimension array,
+                         Dimension multisampled, Dimension plain, const char *failure) {
+    ResourceInfo info = describe(resource);
+    if (info.type != D3D10_RESOURCE_DIMENSION_TEXTURE2D) {
+        showError("Unsupported type");
+        return nullptr;
+    }
+    Desc desc;
+    std::memset(&desc, 0, sizeof(desc));
+    desc.Format = format ? format : info.format;
+    if (info.arraySize > 1) {
+        desc.ViewDimension = array;
+        desc.Texture2DArray = {0, slice < 0 ? 0u : UINT(slice), slice < 0 ? info.arraySize : 1u};
+    } else if (info.samples > 1) {
+        desc.ViewDimension = multisampled;
+    } else {
+        desc.ViewDimension = plain;
+    }
+    View *view = nullptr;
+    if (FAILED((device->*create)(resource, &desc, &view))) {
+        showError(failure);
+        return nullptr;
+    }
+    return view;
+}
+
 }  // namespace
 
 ID3D10ShaderResourceView1 *Direct3D10Renderer::makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
@@ -108,53 +139,15 @@ ID3D10ShaderResourceView1 *Direct3D10Renderer::makeResourceView(ID3D10Resource *
 }
 
 ID3D10RenderTargetView *Direct3D10Renderer::makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format, int slice) {
-    ResourceInfo info = describe(resource);
-    if (info.type != D3D10_RESOURCE_DIMENSION_TEXTURE2D) {
-        showError("Unsupported type");
-        return nullptr;
-    }
-    D3D10_RENDER_TARGET_VIEW_DESC desc;
-    std::memset(&desc, 0, sizeof(desc));
-    desc.Format = format ? format : info.format;
-    if (info.arraySize > 1) {
-        desc.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2DARRAY;
-        desc.Texture2DArray = {0, slice < 0 ? 0u : UINT(slice), slice < 0 ? info.arraySize : 1u};
-    } else if (info.samples > 1) {
-        desc.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2DMS;
-    } else {
-        desc.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2D;
-    }
-    ID3D10RenderTargetView *view = nullptr;
-    if (FAILED(device->CreateRenderTargetView(resource, &desc, &view))) {
-        showError("CreateRenderTargetView failed");
-        return nullptr;
-    }
-    return view;
+    return makeAttachmentView(device, &ID3D10Device::CreateRenderTargetView, resource, format, slice,
+                              D3D10_RTV_DIMENSION_TEXTURE2DARRAY, D3D10_RTV_DIMENSION_TEXTURE2DMS,
+                              D3D10_RTV_DIMENSION_TEXTURE2D, "CreateRenderTargetView failed");
 }
 
 ID3D10DepthStencilView *Direct3D10Renderer::makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format, int slice) {
-    ResourceInfo info = describe(resource);
-    if (info.type != D3D10_RESOURCE_DIMENSION_TEXTURE2D) {
-        showError("Unsupported type");
-        return nullptr;
-    }
-    D3D10_DEPTH_STENCIL_VIEW_DESC desc;
-    std::memset(&desc, 0, sizeof(desc));
-    desc.Format = format ? format : info.format;
-    if (info.arraySize > 1) {
-        desc.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2DARRAY;
-        desc.Texture2DArray = {0, slice < 0 ? 0u : UINT(slice), slice < 0 ? info.arraySize : 1u};
-    } else if (info.samples > 1) {
-        desc.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2DMS;
-    } else {
-        desc.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2D;
-    }
-    ID3D10DepthStencilView *view = nullptr;
-    if (FAILED(device->CreateDepthStencilView(resource, &desc, &view))) {
-        showError("CreateDepthStencilView failed");
-        return nullptr;
-    }
-    return view;
+    return makeAttachmentView(device, &ID3D10Device::CreateDepthStencilView, resource, format, slice,
+                              D3D10_DSV_DIMENSION_TEXTURE2DARRAY, D3D10_DSV_DIMENSION_TEXTURE2DMS,
+                              D3D10_DSV_DIMENSION_TEXTURE2D, "CreateDepthStencilView failed");
 }
 
 TextureID Direct3D10Renderer::addTexture(const Texture &texture) {

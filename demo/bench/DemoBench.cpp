@@ -7,38 +7,20 @@
 #include "image/Image.h"
 #include "platform/d3d10/gl/GlStats.h"
 #include "renderer/Direct3D10Renderer.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <scripted_win32.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <sched.h>
 #include <unistd.h>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-void *operator new(size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void *operator new[](size_t size) { return operator new(size); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
-void operator delete[](void *p, size_t) noexcept { std::free(p); }
 
 BaseApp *app = nullptr;
 
@@ -79,13 +61,13 @@ public:
         last = now;
         ++frame;
         callsAtStart = zd::d3d10::glStats().d3dCalls;
-        allocsAtStart = allocations.load();
+        allocsAtStart = AllocationCounter::count();
         App::beginFrame();
     }
     void endFrame() override {
         App::endFrame();
         const uint64_t calls = zd::d3d10::glStats().d3dCalls - callsAtStart;
-        const uint64_t allocated = allocations.load() - allocsAtStart;
+        const uint64_t allocated = AllocationCounter::count() - allocsAtStart;
         if (frame > kWarmUpFrames) {
             figures.deviceCalls.push_back(double(calls));
             figures.allocs.push_back(double(allocated));
@@ -166,6 +148,8 @@ double passMs(const char *shaderFile, Image &picture, std::string &error) {
 }  // namespace
 
 int main() {
+    // Frames read the count at their start and end, so it runs for the whole program.
+    AllocationCounter::setCounting(true);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     unsetenv("DISPLAY");
     if (!std::getenv("XDG_RUNTIME_DIR")) {

@@ -49,6 +49,15 @@ void useHeadlessVideo() {
     }
 }
 
+void startScriptedRun() {
+    useHeadlessVideo();
+    scripted::reset();
+    scripted::setCounterStepPerQuery(1000);
+    scripted::setIdleHook([](int pumps) {
+        if (pumps > 400 && scripted::currentWindow()) scripted::closeRequest();
+    });
+}
+
 int runProgram(ProbeApp *probe) {
     app = probe;
     return WinMain(reinterpret_cast<HINSTANCE>(0x400000), nullptr, const_cast<char *>(""), SW_SHOWNORMAL);

@@ -53,6 +53,11 @@ public:
 // Sets up a headless session (offscreen SDL, a private runtime folder) once per process.
 void useHeadlessVideo();
 
+// What every case starts from: the headless session, a fresh scripted layer whose clock advances
+// 1 ms a query, and a window closed once the loop has idled for 400 pumps, so a case whose
+// program would never end fails instead of hanging.
+void startScriptedRun();
+
 // Runs the whole program with `probe` as the application object, as the entry point does after
 // static initialisation; the entry point deletes it. Returns the entry point's result.
 int runProgram(ProbeApp *probe);

@@ -65,15 +65,7 @@ double meanAbsoluteDifference(const Shot &a, const Shot &b) {
 
 class Demo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        useHeadlessVideo();
-        scripted::reset();
-        scripted::setCounterStepPerQuery(1000);
-        // A loop that never ends would hang the test: close the window instead.
-        scripted::setIdleHook([](int pumps) {
-            if (pumps > 400 && scripted::currentWindow()) scripted::closeRequest();
-        });
-    }
+    void SetUp() override { startScriptedRun(); }
 
     // Made after the registry is reset: the constructor reads the settings.
     ProbeApp *makeApp() { return new ProbeApp(); }

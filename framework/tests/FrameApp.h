@@ -7,7 +7,7 @@
 #include "framework/Internal.h"
 #include "framework/MainLoop.h"
 #include "image/Image.h"
-#include "RecordingRenderer.h"
+#include "renderer/testing/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 #include <scripted_win32.h>

@@ -3,6 +3,7 @@
 // Alt+Enter and the clipboard copy of the camera.
 #include "FrameApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -159,6 +160,12 @@ TEST_F(InputTest, TheFirstQualifyingWidgetGetsTheEventAndComesToTheFront) {
     }
 }
 
+// Mouse moves the window procedure has delivered so far.
+size_t mouseMovesDelivered() {
+    auto d = scripted::dispatchedMessages();
+    return (size_t) std::count(d.begin(), d.end(), (UINT) WM_MOUSEMOVE);
+}
+
 TEST_F(InputTest, ALeftClickOnNoWidgetStartsMouseLookAndTheWarpEchoDoesNotTurn) {
     // A 640 x 480 client area at screen (1000, 100): its centre is client (320, 240).
     scripted::setClientOrigin(POINT{1000, 100});
@@ -170,29 +177,33 @@ TEST_F(InputTest, ALeftClickOnNoWidgetStartsMouseLookAndTheWarpEchoDoesNotTurn) 
     ASSERT_FALSE(scripted::cursorMoves().empty());
     EXPECT_EQ(scripted::cursorMoves().back().x, 1320);
     EXPECT_EQ(scripted::cursorMoves().back().y, 340);
+    // Entering warped to the centre, and nothing that came of it turned.
+    EXPECT_EQ(a->wx, 0.0f);
+    EXPECT_EQ(a->wy, 0.0f);
 
     struct {
         int x, y;
-        float wx, wy;  // the angles after the move
+        float wx, wy;  // the angles after the move and the echo of its warp
     } moves[] = {
         {220, 240, 0.0f, 0.3f},    // 100 pixels left of the centre turns left by 0.3
-        {320, 240, 0.0f, 0.3f},    // the echo of the warp back to the centre
         {320, 140, -0.3f, 0.3f},   // 100 pixels up looks up
-        {370, 240, -0.3f, 0.15f},  // the user moved before the echo came: that motion counts
-        {420, 240, -0.3f, -0.15f}, // right turns right, with or without an echo in between
-        {320, 240, -0.3f, -0.15f},
+        {420, 240, -0.3f, 0.0f},   // right turns right
+        {320, 240, -0.3f, 0.0f},   // a move that ends on the centre turns by nothing
     };
-    size_t warps = scripted::cursorMoves().size();
     for (const auto &m : moves) {
+        size_t warps = scripted::cursorMoves().size();
+        size_t delivered = mouseMovesDelivered();
         scripted::mouseMove(m.x, m.y);
         pump();
         EXPECT_NEAR(a->wx, m.wx, 1e-6) << m.x << "," << m.y;
         EXPECT_NEAR(a->wy, m.wy, 1e-6) << m.x << "," << m.y;
+        // The move warped the cursor back to the centre; the echo of that warp came and was
+        // skipped, so it warped nothing.
+        EXPECT_EQ(mouseMovesDelivered(), delivered + 2) << m.x << "," << m.y;
+        ASSERT_EQ(scripted::cursorMoves().size(), warps + 1) << m.x << "," << m.y;
+        EXPECT_EQ(scripted::cursorMoves().back().x, 1320);
+        EXPECT_EQ(scripted::cursorMoves().back().y, 340);
     }
-    // Every turn warped the cursor back to the centre; no echo did.
-    EXPECT_EQ(scripted::cursorMoves().size(), warps + 4);
-    EXPECT_EQ(scripted::cursorMoves().back().x, 1320);
-    EXPECT_EQ(scripted::cursorMoves().back().y, 340);
 
     // Inverted, moving up looks down.
     a->invertMouse = true;
@@ -212,6 +223,44 @@ TEST_F(InputTest, ALeftClickOnNoWidgetStartsMouseLookAndTheWarpEchoDoesNotTurn) 
     EXPECT_EQ(scripted::cursorPos().x, 1600);
     EXPECT_EQ(scripted::cursorPos().y, 500);
     EXPECT_EQ(scripted::showCursorCounter(), 0);
+}
+
+// Whatever the order of entering, moving and leaving, every move of the user turns the camera
+// once and no warp's echo turns it: the count of moves stays in step with the warps.
+TEST_F(InputTest, MouseLookStaysInStepWithTheWarpEchoes) {
+    enum Step { CLICK, MOVE, MOVE_AND_ESCAPE, ESCAPE };
+    struct {
+        const char *name;
+        std::vector<Step> steps;
+        float wy;
+    } cases[] = {
+        {"entering turns nothing", {CLICK}, 0.0f},
+        {"a move turns once", {CLICK, MOVE}, 0.3f},
+        {"two moves in a row turn once each", {CLICK, MOVE, MOVE}, 0.6f},
+        {"re-entering after the last echo", {CLICK, MOVE, ESCAPE, CLICK, MOVE}, 0.6f},
+        // The echo of the move's warp comes after the Escape, so it reaches no mouse-look.
+        {"re-entering before the last echo came", {CLICK, MOVE_AND_ESCAPE, CLICK, MOVE}, 0.6f},
+        {"entering twice more", {CLICK, MOVE_AND_ESCAPE, CLICK, ESCAPE, CLICK, MOVE, MOVE}, 0.9f},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        a->mouseSensitivity = 0.003f;
+        for (Step step : c.steps) {
+            if (step == CLICK) scripted::mouseButton(0, true, 600, 400);
+            // 100 pixels left of the centre of the 640 x 480 client area.
+            if (step == MOVE || step == MOVE_AND_ESCAPE) scripted::mouseMove(220, 240);
+            if (step == ESCAPE || step == MOVE_AND_ESCAPE) {
+                scripted::keyDown(VK_ESCAPE);
+                scripted::keyUp(VK_ESCAPE);
+            }
+            pump();
+            EXPECT_EQ(a->mouseCaptured, step == CLICK || step == MOVE) << c.name;
+        }
+        EXPECT_NEAR(a->wy, c.wy, 1e-6) << c.name;
+        EXPECT_EQ(a->wx, 0.0f) << c.name;
+        EXPECT_EQ(a->count("destroyDevice"), 0) << c.name;
+    }
 }
 
 TEST_F(InputTest, WheelRemaindersAddUpToWholeNotches) {

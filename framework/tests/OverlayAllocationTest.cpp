@@ -1,40 +1,21 @@
 // The frame the framework adds around the application's drawing (camera, overlay with widgets
 // and the frame counter, benchmark line) allocates nothing once the first frame has made what it
-// keeps. Global operator new is replaced in this binary to count.
+// keeps. The binary links the allocation counter, which replaces the global operator new.
 #include "framework/BaseApp.h"
 #include "framework/Internal.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
+#include "tests/support/AllocationCounter.h"
 #include "zd_d3d10_recording.h"
 
 #include <gtest/gtest.h>
 #include <scripted_win32.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include <unistd.h>
 
 BaseApp *app = nullptr;
-
-namespace {
-
-bool counting = false;
-long allocations = 0;
-
-}  // namespace
-
-void *operator new(size_t size) {
-    if (counting) ++allocations;
-    if (void *p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void *operator new[](size_t size) { return operator new(size); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
-void operator delete[](void *p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -103,13 +84,14 @@ TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
             quiet.frameTime = 0.05f;
             quiet.runFrame();
         }
-        counting = true;
+        AllocationCounter::reset();
+        AllocationCounter::setCounting(true);
         for (int frame = 0; frame < 200; frame++) {
             quiet.frameTime = 0.01f + 0.001f * (frame % 7);
             quiet.runFrame();
         }
-        counting = false;
-        EXPECT_EQ(allocations, 0) << "allocations in 200 steady frames";
+        AllocationCounter::setCounting(false);
+        EXPECT_EQ(AllocationCounter::count(), 0u) << "allocations in 200 steady frames";
         quiet.renderer = nullptr;
     }
     std::filesystem::current_path(previous);

@@ -7,13 +7,7 @@
 
 #include <cstdint>
 
-// Set while the wrapped device is running; read by the benchmark's operator new.
-extern int insideDevice;
-
-struct DeviceScope {
-    DeviceScope() { ++insideDevice; }
-    ~DeviceScope() { --insideDevice; }
-};
+#include "tests/support/AllocationCounter.h"
 
 class CountingDevice final : public ID3D10Device1 {
 public:
@@ -24,7 +18,7 @@ public:
 #define ZD_FORWARD(ret, name, params, args) \
     ret name params override {              \
         ++calls;                            \
-        DeviceScope scope;                  \
+        AllocationCounter::Pause paused;    \
         return inner->name args;            \
     }
     ZD_D3D10_DEVICE_METHODS(ZD_FORWARD)

@@ -4,34 +4,11 @@
 // OpenGL layer.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 #include "BenchFrames.h"
 #include "CountingDevice.h"
+#include "tests/support/AllocationCounter.h"
 #include "zd_d3d10_recording.h"
-
-int insideDevice = 0;
-
-namespace {
-
-bool countAllocations = false;
-uint64_t allocations = 0;
-
-}  // namespace
-
-// Every allocation of the program goes through here; only the renderer's, outside the device,
-// while a frame is measured, are counted.
-void *operator new(size_t size) {
-    if (countAllocations && insideDevice == 0) ++allocations;
-    if (void *p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void *operator new[](size_t size) { return operator new(size); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
-void operator delete[](void *p, size_t) noexcept { std::free(p); }
 
 void showError(const char *text) { std::fprintf(stderr, "renderer-bench: %s\n", text); }
 
@@ -71,11 +48,13 @@ Figures measure(ID3D10Device1 *device, Frame frame, int frames) {
     BenchScene scene;
     if (!buildScene(renderer, scene)) return f;
     frame(renderer, scene);
-    allocations = 0;
-    countAllocations = true;
+    // Only the renderer's allocations count: the counting device pauses the counter around its
+    // inner device.
+    AllocationCounter::reset();
+    AllocationCounter::setCounting(true);
     for (int i = 0; i < frames; ++i) frame(renderer, scene);
-    countAllocations = false;
-    f.allocsPerFrame = double(allocations) / frames;
+    AllocationCounter::setCounting(false);
+    f.allocsPerFrame = double(AllocationCounter::count()) / frames;
 
     // commitState alone, alternating between two immediate-style selections that differ in
     // texture, vertex offset and blend state, as consecutive GUI draws do.

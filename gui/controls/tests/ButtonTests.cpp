@@ -8,7 +8,7 @@
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/PushButton.h"
 #include "gui/controls/WaiterButtons.h"
-#include "RecordingRenderer.h"
+#include "renderer/testing/RecordingRenderer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gui/controls/Dialog.h"
 #include "gui/controls/PushButton.h"
 #include "gui/controls/WaiterButtons.h"
-#include "RecordingRenderer.h"
+#include "renderer/testing/RecordingRenderer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/controls/Slider.h"
-#include "RecordingRenderer.h"
+#include "renderer/testing/RecordingRenderer.h"
 
 namespace {
 

@@ -7,31 +7,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/Dialog.h"
 #include "gui/controls/Slider.h"
 #include "image/Image.h"
-
-// Allocations made while `countAllocations` is set; the overlay's drawing is bracketed with it.
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-void *operator new(size_t size) {
-    if (countAllocations) allocations++;
-    if (void *p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace demo_test {
 namespace {
@@ -40,8 +25,9 @@ namespace {
 class DialogApp : public ProbeApp {
 public:
     std::function<void(DialogApp &)> beforePresent;
+    // Counting, when a test turns it on, ends here: what it brackets is the overlay's drawing.
     void endFrame() override {
-        countAllocations = false;
+        AllocationCounter::setCounting(false);
         if (beforePresent) beforePresent(*this);
         App::endFrame();
     }
@@ -108,14 +94,7 @@ void click(int x, int y) {
 
 class OptionsEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        useHeadlessVideo();
-        scripted::reset();
-        scripted::setCounterStepPerQuery(1000);
-        scripted::setIdleHook([](int pumps) {
-            if (pumps > 400 && scripted::currentWindow()) scripted::closeRequest();
-        });
-    }
+    void SetUp() override { startScriptedRun(); }
 };
 
 // The default 640 x 480 window: the options dialog spans (105, 65) to (535, 415).
@@ -254,15 +233,15 @@ TEST_F(OptionsEndToEnd, DrawingTheShownDialogAllocatesNothing) {
     a->onFrame = [&](ProbeApp &, int frame) {
         if (frame == 1) tap(VK_F1);
         // Frames 3 and 4 warm up (textures, text scratch); the overlay of frames 5 to 14 is counted.
-        if (frame == 5) allocations = 0;
-        if (frame >= 5 && frame < 15) countAllocations = true;
+        if (frame == 5) AllocationCounter::reset();
+        if (frame >= 5 && frame < 15) AllocationCounter::setCounting(true);
         if (frame == 15) {
-            counted = allocations;
+            counted = int(AllocationCounter::count());
             scripted::closeRequest();
         }
     };
     ASSERT_EQ(runProgram(a), 0);
-    countAllocations = false;
+    AllocationCounter::setCounting(false);
     EXPECT_EQ(counted, 0);
     std::printf("options-dialog-overlay: allocations_per_10_frames=%d\n", counted);
 }

@@ -4,7 +4,7 @@
 
 #include "gui/WidgetImages.h"
 #include "image/Image.h"
-#include "RecordingRenderer.h"
+#include "renderer/testing/RecordingRenderer.h"
 
 namespace {
 

@@ -320,6 +320,29 @@ void TextureObject<Interface>::releaseGl() {
     data.name = 0;
 }
 
+namespace {
+
+// The fields the three texture descriptions share.
+template <class Desc>
+void takeCommonDesc(TextureData &t, const Desc &desc) {
+    t.dxgiFormat = desc.Format, t.usage = desc.Usage, t.bindFlags = desc.BindFlags;
+    t.cpuAccess = desc.CPUAccessFlags, t.miscFlags = desc.MiscFlags;
+}
+
+// Hands a new texture to the caller, or releases it when its creation failed or when the caller
+// passed no out-pointer (a check only: S_FALSE).
+template <class Texture, class Interface>
+HRESULT handOutTexture(Texture *tex, HRESULT hr, Interface **out) {
+    if (FAILED(hr) || !out) {
+        tex->Release();
+        return FAILED(hr) ? hr : S_FALSE;
+    }
+    *out = tex;
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT Device::CreateTexture1D(const D3D10_TEXTURE1D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture1D **out) {
     count();
@@ -329,15 +352,8 @@ HRESULT Device::CreateTexture1D(const D3D10_TEXTURE1D_DESC *desc, const D3D10_SU
     TextureData &t = tex->data;
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE1D;
     t.width = desc->Width, t.mipLevels = desc->MipLevels, t.arraySize = desc->ArraySize;
-    t.dxgiFormat = desc->Format, t.usage = desc->Usage, t.bindFlags = desc->BindFlags;
-    t.cpuAccess = desc->CPUAccessFlags, t.miscFlags = desc->MiscFlags;
-    HRESULT hr = createTexture(t, initial);
-    if (FAILED(hr) || !out) {
-        tex->Release();
-        return FAILED(hr) ? hr : S_FALSE;
-    }
-    *out = tex;
-    return S_OK;
+    takeCommonDesc(t, *desc);
+    return handOutTexture(tex, createTexture(t, initial), out);
 }
 
 HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
@@ -350,15 +366,8 @@ HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC *desc, const D3D10_SU
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE2D;
     t.width = desc->Width, t.height = desc->Height, t.mipLevels = desc->MipLevels;
     t.arraySize = desc->ArraySize, t.samples = desc->SampleDesc.Count;
-    t.dxgiFormat = desc->Format, t.usage = desc->Usage, t.bindFlags = desc->BindFlags;
-    t.cpuAccess = desc->CPUAccessFlags, t.miscFlags = desc->MiscFlags;
-    HRESULT hr = desc->SampleDesc.Quality == 0 ? createTexture(t, initial) : E_INVALIDARG;
-    if (FAILED(hr) || !out) {
-        tex->Release();
-        return FAILED(hr) ? hr : S_FALSE;
-    }
-    *out = tex;
-    return S_OK;
+    takeCommonDesc(t, *desc);
+    return handOutTexture(tex, desc->SampleDesc.Quality == 0 ? createTexture(t, initial) : E_INVALIDARG, out);
 }
 
 HRESULT Device::CreateTexture3D(const D3D10_TEXTURE3D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
@@ -370,15 +379,8 @@ HRESULT Device::CreateTexture3D(const D3D10_TEXTURE3D_DESC *desc, const D3D10_SU
     TextureData &t = tex->data;
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE3D;
     t.width = desc->Width, t.height = desc->Height, t.depth = desc->Depth, t.mipLevels = desc->MipLevels;
-    t.dxgiFormat = desc->Format, t.usage = desc->Usage, t.bindFlags = desc->BindFlags;
-    t.cpuAccess = desc->CPUAccessFlags, t.miscFlags = desc->MiscFlags;
-    HRESULT hr = createTexture(t, initial);
-    if (FAILED(hr) || !out) {
-        tex->Release();
-        return FAILED(hr) ? hr : S_FALSE;
-    }
-    *out = tex;
-    return S_OK;
+    takeCommonDesc(t, *desc);
+    return handOutTexture(tex, createTexture(t, initial), out);
 }
 
 void Texture1D::GetDesc(D3D10_TEXTURE1D_DESC *d) {

@@ -167,6 +167,69 @@ HRESULT attachmentFor(Device *device, const TextureData &t, const FormatInfo &fo
     return S_OK;
 }
 
+// The 2D dimensions of a render-target or a depth-stencil view: the two kinds number them
+// differently.
+template <typename Dimension>
+struct AttachmentDimensions {
+    Dimension texture2D, texture2DArray, texture2DMS, texture2DMSArray;
+};
+
+// What render-target and depth-stencil views share: the description (given, or made from the
+// texture), the level and slices it names, checked against the texture's sampling, and the
+// attachment. `depth` says whether the view's format must be a depth format or must not be.
+template <typename View, typename Desc, typename Dimension, typename Interface>
+HRESULT createAttachmentView(Device *device, ID3D10Resource *resource, const Desc *desc, UINT bindFlag, bool depth,
+                             const AttachmentDimensions<Dimension> &dims, Interface **out) {
+    if (out) *out = nullptr;
+    TextureData *t = textureData(resource);
+    if (!t || !t->name || t->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || !(t->bindFlags & bindFlag))
+        return E_INVALIDARG;
+    const bool ms = t->samples > 1;
+    Desc d{};
+    if (desc) {
+        d = *desc;
+    } else {
+        d.Format = t->dxgiFormat;
+        d.ViewDimension = ms ? (t->arraySize > 1 ? dims.texture2DMSArray : dims.texture2DMS)
+                             : (t->arraySize > 1 ? dims.texture2DArray : dims.texture2D);
+        d.Texture2DArray = {0, 0, t->arraySize};
+        if (ms) d.Texture2DMSArray = {0, t->arraySize};
+    }
+    const FormatInfo *format = viewFormat(d.Format, *t->format);
+    if (!format || format->isDepth() != depth) return E_INVALIDARG;
+    UINT level = 0, first = 0, slices = 1;
+    if (d.ViewDimension == dims.texture2D) {
+        if (ms) return E_INVALIDARG;
+        level = d.Texture2D.MipSlice;
+    } else if (d.ViewDimension == dims.texture2DArray) {
+        if (ms) return E_INVALIDARG;
+        level = d.Texture2DArray.MipSlice, first = d.Texture2DArray.FirstArraySlice, slices = d.Texture2DArray.ArraySize;
+    } else if (d.ViewDimension == dims.texture2DMS) {
+        if (!ms) return E_INVALIDARG;
+    } else if (d.ViewDimension == dims.texture2DMSArray) {
+        if (!ms) return E_INVALIDARG;
+        first = d.Texture2DMSArray.FirstArraySlice, slices = d.Texture2DMSArray.ArraySize;
+    } else {
+        return E_INVALIDARG;
+    }
+    ViewTexture texture;
+    Attachment a;
+    HRESULT hr = attachmentFor(device, *t, *format, level, first, slices, texture, a);
+    if (FAILED(hr)) return hr;
+    if (!out) {
+        dropViewTexture(device, texture);
+        return S_FALSE;
+    }
+    a.resource = t;
+    auto *view = new View(device);
+    view->resource.set(resource);
+    view->desc = d;
+    view->texture = texture;
+    view->attachment = a;
+    *out = view;
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_SHADER_RESOURCE_VIEW_DESC1 *desc,
@@ -195,105 +258,19 @@ HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_
 HRESULT Device::CreateRenderTargetView(ID3D10Resource *resource, const D3D10_RENDER_TARGET_VIEW_DESC *desc,
                                        ID3D10RenderTargetView **out) {
     count();
-    if (out) *out = nullptr;
-    TextureData *t = textureData(resource);
-    if (!t || !t->name || t->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || !(t->bindFlags & D3D10_BIND_RENDER_TARGET))
-        return E_INVALIDARG;
-    D3D10_RENDER_TARGET_VIEW_DESC d{};
-    if (desc) {
-        d = *desc;
-    } else {
-        d.Format = t->dxgiFormat;
-        d.ViewDimension = t->samples > 1 ? (t->arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY : D3D10_RTV_DIMENSION_TEXTURE2DMS)
-                                         : (t->arraySize > 1 ? D3D10_RTV_DIMENSION_TEXTURE2DARRAY : D3D10_RTV_DIMENSION_TEXTURE2D);
-        d.Texture2DArray = {0, 0, t->arraySize};
-        if (t->samples > 1) d.Texture2DMSArray = {0, t->arraySize};
-    }
-    const FormatInfo *format = viewFormat(d.Format, *t->format);
-    if (!format || format->isDepth()) return E_INVALIDARG;
-    UINT level = 0, first = 0, slices = 1;
-    const bool ms = t->samples > 1;
-    switch (d.ViewDimension) {
-        case D3D10_RTV_DIMENSION_TEXTURE2D: if (ms) return E_INVALIDARG; level = d.Texture2D.MipSlice; break;
-        case D3D10_RTV_DIMENSION_TEXTURE2DARRAY:
-            if (ms) return E_INVALIDARG;
-            level = d.Texture2DArray.MipSlice, first = d.Texture2DArray.FirstArraySlice, slices = d.Texture2DArray.ArraySize;
-            break;
-        case D3D10_RTV_DIMENSION_TEXTURE2DMS: if (!ms) return E_INVALIDARG; break;
-        case D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY:
-            if (!ms) return E_INVALIDARG;
-            first = d.Texture2DMSArray.FirstArraySlice, slices = d.Texture2DMSArray.ArraySize;
-            break;
-        default: return E_INVALIDARG;
-    }
-    ViewTexture texture;
-    Attachment a;
-    HRESULT hr = attachmentFor(this, *t, *format, level, first, slices, texture, a);
-    if (FAILED(hr)) return hr;
-    if (!out) {
-        dropViewTexture(this, texture);
-        return S_FALSE;
-    }
-    a.resource = t;
-    auto *view = new RenderTargetView(this);
-    view->resource.set(resource);
-    view->desc = d;
-    view->texture = texture;
-    view->attachment = a;
-    *out = view;
-    return S_OK;
+    const AttachmentDimensions<D3D10_RTV_DIMENSION> dims{D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DARRAY,
+                                                         D3D10_RTV_DIMENSION_TEXTURE2DMS,
+                                                         D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY};
+    return createAttachmentView<RenderTargetView>(this, resource, desc, D3D10_BIND_RENDER_TARGET, false, dims, out);
 }
 
 HRESULT Device::CreateDepthStencilView(ID3D10Resource *resource, const D3D10_DEPTH_STENCIL_VIEW_DESC *desc,
                                        ID3D10DepthStencilView **out) {
     count();
-    if (out) *out = nullptr;
-    TextureData *t = textureData(resource);
-    if (!t || !t->name || t->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || !(t->bindFlags & D3D10_BIND_DEPTH_STENCIL))
-        return E_INVALIDARG;
-    D3D10_DEPTH_STENCIL_VIEW_DESC d{};
-    if (desc) {
-        d = *desc;
-    } else {
-        d.Format = t->dxgiFormat;
-        d.ViewDimension = t->samples > 1 ? (t->arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY : D3D10_DSV_DIMENSION_TEXTURE2DMS)
-                                         : (t->arraySize > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DARRAY : D3D10_DSV_DIMENSION_TEXTURE2D);
-        d.Texture2DArray = {0, 0, t->arraySize};
-        if (t->samples > 1) d.Texture2DMSArray = {0, t->arraySize};
-    }
-    const FormatInfo *format = viewFormat(d.Format, *t->format);
-    if (!format || !format->isDepth()) return E_INVALIDARG;
-    UINT level = 0, first = 0, slices = 1;
-    const bool ms = t->samples > 1;
-    switch (d.ViewDimension) {
-        case D3D10_DSV_DIMENSION_TEXTURE2D: if (ms) return E_INVALIDARG; level = d.Texture2D.MipSlice; break;
-        case D3D10_DSV_DIMENSION_TEXTURE2DARRAY:
-            if (ms) return E_INVALIDARG;
-            level = d.Texture2DArray.MipSlice, first = d.Texture2DArray.FirstArraySlice, slices = d.Texture2DArray.ArraySize;
-            break;
-        case D3D10_DSV_DIMENSION_TEXTURE2DMS: if (!ms) return E_INVALIDARG; break;
-        case D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY:
-            if (!ms) return E_INVALIDARG;
-            first = d.Texture2DMSArray.FirstArraySlice, slices = d.Texture2DMSArray.ArraySize;
-            break;
-        default: return E_INVALIDARG;
-    }
-    ViewTexture texture;
-    Attachment a;
-    HRESULT hr = attachmentFor(this, *t, *format, level, first, slices, texture, a);
-    if (FAILED(hr)) return hr;
-    if (!out) {
-        dropViewTexture(this, texture);
-        return S_FALSE;
-    }
-    a.resource = t;
-    auto *view = new DepthStencilView(this);
-    view->resource.set(resource);
-    view->desc = d;
-    view->texture = texture;
-    view->attachment = a;
-    *out = view;
-    return S_OK;
+    const AttachmentDimensions<D3D10_DSV_DIMENSION> dims{D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DARRAY,
+                                                         D3D10_DSV_DIMENSION_TEXTURE2DMS,
+                                                         D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY};
+    return createAttachmentView<DepthStencilView>(this, resource, desc, D3D10_BIND_DEPTH_STENCIL, true, dims, out);
 }
 
 // ---- View lifetime ----

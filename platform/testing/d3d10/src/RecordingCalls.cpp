@@ -33,6 +33,28 @@ void copyInitialData(CallBuilder &b, const D3D10_SUBRESOURCE_DATA *data, UINT co
     b.word("data " + std::to_string(count));
 }
 
+// A view of no resource is refused before anything is made; a view keeps its description, or a
+// zeroed one when none was given.
+template <typename View, typename Desc, typename Out>
+HRESULT createView(RecordingDevice &device, CallBuilder &b, const char *method, const char *kind,
+                   ID3D10Resource *resource, const Desc *d, Out **out) {
+    if (!resource) {
+        if (out) *out = nullptr;
+        b.done(E_INVALIDARG);
+        return E_INVALIDARG;
+    }
+    const Desc desc = d ? *d : Desc{};
+    return create(device, b, method, out, [&] { return new View(&device, kind, resource, desc); });
+}
+
+// Render-target and depth-stencil views record the same fields of their description.
+template <typename Desc>
+void recordTargetDesc(CallBuilder &b, const Desc *d) {
+    if (!d) return;
+    b.i(d->Format).i(d->ViewDimension).i(d->Texture2DArray.MipSlice).i(d->Texture2DArray.FirstArraySlice)
+        .i(d->Texture2DArray.ArraySize);
+}
+
 }  // namespace
 
 #define SET_ARRAY(Name, Type)                                                                  \
@@ -215,57 +237,27 @@ HRESULT RecordingDevice::CreateShaderResourceView1(ID3D10Resource *resource,
                                                    ID3D10ShaderResourceView1 **out) {
     CallBuilder b(*this, "CreateShaderResourceView1");
     b.o(resource);
-    D3D10_SHADER_RESOURCE_VIEW_DESC1 desc{};
     if (d) {
-        desc = *d;
         b.i(d->Format).i(d->ViewDimension).i(d->Texture2DArray.MostDetailedMip).i(d->Texture2DArray.MipLevels)
             .i(d->Texture2DArray.FirstArraySlice).i(d->Texture2DArray.ArraySize);
     }
-    if (!resource) {
-        if (out) *out = nullptr;
-        b.done(E_INVALIDARG);
-        return E_INVALIDARG;
-    }
-    return create(*this, b, "CreateShaderResourceView1", out,
-                  [&] { return new RecShaderResourceView(this, "SRV", resource, desc); });
+    return createView<RecShaderResourceView>(*this, b, "CreateShaderResourceView1", "SRV", resource, d, out);
 }
 
 HRESULT RecordingDevice::CreateRenderTargetView(ID3D10Resource *resource, const D3D10_RENDER_TARGET_VIEW_DESC *d,
                                                 ID3D10RenderTargetView **out) {
     CallBuilder b(*this, "CreateRenderTargetView");
     b.o(resource);
-    D3D10_RENDER_TARGET_VIEW_DESC desc{};
-    if (d) {
-        desc = *d;
-        b.i(d->Format).i(d->ViewDimension).i(d->Texture2DArray.MipSlice).i(d->Texture2DArray.FirstArraySlice)
-            .i(d->Texture2DArray.ArraySize);
-    }
-    if (!resource) {
-        if (out) *out = nullptr;
-        b.done(E_INVALIDARG);
-        return E_INVALIDARG;
-    }
-    return create(*this, b, "CreateRenderTargetView", out,
-                  [&] { return new RecRenderTargetView(this, "RTV", resource, desc); });
+    recordTargetDesc(b, d);
+    return createView<RecRenderTargetView>(*this, b, "CreateRenderTargetView", "RTV", resource, d, out);
 }
 
 HRESULT RecordingDevice::CreateDepthStencilView(ID3D10Resource *resource, const D3D10_DEPTH_STENCIL_VIEW_DESC *d,
                                                 ID3D10DepthStencilView **out) {
     CallBuilder b(*this, "CreateDepthStencilView");
     b.o(resource);
-    D3D10_DEPTH_STENCIL_VIEW_DESC desc{};
-    if (d) {
-        desc = *d;
-        b.i(d->Format).i(d->ViewDimension).i(d->Texture2DArray.MipSlice).i(d->Texture2DArray.FirstArraySlice)
-            .i(d->Texture2DArray.ArraySize);
-    }
-    if (!resource) {
-        if (out) *out = nullptr;
-        b.done(E_INVALIDARG);
-        return E_INVALIDARG;
-    }
-    return create(*this, b, "CreateDepthStencilView", out,
-                  [&] { return new RecDepthStencilView(this, "DSV", resource, desc); });
+    recordTargetDesc(b, d);
+    return createView<RecDepthStencilView>(*this, b, "CreateDepthStencilView", "DSV", resource, d, out);
 }
 
 HRESULT RecordingDevice::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count, const void *,

@@ -105,7 +105,9 @@ std::string currentDirectory();                  // last SetCurrentDirectoryA (n
 // ---- Cursor ----------------------------------------------------------------------------------------
 POINT cursorPos();
 void setCursorPosition(POINT screen);  // the user moved the mouse (no message is queued)
-const std::vector<POINT> &cursorMoves(); // every SetCursorPos, in screen coordinates
+// every SetCursorPos, in screen coordinates. Each one also queues one WM_MOUSEMOVE at the new
+// point for the newest window, behind what the current batch holds, as a warp does on the desktop.
+const std::vector<POINT> &cursorMoves();
 int showCursorCounter();                 // starts at 0: shown
 const std::vector<BOOL> &showCursorCalls();
 // Where client (0, 0) of every window lies on the screen; ClientToScreen and ScreenToClient use it.

@@ -3,6 +3,7 @@
 #include "scripted_state.h"
 
 #include "global_memory.h"
+#include "message_params.h"
 #include "registry_backend.h"
 
 #include <cstdio>
@@ -48,8 +49,6 @@ void queueMessage(UINT message, WPARAM wParam, LPARAM lParam, Action action = Ac
     queueItem(item);
 }
 
-LPARAM point(int x, int y) { return MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y))); }
-
 } // namespace
 
 void reset() {
@@ -74,19 +73,15 @@ void endBatch() {
 }
 
 void keyDown(UINT vk, bool alt, bool repeat) {
-    DWORD lParam = 1u | (alt ? 1u << 29 : 0u) | (repeat ? 1u << 30 : 0u);
-    bool system = alt || vk == VK_F10;
-    queueMessage(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, LPARAM(lParam));
+    queueMessage(zd::win32::keyMessage(vk, true, alt), vk, zd::win32::keyParam(true, repeat, alt));
 }
 
 void keyUp(UINT vk, bool alt) {
-    DWORD lParam = 1u | (alt ? 1u << 29 : 0u) | 1u << 30 | 1u << 31;
-    bool system = alt || vk == VK_F10;
-    queueMessage(system ? WM_SYSKEYUP : WM_KEYUP, vk, LPARAM(lParam));
+    queueMessage(zd::win32::keyMessage(vk, false, alt), vk, zd::win32::keyParam(false, false, alt));
 }
 
 void mouseMove(int x, int y, WPARAM keyState) {
-    queueMessage(WM_MOUSEMOVE, keyState, point(x, y), Action::CursorAt, x, y);
+    queueMessage(WM_MOUSEMOVE, keyState, zd::win32::pointParam(x, y), Action::CursorAt, x, y);
 }
 
 void mouseButton(int button, bool pressed, int x, int y) {
@@ -94,11 +89,11 @@ void mouseButton(int button, bool pressed, int x, int y) {
                    : button == 1 ? (pressed ? WM_MBUTTONDOWN : WM_MBUTTONUP)
                                  : (pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP);
     WPARAM mk = !pressed ? 0 : button == 0 ? MK_LBUTTON : button == 1 ? MK_MBUTTON : MK_RBUTTON;
-    queueMessage(message, mk, point(x, y), Action::CursorAt, x, y);
+    queueMessage(message, mk, zd::win32::pointParam(x, y), Action::CursorAt, x, y);
 }
 
 void mouseWheel(int delta, int screenX, int screenY) {
-    queueMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(delta))), point(screenX, screenY));
+    queueMessage(WM_MOUSEWHEEL, zd::win32::wheelParam(0, delta), zd::win32::pointParam(screenX, screenY));
 }
 
 void closeRequest() { queueMessage(WM_CLOSE, 0, 0); }

@@ -69,6 +69,7 @@ struct State {
     // Cursor.
     POINT cursor{0, 0};
     std::vector<POINT> cursorMoves;
+    WPARAM heldButtons = 0; // MK_LBUTTON, MK_MBUTTON, MK_RBUTTON of the button messages taken
     int showCursorCounter = 0;
     std::vector<BOOL> showCursorCalls;
     bool clientOriginSet = false;
@@ -99,5 +100,8 @@ Window *findWindow(HWND hwnd);    // live windows only
 POINT clientOrigin(const Window &w);
 LRESULT sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void queueItem(Item item);
+// A message the system posts while the program runs: ahead of the script's later batches, after
+// what the current batch holds.
+void postToCurrentBatch(Item item);
 
 } // namespace scripted::detail

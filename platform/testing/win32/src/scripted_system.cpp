@@ -3,6 +3,7 @@
 #include "scripted_state.h"
 
 #include "global_memory.h"
+#include "message_params.h"
 
 #include <shlobj.h>
 
@@ -18,8 +19,6 @@ using namespace scripted::detail;
 namespace {
 const HMODULE kModule = reinterpret_cast<HMODULE>(uintptr_t(0x400000));
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(intptr_t(-2));
-const HICON kAppIcon = reinterpret_cast<HICON>(uintptr_t(0x1C0));
-const HCURSOR kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t(0x1C1));
 } // namespace
 
 // ---- Process and time -----------------------------------------------------------------------
@@ -99,19 +98,7 @@ BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *lpFrequency) {
     return TRUE;
 }
 
-// ---- Resources and cursor -------------------------------------------------------------------
-
-HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
-    if (lpIconName == MAKEINTRESOURCE(101) || (!hInstance && lpIconName == IDI_APPLICATION)) return kAppIcon;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-}
-
-HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
-    if (!hInstance && IS_INTRESOURCE(lpCursorName)) return kArrowCursor;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-}
+// ---- Cursor ----------------------------------------------------------------------------------
 
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
     if (!lpPoint) return FALSE;
@@ -119,10 +106,18 @@ BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
     return TRUE;
 }
 
+// As on the desktop, a warp comes back as one WM_MOUSEMOVE to the window under the cursor (the
+// newest window here), in its client coordinates, behind what the current batch already holds;
+// also a warp to where the cursor already is.
 BOOL WINAPI SetCursorPos(int X, int Y) {
     State &s = state();
     s.cursor = POINT{X, Y};
     s.cursorMoves.push_back(s.cursor);
+    if (Window *w = findWindow(scripted::currentWindow())) {
+        POINT o = clientOrigin(*w);
+        LPARAM at = zd::win32::pointParam(X - o.x, Y - o.y);
+        postToCurrentBatch(Item{MSG{w->record.hwnd, WM_MOUSEMOVE, s.heldButtons, at, 0, {}}});
+    }
     return TRUE;
 }
 

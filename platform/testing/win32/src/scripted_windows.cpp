@@ -53,6 +53,13 @@ void queueItem(Item item) {
     s.idlePumps = 0;
 }
 
+void postToCurrentBatch(Item item) {
+    State &s = state();
+    auto at = s.queue.begin();
+    while (at != s.queue.end() && !at->batchBreak) ++at;
+    s.queue.insert(at, std::move(item));
+}
+
 } // namespace scripted::detail
 
 using namespace scripted;
@@ -97,6 +104,17 @@ void applyAction(Item &item, Window &w) {
         state().cursor = POINT{o.x + item.width, o.y + item.height};
         break;
     }
+    }
+    // The buttons held, which the mouse move of a cursor warp reports.
+    WPARAM &held = state().heldButtons;
+    switch (item.msg.message) {
+    case WM_LBUTTONDOWN: held |= MK_LBUTTON; break;
+    case WM_LBUTTONUP: held &= ~WPARAM(MK_LBUTTON); break;
+    case WM_MBUTTONDOWN: held |= MK_MBUTTON; break;
+    case WM_MBUTTONUP: held &= ~WPARAM(MK_MBUTTON); break;
+    case WM_RBUTTONDOWN: held |= MK_RBUTTON; break;
+    case WM_RBUTTONUP: held &= ~WPARAM(MK_RBUTTON); break;
+    default: break;
     }
     if (item.msg.message == WM_WINDOWPOSCHANGED) {
         State &s = state();
@@ -401,12 +419,7 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    // Posted by the program: ahead of the script's later batches, after what this batch holds.
-    State &s = state();
-    Item item{MSG{hWnd, Msg, wParam, lParam, 0, {}}};
-    auto at = s.queue.begin();
-    while (at != s.queue.end() && !at->batchBreak) ++at;
-    s.queue.insert(at, item);
+    postToCurrentBatch(Item{MSG{hWnd, Msg, wParam, lParam, 0, {}}});
     return TRUE;
 }
 

@@ -91,6 +91,59 @@ TEST_F(Scripted, InputGoesToTheNewestWindowWhenTaken) {
     EXPECT_EQ(WPARAM(VK_F1), got[0].second);
 }
 
+TEST_F(Scripted, ACursorWarpComesBackAsOneMouseMoveBehindTheBatch) {
+    pump(); // the first paint
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    scripted::keyDown('A');
+    scripted::mouseButton(0, true, 5, 6);
+    scripted::keyUp('A');
+    scripted::endBatch();
+    scripted::keyDown('B');
+    // The warps are made while the program is half-way through the first batch, with the left
+    // button down; a warp to where the cursor already is comes back as well.
+    MSG msg;
+    for (UINT taken : {UINT(WM_KEYDOWN), UINT(WM_LBUTTONDOWN)}) {
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(taken, msg.message);
+    }
+    SetCursorPos(origin.x + 30, origin.y + 40);
+    SetCursorPos(origin.x + 30, origin.y + 40);
+    struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } expected[] = {
+        {WM_KEYUP, 'A', 0},
+        {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 40)},
+        {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 40)},
+        {0, 0, 0}, // the end of the batch
+        {WM_KEYDOWN, 'B', 0},
+    };
+    for (const auto &e : expected) {
+        if (e.message == 0) {
+            EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+            continue;
+        }
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << e.message;
+        EXPECT_EQ(e.message, msg.message);
+        EXPECT_EQ(hwnd, msg.hwnd);
+        EXPECT_EQ(e.wParam, msg.wParam) << e.message;
+        if (e.message == WM_MOUSEMOVE) {
+            EXPECT_EQ(e.lParam, msg.lParam);
+        }
+    }
+    EXPECT_EQ(2u, scripted::cursorMoves().size());
+    EXPECT_EQ(origin.x + 30, scripted::cursorPos().x);
+
+    // With no window there is nothing under the cursor to tell.
+    DestroyWindow(hwnd);
+    pump();
+    SetCursorPos(7, 8);
+    EXPECT_EQ(0u, scripted::pendingMessages());
+    EXPECT_EQ(3u, scripted::cursorMoves().size());
+}
+
 TEST_F(Scripted, MinimiseAndRestoreReportSizesAndEmptyPaints) {
     scripted::minimize();
     InvalidateRect(hwnd, nullptr, FALSE);

@@ -2,16 +2,14 @@
 // crossed by a yellow Z with a white edge. Built in code so no resource compiler is needed.
 #include "app_icon.h"
 
+#include "../common/resources.h"
+
 #include <SDL.h>
 
 #include <array>
 
 namespace zd::win32 {
 namespace {
-
-constexpr int kAppIconResource = 101;
-const HICON kAppIcon = reinterpret_cast<HICON>(uintptr_t(0x1C0));
-const HCURSOR kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t(0x1C1));
 
 // The sixteen colours of the classic 4-bit palette.
 constexpr uint32_t kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
@@ -61,20 +59,3 @@ void setApplicationIcon(SDL_Window *window, HICON icon) {
 }
 
 } // namespace zd::win32
-
-using namespace zd::win32;
-
-// The executable holds icon 101; the system's standard icon is drawn with the same picture.
-HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
-    if (lpIconName == MAKEINTRESOURCE(kAppIconResource) || (!hInstance && lpIconName == IDI_APPLICATION))
-        return kAppIcon;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-}
-
-// Only the standard cursors exist; every one of them is SDL's arrow.
-HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
-    if (!hInstance && IS_INTRESOURCE(lpCursorName)) return kArrowCursor;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-}

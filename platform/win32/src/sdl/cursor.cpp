@@ -31,9 +31,11 @@ BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
     return TRUE;
 }
 
+// A warp comes back as exactly one WM_MOUSEMOVE, as on the desktop (messages.cpp).
 BOOL WINAPI SetCursorPos(int X, int Y) {
     lastKnown = POINT{X, Y};
     if (!ensureVideo()) return TRUE;
+    beginCursorWarp(POINT{X, Y});
     if (SDL_WarpMouseGlobal(X, Y) != 0) {
         // No global warp on this driver: warp inside the newest window instead.
         if (Window *w = newestWindow()) {

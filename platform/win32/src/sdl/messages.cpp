@@ -1,6 +1,8 @@
 // The message queue: posted messages first, then SDL events turned into window messages, then
 // WM_QUIT once PostQuitMessage was called, then WM_PAINT for windows that need painting. Messages
-// reach the window procedure only through DispatchMessageA, on the calling thread.
+// reach the window procedure only through DispatchMessageA, on the calling thread. A cursor warp
+// comes back as exactly one WM_MOUSEMOVE, as on the desktop.
+#include "../common/message_params.h"
 #include "cursor_state.h"
 #include "keymap.h"
 #include "sdl_video.h"
@@ -8,10 +10,17 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <deque>
 
 namespace zd::win32 {
 namespace {
+
+// A cursor warp whose own motion may still come from SDL: where it went, and when.
+struct ExpectedEcho {
+    POINT target; // screen coordinates
+    Uint32 ticks;
+};
 
 struct MessageQueue {
     std::deque<MSG> posted;
@@ -20,7 +29,18 @@ struct MessageQueue {
     // WM_WINDOWPOSCHANGED points into this ring; an entry outlives its dispatch by many messages.
     WINDOWPOS positions[64] = {};
     unsigned nextPosition = 0;
+    // The SDL event type that marks a warp's place among SDL's events (0 until the first warp),
+    // and the warps passed in SDL's events whose motion has not come yet, oldest first.
+    Uint32 warpMarker = 0;
+    std::deque<ExpectedEcho> echoes;
 };
+
+// How long after its warp a motion still counts as the warp's own, and how many warps may wait
+// for theirs at once. A warp to where the cursor already is gets no motion at all, so the window
+// has to close on its own: within it, only a motion landing exactly on the target is dropped, and
+// a later move of the user to exactly that point moves nothing anyway.
+constexpr Uint32 kEchoWindowMs = 1000;
+constexpr size_t kMaxExpectedEchoes = 16;
 
 MessageQueue &queue() {
     static MessageQueue q;
@@ -57,10 +77,61 @@ WPARAM mouseKeyState(Uint32 buttons) {
     return mk;
 }
 
-LPARAM clientPoint(int x, int y) { return MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y))); }
+// Mouse motion. A warp comes back from SDL as motion to its target: SDL reports the warp itself
+// on drivers without a pointer of their own (offscreen), the display server does on the others
+// (none for a warp to where the pointer already is). SetCursorPos has already posted the one
+// WM_MOUSEMOVE a warp makes, so those reports are dropped here:
+//
+//   motion after a warp's marker            | what it is                                | delivered
+//   ----------------------------------------+-------------------------------------------+----------
+//   on a waiting warp's target, in its time | that warp's own; earlier ones never came  | no
+//   anywhere else                           | the user's; no warp's own is due any more | yes
+//
+// Motion already queued when the warp was made comes before its marker, so it is delivered.
+void expectEcho(const SDL_UserEvent &marker) {
+    auto &echoes = queue().echoes;
+    if (echoes.size() == kMaxExpectedEchoes) echoes.pop_front();
+    echoes.push_back(ExpectedEcho{POINT{LONG(reinterpret_cast<intptr_t>(marker.data1)),
+                                        LONG(reinterpret_cast<intptr_t>(marker.data2))},
+                                  marker.timestamp});
+}
 
-// Key messages: repeat count 1, the extended flag, bit 29 while Alt is held, bit 30 when the key
-// was already down (auto-repeat and every release), bit 31 on release. F10 is a system key.
+bool isWarpEcho(POINT screen, Uint32 ticks) {
+    auto &echoes = queue().echoes;
+    for (auto it = echoes.begin(); it != echoes.end(); ++it) {
+        if (SDL_TICKS_PASSED(ticks, it->ticks + kEchoWindowMs)) continue;
+        if (it->target.x == screen.x && it->target.y == screen.y) {
+            echoes.erase(echoes.begin(), it + 1);
+            return true;
+        }
+    }
+    echoes.clear();
+    return false;
+}
+
+// The window a motion belongs to. SDL's offscreen driver gives no window the mouse focus and
+// reports motion with window id 0: it goes to the newest window, like keys without a window.
+Window *motionWindow(Uint32 windowId) { return windowId ? findWindowBySdlId(windowId) : newestWindow(); }
+
+// Motion events that follow each other in SDL's queue become one WM_MOUSEMOVE at the last point,
+// as the desktop delivers a mouse move: the position as of when it is taken. A frame's worth of
+// motion then reaches mouse-look as one offset from the centre rather than as a run of offsets
+// that each count from it.
+void translateMotion(SDL_MouseMotionEvent e) {
+    Window *w = motionWindow(e.windowID);
+    if (!w) return;
+    POINT o = clientOrigin(*w);
+    if (isWarpEcho(POINT{o.x + e.x, o.y + e.y}, e.timestamp)) return;
+    SDL_Event next;
+    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           next.type == SDL_MOUSEMOTION && next.motion.windowID == e.windowID &&
+           SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        e = next.motion;
+    noteCursorPosition(POINT{o.x + e.x, o.y + e.y});
+    post(w->hwnd, WM_MOUSEMOVE, mouseKeyState(e.state), pointParam(e.x, e.y));
+}
+
+// Key messages carry the key's scan code and extended flag; message_params.h packs the rest.
 void translateKey(const SDL_KeyboardEvent &e) {
     Window *w = findWindowBySdlId(e.windowID);
     if (!w) w = newestWindow();
@@ -68,14 +139,8 @@ void translateKey(const SDL_KeyboardEvent &e) {
     if (!w || vk == 0) return;
     bool down = e.type == SDL_KEYDOWN;
     bool alt = (e.keysym.mod & KMOD_ALT) != 0;
-    DWORD lParam = 1u | (DWORD(e.keysym.scancode & 0xFF) << 16);
-    if (isExtendedKey(e.keysym.sym)) lParam |= 1u << 24;
-    if (alt) lParam |= 1u << 29;
-    if (!down || e.repeat) lParam |= 1u << 30;
-    if (!down) lParam |= 1u << 31;
-    bool system = alt || vk == VK_F10;
-    UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    post(w->hwnd, message, vk, LPARAM(lParam));
+    LPARAM lParam = keyParam(down, e.repeat != 0, alt, unsigned(e.keysym.scancode), isExtendedKey(e.keysym.sym));
+    post(w->hwnd, keyMessage(vk, down, alt), vk, lParam);
 }
 
 void translateButton(const SDL_MouseButtonEvent &e) {
@@ -91,7 +156,7 @@ void translateButton(const SDL_MouseButtonEvent &e) {
     }
     POINT o = clientOrigin(*w);
     noteCursorPosition(POINT{o.x + e.x, o.y + e.y});
-    post(w->hwnd, message, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)), clientPoint(e.x, e.y));
+    post(w->hwnd, message, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)), pointParam(e.x, e.y));
 }
 
 void translateWheel(const SDL_MouseWheelEvent &e) {
@@ -101,8 +166,8 @@ void translateWheel(const SDL_MouseWheelEvent &e) {
     int delta = int(notches * WHEEL_DELTA + (notches < 0 ? -0.5f : 0.5f));
     if (delta == 0) return;
     POINT o = clientOrigin(*w);
-    WPARAM wParam = MAKEWPARAM(WORD(mouseKeyState(SDL_GetMouseState(nullptr, nullptr))), WORD(SHORT(delta)));
-    post(w->hwnd, WM_MOUSEWHEEL, wParam, clientPoint(o.x + e.mouseX, o.y + e.mouseY)); // screen coordinates
+    WPARAM wParam = wheelParam(mouseKeyState(SDL_GetMouseState(nullptr, nullptr)), delta);
+    post(w->hwnd, WM_MOUSEWHEEL, wParam, pointParam(o.x + e.mouseX, o.y + e.mouseY)); // screen coordinates
 }
 
 void translateWindowEvent(const SDL_WindowEvent &e) {
@@ -137,13 +202,7 @@ void translate(const SDL_Event &e) {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: translateKey(e.key); break;
-    case SDL_MOUSEMOTION:
-        if (Window *w = findWindowBySdlId(e.motion.windowID)) {
-            POINT o = clientOrigin(*w);
-            noteCursorPosition(POINT{o.x + e.motion.x, o.y + e.motion.y});
-            post(w->hwnd, WM_MOUSEMOVE, mouseKeyState(e.motion.state), clientPoint(e.motion.x, e.motion.y));
-        }
-        break;
+    case SDL_MOUSEMOTION: translateMotion(e.motion); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: translateButton(e.button); break;
     case SDL_MOUSEWHEEL: translateWheel(e.wheel); break;
@@ -153,7 +212,9 @@ void translate(const SDL_Event &e) {
         // raises no SDL_QUIT of its own for a window's close button (see sdl_video.cpp).
         if (Window *w = newestWindow()) post(w->hwnd, WM_CLOSE, 0, 0);
         break;
-    default: break;
+    default:
+        if (e.type == queue().warpMarker && e.type != 0) expectEcho(e.user);
+        break;
     }
 }
 
@@ -182,6 +243,33 @@ bool takePosted(MSG &out, HWND hWnd, UINT minMsg, UINT maxMsg, bool remove) {
 }
 
 } // namespace
+
+void beginCursorWarp(POINT screen) {
+    if (!videoStarted()) return;
+    // One warp, one WM_MOUSEMOVE, also for a warp to where the cursor already is: posted now, so
+    // it comes after every message queued before the warp and before any motion after it.
+    if (Window *w = newestWindow()) {
+        POINT o = clientOrigin(*w);
+        post(w->hwnd, WM_MOUSEMOVE, mouseKeyState(SDL_GetMouseState(nullptr, nullptr)),
+             pointParam(screen.x - o.x, screen.y - o.y));
+    }
+    // The marker goes behind whatever input the display server has reported so far, so that input
+    // stays the user's, and ahead of what SDL reports of the warp.
+    MessageQueue &q = queue();
+    if (q.warpMarker == 0) {
+        Uint32 type = SDL_RegisterEvents(1);
+        if (type == Uint32(-1)) return;
+        q.warpMarker = type;
+    }
+    SDL_PumpEvents();
+    SDL_Event marker{};
+    marker.type = q.warpMarker;
+    marker.user.timestamp = SDL_GetTicks();
+    marker.user.data1 = reinterpret_cast<void *>(intptr_t(screen.x));
+    marker.user.data2 = reinterpret_cast<void *>(intptr_t(screen.y));
+    SDL_PushEvent(&marker);
+}
+
 } // namespace zd::win32
 
 using namespace zd::win32;
@@ -265,7 +353,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM lParam) {
         }
         if (pos && !(pos->flags & SWP_NOMOVE) && findWindow(hWnd)) {
             POINT o = clientOrigin(*w);
-            w->proc(hWnd, WM_MOVE, 0, MAKELPARAM(WORD(SHORT(o.x)), WORD(SHORT(o.y))));
+            w->proc(hWnd, WM_MOVE, 0, pointParam(o.x, o.y));
         }
         return 0;
     }

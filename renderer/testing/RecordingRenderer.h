@@ -1,50 +1,55 @@
-// A renderer for the framework's tests that draws nothing and records the 2D drawing the overlay
-// and widgets do: the ortho setup and every immediate draw with copies of its vertices. Resource
-// creation hands out increasing handles so callers that make textures keep working.
+// A renderer for tests that draws nothing and records the 2D drawing widgets and the overlay ask
+// of it: the ortho setups, every immediate draw with a copy of its vertices, states and colour,
+// and every texture created with a copy of its pixels. Every creation hands out the next handle,
+// so callers that make resources keep working; the font operations are the base class's own.
 #pragma once
 
-#include "renderer/Renderer.h"
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "image/Image.h"
+#include "renderer/Renderer.h"
+
 struct RecordedDraw {
-    bool textured = false;
-    int primitive = 0;
-    std::vector<float> vertices;  // 2 floats per vertex for colored draws, 4 for textured ones
-    int vertexCount = 0;
-    TextureID texture = HANDLE_NONE;
-    SamplerStateID sampler = HANDLE_NONE;
-    BlendStateID blend = HANDLE_NONE;
-    DepthStateID depth = HANDLE_NONE;
-    std::vector<float> color;  // empty for none (white)
+    bool textured;
+    int primitive;
+    std::vector<float> vertices;  // x, y per coloured vertex; x, y, u, v per textured one
+    int vertexCount;
+    TextureID texture;
+    SamplerStateID sampler;
+    BlendStateID blend;
+    DepthStateID depth;
+    bool hasColor;
+    float color[4];  // white when the draw gave none
+
+    float x(int i) const { return vertices[size_t(i) * (textured ? 4 : 2)]; }
+    float y(int i) const { return vertices[size_t(i) * (textured ? 4 : 2) + 1]; }
+};
+
+struct RecordedTexture {
+    int width, height;
+    Format format;
+    SamplerStateID sampler;
+    std::vector<uint8_t> pixels;
 };
 
 class RecordingRenderer : public Renderer {
 public:
     std::vector<RecordedDraw> draws;
-    std::vector<std::vector<float>> orthos;
+    std::vector<std::vector<float>> orthos;  // left, right, top, bottom per setOrtho2D
+    std::vector<RecordedTexture> createdTextures;
+    bool failTextures = false;  // createTexture returns -1 and records nothing while set
     int nextHandle = 0;
 
-    // The text the frame counter and the widgets drew, decoded from the textured draws of a font
-    // made by addDecodingFont: each glyph's left texture coordinate is its byte value / 256.
-    std::string drawnText(size_t fromDraw = 0) const {
-        std::string text;
-        for (size_t i = fromDraw; i < draws.size(); i++) {
-            const RecordedDraw &d = draws[i];
-            if (!d.textured || d.primitive != PRIMITIVE_TRIANGLE_LIST) continue;
-            for (int v = 0; v + 5 < d.vertexCount; v += 6) text += char(int(d.vertices[v * 4 + 2] * 256.0f + 0.5f));
-        }
-        return text;
-    }
-    FontID addDecodingFont() {
-        Font font = {};
-        for (int c = 0; c < 256; c++) font.glyphs[c] = Glyph{c / 256.0f, 0, (c + 1) / 256.0f, 1, 1.0f};
-        font.texture = nextHandle++;
-        return fonts.add(font);
-    }
+    void clear() { draws.clear(); }
 
-    TextureID createTexture(Image &, SamplerStateID, uint32_t) override { return nextHandle++; }
+    // The text drawn with a font made by addDecodingFont, decoded from the textured draws from
+    // the given one on: each glyph's left texture coordinate is its byte value / 256.
+    std::string drawnText(size_t fromDraw = 0) const;
+    FontID addDecodingFont();
+
+    TextureID createTexture(Image &image, SamplerStateID sampler, uint32_t) override;
     TextureID createRenderTarget(int, int, int, int, Format, int, SamplerStateID, uint32_t) override {
         return nextHandle++;
     }
@@ -85,32 +90,19 @@ public:
     void setOrtho2D(float left, float right, float top, float bottom) override {
         orthos.push_back({left, right, top, bottom});
     }
-    void drawColored(int primitive, const void *vertices, int vertexCount, BlendStateID blend, DepthStateID depth,
+    void drawColored(int primitive, const void *vertices, int count, BlendStateID blend, DepthStateID depth,
                      const float *color) override {
-        record(false, primitive, vertices, vertexCount, 2, HANDLE_NONE, HANDLE_NONE, blend, depth, color);
+        record(false, primitive, vertices, count, HANDLE_NONE, HANDLE_NONE, blend, depth, color);
     }
-    void drawTexturedPrims(int primitive, const void *vertices, int vertexCount, TextureID texture,
+    void drawTexturedPrims(int primitive, const void *vertices, int count, TextureID texture,
                            SamplerStateID sampler, BlendStateID blend, DepthStateID depth,
                            const float *color) override {
-        record(true, primitive, vertices, vertexCount, 4, texture, sampler, blend, depth, color);
+        record(true, primitive, vertices, count, texture, sampler, blend, depth, color);
     }
     void flushCommands() override {}
     void waitForGpu() override {}
 
 private:
-    void record(bool textured, int primitive, const void *vertices, int count, int floatsPerVertex, TextureID texture,
-                SamplerStateID sampler, BlendStateID blend, DepthStateID depth, const float *color) {
-        RecordedDraw d;
-        d.textured = textured;
-        d.primitive = primitive;
-        const float *v = static_cast<const float *>(vertices);
-        d.vertices.assign(v, v + count * floatsPerVertex);
-        d.vertexCount = count;
-        d.texture = texture;
-        d.sampler = sampler;
-        d.blend = blend;
-        d.depth = depth;
-        if (color) d.color.assign(color, color + 4);
-        draws.push_back(d);
-    }
+    void record(bool textured, int primitive, const void *vertices, int count, TextureID texture,
+                SamplerStateID sampler, BlendStateID blend, DepthStateID depth, const float *color);
 };
