@@ -54,6 +54,29 @@ protected:
         device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         device->Draw(3, 0);
     }
+    // Makes a 32 x 16 swap chain on a hidden GL window, lets `draw` fill its back buffer, presents,
+    // and hands the window's own pixels (GL rows, bottom first) to `check`. The context lives on
+    // the window until the device is gone, so the device goes first.
+    template <typename Draw, typename Check> void presentOnWindow(Draw draw, Check check) {
+        SDL_Window *window = SDL_CreateWindow("present", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        testWindowSurface = window;
+        {
+            Com<IDXGISwapChain> swap(chain(32, 16));
+            ASSERT_NE(swap.p, nullptr);
+            Com<ID3D10Texture2D> back;
+            ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+            Com<ID3D10RenderTargetView> rtv;
+            ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
+            draw(rtv.p);
+            ASSERT_EQ(swap->Present(0, 0), S_OK);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            check();
+            device->ClearState();
+        }
+        GlDeviceTest::TearDown();
+        SDL_DestroyWindow(window);
+    }
     Com<IDXGIFactory> factory;
     Com<ID3D10VertexShader> vs;
     Com<ID3D10PixelShader> ps;
@@ -133,58 +156,33 @@ TEST_F(SwapChainTest, BackBufferReadsBackTopRowFirstAndResizes) {
 }
 
 TEST_F(SwapChainTest, PresentFlipsTheBackBufferOntoTheWindowSurface) {
-    SDL_Window *window = SDL_CreateWindow("present", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    testWindowSurface = window;
-    {
-        Com<IDXGISwapChain> swap(chain(32, 16));
-        ASSERT_NE(swap.p, nullptr);
-        Com<ID3D10Texture2D> back;
-        ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
-        Com<ID3D10RenderTargetView> rtv;
-        ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
-        drawHalves(rtv, 32, 16);
-        ASSERT_EQ(swap->Present(0, 0), S_OK);
-        // GL's window rows count from the bottom: the top of the picture is the last row.
-        uint32_t bottom = 0, top = 0;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadPixels(4, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &bottom);
-        glReadPixels(4, 15, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &top);
-        EXPECT_EQ(top & 0xffffff, 0x00ff00u);
-        EXPECT_EQ(bottom & 0xffffff, 0x0000ffu);
-        device->ClearState();
-    }
-    GlDeviceTest::TearDown();  // the context lives on the window until the device is gone
-    SDL_DestroyWindow(window);
+    presentOnWindow([&](ID3D10RenderTargetView *rtv) { drawHalves(rtv, 32, 16); },
+                    [] {
+                        // GL's window rows count from the bottom: the top of the picture is the last row.
+                        uint32_t bottom = 0, top = 0;
+                        glReadPixels(4, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &bottom);
+                        glReadPixels(4, 15, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &top);
+                        EXPECT_EQ(top & 0xffffff, 0x00ff00u);
+                        EXPECT_EQ(bottom & 0xffffff, 0x0000ffu);
+                    });
 }
 
 // Present copies bytes: a mid grey stays mid grey on the window, also where the window surface is
 // sRGB-capable (X servers' visuals are; the offscreen driver's are not, so CTest also runs this
 // case on an X server).
 TEST_F(SwapChainTest, PresentLeavesTheBackBufferBytesUnchanged) {
-    SDL_Window *window = SDL_CreateWindow("present", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    testWindowSurface = window;
-    {
-        Com<IDXGISwapChain> swap(chain(32, 16));
-        ASSERT_NE(swap.p, nullptr);
-        Com<ID3D10Texture2D> back;
-        ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
-        Com<ID3D10RenderTargetView> rtv;
-        ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
-        const float grey[4] = {0.5f, 0.25f, 0.75f, 1.0f};
-        device->ClearRenderTargetView(rtv, grey);
-        ASSERT_EQ(swap->Present(0, 0), S_OK);
-        uint8_t pixel[4] = {};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        EXPECT_NEAR(pixel[0], 128, 1);
-        EXPECT_NEAR(pixel[1], 64, 1);
-        EXPECT_NEAR(pixel[2], 191, 1);
-        device->ClearState();
-    }
-    GlDeviceTest::TearDown();
-    SDL_DestroyWindow(window);
+    presentOnWindow(
+        [&](ID3D10RenderTargetView *rtv) {
+            const float grey[4] = {0.5f, 0.25f, 0.75f, 1.0f};
+            device->ClearRenderTargetView(rtv, grey);
+        },
+        [] {
+            uint8_t pixel[4] = {};
+            glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            EXPECT_NEAR(pixel[0], 128, 1);
+            EXPECT_NEAR(pixel[1], 64, 1);
+            EXPECT_NEAR(pixel[2], 191, 1);
+        });
 }
 
 TEST_F(SwapChainTest, WindowWithoutOpenGlFallsBackToOffScreenRendering) {
