@@ -141,11 +141,15 @@ bool D3D10App::captureScreenshot(Image &image) {
         desc.Usage = D3D10_USAGE_DEFAULT;
         desc.CPUAccessFlags = 0;
         ID3D10Texture2D *resolved = nullptr;
-        if (SUCCEEDED(device->CreateTexture2D(&desc, nullptr, &resolved)) && resolved) {
-            device->ResolveSubresource(resolved, 0, backBuffer, 0, backBufferFormat);
-            device->CopyResource(staging, resolved);
-            resolved->Release();
+        // A multisampled back buffer cannot be copied into the staging texture as it is: without
+        // the resolve texture the staging texture would hold no frame, so there is no screenshot.
+        if (FAILED(device->CreateTexture2D(&desc, nullptr, &resolved)) || !resolved) {
+            staging->Release();
+            return false;
         }
+        device->ResolveSubresource(resolved, 0, backBuffer, 0, backBufferFormat);
+        device->CopyResource(staging, resolved);
+        resolved->Release();
     } else {
         device->CopyResource(staging, backBuffer);
     }

@@ -53,7 +53,7 @@ protected:
 
 private:
     bool scanDisplayModes(IDXGIOutput *output, DXGI_RATIONAL &refresh);
-    bool createAppWindow(IDXGIOutput *output);
+    bool createAppWindow(const DXGI_OUTPUT_DESC *outputDesc);
     void chooseSampleCount();
     void createDefaultStates();
 };

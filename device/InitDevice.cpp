@@ -45,11 +45,14 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
         showError("No outputs found");
         return false;
     }
+    // The output's monitor, whose work area the window is centred in.
+    DXGI_OUTPUT_DESC outputDesc = {};
+    const bool haveOutputDesc = SUCCEEDED(output.p->GetDesc(&outputDesc));
 
     DXGI_RATIONAL refresh = {60, 1};
     scanDisplayModes(output.p, refresh);
 
-    if (!createAppWindow(output.p)) return false;
+    if (!createAppWindow(haveOutputDesc ? &outputDesc : nullptr)) return false;
     RECT client = {0, 0, 0, 0};
     GetClientRect(hwnd, &client);
 
@@ -126,7 +129,7 @@ bool D3D10App::scanDisplayModes(IDXGIOutput *output, DXGI_RATIONAL &refresh) {
     return !modes.empty();
 }
 
-bool D3D10App::createAppWindow(IDXGIOutput *output) {
+bool D3D10App::createAppWindow(const DXGI_OUTPUT_DESC *outputDesc) {
     char title[256];
     std::snprintf(title, sizeof title, "%s (%dx%d)", getTitle(), width, height);
 
@@ -141,11 +144,10 @@ bool D3D10App::createAppWindow(IDXGIOutput *output) {
         w = rect.right - rect.left;
         h = rect.bottom - rect.top;
 
-        DXGI_OUTPUT_DESC desc = {};
         MONITORINFO info = {};
         info.cbSize = sizeof info;
         // Without the monitor's work area the window keeps its size at the screen's origin.
-        if (SUCCEEDED(output->GetDesc(&desc)) && GetMonitorInfoA(desc.Monitor, &info)) {
+        if (outputDesc && GetMonitorInfoA(outputDesc->Monitor, &info)) {
             const RECT &work = info.rcWork;
             if (w > work.right - work.left) w = work.right - work.left;
             if (h > work.bottom - work.top) h = work.bottom - work.top;

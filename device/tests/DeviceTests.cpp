@@ -5,6 +5,8 @@
 
 #include "device/D3D10App.h"
 #include "framework/MainLoop.h"
+#include "gui/controls/Dialog.h"
+#include "gui/controls/Slider.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 
@@ -139,6 +141,8 @@ TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize)
         ASSERT_EQ(scripted::windows().size(), 1u);
         const scripted::WindowRecord &w = scripted::windows()[0];
         EXPECT_EQ(w.className, "Tarvo");
+        // The output's monitor is read first, full screen too; an empty mode list is asked once.
+        EXPECT_EQ(scripted_dxgi::outputCalls(), (std::vector<std::string>{"GetDesc", "GetDisplayModeList"}));
         EXPECT_EQ(w.titles.front(), "Probe (" + std::to_string(c.width) + "x" + std::to_string(c.height) + ")");
         const int ww = w.rect.right - w.rect.left, wh = w.rect.bottom - w.rect.top;
         if (c.fullscreen) {
@@ -356,6 +360,149 @@ TEST_F(Device, AScreenshotThatCannotBeMappedFailsAndLeavesNothingBehind) {
     EXPECT_EQ(device->liveObjects(), before);
     EXPECT_EQ(methods(*device, {"CreateTexture2D", "ResolveSubresource", "CopyResource"}),
               (std::vector<std::string>{"CreateTexture2D", "CreateTexture2D", "ResolveSubresource", "CopyResource"}));
+}
+
+TEST_F(Device, AScreenshotWithoutItsResolveTextureFailsWithoutCopying) {
+    probe->antiAliasSamples = 4;
+    ASSERT_TRUE(create());
+    auto *device = scripted_dxgi::device();
+    const int before = device->liveObjects();
+    device->clearCalls();
+    // The staging texture is made; the resolve texture is not.
+    device->failTextureAfter = 1;
+    Image image;
+    EXPECT_FALSE(probe->captureScreenshot(image));
+    EXPECT_EQ(device->liveObjects(), before);
+    EXPECT_EQ(methods(*device, {"CreateTexture2D", "ResolveSubresource", "CopyResource", "Map"}),
+              (std::vector<std::string>{"CreateTexture2D", "CreateTexture2D"}));
+}
+
+// D3D10App's own options-dialog steps, on the dialog BaseApp builds.
+class DialogApp : public D3D10App {
+public:
+    const char *getTitle() const override { return "Dialog"; }
+    void renderFrame() override {}
+    void onDropDownChanged(DropDownList *list) override {
+        changes.push_back({list, list->getSelectedItem(), renderer != nullptr});
+    }
+    struct Change {
+        DropDownList *list;
+        int selected;
+        bool rendererMade;
+    };
+    std::vector<Change> changes;
+};
+
+class OptionsDialogSteps : public Device {
+protected:
+    void SetUp() override {
+        Device::SetUp();
+        delete probe;
+        probe = nullptr;
+        dialogApp = new DialogApp();
+        app = dialogApp;
+        dialogApp->hInstance = reinterpret_cast<HINSTANCE>(0x400000);
+        dialogApp->width = 640, dialogApp->height = 480;
+        dialogApp->fullscreenWidth = 1024, dialogApp->fullscreenHeight = 768;
+        dialogApp->fullscreen = false;
+        dialogApp->antiAliasSamples = 0;
+        dialogApp->depthBits = 0;
+        dialogApp->buildOptionsDialog();
+    }
+    bool create() { return dialogApp->checkCapabilities() && dialogApp->createDevice(); }
+    std::vector<std::string> items() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < dialogApp->resolutionList->getItemCount(); i++)
+            out.push_back(dialogApp->resolutionList->getItem(i));
+        return out;
+    }
+    std::vector<int> selections(DropDownList *list) const {
+        std::vector<int> out;
+        for (const auto &c : dialogApp->changes)
+            if (c.list == list) out.push_back(c.selected);
+        return out;
+    }
+
+    DialogApp *dialogApp = nullptr;
+};
+
+TEST_F(OptionsDialogSteps, TheResolutionListHoldsEachSizeOnceWithTheConfiguredOneSelected) {
+    using scripted_dxgi::mode;
+    struct {
+        const char *name;
+        std::vector<DXGI_MODE_DESC> modes;
+        std::vector<std::string> items;
+        int selected;               // after the refill
+        std::vector<int> notified;  // the selections the listener was told of
+    } cases[] = {
+        {"three rates of the configured size",
+         {mode(1024, 768, 60), mode(800, 600, 60), mode(1024, 768, 75), mode(640, 400, 60), mode(1024, 768, 85)},
+         {"1024x768", "800x600"}, 0, {0, 0, 0}},
+        {"first appearance orders the list",
+         {mode(1280, 1024, 60), mode(800, 600, 60), mode(1280, 1024, 75)}, {"1280x1024", "800x600"}, 7, {}},
+        {"nothing of 640x480 or more", {mode(639, 480, 60), mode(640, 479, 60)}, {}, 7, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Entries of an earlier cycle go; the selection index stays unless a mode matches.
+        dialogApp->resolutionList->addItem("320x200");
+        dialogApp->resolutionList->selectItem(7);
+        scripted_dxgi::script().modes = c.modes;
+        ASSERT_TRUE(create());
+        EXPECT_EQ(items(), c.items);
+        EXPECT_EQ(dialogApp->resolutionList->getSelectedItem(), c.selected);
+        EXPECT_EQ(selections(dialogApp->resolutionList), c.notified);
+    }
+}
+
+TEST_F(OptionsDialogSteps, TheAntiAliasingEntryIsTheSampleCountObtained) {
+    struct {
+        int requested;
+        std::vector<UINT> supported;
+        int entry;
+    } cases[] = {
+        {0, {1, 2, 4, 8}, 0},
+        {1, {1, 2, 4, 8}, 0},
+        {8, {1, 2, 4}, 2},
+        {6, {1, 2, 4, 6, 8}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.requested);
+        TearDown();
+        SetUp();
+        scripted_dxgi::script().sampleCounts = c.supported;
+        dialogApp->antiAliasSamples = c.requested;
+        ASSERT_TRUE(create());
+        EXPECT_EQ(dialogApp->antiAliasList->getSelectedItem(), c.entry);
+        const auto told = selections(dialogApp->antiAliasList);
+        EXPECT_EQ(told, std::vector<int>{c.entry});
+        for (const auto &change : dialogApp->changes) {
+            if (change.list == dialogApp->antiAliasList) {
+                EXPECT_TRUE(change.rendererMade);
+            }
+        }
+    }
+}
+
+TEST_F(OptionsDialogSteps, AFullScreenCycleStartsMouseLookUnlessTheDialogIsShown) {
+    struct {
+        bool fullscreen, dialogShown, captured;
+    } cases[] = {
+        {true, false, true},
+        {true, true, false},
+        {false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.fullscreen ? "full screen" : "windowed") + (c.dialogShown ? ", dialog shown" : ""));
+        TearDown();
+        SetUp();
+        dialogApp->fullscreen = c.fullscreen;
+        dialogApp->optionsDialog->setVisible(c.dialogShown);
+        ASSERT_TRUE(create());
+        EXPECT_EQ(dialogApp->mouseCaptured, c.captured);
+    }
 }
 
 }  // namespace

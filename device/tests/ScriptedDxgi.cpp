@@ -13,6 +13,7 @@ namespace {
 
 Script theScript;
 SwapChainRecord theSwapChain;
+std::vector<std::string> theOutputCalls;
 bool made = false;
 UINT mwaFlags = 0;
 HWND mwaWindow = nullptr;
@@ -43,12 +44,14 @@ private:
 class Output final : public Counted<IDXGIOutput> {
 public:
     HRESULT GetDesc(DXGI_OUTPUT_DESC *d) override {
+        theOutputCalls.push_back("GetDesc");
         *d = {};
         d->AttachedToDesktop = TRUE;
         d->Monitor = zdMonitorForDisplay(0);
         return S_OK;
     }
     HRESULT GetDisplayModeList(DXGI_FORMAT format, UINT, UINT *count, DXGI_MODE_DESC *modes) override {
+        theOutputCalls.push_back("GetDisplayModeList");
         if (format != DXGI_FORMAT_R8G8B8A8_UNORM) {
             *count = 0;
             return S_OK;
@@ -175,7 +178,15 @@ HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT, UINT count, UINT *lev
     return S_OK;
 }
 
+HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC *desc, const D3D10_SUBRESOURCE_DATA *data,
+                                ID3D10Texture2D **out) {
+    if (failTextureAfter == 0) failNext("CreateTexture2D");
+    if (failTextureAfter >= 0) --failTextureAfter;
+    return RecordingDevice::CreateTexture2D(desc, data, out);
+}
+
 Script &script() { return theScript; }
+const std::vector<std::string> &outputCalls() { return theOutputCalls; }
 SwapChainRecord &swapChain() { return theSwapChain; }
 bool swapChainMade() { return made; }
 UINT associationFlags() { return mwaFlags; }
@@ -186,6 +197,7 @@ int liveObjects() { return live; }
 void reset() {
     theScript = Script();
     theSwapChain = SwapChainRecord();
+    theOutputCalls.clear();
     made = false;
     mwaFlags = 0;
     mwaWindow = nullptr;

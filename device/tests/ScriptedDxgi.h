@@ -30,10 +30,16 @@ struct SwapChainRecord {
 class Device : public zd::testing::RecordingDevice {
 public:
     HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT count, UINT *levels) override;
+    // With n >= 0, the CreateTexture2D after the next n fails.
+    HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC *desc, const D3D10_SUBRESOURCE_DATA *data,
+                            ID3D10Texture2D **out) override;
     std::vector<UINT> asked;
+    int failTextureAfter = -1;
 };
 
 Script &script();
+// The output's calls, in order: "GetDesc", "GetDisplayModeList".
+const std::vector<std::string> &outputCalls();
 // Everything of the last run: the swap chain made (if any), the window association, and the
 // device, which stays readable after the app released it, until reset().
 SwapChainRecord &swapChain();
