@@ -11,7 +11,8 @@ Slider::Slider(float x, float y, float w, float h, float minV, float maxV, float
 }
 
 void Slider::setValue(float v) {
-    if (v < minValue) v = minValue;
+    // A value that is not a number (a corrupt setting) lies within no bounds: the lower one holds.
+    if (!(v >= minValue)) v = minValue;
     if (v > maxValue) v = maxValue;
     value = v;
 }

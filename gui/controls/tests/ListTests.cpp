@@ -2,6 +2,8 @@
 // leaving the slider, the list's rows above and below, arrow box, wheel and keys.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "gui/controls/Slider.h"
 #include "renderer/testing/RecordingRenderer.h"
 
@@ -45,6 +47,11 @@ TEST(Slider, ConstructionAndSetValueClampQuietly) {
     high.setValue(-1);
     EXPECT_FLOAT_EQ(high.getValue(), 0.0005f);
     EXPECT_EQ(counter.changes, 0);
+    // A stored value that is not a number still leaves the slider within its bounds.
+    Slider corrupt(0, 80, 300, 24, 0.0005f, 0.01f, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(corrupt.getValue(), 0.0005f);
+    high.setValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(high.getValue(), 0.0005f);
 }
 
 TEST(Slider, DragFollowsThePointerUntilTheRelease) {
