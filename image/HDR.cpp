@@ -48,7 +48,12 @@ int parseCount(const char *s) {
 
 // Parses the resolution line out of the first bytes; returns the offset of the pixel data or -1.
 long parseResolution(char *text, size_t length, int &width, int &height) {
-    text[length < HEADER_SCAN ? length : HEADER_SCAN - 1] = '\0';
+    const size_t last = length < HEADER_SCAN ? length : HEADER_SCAN - 1;
+    // Only the bytes before the last one are searched; the last one is remembered, because a
+    // header may end exactly there with the resolution line's line end. A file that stops
+    // before it counts as a digit there: the line does not end within the file.
+    const char lastByte = last < length ? text[last] : '0';
+    text[last] = '\0';
     const char *y = strstr(text, "-Y ");
     const char *x = strstr(text, "+X ");
     if (y == nullptr || x == nullptr) return -1;
@@ -57,7 +62,9 @@ long parseResolution(char *text, size_t length, int &width, int &height) {
     const char *p = x + 3;
     while (*p == ' ') p++;
     while (*p >= '0' && *p <= '9') p++;
-    if (*p == '\0') return -1;  // the resolution line does not end within the scanned bytes
+    // Stopped at the end of the scanned bytes: the line ends there only if the byte that the
+    // terminator replaced is not a digit (and the file went on that far).
+    if (size_t(p - text) == last && lastByte >= '0' && lastByte <= '9') return -1;
     return long(p + 1 - text);
 }
 

@@ -72,6 +72,28 @@ TEST(HDRRead, ResolutionLineAndBothEncodings) {
     EXPECT_EQ(big.height, 512);
 }
 
+TEST(HDRRead, ResolutionLineEndingInTheLastScannedByte) {
+    // Only the first 256 bytes are examined; a header of exactly that length ends with the
+    // resolution line's line end in the last of them, and the pixels follow at byte 256.
+    auto file = [](char lastByte) {
+        const std::string resolution = "-Y 2 +X 2";
+        std::string text = "#?RADIANCE\n#";
+        text += std::string(255 - text.size() - resolution.size() - 1, 'x');
+        text += "\n" + resolution + lastByte;
+        Bytes f(text.begin(), text.end());
+        for (int i = 0; i < 16; i++) f.push_back(uint8_t(i + 1));
+        return f;
+    };
+    ASSERT_EQ(file('\n').size(), 256u + 16u);
+    Image image;
+    ASSERT_TRUE(load(image, file('\n'), "hdr"));
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 2);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(image.pixels[i], i + 1) << i;
+    // A digit there means the width goes on past the examined bytes: no resolution line.
+    expectRefused(file('0'), "hdr");
+}
+
 TEST(HDRRead, NarrowOrUnmarkedDataIsFlat) {
     // Width 7: even data that starts 2, 2 is taken as flat quadruples.
     Bytes rgbe(7 * 2 * 4, 9);
