@@ -83,7 +83,8 @@ void copyCameraToClipboard(const BaseApp &app) {
     // Whatever the clipboard held is gone, even when the text cannot be stored.
     EmptyClipboard();
 
-    // Five numbers of at most 40 characters each and the fixed text fit with room to spare.
+    // Five numbers of at most 56 characters each (a float's largest magnitude has 39 digits
+    // before the 15 decimals) and the fixed text fit with room to spare.
     char text[512];
     int length = std::snprintf(text, sizeof text, "camPos = vec3(%.15ff, %.15ff, %.15ff);\r\nwx = %.15ff;\r\nwy = %.15ff;\r\n",
                                (double) app.camPos.x, (double) app.camPos.y, (double) app.camPos.z, (double) app.wx,
