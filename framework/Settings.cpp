@@ -2,6 +2,7 @@
 // back. The benchmark key is read but never written; the windowed size only outside full screen.
 #include "framework/BaseApp.h"
 
+#include <cmath>
 #include <cstring>
 
 void BaseApp::loadSettings() {
@@ -14,6 +15,9 @@ void BaseApp::loadSettings() {
     showFPS = config.getBool("ShowFPS", true);
     invertMouse = config.getBool("InvertMouse", false);
     mouseSensitivity = config.getFloat("MouseSensibility", 0.003f);
+    // The value is raw bits from the registry: one that is no finite number (a damaged setting)
+    // would turn the camera by NaN on the first mouse move, so it reads as the default.
+    if (!std::isfinite(mouseSensitivity)) mouseSensitivity = 0.003f;
     fullscreenWidth = config.getInt("FullscreenWidth", 640);
     fullscreenHeight = config.getInt("FullscreenHeight", 480);
     fullscreen = config.getBool("Fullscreen", false);

@@ -282,6 +282,18 @@ TEST_F(Settings, StoredBitsReadBackAsTheirValues) {
     EXPECT_EQ(scripted::registryDword(kKey, "InvertMouse"), std::optional<DWORD>(1));
 }
 
+// A sensitivity whose bits are no number (a damaged value) would turn the camera by NaN or
+// infinity on the first mouse move and leave nothing on the screen: it reads as the default.
+TEST_F(Settings, ASensitivityThatIsNoNumberReadsAsTheDefault) {
+    for (DWORD bits : {DWORD(0x7FC00000), DWORD(0x7F800000), DWORD(0xFF800000)}) {  // NaN, +inf, -inf
+        SCOPED_TRACE(bits);
+        scripted::reset();
+        scripted::setRegistryDword(kKey, "MouseSensibility", bits);
+        Seen seen = runOnce();
+        EXPECT_EQ(seen.mouseSensitivity, 0.003f);
+    }
+}
+
 TEST_F(Settings, ASecondRunThatChangesNothingWritesNothing) {
     runOnce();
     auto first = scripted::registryValues(kKey);
