@@ -1,6 +1,7 @@
 // .shd files: splitting at the markers (header, line values, CR/LF), the messages of a missing
 // file and of a compile error (which must name the file's own line), and the reflection-based
 // constants and bindings of compiled shaders.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,60 @@ TEST_F(ShaderBindingTest, CommitBindsStagesAndTheirConstantBuffers) {
         "PSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[2][0]) + "])",
     };
     EXPECT_EQ(device.texts(), expected);
+}
+
+// A geometry stage between the two others: each name is one record, with the entries of every
+// stage that declares it, and each stage keeps its own slots.
+TEST_F(ShaderBindingTest, GeometryStageJoinsTheRecordsOfBothNeighbours) {
+    ShaderID three = renderer->createShader(
+        "float4 a; float4 b; float4 main(float4 p: Position): SV_Position { return p * a + b; }",
+        "float4 b; float4 c; Texture2D T: register(t2); SamplerState S: register(s4);\n"
+        "struct V { float4 p: SV_Position; };\n"
+        "[maxvertexcount(3)] void main(triangle V i[3], inout TriangleStream<V> o) {"
+        " for (int k = 0; k < 3; ++k) { V v = i[k]; v.p = v.p * b + c + T.SampleLevel(S, float2(0, 0), 0);"
+        " o.Append(v); } }",
+        "float4 c; float4 a; Texture2D T: register(t5); SamplerState S: register(s0);"
+        "float4 main(float4 p: SV_Position): SV_Target { return a + c + T.Sample(S, p.xy); }",
+        0, 0, 0, nullptr, nullptr, "three.shd");
+    ASSERT_GE(three, 0) << (shownErrors.empty() ? "" : shownErrors[0]);
+    const Shader &s = renderer->shaders[three];
+    struct Expected {
+        const char *name;
+        int buffer[3];
+    } constants[] = {{"a", {0, -1, 0}}, {"b", {0, 0, -1}}, {"c", {-1, 0, 0}}};
+    ASSERT_EQ(s.constantCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(constants[i].name);
+        EXPECT_STREQ(s.constants[i].name, constants[i].name);
+        for (int stage = 0; stage < 3; ++stage) {
+            EXPECT_EQ(s.constants[i].bufferIndex[stage], constants[i].buffer[stage]);
+            EXPECT_EQ(s.constants[i].storage[stage] != nullptr, constants[i].buffer[stage] >= 0);
+        }
+    }
+    ASSERT_EQ(s.textureBindingCount, 1);
+    ASSERT_EQ(s.samplerBindingCount, 1);
+    EXPECT_EQ(std::vector<int>(s.textureBindings[0].bindPoint, s.textureBindings[0].bindPoint + 3),
+              (std::vector<int>{-1, 2, 5}));
+    EXPECT_EQ(std::vector<int>(s.samplerBindings[0].bindPoint, s.samplerBindings[0].bindPoint + 3),
+              (std::vector<int>{-1, 4, 0}));
+
+    TextureID t = wrapped2D();
+    SamplerStateID point = renderer->createSamplerState(FILTER_POINT, 0, 0, 0, 0, 1, 0);
+    renderer->setShader(three);
+    renderer->bindTextureWithSampler("T", t, point);
+    const float value[4] = {1, 2, 3, 4};
+    renderer->setConstantBytes("b", value, 16);
+    device.clearCalls();
+    renderer->commitState();
+    const std::string view = device.nameOf(renderer->textures[t].shaderResourceView);
+    const std::string sampler = device.nameOf(renderer->samplerStates[point]);
+    const std::vector<std::string> bindings = {
+        "GSSetShaderResources(2, 1, [" + view + "])", "PSSetShaderResources(5, 1, [" + view + "])",
+        "GSSetSamplers(2, 1, [" + sampler + "])", "PSSetSamplers(5, 1, [" + sampler + "])"};
+    const auto calls = device.texts();
+    for (const auto &call : bindings)
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    EXPECT_EQ(device.count("UpdateSubresource"), 2u);  // "b" lives in the vertex and geometry stages
 }
 
 }  // namespace

@@ -203,4 +203,54 @@ TEST_F(TextureTest, ResizeRenderTargetRemakesItsViews) {
     EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't create render target"});
 }
 
+// The view kind follows the resource: a cube is read as a cube and written slice by slice, a
+// multisampled target gets multisampled views, an array gets array views; clears reach the slice
+// views that setRenderTargets bound.
+TEST_F(TextureTest, ViewKindsFollowTheResource) {
+    TextureID cube = renderer->createRenderTarget(16, 16, 1, 6, FORMAT_RGBA8, 1, -1, TEXTURE_CUBE | TEXTURE_SLICE_TARGETS);
+    TextureID multi = renderer->createRenderTarget(16, 16, 1, 1, FORMAT_RGBA8, 4, -1, 0);
+    TextureID shadow = renderer->createDepthTarget(16, 16, 4, FORMAT_D16, 1, -1,
+                                                   TEXTURE_DEPTH_SAMPLED | TEXTURE_SLICE_VIEWS | TEXTURE_SLICE_TARGETS);
+    ASSERT_TRUE(cube >= 0 && multi >= 0 && shadow >= 0);
+    EXPECT_TRUE(shownErrors.empty());
+    const Texture &c = renderer->textures[cube], &m = renderer->textures[multi], &d = renderer->textures[shadow];
+
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 srv{};
+    D3D10_RENDER_TARGET_VIEW_DESC rtv{};
+    D3D10_DEPTH_STENCIL_VIEW_DESC dsv{};
+    c.shaderResourceView->GetDesc1(&srv);
+    EXPECT_EQ(srv.ViewDimension, D3D10_SRV_DIMENSION_TEXTURECUBE);
+    c.renderTargetView->GetDesc(&rtv);
+    EXPECT_EQ(rtv.ViewDimension, D3D10_RTV_DIMENSION_TEXTURE2DARRAY);
+    EXPECT_EQ(rtv.Texture2DArray.ArraySize, 6u);
+    c.sliceTargetViews[5]->GetDesc(&rtv);
+    EXPECT_EQ(rtv.Texture2DArray.FirstArraySlice, 5u);
+    EXPECT_EQ(rtv.Texture2DArray.ArraySize, 1u);
+
+    m.shaderResourceView->GetDesc1(&srv);
+    m.renderTargetView->GetDesc(&rtv);
+    EXPECT_EQ(srv.ViewDimension, D3D10_SRV_DIMENSION_TEXTURE2DMS);
+    EXPECT_EQ(rtv.ViewDimension, D3D10_RTV_DIMENSION_TEXTURE2DMS);
+
+    d.depthStencilView->GetDesc(&dsv);
+    EXPECT_EQ(dsv.ViewDimension, D3D10_DSV_DIMENSION_TEXTURE2DARRAY);
+    EXPECT_EQ(dsv.Format, DXGI_FORMAT_D16_UNORM);
+    EXPECT_EQ(dsv.Texture2DArray.ArraySize, 4u);
+    d.sliceDepthViews[3]->GetDesc(&dsv);
+    EXPECT_EQ(dsv.Texture2DArray.FirstArraySlice, 3u);
+    EXPECT_EQ(dsv.Texture2DArray.ArraySize, 1u);
+    d.shaderResourceView->GetDesc1(&srv);
+    EXPECT_EQ(srv.ViewDimension, D3D10_SRV_DIMENSION_TEXTURE2DARRAY);
+    EXPECT_EQ(srv.Format, DXGI_FORMAT_R16_UNORM);
+    EXPECT_EQ(srv.Texture2DArray.ArraySize, 4u);
+
+    const int slices[1] = {2};
+    renderer->setRenderTargets(&cube, 1, shadow, 1, slices);
+    device.clearCalls();
+    const float color[4] = {1, 0, 0, 1};
+    renderer->clearTargets(true, true, true, color, 1.0f, 3);
+    EXPECT_EQ(device.texts(), (Calls{"ClearRenderTargetView(" + device.nameOf(c.sliceTargetViews[2]) + ", {1, 0, 0, 1})",
+                                     "ClearDepthStencilView(" + device.nameOf(d.sliceDepthViews[1]) + ", 3, 1, 3)"}));
+}
+
 }  // namespace
