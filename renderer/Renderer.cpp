@@ -100,13 +100,23 @@ const char kVertexMarker[] = "[Vertex shader]";
 const char kGeometryMarker[] = "[Geometry shader]";
 const char kFragmentMarker[] = "[Fragment shader]";
 
-// Reads a whole file into a zero-terminated buffer the caller frees; null when it cannot.
+// A shader file is a few kilobytes of text; anything past this is not one, and would only run the
+// text buffers of the loader towards their limits (a device file or a damaged disk never ends).
+constexpr size_t kMaxShaderFileSize = size_t(16) << 20;
+
+// Reads a whole file into a zero-terminated buffer the caller frees; null when it cannot, or when
+// the file is larger than a shader file can be.
 char *readWholeFile(const char *fileName) {
     FILE *file = std::fopen(fileName, "rb");
     if (!file) return nullptr;
     char *buffer = nullptr;
     size_t size = 0, capacity = 0;
     for (;;) {
+        if (size > kMaxShaderFileSize) {
+            std::free(buffer);
+            std::fclose(file);
+            return nullptr;
+        }
         if (size + 4096 + 1 > capacity) {
             capacity = capacity ? capacity * 2 : 8192;
             char *grown = static_cast<char *>(std::realloc(buffer, capacity));

@@ -102,6 +102,14 @@ TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
     EXPECT_EQ(renderer->loadShader(missing.c_str()), -1);
     EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't load \"" + missing + "\""});
 
+    // A file far larger than any shader text (here a sparse 64 MiB one) is refused the same way,
+    // without being read to its end.
+    const std::string huge = write("huge.shd", "[Vertex shader]\n");
+    fs::resize_file(huge, uint64_t(64) << 20);
+    shownErrors.clear();
+    EXPECT_EQ(renderer->loadShader(huge.c_str()), -1);
+    EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't load \"" + huge + "\""});
+
     shownErrors.clear();
     EXPECT_EQ(renderer->loadShader(write("empty.shd", "just words\n").c_str()), -1);
     EXPECT_TRUE(shownErrors.empty());
