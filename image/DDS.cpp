@@ -110,15 +110,31 @@ Format formatFromMasks(const uint8_t *h) {
     }
 }
 
-// Copies size bytes (whole pixels) with the first and third byte of every pixel swapped.
+// Copies size bytes (whole pixels) with the first and third byte of every pixel swapped. For
+// 4-byte pixels that is one byte shuffle per 16 bytes; on x86 the loader picks a build for the
+// processor's widest shuffle: the swap is the whole cost of loading a blue-first file beyond the
+// read itself.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "ssse3", "default")))
+#endif
 void copySwapped(uint8_t *dest, const uint8_t *src, size_t size, int stride) {
     if (stride == 4) {
-        // Word at a time: the compiler turns this into vector code.
-        for (size_t i = 0; i + 4 <= size; i += 4) {
-            uint32_t v;
-            memcpy(&v, src + i, 4);
-            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-            memcpy(dest + i, &v, 4);
+        typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+        size_t i = 0;
+        for (; i + 16 <= size; i += 16) {
+            Bytes16 v;
+            memcpy(&v, src + i, 16);
+#if defined(__clang__)
+            v = __builtin_shufflevector(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+#else
+            const Bytes16 order = {2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15};
+            v = __builtin_shuffle(v, order);
+#endif
+            memcpy(dest + i, &v, 16);
+        }
+        for (; i + 4 <= size; i += 4) {
+            uint8_t r = src[i + 2], g = src[i + 1], b = src[i], a = src[i + 3];
+            dest[i] = r, dest[i + 1] = g, dest[i + 2] = b, dest[i + 3] = a;
         }
         return;
     }
@@ -146,7 +162,7 @@ void swapInPlace(uint8_t *pixels, size_t size, int stride) {
 // and swapped there while it is still in cache, so the pixels are copied from the file once.
 bool readSwapped(FILE *file, uint8_t *dest, size_t size, int swapStride) {
     if (swapStride == 0) return readExact(file, dest, size);
-    const size_t chunk = 12 * 65536;  // a multiple of both strides; few reads, still in cache
+    const size_t chunk = 12 * 32768;  // a multiple of both strides; few reads, and it stays in L2
     for (size_t done = 0; done < size; done += chunk) {
         size_t n = size - done < chunk ? size - done : chunk;
         if (!readExact(file, dest + done, n)) return false;
