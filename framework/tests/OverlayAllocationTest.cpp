@@ -2,6 +2,7 @@
 // and the frame counter, benchmark line) allocates nothing once the first frame has made what it
 // keeps. The binary links the allocation counter, which replaces the global operator new.
 #include "framework/BaseApp.h"
+#include "framework/tests/QuietApp.h"
 #include "framework/Internal.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
@@ -31,18 +32,6 @@ public:
     }
 };
 
-// An application whose own frame does nothing, so what is counted is the framework's.
-class QuietApp : public BaseApp {
-public:
-    const char *getTitle() const override { return "Quiet"; }
-    bool checkCapabilities() override { return true; }
-    bool createDevice() override { return true; }
-    void destroyDevice() override {}
-    void beginFrame() override {}
-    void renderFrame() override {}
-    void endFrame() override {}
-    bool captureScreenshot(Image &) override { return false; }
-};
 
 TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
     scripted::reset();

@@ -1,6 +1,7 @@
 // The settings against the real file-backed registry: a run that changes nothing leaves the file
 // untouched to the byte, and a file with lines nobody can read still yields the values it holds.
 #include "framework/BaseApp.h"
+#include "framework/tests/QuietApp.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Only what the settings need: no window, no device.
-class SettingsApp : public BaseApp {
-public:
-    const char *getTitle() const override { return "Test"; }
-    bool checkCapabilities() override { return true; }
-    bool createDevice() override { return true; }
-    void destroyDevice() override {}
-    void beginFrame() override {}
-    void renderFrame() override {}
-    void endFrame() override {}
-    bool captureScreenshot(Image &) override { return false; }
-};
-
 fs::path registryFile() { return fs::path(std::getenv("ZANDORIA_REGISTRY_FILE")); }
 
 std::string readFile(const fs::path &path) {
@@ -45,7 +33,7 @@ std::string readFile(const fs::path &path) {
 // window closed (stores) and the object deleted (writes).
 template <typename Change>
 void runSettings(Change change) {
-    SettingsApp *a = new SettingsApp();
+    QuietApp *a = new QuietApp();
     app = a;
     a->loadSettings();
     change(*a);
