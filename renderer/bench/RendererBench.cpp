@@ -12,7 +12,7 @@
 
 void showError(const char *text) { std::fprintf(stderr, "renderer-bench: %s\n", text); }
 
-// Provided by RealLayerBench.cpp (the OpenGL layer) or NoRealLayer.cpp.
+// The OpenGL layer's device (RealLayerBench.cpp); null where it cannot be made.
 ID3D10Device1 *createRealDevice();
 
 struct Figures {
