@@ -1,7 +1,7 @@
 // The scripted layer's own logic: batches and the order of queued, quit and paint messages,
 // placement changes applied when taken, the clock that Sleep advances, and the recorded
 // registry, clipboard and joystick.
-#include "registry_contract.h"
+#include "RegistryContract.h"
 
 #include <scripted_win32.h>
 
