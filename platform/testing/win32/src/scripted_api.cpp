@@ -2,11 +2,16 @@
 // scripted registry store, which the shared Reg* front end reads and commits to.
 #include "scripted_state.h"
 
+#include "clipboard.h"
+#include "cursor.h"
 #include "global_memory.h"
+#include "joystick.h"
 #include "message_params.h"
+#include "message_queue.h"
 #include "registry_backend.h"
+#include "window_list.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace zd::win32 {
 
@@ -52,10 +57,8 @@ void queueMessage(UINT message, WPARAM wParam, LPARAM lParam, Action action = Ac
 } // namespace
 
 void reset() {
+    zd::win32::resetSharedStateForTests();
     state() = State();
-    zd::win32::registryResetForTests();
-    zd::win32::globalMemoryResetForTests();
-    SetLastError(0);
 }
 
 // ---- Queue ------------------------------------------------------------------------------------
@@ -85,9 +88,7 @@ void mouseMove(int x, int y, WPARAM keyState) {
 }
 
 void mouseButton(int button, bool pressed, int x, int y) {
-    UINT message = button == 0   ? (pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP)
-                   : button == 1 ? (pressed ? WM_MBUTTONDOWN : WM_MBUTTONUP)
-                                 : (pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+    UINT message = zd::win32::mouseButtonMessage(button, pressed);
     WPARAM mk = !pressed ? 0 : button == 0 ? MK_LBUTTON : button == 1 ? MK_MBUTTON : MK_RBUTTON;
     queueMessage(message, mk, zd::win32::pointParam(x, y), Action::CursorAt, x, y);
 }
@@ -109,9 +110,10 @@ void restore() { queueMessage(WM_WINDOWPOSCHANGED, 0, 0, Action::Restore, 0, 0, 
 void setIdleHook(std::function<void(int)> hook) { state().idleHook = std::move(hook); }
 void setIdlePumpLimit(int pumps) { state().idlePumpLimit = pumps; }
 
+// What the shared queue holds of the current batch and what the script holds after it.
 size_t pendingMessages() {
-    size_t n = 0;
-    for (const Item &item : state().queue) n += item.batchBreak ? 0 : 1;
+    size_t n = zd::win32::queuedMessageCount();
+    for (const Item &item : state().script) n += item.batchBreak ? 0 : 1;
     return n;
 }
 
@@ -120,23 +122,27 @@ size_t pendingMessages() {
 const std::vector<WindowRecord> &windows() {
     State &s = state();
     s.recordsView.clear();
-    for (const Window &w : s.windows) s.recordsView.push_back(w.record);
+    for (const WindowEntry &e : s.windows) s.recordsView.push_back(e.record);
     return s.recordsView;
 }
 
 const WindowRecord *window(HWND hwnd) {
-    Window *w = findWindowAny(hwnd);
-    return w ? &w->record : nullptr;
+    WindowEntry *e = findEntry(hwnd);
+    return e ? &e->record : nullptr;
 }
 
 HWND currentWindow() {
-    auto &ws = state().windows;
-    for (auto it = ws.rbegin(); it != ws.rend(); ++it)
-        if (it->record.alive && !it->destroying) return it->record.hwnd;
-    return nullptr;
+    zd::win32::Window *w = zd::win32::newestWindow();
+    return w ? w->hwnd : nullptr;
 }
 
-const std::vector<ClassRecord> &classes() { return state().classes; }
+const std::vector<ClassRecord> &classes() {
+    State &s = state();
+    s.classesView.clear();
+    for (const zd::win32::WindowClass &c : zd::win32::windowClasses())
+        s.classesView.push_back(ClassRecord{c.name, c.proc, c.style, c.icon, c.cursor, c.instance});
+    return s.classesView;
+}
 std::vector<UINT> dispatchedMessages() { return state().dispatched; }
 void failNextCreateWindow() { state().failNextCreate = true; }
 
@@ -160,10 +166,10 @@ std::string currentDirectory() { return state().currentDirectory; }
 
 // ---- Cursor, clipboard, boxes ---------------------------------------------------------------------
 
-POINT cursorPos() { return state().cursor; }
-void setCursorPosition(POINT screen) { state().cursor = screen; }
+POINT cursorPos() { return zd::win32::cursorPosition(); }
+void setCursorPosition(POINT screen) { zd::win32::setCursorPosition(screen); }
 const std::vector<POINT> &cursorMoves() { return state().cursorMoves; }
-int showCursorCounter() { return state().showCursorCounter; }
+int showCursorCounter() { return zd::win32::cursorDisplayCounter(); }
 const std::vector<BOOL> &showCursorCalls() { return state().showCursorCalls; }
 
 void setClientOrigin(POINT screen) {
@@ -173,7 +179,7 @@ void setClientOrigin(POINT screen) {
 
 std::string clipboardText() { return state().clipboard; }
 int clipboardEmptyCount() { return state().clipboardEmptyCount; }
-bool clipboardIsOpen() { return state().clipboardOpen; }
+bool clipboardIsOpen() { return zd::win32::clipboardIsOpen(); }
 void setClipboardText(const std::string &text) { state().clipboard = text; }
 void failOpenClipboard(bool fail) { state().failOpenClipboard = fail; }
 void failGlobalAlloc(bool fail) { zd::win32::setGlobalAllocFails(fail); }
@@ -234,19 +240,8 @@ void attachJoystick(const JOYCAPSA &caps) { state().joystick = caps; }
 void detachJoystick() { state().joystick.reset(); }
 
 JOYCAPSA defaultJoystickCaps(UINT axes, UINT buttons) {
-    JOYCAPSA caps{};
-    std::snprintf(caps.szPname, sizeof caps.szPname, "Scripted joystick");
-    caps.wXmax = caps.wYmax = caps.wZmax = caps.wRmax = caps.wUmax = caps.wVmax = 65535;
-    static const UINT axisCaps[6] = {0, 0, JOYCAPS_HASZ, JOYCAPS_HASR, JOYCAPS_HASU, JOYCAPS_HASV};
-    axes = axes > 6 ? 6 : axes;
-    for (UINT a = 2; a < axes; ++a) caps.wCaps |= axisCaps[a];
-    caps.wNumAxes = axes;
-    caps.wMaxAxes = 6;
-    caps.wNumButtons = buttons > 32 ? 32 : buttons;
-    caps.wMaxButtons = 32;
-    caps.wPeriodMin = 10;
-    caps.wPeriodMax = 1000;
-    return caps;
+    return zd::win32::standardJoystickCaps("Scripted joystick", int(std::min(axes, 6u)), int(std::min(buttons, 32u)),
+                                           false);
 }
 
 void queueJoystickState(const JoystickState &st) { state().joystickStates.push_back(st); }

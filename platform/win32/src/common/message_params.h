@@ -25,6 +25,13 @@ inline LPARAM keyParam(bool down, bool repeat, bool alt, unsigned scanCode = 0, 
     return LPARAM(lParam);
 }
 
+// The message of a mouse button: 0 the left, 1 the middle, any other the right.
+inline UINT mouseButtonMessage(int button, bool down) {
+    if (button == 0) return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    if (button == 1) return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+}
+
 // F10 and every key pressed with Alt held are system keys.
 inline UINT keyMessage(UINT vk, bool down, bool alt) {
     const bool system = alt || vk == VK_F10;

@@ -2,7 +2,7 @@
 // crossed by a yellow Z with a white edge. Built in code so no resource compiler is needed.
 #include "app_icon.h"
 
-#include "../common/resources.h"
+#include "resources.h"
 
 #include <SDL.h>
 

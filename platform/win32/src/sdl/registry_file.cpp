@@ -1,7 +1,7 @@
 // HKEY_CURRENT_USER as a per-user .reg text file: ZANDORIA_REGISTRY_FILE when set, else
 // <config folder>/zandoria/registry.reg. Written whole into a temporary file beside it, synced and
 // renamed over it, so a crash leaves the old file or the new one, never a torn one.
-#include "../common/registry_backend.h"
+#include "registry_backend.h"
 #include "user_folders.h"
 
 #include <fcntl.h>

@@ -1,6 +1,9 @@
-// User folders and SHGetSpecialFolderPathA. The desktop folder comes from user-dirs.dirs, whose
-// lines read XDG_DESKTOP_DIR="$HOME/Desktop"; a value is a quoted path, absolute or below $HOME.
+// User folders, and the special folders of the SDL backend. The desktop folder comes from
+// user-dirs.dirs, whose lines read XDG_DESKTOP_DIR="$HOME/Desktop"; a value is a quoted path,
+// absolute or below $HOME.
 #include "user_folders.h"
+
+#include "sdl_backend.h"
 
 #include <shlobj.h>
 
@@ -9,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -91,22 +93,18 @@ std::string desktopFolder() {
     return home;
 }
 
-} // namespace zd::win32
-
-using namespace zd::win32;
-
-BOOL WINAPI SHGetSpecialFolderPathA(HWND, LPSTR pszPath, int csidl, BOOL fCreate) {
-    if (!pszPath) return FALSE;
+std::string SdlBackend::specialFolder(int csidl, bool create) {
     std::string path;
-    switch (csidl & ~CSIDL_FLAG_CREATE) {
+    switch (csidl) {
     case CSIDL_DESKTOP:
     case CSIDL_DESKTOPDIRECTORY: path = desktopFolder(); break;
     case CSIDL_PERSONAL: path = homeFolder(); break;
     case CSIDL_APPDATA: path = configFolder(); break;
-    default: return FALSE;
+    default: return std::string();
     }
-    if (path.empty() || path.size() >= MAX_PATH) return FALSE;
-    if ((fCreate || (csidl & CSIDL_FLAG_CREATE)) && !isDirectory(path)) mkdir(path.c_str(), 0700);
-    std::memcpy(pszPath, path.c_str(), path.size() + 1);
-    return TRUE;
+    // A path the caller cannot be given is not made either.
+    if (create && !path.empty() && path.size() < MAX_PATH && !isDirectory(path)) mkdir(path.c_str(), 0700);
+    return path;
 }
+
+} // namespace zd::win32

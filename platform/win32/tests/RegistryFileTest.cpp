@@ -1,8 +1,8 @@
 // The file behind HKEY_CURRENT_USER: its text, atomic replacement, untouched when nothing changed,
 // and lines it does not understand kept as they are and skipped.
-#include "registry_contract.h"
+#include "RegistryContract.h"
 #include "registry_backend.h"
-#include "temp_folder.h"
+#include "TempFolder.h"
 
 #include <windows.h>
 

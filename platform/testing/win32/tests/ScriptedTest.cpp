@@ -1,7 +1,7 @@
 // The scripted layer's own logic: batches and the order of queued, quit and paint messages,
 // placement changes applied when taken, the clock that Sleep advances, and the recorded
 // registry, clipboard and joystick.
-#include "registry_contract.h"
+#include "RegistryContract.h"
 
 #include <scripted_win32.h>
 
@@ -166,6 +166,71 @@ TEST_F(Scripted, MinimiseAndRestoreReportSizesAndEmptyPaints) {
     GetClientRect(hwnd, &client);
     EXPECT_EQ(800, client.right);
     EXPECT_EQ(600, client.bottom);
+}
+
+// Atoms are never given out twice, also after a class is unregistered, and name their class.
+TEST_F(Scripted, ClassAtomsStayUniqueAndNameTheirClass) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = "First";
+    ATOM first = RegisterClassA(&wc);
+    wc.lpszClassName = "Second";
+    ATOM second = RegisterClassA(&wc);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(UnregisterClassA("first", nullptr));
+    wc.lpszClassName = "Third";
+    ATOM third = RegisterClassA(&wc);
+    EXPECT_NE(0, third);
+    EXPECT_NE(second, third);
+    EXPECT_EQ(0, RegisterClassA(&wc)); // the name is taken
+    EXPECT_EQ(DWORD(ERROR_CLASS_ALREADY_EXISTS), GetLastError());
+
+    HWND byAtom = CreateWindowExA(0, MAKEINTRESOURCE(third), "T3", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(nullptr, byAtom);
+    EXPECT_EQ("Third", scripted::window(byAtom)->className);
+    EXPECT_EQ(nullptr, CreateWindowExA(0, MAKEINTRESOURCE(first), "T1", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       nullptr, nullptr));
+    EXPECT_EQ(DWORD(ERROR_CANNOT_FIND_WND_CLASS), GetLastError());
+}
+
+// A message posted to no window belongs to the thread, as WM_QUIT does: a peek for one window
+// sees neither, an unfiltered one hands them out without a window.
+TEST_F(Scripted, APeekForOneWindowLeavesThreadMessagesAndQuit) {
+    pump(); // the first paint
+    got.clear();
+    ASSERT_TRUE(PostMessageA(nullptr, WM_USER, 1, 2));
+    PostQuitMessage(3);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(UINT(WM_USER), msg.message);
+    EXPECT_EQ(nullptr, msg.hwnd);
+    EXPECT_EQ(0, DispatchMessageA(&msg));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(UINT(WM_QUIT), msg.message);
+    EXPECT_EQ(3u, msg.wParam);
+    EXPECT_TRUE(got.empty()); // nothing reached the window procedure
+}
+
+// A placement change looked at without being taken already points at its placement; taken and
+// dispatched, its default handling reports the new client size.
+TEST_F(Scripted, APeekedPlacementChangeCarriesItsPlacement) {
+    pump(); // the first paint
+    got.clear();
+    scripted::resize(800, 600);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    ASSERT_EQ(UINT(WM_WINDOWPOSCHANGED), msg.message);
+    const auto *pos = reinterpret_cast<const WINDOWPOS *>(msg.lParam);
+    ASSERT_NE(nullptr, pos);
+    EXPECT_EQ(hwnd, pos->hwnd);
+    EXPECT_EQ(UINT(SWP_NOMOVE | SWP_NOZORDER), pos->flags);
+    EXPECT_EQ(1u, scripted::pendingMessages()); // still queued
+    EXPECT_EQ((std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_PAINT}), pump());
+    ASSERT_EQ(3u, got.size());
+    ASSERT_EQ(UINT(WM_SIZE), got[1].first); // sent by the default handling
+    EXPECT_EQ(WPARAM(MAKELONG(800, 600)), got[1].second);
 }
 
 TEST_F(Scripted, SleepAdvancesTheClock) {

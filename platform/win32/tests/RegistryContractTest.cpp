@@ -1,7 +1,7 @@
 // Registry semantics shared by the file-backed layer and the scripted one: typed values kept in
 // order, names matched without case but stored with theirs, the buffer-size protocol of
 // enumeration and query, and access rights checked.
-#include "registry_contract.h"
+#include "RegistryContract.h"
 
 #include <windows.h>
 

@@ -1,20 +1,26 @@
-// The clipboard over SDL's: CF_TEXT only. A block handed over with SetClipboardData belongs to
-// the clipboard, which copies the text out and frees the block.
-#include "../common/global_memory.h"
-#include "sdl_video.h"
+// The clipboard: CF_TEXT only. A block handed over with SetClipboardData belongs to the
+// clipboard, which copies the text out (up to its zero, or the block's end) and frees the block.
+#include "clipboard.h"
 
-#include <SDL.h>
+#include "backend.h"
+#include "global_memory.h"
 
 #include <cstring>
 
+namespace zd::win32 {
 namespace {
 bool clipboardOpen = false;
 }
 
+bool clipboardIsOpen() { return clipboardOpen; }
+void resetClipboardForTests() { clipboardOpen = false; }
+
+} // namespace zd::win32
+
 using namespace zd::win32;
 
 BOOL WINAPI OpenClipboard(HWND) {
-    if (clipboardOpen) {
+    if (clipboardOpen || !backend().openClipboard()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -27,7 +33,7 @@ BOOL WINAPI EmptyClipboard(void) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return FALSE;
     }
-    if (ensureVideo()) SDL_SetClipboardText("");
+    backend().emptyClipboard();
     return TRUE;
 }
 
@@ -38,8 +44,8 @@ HANDLE WINAPI SetClipboardData(UINT uFormat, HANDLE hMem) {
         return nullptr;
     }
     if (uFormat == CF_TEXT) {
-        bytes.resize(std::strlen(bytes.c_str())); // the text ends at its zero, or at the block's end
-        if (!ensureVideo() || SDL_SetClipboardText(bytes.c_str()) != 0) {
+        bytes.resize(std::strlen(bytes.c_str()));
+        if (!backend().setClipboardText(bytes)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr; // the caller still owns the block
         }

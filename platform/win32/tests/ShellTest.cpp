@@ -1,6 +1,6 @@
 // The desktop folder: the user-dirs entry when it names a folder that exists, else ~/Desktop, else
 // home; the entry is data, only a leading $HOME is expanded.
-#include "temp_folder.h"
+#include "TempFolder.h"
 #include "user_folders.h"
 
 #include <shlobj.h>
