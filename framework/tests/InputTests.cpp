@@ -310,8 +310,8 @@ TEST_F(InputTest, JoystickAxesAreDeadZonedWhateverTheWidgetDid) {
         EXPECT_TRUE(a->onJoystickAxis(c.axis, c.value));
         EXPECT_FLOAT_EQ(a->joystickAxes[c.axis], c.stored) << c.value;
     }
-    // Axes outside the eight are declined and stored nowhere.
-    for (int axis : {8, -1, 1000}) EXPECT_FALSE(a->onJoystickAxis(axis, 1.0f)) << axis;
+    // Axes outside the array are declined and stored nowhere.
+    for (int axis : {JOYSTICK_AXIS_COUNT, -1, 1000}) EXPECT_FALSE(a->onJoystickAxis(axis, 1.0f)) << axis;
     EXPECT_EQ(w->events.size(), std::size(cases));
 }
 
@@ -334,7 +334,7 @@ TEST_F(InputTest, JoystickButtonsAreRecordedAndTheOptionsButtonLeavesMouseLook) 
     EXPECT_TRUE(a->mouseCaptured);
     EXPECT_TRUE(a->joystickButtons[a->optionsButton]);
 
-    for (int button : {32, -1}) EXPECT_FALSE(a->onJoystickButton(button, true)) << button;
+    for (int button : {JOYSTICK_BUTTON_COUNT, -1}) EXPECT_FALSE(a->onJoystickButton(button, true)) << button;
 }
 
 TEST_F(InputTest, AltEnterRestartsInTheOtherModeAndAltF4IsJustAKey) {
@@ -362,10 +362,10 @@ TEST_F(InputTest, AltEnterRestartsInTheOtherModeAndAltF4IsJustAKey) {
 }
 
 TEST_F(InputTest, KeysBeyondTheStateArrayAreNotStored) {
-    EXPECT_FALSE(a->onKey(65536, true));
+    EXPECT_FALSE(a->onKey(KEY_COUNT, true));
     EXPECT_FALSE(a->onKey(0xFFFFFFFFu, true));
-    EXPECT_FALSE(a->onKey(65535, true));
-    EXPECT_TRUE(a->keys[65535]);
+    EXPECT_FALSE(a->onKey(KEY_COUNT - 1, true));
+    EXPECT_TRUE(a->keys[KEY_COUNT - 1]);
 }
 
 TEST_F(InputTest, F12PutsTheCameraOnTheClipboardAndTheKeyGoesOn) {
