@@ -175,7 +175,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     prevJoyButtons = 0;
     std::memset(prevJoyPos, 0, sizeof prevJoyPos);
     resetWindowProcState();
-    resetOverlayCounters();
+    resetFrameCounters();
 
     enterExecutableFolder();
 

@@ -114,7 +114,7 @@ protected:
     void SetUp() override {
         scripted::reset();
         resetWindowProcState();
-        resetOverlayCounters();
+        resetFrameCounters();
         char pattern[] = "/tmp/zd-frame-XXXXXX";
         folder = mkdtemp(pattern);
         previous = std::filesystem::current_path();

@@ -35,7 +35,7 @@ public:
 
 TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
     scripted::reset();
-    resetOverlayCounters();
+    resetFrameCounters();
     auto previous = std::filesystem::current_path();
     auto folder = std::filesystem::temp_directory_path() / ("zd-alloc-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
