@@ -3,11 +3,12 @@
 // for a screenshot. Creation is in InitDevice.cpp.
 #include "device/D3D10App.h"
 
+#include <zd_com.h>
+
 #include <cstring>
 
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
-#include "zd_com.h"
 
 D3D10App::D3D10App()
     : device(nullptr), swapChain(nullptr), backBuffer(nullptr), depthBuffer(nullptr), backBufferView(nullptr),

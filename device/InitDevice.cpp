@@ -4,12 +4,13 @@
 // draw states.
 #include "device/D3D10App.h"
 
+#include <zd_com.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "renderer/Direct3D10Renderer.h"
-#include "zd_com.h"
 
 namespace {
 
