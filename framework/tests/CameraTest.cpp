@@ -1,6 +1,6 @@
 // The camera's movement and turning per frame: keys normalised, the stick scaled by its
 // deflection, turning by the turn axes, and bindings that point outside the state arrays.
-#include "FrameApp.h"
+#include "WindowedApp.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using CameraTest = FrameTest;
+using CameraTest = zd::test::WindowedAppTest;
 
 constexpr float kRoot = 0.70710678f;
 
