@@ -4,19 +4,17 @@
 #include "ScriptedDxgi.h"
 
 #include "device/D3D10App.h"
-#include "framework/MainLoop.h"
 #include "gui/controls/Dialog.h"
 #include "gui/controls/Slider.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
+#include "tests/support/TestApp.h"
 
 #include <scripted_win32.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-BaseApp *app = nullptr;
 
 namespace {
 
@@ -49,10 +47,7 @@ protected:
     void SetUp() override {
         scripted::reset();
         scripted_dxgi::reset();
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = WndProc;
-        wc.lpszClassName = "Tarvo";
-        ASSERT_TRUE(RegisterClassA(&wc));
+        ASSERT_TRUE(zd::test::registerWindowClass());
         probe = new ProbeApp();
         app = probe;
         probe->hInstance = reinterpret_cast<HINSTANCE>(0x400000);
