@@ -171,7 +171,7 @@ TEST_F(OptionsDialog, KeysDialogBindsAndIsForgottenWhenDeleted) {
     ASSERT_TRUE(a->optionsDialog->isVisible());
     click(400, 130);
     ASSERT_NE(a->keysDialog, nullptr);
-    press('\x1b');  // Escape closes the modal keys dialog
+    press(VK_ESCAPE);  // Escape closes the modal keys dialog
     EXPECT_TRUE(a->keysDialog->isDead());
     a->drawOverlay();
     EXPECT_EQ(a->keysDialog, nullptr);
