@@ -5,12 +5,6 @@
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 
-namespace {
-
-constexpr unsigned kF5 = 0x74;
-
-}  // namespace
-
 App::App()
     : compressShader(HANDLE_NONE), viewShader(HANDLE_NONE), sourceTexture(HANDLE_NONE), blockTarget(HANDLE_NONE),
       compressedTexture(HANDLE_NONE) {}
@@ -71,7 +65,7 @@ void App::displayPass(const mat4 &viewProj) {
     renderer->setShader(viewShader);
     static_assert(sizeof(mat4) == 64, "viewProj is 16 floats, row by row");
     renderer->setConstantBytes("viewProj", &viewProj, sizeof viewProj);
-    renderer->bindTexture("Tex", keys[kF5] ? sourceTexture : compressedTexture);
+    renderer->bindTexture("Tex", keys[VK_F5] ? sourceTexture : compressedTexture);
     renderer->bindSamplerState("filter", bilinearClampSampler);
     renderer->setDepthState(depthDisabled, 0);
     renderer->commitState();

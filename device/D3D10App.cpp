@@ -3,6 +3,8 @@
 // for a screenshot. Creation is in InitDevice.cpp.
 #include "device/D3D10App.h"
 
+#include <zd_com.h>
+
 #include <cstring>
 
 #include "image/Image.h"
@@ -134,31 +136,25 @@ bool D3D10App::captureScreenshot(Image &image) {
     desc.SampleDesc.Count = 1;
     desc.Usage = D3D10_USAGE_STAGING;
     desc.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
-    ID3D10Texture2D *staging = nullptr;
-    if (FAILED(device->CreateTexture2D(&desc, nullptr, &staging)) || !staging) return false;
+    // Both textures serve this read-back only and are released on every way out of it.
+    zd::ComPtr<ID3D10Texture2D> staging;
+    if (FAILED(device->CreateTexture2D(&desc, nullptr, staging.put())) || !staging) return false;
 
     if (msaaSamples > 1) {
         desc.Usage = D3D10_USAGE_DEFAULT;
         desc.CPUAccessFlags = 0;
-        ID3D10Texture2D *resolved = nullptr;
+        zd::ComPtr<ID3D10Texture2D> resolved;
         // A multisampled back buffer cannot be copied into the staging texture as it is: without
         // the resolve texture the staging texture would hold no frame, so there is no screenshot.
-        if (FAILED(device->CreateTexture2D(&desc, nullptr, &resolved)) || !resolved) {
-            staging->Release();
-            return false;
-        }
-        device->ResolveSubresource(resolved, 0, backBuffer, 0, backBufferFormat);
-        device->CopyResource(staging, resolved);
-        resolved->Release();
+        if (FAILED(device->CreateTexture2D(&desc, nullptr, resolved.put())) || !resolved) return false;
+        device->ResolveSubresource(resolved.get(), 0, backBuffer, 0, backBufferFormat);
+        device->CopyResource(staging.get(), resolved.get());
     } else {
-        device->CopyResource(staging, backBuffer);
+        device->CopyResource(staging.get(), backBuffer);
     }
 
     D3D10_MAPPED_TEXTURE2D mapped;
-    if (FAILED(staging->Map(0, D3D10_MAP_READ, 0, &mapped))) {
-        staging->Release();
-        return false;
-    }
+    if (FAILED(staging->Map(0, D3D10_MAP_READ, 0, &mapped))) return false;
     uint8_t *dest = image.createEmpty(FORMAT_RGB8, width, height);
     if (dest) {
         const uint8_t *row = static_cast<const uint8_t *>(mapped.pData);
@@ -172,7 +168,6 @@ bool D3D10App::captureScreenshot(Image &image) {
         }
     }
     staging->Unmap(0);
-    staging->Release();
     return dest != nullptr;
 }
 

@@ -4,6 +4,8 @@
 // draw states.
 #include "device/D3D10App.h"
 
+#include <zd_com.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -11,15 +13,6 @@
 #include "renderer/Direct3D10Renderer.h"
 
 namespace {
-
-// Releases the DXGI objects that only device creation needs, on every way out of it.
-template <class T>
-struct Released {
-    T *p = nullptr;
-    ~Released() {
-        if (p) p->Release();
-    }
-};
 
 int distanceTo85(int rate) { return std::abs(rate - 85); }
 
@@ -30,33 +23,35 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     msaaSamples = sampleCount;
     backBufferFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
 
-    Released<IDXGIFactory> factory;
-    if (FAILED(CreateDXGIFactory(&factory.p)) || !factory.p) {
+    // The factory, adapter and output serve device creation only: they are released on every
+    // way out of it.
+    zd::ComPtr<IDXGIFactory> factory;
+    if (FAILED(CreateDXGIFactory(factory.put())) || !factory) {
         showError("Couldn't create DXGIFactory");
         return false;
     }
-    Released<IDXGIAdapter> adapter;
-    if (factory.p->EnumAdapters(0, &adapter.p) == DXGI_ERROR_NOT_FOUND || !adapter.p) {
+    zd::ComPtr<IDXGIAdapter> adapter;
+    if (factory->EnumAdapters(0, adapter.put()) == DXGI_ERROR_NOT_FOUND || !adapter) {
         showError("No adapters found");
         return false;
     }
-    Released<IDXGIOutput> output;
-    if (adapter.p->EnumOutputs(0, &output.p) == DXGI_ERROR_NOT_FOUND || !output.p) {
+    zd::ComPtr<IDXGIOutput> output;
+    if (adapter->EnumOutputs(0, output.put()) == DXGI_ERROR_NOT_FOUND || !output) {
         showError("No outputs found");
         return false;
     }
     // The output's monitor, whose work area the window is centred in.
     DXGI_OUTPUT_DESC outputDesc = {};
-    const bool haveOutputDesc = SUCCEEDED(output.p->GetDesc(&outputDesc));
+    const bool haveOutputDesc = SUCCEEDED(output->GetDesc(&outputDesc));
 
     DXGI_RATIONAL refresh = {60, 1};
-    scanDisplayModes(output.p, refresh);
+    scanDisplayModes(output.get(), refresh);
 
     if (!createAppWindow(haveOutputDesc ? &outputDesc : nullptr)) return false;
     RECT client = {0, 0, 0, 0};
     GetClientRect(hwnd, &client);
 
-    if (FAILED(D3D10CreateDevice1(adapter.p, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
+    if (FAILED(D3D10CreateDevice1(adapter.get(), D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                                   D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device)) ||
         !device) {
         device = nullptr;
@@ -79,13 +74,13 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     sd.Windowed = fullscreen ? FALSE : TRUE;
     sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
     sd.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-    if (FAILED(factory.p->CreateSwapChain(device, &sd, &swapChain)) || !swapChain) {
+    if (FAILED(factory->CreateSwapChain(device, &sd, &swapChain)) || !swapChain) {
         swapChain = nullptr;
         showError("Couldn't create swapchain");
         return false;
     }
     // The framework handles Alt+Enter and window changes itself.
-    factory.p->MakeWindowAssociation(hwnd, DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER);
+    factory->MakeWindowAssociation(hwnd, DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER);
 
     if (!createBufferViews()) return false;
 

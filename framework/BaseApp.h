@@ -16,6 +16,13 @@
 class Renderer;
 class Image;
 
+// The sizes of the input state arrays. Keys are indexed by virtual-key code, which WM_KEYDOWN
+// carries in 16 bits; the axes are the six WinMM reports (X, Y, Z, R, U, V) with room for two
+// more; the buttons are the bits of WinMM's button mask.
+constexpr int KEY_COUNT = 65536;
+constexpr int JOYSTICK_AXIS_COUNT = 8;
+constexpr int JOYSTICK_BUTTON_COUNT = 32;
+
 class BaseApp : public SliderListener, public CheckBoxListener, public DropDownListener, public PushButtonListener {
 public:
     // Reads the settings from the registry; the rest of the start-up happens in WinMain.
@@ -100,12 +107,12 @@ public:
     DropDownList *resolutionList, *antiAliasList;
     PushButton *applyButton, *configureKeysButton, *configureJoystickButton;
 
-    uint8_t keys[65536];
+    uint8_t keys[KEY_COUNT];
     int keyLeft, keyRight, keyUp, keyDown, keyForward, keyBackward;
     int keyReset, keyFPS, keyOptions, keyScreenshot, keyBenchmark;
 
-    float joystickAxes[8];
-    uint8_t joystickButtons[32];
+    float joystickAxes[JOYSTICK_AXIS_COUNT];
+    uint8_t joystickButtons[JOYSTICK_BUTTON_COUNT];
     int strafeXAxis, strafeYAxis, strafeZAxis, turnXAxis, turnYAxis;
     bool strafeXAxisInvert, strafeYAxisInvert, strafeZAxisInvert, turnXAxisInvert, turnYAxisInvert;
     int optionsButton;

@@ -22,9 +22,9 @@ CameraFrame cameraFrame(float wx, float wy) {
 }
 
 // Bindings come from the registry, where any number can be written: a key outside the state
-// array is never held, and an axis outside 0 to 7 is unbound like -1.
-bool held(const BaseApp &app, int key) { return key >= 0 && key < 65536 && app.keys[key] != 0; }
-bool axisBound(int axis) { return axis >= 0 && axis < 8; }
+// array is never held, and an axis outside the axis array is unbound like -1.
+bool held(const BaseApp &app, int key) { return key >= 0 && key < KEY_COUNT && app.keys[key] != 0; }
+bool axisBound(int axis) { return axis >= 0 && axis < JOYSTICK_AXIS_COUNT; }
 
 float squaredLength(const vec3 &v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 

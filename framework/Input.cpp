@@ -150,12 +150,12 @@ bool BaseApp::onKey(unsigned int key, bool pressed) {
             used = false;
         }
     }
-    if (key < 65536) keys[key] = pressed;
+    if (key < (unsigned int) KEY_COUNT) keys[key] = pressed;
     return used;
 }
 
 bool BaseApp::onJoystickAxis(int axis, float value) {
-    if (axis < 0 || axis >= 8) return false;
+    if (axis < 0 || axis >= JOYSTICK_AXIS_COUNT) return false;
     bool used = false;
     if (Widget *w = chooseAndRaise(widgets, ROUTE_INPUT)) used = w->onJoystickAxis(axis, value);
     // The camera reads the axis whatever the widget did with it.
@@ -164,7 +164,7 @@ bool BaseApp::onJoystickAxis(int axis, float value) {
 }
 
 bool BaseApp::onJoystickButton(int button, bool pressed) {
-    if (button < 0 || button >= 32) return false;
+    if (button < 0 || button >= JOYSTICK_BUTTON_COUNT) return false;
     bool used = false;
     if (Widget *w = chooseAndRaise(widgets, ROUTE_INPUT)) used = w->onJoystickButton(button, pressed);
     if (!used && pressed && button == optionsButton) {

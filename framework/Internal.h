@@ -22,14 +22,16 @@ void turnCameraByMouse(BaseApp &app, int x, int y);
 // Camera.cpp: the camera's position and angles as source text on the clipboard (F12).
 void copyCameraToClipboard(const BaseApp &app);
 
-// Overlay.cpp: the benchmark key. Closes an open benchmark file, or opens "Benchmark.xls" and
+// Frame.cpp: the benchmark key. Closes an open benchmark file, or opens "Benchmark.xls" and
 // writes its header line.
 void toggleBenchmark(BaseApp &app);
 
-// WindowProc.cpp and Overlay.cpp: their process-wide state back to its start values (last mouse
-// position and wheel remainder, with mouse-look's below; frame counter and benchmark counters).
-// The entry point calls them, so every run of the program starts alike.
+// WindowProc.cpp and Frame.cpp: their process-wide state back to its start values (last mouse
+// position and wheel remainder, with mouse-look's below; the benchmark counters, with the
+// overlay's frame counter). The entry point calls them, so every run of the program starts alike.
 void resetWindowProcState();
+void resetFrameCounters();
+// Overlay.cpp: the frame counter back to its start values; part of resetFrameCounters.
 void resetOverlayCounters();
 // Input.cpp: mouse-look's globals (the saved cursor position and the echo flag) back to their start
 // values; part of resetWindowProcState.

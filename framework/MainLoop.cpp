@@ -11,8 +11,14 @@ bool paintable = true;
 
 namespace {
 
+// The axes WinMM reports, in its order X, Y, Z, R, U, V: the first of the framework's axes.
+constexpr int kWinMMAxes = 6;
+static_assert(kWinMMAxes <= JOYSTICK_AXIS_COUNT);
+// Every button WinMM's mask can report has a place in the framework's button array.
+static_assert(JOYSTICK_BUTTON_COUNT == 8 * sizeof(DWORD));
+
 DWORD prevJoyButtons = 0;
-DWORD prevJoyPos[6] = {};
+DWORD prevJoyPos[kWinMMAxes] = {};
 LONGLONG counterFrequency = 1;
 // Counter value at start-up. Times are taken from here so that a float keeps sub-millisecond
 // resolution; a counter that runs from boot would leave a float only coarse steps after a day.
@@ -22,12 +28,12 @@ LONGLONG counterStart = 0;
 // the linear map from the raw range onto -1 to 1.
 struct Joystick {
     DWORD flags;
-    float scale[6];
-    float offset[6];
+    float scale[kWinMMAxes];
+    float offset[kWinMMAxes];
     UINT numButtons;
 };
 
-const DWORD kAxisFlags[6] = {JOY_RETURNX, JOY_RETURNY, JOY_RETURNZ, JOY_RETURNR, JOY_RETURNU, JOY_RETURNV};
+const DWORD kAxisFlags[kWinMMAxes] = {JOY_RETURNX, JOY_RETURNY, JOY_RETURNZ, JOY_RETURNR, JOY_RETURNU, JOY_RETURNV};
 
 void calibrateAxis(Joystick &joy, int axis, UINT minimum, UINT maximum) {
     // A device that reports an empty range would divide by zero; its axis then reads 0.
@@ -62,7 +68,7 @@ Joystick calibrateJoystick() {
         calibrateAxis(joy, 5, caps.wVmin, caps.wVmax);
     }
     // The button mask has 32 bits; a larger count from the device cannot be reported.
-    joy.numButtons = caps.wNumButtons < 32 ? caps.wNumButtons : 32;
+    joy.numButtons = caps.wNumButtons < UINT(JOYSTICK_BUTTON_COUNT) ? caps.wNumButtons : UINT(JOYSTICK_BUTTON_COUNT);
     return joy;
 }
 
@@ -81,8 +87,8 @@ void pollJoystick(const Joystick &joy) {
     }
     prevJoyButtons = info.dwButtons;
 
-    const DWORD raw[6] = {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwUpos, info.dwVpos};
-    for (int axis = 0; axis < 6; axis++) {
+    const DWORD raw[kWinMMAxes] = {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwUpos, info.dwVpos};
+    for (int axis = 0; axis < kWinMMAxes; axis++) {
         if (!(joy.flags & kAxisFlags[axis]) || raw[axis] == prevJoyPos[axis]) continue;
         app->onJoystickAxis(axis, joy.offset[axis] + joy.scale[axis] * (float) raw[axis]);
         prevJoyPos[axis] = raw[axis];
@@ -169,7 +175,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     prevJoyButtons = 0;
     std::memset(prevJoyPos, 0, sizeof prevJoyPos);
     resetWindowProcState();
-    resetOverlayCounters();
+    resetFrameCounters();
 
     enterExecutableFolder();
 

@@ -1,15 +1,11 @@
-// One frame of the framework: the camera, the device's frame around the application's drawing,
-// the overlay on top (widgets and the frame counter), the benchmark log, and screenshots of the
-// back buffer onto the desktop.
+// The overlay drawn over every frame, in window pixels: the top-level widgets back to front (dead
+// ones are deleted on the way) and the frame counter.
 #include "framework/BaseApp.h"
 #include "framework/Internal.h"
 
-#include "image/Image.h"
 #include "renderer/Renderer.h"
 
-#include <shlobj.h>
-
-#include <cstring>
+#include <cstdio>
 
 namespace {
 
@@ -20,41 +16,12 @@ float fpsTime = 0.1f;
 int fpsFrames = 0;
 int fpsValue = 0;
 
-// Frame time and frames gathered for the next line of the benchmark file.
-float benchTime = 0;
-int benchFrames = 0;
-
 }  // namespace
 
 void resetOverlayCounters() {
     fpsTime = 0.1f;
     fpsFrames = 0;
     fpsValue = 0;
-    benchTime = 0;
-    benchFrames = 0;
-}
-
-void BaseApp::runFrame() {
-    // The camera holds still while the options dialog is up.
-    if (!optionsDialogVisible()) updateCamera();
-
-    beginFrame();
-    renderFrame();
-    drawOverlay();
-    endFrame();
-
-    if (benchmarkFile) {
-        benchFrames++;
-        benchTime += frameTime;
-        if (benchTime >= 0.1f) {
-            std::fprintf(benchmarkFile, "%f\n", benchFrames / benchTime);
-            benchTime = 0;
-            benchFrames = 0;
-        }
-    } else {
-        benchTime = 0;
-        benchFrames = 0;
-    }
 }
 
 void BaseApp::drawOverlay() {
@@ -90,41 +57,4 @@ void BaseApp::drawOverlay() {
             renderer->drawText(uiFont, text, 8, 8, 30, 38, bilinearClampSampler, translucentBlend, depthDisabled);
         }
     }
-}
-
-void toggleBenchmark(BaseApp &app) {
-    if (app.benchmarkFile) {
-        std::fclose(app.benchmarkFile);
-        app.benchmarkFile = nullptr;
-        return;
-    }
-    // An existing file is replaced. One that cannot be opened leaves benchmarking off, silently.
-    app.benchmarkFile = std::fopen("Benchmark.xls", "w");
-    if (app.benchmarkFile) std::fputs("Frames/s\n", app.benchmarkFile);
-}
-
-bool BaseApp::saveScreenshot() {
-    static const char suffix[] = "/Screenshot00.dds";
-    char name[MAX_PATH + sizeof suffix];
-    // Without a desktop folder there is no name to try; the buffer would hold nothing defined.
-    if (!SHGetSpecialFolderPathA(nullptr, name, CSIDL_DESKTOPDIRECTORY, FALSE)) return false;
-    size_t folderLength = strnlen(name, MAX_PATH);
-    if (folderLength >= MAX_PATH) return false;
-    std::memcpy(name + folderLength, suffix, sizeof suffix);
-    char *digits = name + folderLength + std::strlen("/Screenshot");
-
-    // The first of Screenshot00.dds to Screenshot99.dds that does not exist yet; a gap left by a
-    // deleted file is filled first.
-    for (int n = 0; n < 100; n++) {
-        digits[0] = char('0' + n / 10);
-        digits[1] = char('0' + n % 10);
-        if (FILE *existing = std::fopen(name, "rb")) {
-            std::fclose(existing);
-            continue;
-        }
-        Image image;
-        if (!captureScreenshot(image)) return false;
-        return image.saveDDS(name);
-    }
-    return false;
 }

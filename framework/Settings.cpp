@@ -1,9 +1,91 @@
 // The settings table: which registry value feeds which field, its default, and which are written
-// back. The benchmark key is read but never written; the windowed size only outside full screen.
+// back. One row per setting, read and written in the table's order; the benchmark key is read but
+// never written, and the windowed size is neither read nor written in full screen.
 #include "framework/BaseApp.h"
 
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// Which rows storeSettings writes back (and which loadSettings reads outside full screen only).
+enum SettingScope {
+    SCOPE_WRITTEN,   // read and written
+    SCOPE_READ,      // read, never written
+    SCOPE_WINDOWED,  // read and written only when not in full screen
+};
+
+constexpr float kDefaultSensitivity = 0.003f;
+
+// One row: the registry value's name, the field it feeds, the default, the scope. The field's type
+// says how the value is read and stored: a bool as 0 or 1, an int as it is, a float by its bits.
+// Exactly one of the three field pointers is set, by the constructor of its type.
+struct Setting {
+    const char *name;
+    bool BaseApp::*flag = nullptr;
+    int BaseApp::*number = nullptr;
+    float BaseApp::*real = nullptr;
+    int intDefault = 0;  // the default of a bool or int field
+    float realDefault = 0;
+    SettingScope scope = SCOPE_WRITTEN;
+
+    constexpr Setting(const char *n, bool BaseApp::*f, bool def, SettingScope s = SCOPE_WRITTEN)
+        : name(n), flag(f), intDefault(def ? 1 : 0), scope(s) {}
+    constexpr Setting(const char *n, int BaseApp::*f, int def, SettingScope s = SCOPE_WRITTEN)
+        : name(n), number(f), intDefault(def), scope(s) {}
+    constexpr Setting(const char *n, float BaseApp::*f, float def, SettingScope s = SCOPE_WRITTEN)
+        : name(n), real(f), realDefault(def), scope(s) {}
+};
+
+// In the order loadSettings reads them and storeSettings writes them. The names are the registry's
+// ("MouseSensibility" keeps its spelling, whatever the field is called).
+constexpr Setting kSettings[] = {
+    {"ShowFPS", &BaseApp::showFPS, true},
+    {"InvertMouse", &BaseApp::invertMouse, false},
+    {"MouseSensibility", &BaseApp::mouseSensitivity, kDefaultSensitivity},
+    {"FullscreenWidth", &BaseApp::fullscreenWidth, 640},
+    {"FullscreenHeight", &BaseApp::fullscreenHeight, 480},
+    {"Fullscreen", &BaseApp::fullscreen, false},
+    {"WindowedWidth", &BaseApp::width, 640, SCOPE_WINDOWED},
+    {"WindowedHeight", &BaseApp::height, 480, SCOPE_WINDOWED},
+    {"AntiAliasSamples", &BaseApp::antiAliasSamples, 0},
+
+    {"KeyLeft", &BaseApp::keyLeft, VK_LEFT},
+    {"KeyRight", &BaseApp::keyRight, VK_RIGHT},
+    {"KeyUp", &BaseApp::keyUp, VK_CONTROL},
+    {"KeyDown", &BaseApp::keyDown, VK_SHIFT},
+    {"KeyForward", &BaseApp::keyForward, VK_UP},
+    {"KeyBackward", &BaseApp::keyBackward, VK_DOWN},
+    {"KeyReset", &BaseApp::keyReset, VK_RETURN},
+    {"KeyFPS", &BaseApp::keyFPS, VK_SPACE},
+    {"KeyOptions", &BaseApp::keyOptions, VK_F1},
+    {"KeyScreenshot", &BaseApp::keyScreenshot, VK_F9},
+    {"KeyBenchmark", &BaseApp::keyBenchmark, VK_F10, SCOPE_READ},
+
+    {"StrafeXAxis", &BaseApp::strafeXAxis, 0},
+    {"StrafeYAxis", &BaseApp::strafeYAxis, 1},
+    {"StrafeZAxis", &BaseApp::strafeZAxis, 2},
+    {"TurnXAxis", &BaseApp::turnXAxis, 3},
+    {"TurnYAxis", &BaseApp::turnYAxis, 4},
+    {"StrafeXAxisInvert", &BaseApp::strafeXAxisInvert, false},
+    {"StrafeYAxisInvert", &BaseApp::strafeYAxisInvert, true},
+    {"StrafeZAxisInvert", &BaseApp::strafeZAxisInvert, true},
+    {"TurnXAxisInvert", &BaseApp::turnXAxisInvert, false},
+    {"TurnYAxisInvert", &BaseApp::turnYAxisInvert, true},
+    {"OptionsButton", &BaseApp::optionsButton, 7},
+};
+
+// loadSettings decides on the windowed rows by "Fullscreen", so that row must come first.
+constexpr bool fullscreenReadBeforeWindowedRows() {
+    for (const Setting &s : kSettings) {
+        if (s.flag == &BaseApp::fullscreen) return true;
+        if (s.scope == SCOPE_WINDOWED) return false;
+    }
+    return false;
+}
+static_assert(fullscreenReadBeforeWindowedRows());
+
+}  // namespace
 
 void BaseApp::loadSettings() {
     // No key, axis or button stays held across a device restart.
@@ -12,82 +94,27 @@ void BaseApp::loadSettings() {
     std::memset(joystickButtons, 0, sizeof joystickButtons);
     quitRequested = false;
 
-    showFPS = config.getBool("ShowFPS", true);
-    invertMouse = config.getBool("InvertMouse", false);
-    mouseSensitivity = config.getFloat("MouseSensibility", 0.003f);
-    // The value is raw bits from the registry: one that is no finite number (a damaged setting)
-    // would turn the camera by NaN on the first mouse move, so it reads as the default.
-    if (!std::isfinite(mouseSensitivity)) mouseSensitivity = 0.003f;
-    fullscreenWidth = config.getInt("FullscreenWidth", 640);
-    fullscreenHeight = config.getInt("FullscreenHeight", 480);
-    fullscreen = config.getBool("Fullscreen", false);
+    // "Fullscreen" is read before the windowed rows are reached (checked above).
+    for (const Setting &s : kSettings) {
+        if (s.scope == SCOPE_WINDOWED && fullscreen) continue;
+        if (s.flag) this->*s.flag = config.getBool(s.name, s.intDefault != 0);
+        else if (s.number) this->*s.number = config.getInt(s.name, s.intDefault);
+        else this->*s.real = config.getFloat(s.name, s.realDefault);
+    }
     if (fullscreen) {
         width = fullscreenWidth;
         height = fullscreenHeight;
-    } else {
-        width = config.getInt("WindowedWidth", 640);
-        height = config.getInt("WindowedHeight", 480);
     }
-    antiAliasSamples = config.getInt("AntiAliasSamples", 0);
-
-    keyLeft = config.getInt("KeyLeft", VK_LEFT);
-    keyRight = config.getInt("KeyRight", VK_RIGHT);
-    keyUp = config.getInt("KeyUp", VK_CONTROL);
-    keyDown = config.getInt("KeyDown", VK_SHIFT);
-    keyForward = config.getInt("KeyForward", VK_UP);
-    keyBackward = config.getInt("KeyBackward", VK_DOWN);
-    keyReset = config.getInt("KeyReset", VK_RETURN);
-    keyFPS = config.getInt("KeyFPS", VK_SPACE);
-    keyOptions = config.getInt("KeyOptions", VK_F1);
-    keyScreenshot = config.getInt("KeyScreenshot", VK_F9);
-    keyBenchmark = config.getInt("KeyBenchmark", VK_F10);
-
-    strafeXAxis = config.getInt("StrafeXAxis", 0);
-    strafeYAxis = config.getInt("StrafeYAxis", 1);
-    strafeZAxis = config.getInt("StrafeZAxis", 2);
-    turnXAxis = config.getInt("TurnXAxis", 3);
-    turnYAxis = config.getInt("TurnYAxis", 4);
-    strafeXAxisInvert = config.getBool("StrafeXAxisInvert", false);
-    strafeYAxisInvert = config.getBool("StrafeYAxisInvert", true);
-    strafeZAxisInvert = config.getBool("StrafeZAxisInvert", true);
-    turnXAxisInvert = config.getBool("TurnXAxisInvert", false);
-    turnYAxisInvert = config.getBool("TurnYAxisInvert", true);
-    optionsButton = config.getInt("OptionsButton", 7);
+    // The value is raw bits from the registry: one that is no finite number (a damaged setting)
+    // would turn the camera by NaN on the first mouse move, so it reads as the default.
+    if (!std::isfinite(mouseSensitivity)) mouseSensitivity = kDefaultSensitivity;
 }
 
 void BaseApp::storeSettings() {
-    config.setInt("ShowFPS", showFPS ? 1 : 0);
-    config.setInt("InvertMouse", invertMouse ? 1 : 0);
-    config.setFloat("MouseSensibility", mouseSensitivity);
-    config.setInt("FullscreenWidth", fullscreenWidth);
-    config.setInt("FullscreenHeight", fullscreenHeight);
-    config.setInt("Fullscreen", fullscreen ? 1 : 0);
-    if (!fullscreen) {
-        config.setInt("WindowedWidth", width);
-        config.setInt("WindowedHeight", height);
+    for (const Setting &s : kSettings) {
+        if (s.scope == SCOPE_READ || (s.scope == SCOPE_WINDOWED && fullscreen)) continue;
+        if (s.flag) config.setInt(s.name, this->*s.flag ? 1 : 0);
+        else if (s.number) config.setInt(s.name, this->*s.number);
+        else config.setFloat(s.name, this->*s.real);
     }
-    config.setInt("AntiAliasSamples", antiAliasSamples);
-
-    config.setInt("KeyLeft", keyLeft);
-    config.setInt("KeyRight", keyRight);
-    config.setInt("KeyUp", keyUp);
-    config.setInt("KeyDown", keyDown);
-    config.setInt("KeyForward", keyForward);
-    config.setInt("KeyBackward", keyBackward);
-    config.setInt("KeyReset", keyReset);
-    config.setInt("KeyFPS", keyFPS);
-    config.setInt("KeyOptions", keyOptions);
-    config.setInt("KeyScreenshot", keyScreenshot);
-
-    config.setInt("StrafeXAxis", strafeXAxis);
-    config.setInt("StrafeYAxis", strafeYAxis);
-    config.setInt("StrafeZAxis", strafeZAxis);
-    config.setInt("TurnXAxis", turnXAxis);
-    config.setInt("TurnYAxis", turnYAxis);
-    config.setInt("StrafeXAxisInvert", strafeXAxisInvert ? 1 : 0);
-    config.setInt("StrafeYAxisInvert", strafeYAxisInvert ? 1 : 0);
-    config.setInt("StrafeZAxisInvert", strafeZAxisInvert ? 1 : 0);
-    config.setInt("TurnXAxisInvert", turnXAxisInvert ? 1 : 0);
-    config.setInt("TurnYAxisInvert", turnYAxisInvert ? 1 : 0);
-    config.setInt("OptionsButton", optionsButton);
 }

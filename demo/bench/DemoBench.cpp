@@ -8,6 +8,7 @@
 #include "platform/d3d10/gl/GlStats.h"
 #include "renderer/Direct3D10Renderer.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestApp.h"
 
 #include <scripted_win32.h>
 
@@ -21,8 +22,6 @@
 
 #include <sched.h>
 #include <unistd.h>
-
-BaseApp *app = nullptr;
 
 namespace {
 
@@ -178,8 +177,7 @@ int main() {
             break;
         }
     sched_setaffinity(0, sizeof first, &first);
-    app = new BenchApp();
-    WinMain(reinterpret_cast<HINSTANCE>(0x400000), nullptr, const_cast<char *>(""), SW_SHOWNORMAL);
+    zd::test::runProgram(new BenchApp());
     if (figures.frameMs.size() < 10) {
         std::fprintf(stderr, "demo-bench: the demo rendered %zu frames\n", figures.frameMs.size());
         for (const auto &box : scripted::messageBoxes()) std::fprintf(stderr, "  %s\n", box.text.c_str());

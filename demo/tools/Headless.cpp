@@ -39,9 +39,9 @@ std::vector<uint8_t> readTexture(ID3D10Device1 *device, ID3D10Resource *resource
     desc.BindFlags = 0;
     desc.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
     desc.MiscFlags = 0;
-    ID3D10Texture2D *staging = nullptr;
-    if (FAILED(device->CreateTexture2D(&desc, nullptr, &staging)) || !staging) return {};
-    device->CopyResource(staging, resource);
+    zd::ComPtr<ID3D10Texture2D> staging;
+    if (FAILED(device->CreateTexture2D(&desc, nullptr, staging.put())) || !staging) return {};
+    device->CopyResource(staging.get(), resource);
     std::vector<uint8_t> bytes;
     D3D10_MAPPED_TEXTURE2D mapped;
     if (SUCCEEDED(staging->Map(0, D3D10_MAP_READ, 0, &mapped))) {
@@ -51,14 +51,11 @@ std::vector<uint8_t> readTexture(ID3D10Device1 *device, ID3D10Resource *resource
                         rowBytes);
         staging->Unmap(0);
     }
-    staging->Release();
     return bytes;
 }
 
-HeadlessCompressor::~HeadlessCompressor() {
-    delete renderer;
-    if (device) device->Release();
-}
+// The renderer releases its objects on the device, so it goes before the device.
+HeadlessCompressor::~HeadlessCompressor() { delete renderer; }
 
 bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::string &error) {
     if (source.width != kSourceSize || source.height != kSourceSize) {
@@ -69,13 +66,13 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
     // Without a display the layer renders off-screen on a context of its own.
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (FAILED(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
-                                  D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device)) ||
+                                  D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, device.put())) ||
         !device) {
-        device = nullptr;
+        device.reset();
         error = "no Direct3D 10.1 device";
         return false;
     }
-    renderer = new Direct3D10Renderer(device);
+    renderer = new Direct3D10Renderer(device.get());
     pass.sampler = renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.0f, 16, 0);
     pass.raster = renderer->createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, true, false);
     pass.depth = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
@@ -91,7 +88,7 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
     }
     pass.blockTarget = renderer->createRenderTarget(kBlockTargetSize, kBlockTargetSize, 1, 1, FORMAT_RG32UI, 1,
                                                     HANDLE_NONE, 0);
-    pass.compressed = createCompressedTexture(*renderer, device);
+    pass.compressed = createCompressedTexture(*renderer, device.get());
     if (pass.blockTarget == HANDLE_NONE || pass.compressed == HANDLE_NONE) {
         error = "couldn't create the block target";
         return false;
@@ -103,7 +100,7 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
 }
 
 std::vector<uint64_t> HeadlessCompressor::blocks() {
-    std::vector<uint8_t> bytes = readTexture(device, renderer->textures[pass.blockTarget].resource);
+    std::vector<uint8_t> bytes = readTexture(device.get(), renderer->textures[pass.blockTarget].resource);
     std::vector<uint64_t> out(bytes.size() / 8);
     if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 8);
     return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <d3d10_1.h>
+#include <zd_com.h>
 
 #include <cstdint>
 #include <string>
@@ -29,11 +30,11 @@ public:
 
     // `source` must be a 1024x1024 picture; its first channel is what the shader encodes.
     bool create(const char *shaderFile, Image &source, std::string &error);
-    void run() { pass.run(*renderer, device); }
+    void run() { pass.run(*renderer, device.get()); }
     // The 65536 blocks the last run wrote, block (x, y) at y * 256 + x.
     std::vector<uint64_t> blocks();
 
-    ID3D10Device1 *device = nullptr;
+    zd::ComPtr<ID3D10Device1> device;
     Direct3D10Renderer *renderer = nullptr;
     CompressionPass pass = {};
 };

@@ -3,6 +3,7 @@
 #include "ScriptedDxgi.h"
 
 #include <d3d10_1.h>
+#include <zd_com.h>
 #include <zd_window_surface.h>
 
 #include <algorithm>
@@ -20,25 +21,13 @@ HWND mwaWindow = nullptr;
 Device *theDevice = nullptr;
 int live = 0;
 
+// A DXGI object of the script: reference counted, and among the live objects until its last
+// reference goes.
 template <class Interface>
-class Counted : public Interface {
-public:
-    Counted() { ++live; }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) {
-            --live;
-            delete this;
-        }
-        return left;
-    }
-
+class Counted : public zd::RefCounted<Interface> {
 protected:
-    virtual ~Counted() = default;
-
-private:
-    ULONG refs_ = 1;
+    Counted() { ++live; }
+    ~Counted() override { --live; }
 };
 
 class Output final : public Counted<IDXGIOutput> {
@@ -79,14 +68,13 @@ public:
 
 class SwapChain final : public Counted<IDXGISwapChain> {
 public:
-    explicit SwapChain(Device *device) : device_(device) { device_->AddRef(); }
+    explicit SwapChain(Device *device) { device_.share(device); }
     HRESULT makeBuffer() {
-        if (buffer_) buffer_->Release();
-        buffer_ = nullptr;
         const DXGI_MODE_DESC &m = theSwapChain.desc.BufferDesc;
         D3D10_TEXTURE2D_DESC t = {m.Width, m.Height, 1, 1, m.Format, theSwapChain.desc.SampleDesc,
                                   D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
-        return device_->CreateTexture2D(&t, nullptr, &buffer_);
+        // The old buffer goes before the new one is made.
+        return device_->CreateTexture2D(&t, nullptr, buffer_.put());
     }
     HRESULT Present(UINT sync, UINT flags) override {
         log("Present(" + std::to_string(sync) + "," + std::to_string(flags) + ")");
@@ -94,7 +82,7 @@ public:
     }
     HRESULT GetBuffer(UINT index, ID3D10Texture2D **out) override {
         log("GetBuffer(" + std::to_string(index) + ")");
-        *out = buffer_;
+        *out = buffer_.get();
         if (buffer_) buffer_->AddRef();
         return buffer_ ? S_OK : E_FAIL;
     }
@@ -126,14 +114,12 @@ public:
     }
 
 private:
-    ~SwapChain() override {
-        theSwapChain.released = true;
-        if (buffer_) buffer_->Release();
-        device_->Release();
-    }
+    // The buffer goes first, then the swap chain's reference to the device (members go in the
+    // reverse of their order).
+    ~SwapChain() override { theSwapChain.released = true; }
     static void log(const std::string &call) { theSwapChain.calls.push_back(call); }
-    Device *device_;
-    ID3D10Texture2D *buffer_ = nullptr;
+    zd::ComPtr<Device> device_;
+    zd::ComPtr<ID3D10Texture2D> buffer_;
 };
 
 class Factory final : public Counted<IDXGIFactory> {

@@ -2,11 +2,11 @@
 // and the frame counter, benchmark line) allocates nothing once the first frame has made what it
 // keeps. The binary links the allocation counter, which replaces the global operator new.
 #include "framework/BaseApp.h"
-#include "framework/tests/QuietApp.h"
 #include "framework/Internal.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestApp.h"
 #include "zd_d3d10_recording.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,6 @@
 #include <filesystem>
 
 #include <unistd.h>
-
-BaseApp *app = nullptr;
 
 namespace {
 
@@ -35,7 +33,7 @@ public:
 
 TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
     scripted::reset();
-    resetOverlayCounters();
+    resetFrameCounters();
     auto previous = std::filesystem::current_path();
     auto folder = std::filesystem::temp_directory_path() / ("zd-alloc-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -45,13 +43,18 @@ TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
     device.setRecording(false);
     {
         Direct3D10Renderer renderer(&device);
-        QuietApp quiet;
+        // A test application that keeps no record, so its own frame allocates nothing.
+        zd::test::TestApp quiet;
         quiet.renderer = &renderer;
         quiet.width = 800;
         quiet.height = 600;
-        quiet.bilinearClampSampler = renderer.createSamplerState(1, 2, 2, 2, 0.0f, 16, 0);
-        quiet.translucentBlend = renderer.createBlendState(5, 6, 1, 15);
-        quiet.depthDisabled = renderer.createDepthState(false, false, 4, false, 255, 8, 1, 1, 1);
+        quiet.bilinearClampSampler = renderer.createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP,
+                                                               0.0f, 16, 0);
+        quiet.translucentBlend = renderer.createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA,
+                                                           D3D10_BLEND_OP_ADD, D3D10_COLOR_WRITE_ENABLE_ALL);
+        quiet.depthDisabled = renderer.createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
+                                                        D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP,
+                                                        D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
         Image glyphs;
         glyphs.createEmpty(FORMAT_RGBA8, 4, 4);
         Font font = {};

@@ -1,4 +1,4 @@
-// The end-to-end harness: data folders, the headless session and the program run.
+// The end-to-end harness: data folders, the headless session and the scripted run.
 #include "DemoHarness.h"
 
 #include "demo/tools/Headless.h"
@@ -8,8 +8,6 @@
 #include <system_error>
 
 #include <unistd.h>
-
-BaseApp *app = nullptr;
 
 namespace demo_test {
 
@@ -56,11 +54,6 @@ void startScriptedRun() {
     scripted::setIdleHook([](int pumps) {
         if (pumps > 400 && scripted::currentWindow()) scripted::closeRequest();
     });
-}
-
-int runProgram(ProbeApp *probe) {
-    app = probe;
-    return WinMain(reinterpret_cast<HINSTANCE>(0x400000), nullptr, const_cast<char *>(""), SW_SHOWNORMAL);
 }
 
 std::vector<uint8_t> readBack(ID3D10Device1 *device, ID3D10Resource *resource) {

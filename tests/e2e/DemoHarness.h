@@ -4,11 +4,11 @@
 #pragma once
 
 #include "demo/App.h"
+#include "tests/support/TestApp.h"
 
 #include <scripted_win32.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,24 +31,9 @@ private:
     std::string previous_;
 };
 
-// The App with a probe after each frame's drawing (before the overlay and the present) and one
-// in onSize, which runs inside the dispatch of a window message, where input handlers act.
-class ProbeApp : public App {
-public:
-    std::function<void(ProbeApp &, int frame)> onFrame;
-    std::function<void(ProbeApp &, int w, int h)> onResize;
-    int frames = 0;
-
-    void renderFrame() override {
-        App::renderFrame();
-        ++frames;
-        if (onFrame) onFrame(*this, frames);
-    }
-    void onSize(int w, int h) override {
-        App::onSize(w, h);
-        if (onResize) onResize(*this, w, h);
-    }
-};
+// The App with the test hooks: onFrame after each frame's drawing (before the overlay and the
+// present), onResize in onSize, inside the dispatch of a window message, where input handlers act.
+using ProbeApp = zd::test::WithTestHooks<App>;
 
 // Sets up a headless session (offscreen SDL, a private runtime folder) once per process.
 void useHeadlessVideo();
@@ -58,9 +43,8 @@ void useHeadlessVideo();
 // program would never end fails instead of hanging.
 void startScriptedRun();
 
-// Runs the whole program with `probe` as the application object, as the entry point does after
-// static initialisation; the entry point deletes it. Returns the entry point's result.
-int runProgram(ProbeApp *probe);
+// Runs the whole program with a ProbeApp as the application object (the entry point deletes it).
+using zd::test::runProgram;
 
 // Bytes of a texture's level 0, rows packed, read through a staging copy on the device. Block
 // formats come back as rows of blocks.

@@ -114,8 +114,8 @@ TEST_F(Demo, HoldingF5ShowsTheSourceAndReleasingItTheCompressedPicture) {
     bool heldInFrame2 = false;
     // The key arrives as window messages, taken before the next frame is drawn.
     a->onFrame = [&](ProbeApp &p, int frame) {
-        if (frame == 1) before = screenshot(p), scripted::keyDown(0x74);
-        if (frame == 2) held = screenshot(p), heldInFrame2 = p.keys[0x74] != 0, scripted::keyUp(0x74);
+        if (frame == 1) before = screenshot(p), scripted::keyDown(VK_F5);
+        if (frame == 2) held = screenshot(p), heldInFrame2 = p.keys[VK_F5] != 0, scripted::keyUp(VK_F5);
         if (frame == 3) after = screenshot(p), scripted::closeRequest();
     };
     runProgram(a);

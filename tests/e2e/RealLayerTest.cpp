@@ -2,9 +2,9 @@
 // what the frame drew, and in mouse-look the cursor's warp back to the centre comes back as one
 // mouse move that is skipped, so every move of the user turns the camera once and no warp does.
 #include "device/D3D10App.h"
-#include "framework/MainLoop.h"
 #include "image/Image.h"
 #include "renderer/Renderer.h"
+#include "tests/support/TestApp.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,6 @@
 #include <string>
 
 #include <unistd.h>
-
-BaseApp *app = nullptr;
 
 namespace {
 
@@ -63,10 +61,7 @@ protected:
         }
         unsetenv("WAYLAND_DISPLAY");
 
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = WndProc;
-        wc.lpszClassName = "Tarvo";
-        RegisterClassA(&wc);
+        zd::test::registerWindowClass();
         picture = new PictureApp();
         app = picture;
         ASSERT_TRUE(picture->checkCapabilities());

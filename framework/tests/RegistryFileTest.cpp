@@ -1,7 +1,7 @@
 // The settings against the real file-backed registry: a run that changes nothing leaves the file
 // untouched to the byte, and a file with lines nobody can read still yields the values it holds.
 #include "framework/BaseApp.h"
-#include "framework/tests/QuietApp.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-BaseApp *app = nullptr;
 
 namespace {
 
@@ -33,7 +31,7 @@ std::string readFile(const fs::path &path) {
 // window closed (stores) and the object deleted (writes).
 template <typename Change>
 void runSettings(Change change) {
-    QuietApp *a = new QuietApp();
+    zd::test::TestApp *a = new zd::test::TestApp();
     app = a;
     a->loadSettings();
     change(*a);

@@ -1,17 +1,20 @@
 // The frame overlay: widgets drawn back to front with dead ones deleted, the frame counter, the
 // benchmark file and the numbering of screenshots on the desktop.
-#include "FrameApp.h"
+#include "WindowedApp.h"
 #include "gui/controls/Dialog.h"
+#include "renderer/testing/RecordingRenderer.h"
 
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-class OverlayTest : public FrameTest {
+using zd::test::Probe;
+
+class OverlayTest : public zd::test::WindowedAppTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
+        WindowedAppTest::SetUp();
         a->renderer = &renderer;
         a->uiFont = renderer.addDecodingFont();
         a->bilinearClampSampler = 101;
@@ -174,14 +177,14 @@ TEST_F(OverlayTest, ScreenshotFailuresCreateNoFile) {
         std::snprintf(name, sizeof name, "Screenshot%02d.dds", n);
         touch(name);
     }
-    int captures = a->count("captureScreenshot");
+    int captures = record.count("captureScreenshot");
     EXPECT_FALSE(a->saveScreenshot());
-    EXPECT_EQ(a->count("captureScreenshot"), captures);
+    EXPECT_EQ(record.count("captureScreenshot"), captures);
 
     // No desktop folder to put it in.
     scripted::setDesktopFolder("");
     EXPECT_FALSE(a->saveScreenshot());
-    EXPECT_EQ(a->count("captureScreenshot"), captures);
+    EXPECT_EQ(record.count("captureScreenshot"), captures);
 }
 
 TEST_F(OverlayTest, TheBenchmarkFileHoldsOneLinePerTenthOfASecond) {

@@ -1,13 +1,12 @@
-// What the input, camera and overlay tests share: an application with a real window of the
-// scripted Windows layer (so messages go through the window procedure), a recording renderer, a
-// screenshot it can be told to fail, and widgets that record what they were offered.
+// What the input, camera and overlay tests share: the test application with a real window of the
+// scripted Windows layer (so messages go through the window procedure), in a folder of its own,
+// and widgets that record what they were offered.
 #pragma once
 
 #include "framework/BaseApp.h"
 #include "framework/Internal.h"
-#include "framework/MainLoop.h"
-#include "image/Image.h"
-#include "renderer/testing/RecordingRenderer.h"
+#include "renderer/Renderer.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 #include <scripted_win32.h>
@@ -17,55 +16,7 @@
 #include <string>
 #include <vector>
 
-class FrameApp : public BaseApp {
-public:
-    std::vector<std::string> calls;
-    bool captureResult = true;
-    int captureWidth = 3, captureHeight = 2;
-
-    const char *getTitle() const override { return "Test"; }
-    bool checkCapabilities() override { return true; }
-    bool createDevice() override { return true; }
-    void destroyDevice() override {
-        calls.push_back("destroyDevice");
-        if (hwnd) DestroyWindow(hwnd);
-        hwnd = nullptr;
-    }
-    void beginFrame() override { calls.push_back("beginFrame"); }
-    void renderFrame() override { calls.push_back("renderFrame"); }
-    void endFrame() override { calls.push_back("endFrame"); }
-    void resetCamera() override {
-        calls.push_back("resetCamera");
-        BaseApp::resetCamera();
-    }
-    bool captureScreenshot(Image &out) override {
-        calls.push_back("captureScreenshot");
-        if (!captureResult) return false;
-        uint8_t *p = out.createEmpty(FORMAT_RGB8, captureWidth, captureHeight);
-        for (int i = 0; i < captureWidth * captureHeight * 3; i++) p[i] = uint8_t(i * 7 + 1);
-        return true;
-    }
-
-    // A window of the class "Tarvo" whose messages reach this object through the window procedure.
-    void open(int w = 640, int h = 480) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = WndProc;
-        wc.lpszClassName = "Tarvo";
-        RegisterClassA(&wc);
-        app = this;
-        width = w;
-        height = h;
-        hwnd = CreateWindowExA(0, "Tarvo", "Test", WS_OVERLAPPEDWINDOW, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
-        // The creation's own size messages may have measured a frame; the tests want this size.
-        width = w;
-        height = h;
-    }
-    int count(const std::string &name) const {
-        int n = 0;
-        for (const auto &c : calls) n += c == name;
-        return n;
-    }
-};
+namespace zd::test {
 
 // A widget that records every event it is offered and answers as it is told.
 class Probe : public Widget {
@@ -108,13 +59,15 @@ private:
 };
 
 // Every test starts from a clean scripted system and framework state, inside a folder of its
-// own (the benchmark file is written to the working directory, screenshots to the desktop).
-class FrameTest : public ::testing::Test {
+// own (the benchmark file is written to the working directory, screenshots to the desktop), with
+// a test application that logs into `record` and has a 640 x 480 window.
+class WindowedAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
         resetWindowProcState();
-        resetOverlayCounters();
+        resetFrameCounters();
+        record = TestAppRecord();
         char pattern[] = "/tmp/zd-frame-XXXXXX";
         folder = mkdtemp(pattern);
         previous = std::filesystem::current_path();
@@ -122,8 +75,10 @@ protected:
         desktop = folder / "Desktop";
         std::filesystem::create_directory(desktop);
         scripted::setDesktopFolder(desktop.string());
-        a = new FrameApp();
-        a->open();
+        TestAppOptions options;
+        options.record = &record;
+        a = new TestApp(options);
+        openWindow(*a);
     }
     void TearDown() override {
         a->renderer = nullptr;
@@ -145,5 +100,8 @@ protected:
     }
 
     std::filesystem::path folder, previous, desktop;
-    FrameApp *a = nullptr;
+    TestAppRecord record;
+    TestApp *a = nullptr;
 };
+
+}  // namespace zd::test

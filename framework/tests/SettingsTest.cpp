@@ -1,8 +1,9 @@
 // The settings store against the scripted registry: lookups, change tracking, what load reads and
 // save writes; then the whole settings table through a run of the program.
-#include "TestApp.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
+#include <scripted_win32.h>
 
 #include <cmath>
 #include <cstring>
@@ -170,7 +171,7 @@ protected:
     };
     Seen runOnce(std::function<void(BaseApp &)> change = nullptr) {
         Seen seen{};
-        TestScript s;
+        zd::test::TestAppOptions s;
         s.onFrame = [&](BaseApp &a, int) {
             seen = Seen{a.showFPS, a.invertMouse, a.fullscreen, a.mouseSensitivity, a.width, a.height,
                         a.fullscreenWidth, a.fullscreenHeight, a.antiAliasSamples,
@@ -183,9 +184,11 @@ protected:
             if (change) change(a);
             scripted::closeRequest();
         };
-        runProgram(s);
+        zd::test::runProgram(s, record);
         return seen;
     }
+
+    zd::test::TestAppRecord record;
 };
 
 TEST_F(Settings, FirstRunTakesTheDefaultsAndStoresTheWrittenRows) {

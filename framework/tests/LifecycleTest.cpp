@@ -1,10 +1,10 @@
 // The entry point and main loop against the scripted Windows layer: start-up order, device cycles
 // (quit, restart, the failure paths), the minimised window, time keeping and the joystick poll.
-#include "TestApp.h"
-
 #include "gui/WidgetImages.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
+#include <scripted_win32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,11 +16,13 @@
 
 namespace {
 
+using zd::test::TestAppOptions;
+using zd::test::TestAppRecord;
 using Calls = std::vector<std::string>;
 
 // Closes the window after `frames` frames, the way a user would.
-TestScript closeAfter(int frames) {
-    TestScript s;
+TestAppOptions closeAfter(int frames) {
+    TestAppOptions s;
     s.onFrame = [frames](BaseApp &, int frame) {
         if (frame == frames) scripted::closeRequest();
     };
@@ -37,6 +39,10 @@ protected:
             if (pumps > 2000 && scripted::currentWindow()) scripted::closeRequest();
         });
     }
+    // The whole program once with a fresh test application that logs into `record`.
+    int runProgram(TestAppOptions options) { return zd::test::runProgram(std::move(options), record); }
+
+    TestAppRecord record;
 };
 
 TEST_F(Lifecycle, StartUpRunsInOrderAndClosingTheWindowQuits) {
@@ -87,16 +93,16 @@ TEST_F(Lifecycle, WorkingDirectoryIsCutAtTheLastSeparator) {
 TEST_F(Lifecycle, FailuresEndTheProgramAtTheDocumentedPoint) {
     struct {
         const char *name;
-        TestScript script;
+        TestAppOptions script;
         Calls calls;
     } cases[] = {
-        {"init fails", [] { TestScript s; s.initResult = false; return s; }(), {"init", "~TestApp"}},
-        {"capabilities missing", [] { TestScript s; s.capsResult = false; return s; }(),
+        {"init fails", [] { TestAppOptions s; s.initResult = false; return s; }(), {"init", "~TestApp"}},
+        {"capabilities missing", [] { TestAppOptions s; s.capsResult = false; return s; }(),
          {"init", "resetCamera", "checkCapabilities", "exit", "~TestApp"}},
-        {"device creation fails", [] { TestScript s; s.createResult = false; return s; }(),
+        {"device creation fails", [] { TestAppOptions s; s.createResult = false; return s; }(),
          {"init", "resetCamera", "checkCapabilities", "createDevice", "exit", "~TestApp"}},
         // A failed load quits without storing the settings or unloading, and draws nothing.
-        {"resources fail to load", [] { TestScript s; s.loadResult = false; return s; }(),
+        {"resources fail to load", [] { TestAppOptions s; s.loadResult = false; return s; }(),
          {"init", "resetCamera", "checkCapabilities", "createDevice", "loadResources", "destroyDevice", "exit",
           "~TestApp"}},
     };
@@ -117,8 +123,8 @@ TEST_F(Lifecycle, FailuresEndTheProgramAtTheDocumentedPoint) {
 }
 
 // Resizes the window at frame 1; the size message restarts the device from inside the dispatch.
-TestScript restartOnResize(std::function<void(BaseApp &)> afterClose, std::function<void(BaseApp &, int)> onFrame) {
-    TestScript s;
+TestAppOptions restartOnResize(std::function<void(BaseApp &)> afterClose, std::function<void(BaseApp &, int)> onFrame) {
+    TestAppOptions s;
     auto restarted = std::make_shared<bool>(false);
     s.onSize = [=](BaseApp &a, int w, int) {
         if (w != 700 || *restarted) return;
@@ -177,7 +183,7 @@ TEST_F(Lifecycle, MinimisedWindowSleepsAndTheNextFrameSpansThePause) {
     scripted::attachJoystick(scripted::defaultJoystickCaps());
     bool restored = false;
     int framesAtMinimise = -1;
-    TestScript s;
+    TestAppOptions s;
     s.onFrame = [&](BaseApp &, int frame) {
         if (frame == 2) {
             framesAtMinimise = frame;
@@ -214,7 +220,7 @@ TEST_F(Lifecycle, MinimisedWindowSleepsAndTheNextFrameSpansThePause) {
 TEST_F(Lifecycle, TimeIsTheSumOfFrameTimes) {
     scripted::setCounterStepPerQuery(0);
     float timeAtEnd = 0;
-    TestScript s;
+    TestAppOptions s;
     s.onFrame = [&](BaseApp &a, int frame) {
         scripted::advanceSeconds(0.25);
         if (frame == 4) {
@@ -234,7 +240,7 @@ TEST_F(Lifecycle, ATimeFarFromTheCounterOriginStillResolvesShortFrames) {
     // A counter that started long before the program (four days of uptime).
     scripted::setCounterStepPerQuery(0);
     scripted::setPerformanceCounter(int64_t(4) * 86400 * 1000000);
-    TestScript s;
+    TestAppOptions s;
     s.onFrame = [](BaseApp &, int frame) {
         scripted::advanceSeconds(0.002);
         if (frame == 3) scripted::closeRequest();
@@ -249,7 +255,7 @@ TEST_F(Lifecycle, BenchmarkLinesAverageAtLeastATenthOfASecond) {
     std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("zd_framework_bench_" + std::to_string(::getpid()) + ".txt");
     scripted::setCounterStepPerQuery(0);
-    TestScript s;
+    TestAppOptions s;
     s.onFrame = [&](BaseApp &a, int frame) {
         scripted::advanceSeconds(0.03);
         if (frame == 1) a.benchmarkFile = std::fopen(file.c_str(), "w");
@@ -269,7 +275,7 @@ TEST_F(Lifecycle, BenchmarkLinesAverageAtLeastATenthOfASecond) {
 }
 
 TEST_F(Lifecycle, WindowSizeMessagesUpdateTheSizeAndTitle) {
-    TestScript s;
+    TestAppOptions s;
     s.onFrame = [&](BaseApp &, int frame) {
         if (frame == 1) scripted::resize(800, 600);
         if (frame == 2) {

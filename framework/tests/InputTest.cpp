@@ -1,14 +1,15 @@
 // Window messages and input routing: the framework's bindings, what reaches the top-level widgets
 // and in which order, mouse-look with its warp echo, the wheel's notches, the joystick's dead zone,
 // Alt+Enter and the clipboard copy of the camera.
-#include "FrameApp.h"
+#include "WindowedApp.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-using InputTest = FrameTest;
+using InputTest = zd::test::WindowedAppTest;
+using zd::test::Probe;
 
 TEST_F(InputTest, EscapeLeavesMouseLookInAWindowAndQuitsOtherwise) {
     struct {
@@ -27,13 +28,13 @@ TEST_F(InputTest, EscapeLeavesMouseLookInAWindowAndQuitsOtherwise) {
         a->fullscreen = c.fullscreen;
         if (c.captured) a->setMouseCapture(true);
         press(VK_ESCAPE);
-        EXPECT_EQ(a->count("destroyDevice"), c.quits ? 1 : 0) << c.name;
+        EXPECT_EQ(record.count("destroyDevice"), c.quits ? 1 : 0) << c.name;
         EXPECT_FALSE(a->mouseCaptured) << c.name;
         if (!c.quits) {
             // The cursor comes back where it was, and a second Escape quits.
             EXPECT_EQ(scripted::showCursorCounter(), 0) << c.name;
             press(VK_ESCAPE);
-            EXPECT_EQ(a->count("destroyDevice"), 1) << c.name;
+            EXPECT_EQ(record.count("destroyDevice"), 1) << c.name;
         }
         EXPECT_TRUE(a->quitRequested) << c.name;
     }
@@ -73,7 +74,7 @@ TEST_F(InputTest, ScreenshotAndBenchmarkKeysActBeforeAShownDialog) {
     a->widgets.pushFront(dialog);
 
     press((UINT) a->keyScreenshot);
-    EXPECT_EQ(a->count("captureScreenshot"), 1);
+    EXPECT_EQ(record.count("captureScreenshot"), 1);
     EXPECT_TRUE(std::filesystem::exists(desktop / "Screenshot00.dds"));
     EXPECT_FALSE(a->keys[a->keyScreenshot]);
 
@@ -259,7 +260,7 @@ TEST_F(InputTest, MouseLookStaysInStepWithTheWarpEchoes) {
         }
         EXPECT_NEAR(a->wy, c.wy, 1e-6) << c.name;
         EXPECT_EQ(a->wx, 0.0f) << c.name;
-        EXPECT_EQ(a->count("destroyDevice"), 0) << c.name;
+        EXPECT_EQ(record.count("destroyDevice"), 0) << c.name;
     }
 }
 
@@ -310,8 +311,8 @@ TEST_F(InputTest, JoystickAxesAreDeadZonedWhateverTheWidgetDid) {
         EXPECT_TRUE(a->onJoystickAxis(c.axis, c.value));
         EXPECT_FLOAT_EQ(a->joystickAxes[c.axis], c.stored) << c.value;
     }
-    // Axes outside the eight are declined and stored nowhere.
-    for (int axis : {8, -1, 1000}) EXPECT_FALSE(a->onJoystickAxis(axis, 1.0f)) << axis;
+    // Axes outside the array are declined and stored nowhere.
+    for (int axis : {JOYSTICK_AXIS_COUNT, -1, 1000}) EXPECT_FALSE(a->onJoystickAxis(axis, 1.0f)) << axis;
     EXPECT_EQ(w->events.size(), std::size(cases));
 }
 
@@ -334,25 +335,25 @@ TEST_F(InputTest, JoystickButtonsAreRecordedAndTheOptionsButtonLeavesMouseLook) 
     EXPECT_TRUE(a->mouseCaptured);
     EXPECT_TRUE(a->joystickButtons[a->optionsButton]);
 
-    for (int button : {32, -1}) EXPECT_FALSE(a->onJoystickButton(button, true)) << button;
+    for (int button : {JOYSTICK_BUTTON_COUNT, -1}) EXPECT_FALSE(a->onJoystickButton(button, true)) << button;
 }
 
 TEST_F(InputTest, AltEnterRestartsInTheOtherModeAndAltF4IsJustAKey) {
     a->fullscreen = false;
     scripted::keyDown(VK_RETURN, true);
     pump();
-    EXPECT_EQ(a->count("destroyDevice"), 1);
+    EXPECT_EQ(record.count("destroyDevice"), 1);
     EXPECT_FALSE(a->quitRequested);
     EXPECT_EQ(a->config.getInt("Fullscreen", -1), 1);
     // It never reached onKey: the reset key (Enter) did not act and no state is held.
-    EXPECT_EQ(a->count("resetCamera"), 0);
+    EXPECT_EQ(record.count("resetCamera"), 0);
     EXPECT_FALSE(a->keys[VK_RETURN]);
 
     TearDown();
     SetUp();
     scripted::keyDown(VK_F4, true);
     pump();
-    EXPECT_EQ(a->count("destroyDevice"), 0);
+    EXPECT_EQ(record.count("destroyDevice"), 0);
     EXPECT_TRUE(a->keys[VK_F4]);
     ASSERT_NE(scripted::window(a->hwnd), nullptr);
     EXPECT_TRUE(scripted::window(a->hwnd)->alive);
@@ -362,10 +363,10 @@ TEST_F(InputTest, AltEnterRestartsInTheOtherModeAndAltF4IsJustAKey) {
 }
 
 TEST_F(InputTest, KeysBeyondTheStateArrayAreNotStored) {
-    EXPECT_FALSE(a->onKey(65536, true));
+    EXPECT_FALSE(a->onKey(KEY_COUNT, true));
     EXPECT_FALSE(a->onKey(0xFFFFFFFFu, true));
-    EXPECT_FALSE(a->onKey(65535, true));
-    EXPECT_TRUE(a->keys[65535]);
+    EXPECT_FALSE(a->onKey(KEY_COUNT - 1, true));
+    EXPECT_TRUE(a->keys[KEY_COUNT - 1]);
 }
 
 TEST_F(InputTest, F12PutsTheCameraOnTheClipboardAndTheKeyGoesOn) {

@@ -4,19 +4,17 @@
 #include "ScriptedDxgi.h"
 
 #include "device/D3D10App.h"
-#include "framework/MainLoop.h"
 #include "gui/controls/Dialog.h"
 #include "gui/controls/Slider.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
+#include "tests/support/TestApp.h"
 
 #include <scripted_win32.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-BaseApp *app = nullptr;
 
 namespace {
 
@@ -49,10 +47,7 @@ protected:
     void SetUp() override {
         scripted::reset();
         scripted_dxgi::reset();
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = WndProc;
-        wc.lpszClassName = "Tarvo";
-        ASSERT_TRUE(RegisterClassA(&wc));
+        ASSERT_TRUE(zd::test::registerWindowClass());
         probe = new ProbeApp();
         app = probe;
         probe->hInstance = reinterpret_cast<HINSTANCE>(0x400000);
@@ -173,7 +168,7 @@ TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize)
         EXPECT_EQ(d.OutputWindow, probe->hwnd);
         EXPECT_EQ(d.SwapEffect, DXGI_SWAP_EFFECT_DISCARD);
         EXPECT_EQ(d.Flags, UINT(DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
-        EXPECT_EQ(scripted_dxgi::associationFlags(), 3u);
+        EXPECT_EQ(scripted_dxgi::associationFlags(), UINT(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
         EXPECT_EQ(scripted_dxgi::associatedWindow(), probe->hwnd);
         // The factory, adapter and output are gone once the swap chain exists.
         EXPECT_EQ(scripted_dxgi::liveObjects(), 1);
@@ -311,7 +306,7 @@ TEST_F(Device, TheDefaultStatesAreMadeInOrderAfterTheRenderer) {
     EXPECT_EQ(probe->backFaceCullRaster, 1);
     EXPECT_EQ(probe->frontFaceCullRaster, 2);
     // No font files in the working folder: the cycle goes on without text.
-    EXPECT_EQ(probe->uiFont, -1);
+    EXPECT_EQ(probe->uiFont, HANDLE_NONE);
     EXPECT_TRUE(messages().empty());
 }
 
@@ -327,7 +322,8 @@ TEST_F(Device, ResizingRecreatesTheBuffersAtTheNewSize) {
     probe->onSize(800, 600);
     const std::vector<std::string> &chain = scripted_dxgi::swapChain().calls;
     ASSERT_GE(chain.size(), 2u);
-    EXPECT_EQ(chain[chain.size() - 2], "ResizeBuffers(1,800,600,28,0)");
+    EXPECT_EQ(chain[chain.size() - 2],
+              "ResizeBuffers(1,800,600," + std::to_string(int(DXGI_FORMAT_R8G8B8A8_UNORM)) + ",0)");
     EXPECT_EQ(chain.back(), "GetBuffer(0)");
     auto *renderer = static_cast<Direct3D10Renderer *>(probe->renderer);
     EXPECT_EQ(renderer->backBufferView, probe->backBufferView);

@@ -1,9 +1,10 @@
 // The options dialog through the application's own input routing, against the scripted Windows
 // layer: the controls' effects at once and on "Apply", and the keys dialog from its button to
 // its deletion, after which no dialog pointer names it.
-#include "TestApp.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
+#include <scripted_win32.h>
 
 #include <memory>
 
@@ -14,13 +15,17 @@
 
 namespace {
 
+using zd::test::TestApp;
+
 // The default window is 640 x 480, so the options dialog lies at (105, 65) and its client area
 // starts at (121, 113); the keys dialog lies at (80, 35), its client area at (96, 83).
 class OptionsDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
-        a = std::make_unique<TestApp>(TestScript{});
+        zd::test::TestAppOptions options;
+        options.record = &record;
+        a = std::make_unique<TestApp>(options);
         a->loadSettings();
         a->buildOptionsDialog();
         ASSERT_NE(a->optionsDialog, nullptr);
@@ -39,6 +44,8 @@ protected:
         a->onKey(key, false);
     }
 
+    // Declared first, so it outlives the application, which logs its own destruction.
+    zd::test::TestAppRecord record;
     std::unique_ptr<TestApp> a;
 };
 
@@ -164,7 +171,7 @@ TEST_F(OptionsDialog, KeysDialogBindsAndIsForgottenWhenDeleted) {
     ASSERT_TRUE(a->optionsDialog->isVisible());
     click(400, 130);
     ASSERT_NE(a->keysDialog, nullptr);
-    press('\x1b');  // Escape closes the modal keys dialog
+    press(VK_ESCAPE);  // Escape closes the modal keys dialog
     EXPECT_TRUE(a->keysDialog->isDead());
     a->drawOverlay();
     EXPECT_EQ(a->keysDialog, nullptr);
@@ -176,8 +183,7 @@ TEST_F(OptionsDialog, JoystickDialogBindsAxesAndTheOptionsButton) {
     ASSERT_NE(a->joystickDialog, nullptr);
     // 270 x 320 at (185, 80); client area from (201, 128). "Yaw" at (326, 278).
     click(340, 290);
-    // The test application logs joystick input instead of routing it; BaseApp's own routing is
-    // what is under test.
+    // BaseApp's own routing is what is under test, not the test application's log of it.
     a->BaseApp::onJoystickAxis(2, -0.9f);
     EXPECT_EQ(a->turnYAxis, 2);
     EXPECT_TRUE(a->turnYAxisInvert);

@@ -1,6 +1,6 @@
 // The camera's movement and turning per frame: keys normalised, the stick scaled by its
 // deflection, turning by the turn axes, and bindings that point outside the state arrays.
-#include "FrameApp.h"
+#include "WindowedApp.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using CameraTest = FrameTest;
+using CameraTest = zd::test::WindowedAppTest;
 
 constexpr float kRoot = 0.70710678f;
 
@@ -68,19 +68,19 @@ TEST_F(CameraTest, TheStickScalesTheSpeedAndTurnsTwoRadiansPerSecond) {
 TEST_F(CameraTest, BindingsOutsideTheStateArraysAreNeverHeldNorBound) {
     a->speed = 1;
     a->frameTime = 1;
-    for (int i = 0; i < 8; i++) a->joystickAxes[i] = 1.0f;
+    for (int i = 0; i < JOYSTICK_AXIS_COUNT; i++) a->joystickAxes[i] = 1.0f;
     // Values a hand-edited registry could hold.
-    a->keyLeft = 65536;
+    a->keyLeft = KEY_COUNT;
     a->keyRight = -1;
     a->keyUp = 1 << 30;
-    a->keyDown = -65536;
+    a->keyDown = -KEY_COUNT;
     a->keyForward = 70000;
-    a->keyBackward = 65536 * 4;
-    a->strafeXAxis = 8;
+    a->keyBackward = KEY_COUNT * 4;
+    a->strafeXAxis = JOYSTICK_AXIS_COUNT;
     a->strafeYAxis = -1;
     a->strafeZAxis = 1000;
     a->turnXAxis = -7;
-    a->turnYAxis = 8;
+    a->turnYAxis = JOYSTICK_AXIS_COUNT;
     a->updateCamera();
     EXPECT_EQ(a->camPos.x, 0.0f);
     EXPECT_EQ(a->camPos.y, 0.0f);
