@@ -5,6 +5,21 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// The largest window or display size a stored setting may ask for. A size outside 1..16384 cannot
+// be right (a damaged value: negative, or large enough to overflow the window's frame arithmetic)
+// and would keep the program from ever starting, so it reads as the default and is written back
+// as that.
+constexpr int kMaxStoredSize = 16384;
+
+int sizeSetting(const Config &config, const char *name, int fallback) {
+    int value = config.getInt(name, fallback);
+    return value >= 1 && value <= kMaxStoredSize ? value : fallback;
+}
+
+} // namespace
+
 void BaseApp::loadSettings() {
     // No key, axis or button stays held across a device restart.
     std::memset(keys, 0, sizeof keys);
@@ -18,15 +33,15 @@ void BaseApp::loadSettings() {
     // The value is raw bits from the registry: one that is no finite number (a damaged setting)
     // would turn the camera by NaN on the first mouse move, so it reads as the default.
     if (!std::isfinite(mouseSensitivity)) mouseSensitivity = 0.003f;
-    fullscreenWidth = config.getInt("FullscreenWidth", 640);
-    fullscreenHeight = config.getInt("FullscreenHeight", 480);
+    fullscreenWidth = sizeSetting(config, "FullscreenWidth", 640);
+    fullscreenHeight = sizeSetting(config, "FullscreenHeight", 480);
     fullscreen = config.getBool("Fullscreen", false);
     if (fullscreen) {
         width = fullscreenWidth;
         height = fullscreenHeight;
     } else {
-        width = config.getInt("WindowedWidth", 640);
-        height = config.getInt("WindowedHeight", 480);
+        width = sizeSetting(config, "WindowedWidth", 640);
+        height = sizeSetting(config, "WindowedHeight", 480);
     }
     antiAliasSamples = config.getInt("AntiAliasSamples", 0);
 

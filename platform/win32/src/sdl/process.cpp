@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "registry_file.h"
+
 namespace {
 
 const HMODULE kModule = reinterpret_cast<HMODULE>(uintptr_t(0x400000));
@@ -69,6 +71,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) { return lpModuleName ? nullptr : kModule; }
 
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
+    // A relative settings path means the folder the program started in, not the one it moves to.
+    zd::win32::registryPinPath();
     if (!lpPathName || chdir(lpPathName) != 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
