@@ -329,6 +329,15 @@ bool Image::loadDDS(const char *fileName, uint32_t flags) {
     return withFile(fileName, [&](FILE *file) { return readDDS(*this, file, flags); });
 }
 
+bool Image::saveDDS(FILE *file) {
+    if (file == nullptr || pixels == nullptr || checkedImageSize(*this) < 0) return false;
+    uint8_t header[HEADER_SIZE], ext[DX10_SIZE];
+    if (!buildHeader(*this, header, ext)) return false;
+    bool ok = fwrite(header, 1, HEADER_SIZE, file) == HEADER_SIZE;
+    if (ok && le32(ext + OFS_DXGI) != 0) ok = fwrite(ext, 1, DX10_SIZE, file) == DX10_SIZE;
+    return ok && writePixels(*this, file) && fflush(file) == 0;
+}
+
 bool Image::saveDDS(const char *fileName) {
     if (fileName == nullptr || pixels == nullptr || checkedImageSize(*this) < 0) return false;
     uint8_t header[HEADER_SIZE], ext[DX10_SIZE];
@@ -336,9 +345,7 @@ bool Image::saveDDS(const char *fileName) {
 
     FILE *file = fopen(fileName, "wb");
     if (file == nullptr) return false;
-    bool ok = fwrite(header, 1, HEADER_SIZE, file) == HEADER_SIZE;
-    if (ok && le32(ext + OFS_DXGI) != 0) ok = fwrite(ext, 1, DX10_SIZE, file) == DX10_SIZE;
-    ok = ok && writePixels(*this, file);
+    bool ok = saveDDS(file);
     ok = (fclose(file) == 0) && ok;
     // A torn file would read back as a picture with garbage in it: do not leave one behind.
     if (!ok) remove(fileName);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Value ranges carry meaning and the code tests them: keep the order.
 enum Format : int32_t {
@@ -131,6 +132,9 @@ public:
 
     // The image is unchanged afterwards.
     bool saveDDS(const char *fileName);
+    // The same into a file the caller opened (and closes): for callers that must create the file
+    // themselves, exclusively. Nothing is removed on failure; the caller owns the file.
+    bool saveDDS(FILE *file);
 
     // Expands RGBE8, RGB565, RGBA4 and RGB10A2 into plain formats; false for anything else.
     bool unpackFormat();
