@@ -10,10 +10,11 @@
 
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
-
-extern std::vector<std::string> shownErrors;
+#include "tests/support/ShowErrorRecorder.h"
 
 namespace {
+
+using zd::test::shownErrors;
 
 constexpr UINT kSize = 64;
 

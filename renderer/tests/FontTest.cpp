@@ -1,11 +1,8 @@
 // The bitmap font over a real Direct3D10Renderer on the recording device: reading glyph tables
 // (short files, missing files and textures), measuring, and the quads text becomes, without
 // allocations once the scratch array is large enough.
-#include "image/Image.h"
-#include "renderer/Direct3D10Renderer.h"
-#include "zd_d3d10_recording.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-std::vector<std::string> shownErrors;
-void showError(const char *text) { shownErrors.push_back(text); }
+#include "image/Image.h"
+#include "renderer/Direct3D10Renderer.h"
+#include "tests/support/ShowErrorRecorder.h"
+#include "zd_d3d10_recording.h"
 
 namespace {
+
+using zd::test::shownErrors;
 
 // The renderer with its textured draws recorded instead of sent.
 class TextRenderer : public Direct3D10Renderer {
