@@ -6,7 +6,7 @@
 #include "device/D3D10App.h"
 #include "framework/MainLoop.h"
 #include "gui/controls/Dialog.h"
-#include "gui/controls/Slider.h"
+#include "gui/controls/DropDownList.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 

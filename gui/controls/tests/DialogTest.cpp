@@ -8,6 +8,7 @@
 #include "gui/WidgetImages.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/Dialog.h"
+#include "gui/controls/Label.h"
 #include "gui/controls/PushButton.h"
 #include "gui/controls/WaiterButtons.h"
 #include "renderer/testing/RecordingRenderer.h"

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "gui/controls/DropDownList.h"
 #include "gui/controls/Slider.h"
 #include "renderer/testing/RecordingRenderer.h"
 
