@@ -1,6 +1,11 @@
 // The renderer over a Direct3D 10.1 device: per-stage texture and sampler selections beside the
 // base class's state, the device calls of every commit, and the views, state objects and streaming
 // buffer it creates. Only calls that change what the device holds are issued.
+//
+// Its definitions are split by concern, each file named after the class: Direct3D10Renderer.cpp
+// (life cycle and commits), Direct3D10RendererShaders.cpp, Direct3D10RendererTextures.cpp,
+// Direct3D10RendererStates.cpp (state objects, vertex formats, buffers, draws),
+// Direct3D10RendererImmediate.cpp (2D drawing, clears, flush) and Direct3D10RendererFormats.cpp.
 #pragma once
 
 #include <d3d10shader.h>
