@@ -6,12 +6,13 @@
 #include "renderer/Direct3D10Renderer.h"
 
 Direct3D10Renderer::Direct3D10Renderer(ID3D10Device1 *d)
-    : device(d), backBufferView(nullptr), depthBufferView(nullptr), dynamicVertexBuffer(-1),
-      dynamicVertexOffset(0), plainShader(-1), texturedShader(-1), plainVertexFormat(-1),
-      texturedVertexFormat(-1), scaleBias{0, 0, 0, 0}, eventQuery(nullptr) {
-    textureSlotCount = 16;
-    renderTargetCount = 8;
-    samplerSlotCount = 16;
+    : device(d), backBufferView(nullptr), depthBufferView(nullptr), dynamicVertexBuffer(HANDLE_NONE),
+      dynamicVertexOffset(0), plainShader(HANDLE_NONE), texturedShader(HANDLE_NONE),
+      plainVertexFormat(HANDLE_NONE), texturedVertexFormat(HANDLE_NONE), scaleBias{0, 0, 0, 0},
+      eventQuery(nullptr) {
+    textureSlotCount = TEXTURE_SLOT_COUNT;
+    renderTargetCount = COLOR_TARGET_COUNT;
+    samplerSlotCount = SAMPLER_SLOT_COUNT;
     resetStateCache();
 }
 
@@ -40,11 +41,13 @@ Direct3D10Renderer::~Direct3D10Renderer() {
 
 void Direct3D10Renderer::resetSelection(uint32_t flags) {
     Renderer::resetSelection(flags);
-    for (int stage = 0; stage < 3; ++stage) {
-        for (int slot = 0; slot < 16; ++slot) {
-            if (flags & SEL_SAMPLERS) selectedSamplers[stage][slot] = -1;
-            if (flags & SEL_TEXTURES) {
-                selectedTextures[stage][slot] = -1;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        if (flags & SEL_SAMPLERS) {
+            for (SamplerStateID &sampler : selectedSamplers[stage]) sampler = HANDLE_NONE;
+        }
+        if (flags & SEL_TEXTURES) {
+            for (int slot = 0; slot < TEXTURE_SLOT_COUNT; ++slot) {
+                selectedTextures[stage][slot] = HANDLE_NONE;
                 selectedTextureSlices[stage][slot] = -1;
             }
         }
@@ -52,17 +55,17 @@ void Direct3D10Renderer::resetSelection(uint32_t flags) {
 }
 
 // Committing rasterizer -1 binds rasterizer state 0 rather than unbinding, so the cache starts at
-// -2: the first commit of -1 must reach the device.
+// -2 (HANDLE_UNCHANGED): the first commit of -1 must reach the device.
 void Direct3D10Renderer::resetStateCache() {
     Renderer::resetStateCache();
-    for (int stage = 0; stage < 3; ++stage) {
-        for (int slot = 0; slot < 16; ++slot) {
-            currentTextures[stage][slot] = -1;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        for (int slot = 0; slot < TEXTURE_SLOT_COUNT; ++slot) {
+            currentTextures[stage][slot] = HANDLE_NONE;
             currentTextureSlices[stage][slot] = -1;
-            currentSamplers[stage][slot] = -1;
         }
+        for (SamplerStateID &sampler : currentSamplers[stage]) sampler = HANDLE_NONE;
     }
-    currentRasterizerState = -2;
+    currentRasterizerState = HANDLE_UNCHANGED;
 }
 
 void Direct3D10Renderer::commitShader(ShaderID id) {
@@ -76,12 +79,13 @@ void Direct3D10Renderer::commitShader(ShaderID id) {
         device->VSSetShader(shader.vertexShader);
         device->GSSetShader(shader.geometryShader);
         device->PSSetShader(shader.pixelShader);
-        if (shader.constantBufferCounts[0] > 0)
-            device->VSSetConstantBuffers(0, UINT(shader.constantBufferCounts[0]), shader.constantBuffers[0]);
-        if (shader.constantBufferCounts[1] > 0)
-            device->GSSetConstantBuffers(0, UINT(shader.constantBufferCounts[1]), shader.constantBuffers[1]);
-        if (shader.constantBufferCounts[2] > 0)
-            device->PSSetConstantBuffers(0, UINT(shader.constantBufferCounts[2]), shader.constantBuffers[2]);
+        const int32_t *counts = shader.constantBufferCounts;
+        if (counts[STAGE_VERTEX] > 0)
+            device->VSSetConstantBuffers(0, UINT(counts[STAGE_VERTEX]), shader.constantBuffers[STAGE_VERTEX]);
+        if (counts[STAGE_GEOMETRY] > 0)
+            device->GSSetConstantBuffers(0, UINT(counts[STAGE_GEOMETRY]), shader.constantBuffers[STAGE_GEOMETRY]);
+        if (counts[STAGE_PIXEL] > 0)
+            device->PSSetConstantBuffers(0, UINT(counts[STAGE_PIXEL]), shader.constantBuffers[STAGE_PIXEL]);
     }
     currentShader = id;
 }
@@ -146,7 +150,7 @@ void Direct3D10Renderer::commitRasterizerState(RasterizerStateID id) {
 }
 
 void Direct3D10Renderer::commitTextures() {
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         const TextureID *selected = selectedTextures[stage];
         const int32_t *slices = selectedTextureSlices[stage];
         auto differs = [&](int slot) {
@@ -154,12 +158,12 @@ void Direct3D10Renderer::commitTextures() {
                    slices[slot] != currentTextureSlices[stage][slot];
         };
         int first = 0;
-        while (first < 16 && !differs(first)) ++first;
-        if (first == 16) continue;
-        int last = 15;
+        while (first < TEXTURE_SLOT_COUNT && !differs(first)) ++first;
+        if (first == TEXTURE_SLOT_COUNT) continue;
+        int last = TEXTURE_SLOT_COUNT - 1;
         while (!differs(last)) --last;
 
-        ID3D10ShaderResourceView *views[16];
+        ID3D10ShaderResourceView *views[TEXTURE_SLOT_COUNT];
         for (int slot = first; slot <= last; ++slot) {
             TextureID id = selected[slot];
             ID3D10ShaderResourceView *view = nullptr;
@@ -176,29 +180,29 @@ void Direct3D10Renderer::commitTextures() {
             currentTextureSlices[stage][slot] = slices[slot];
         }
         UINT count = UINT(last - first + 1);
-        if (stage == 0) device->VSSetShaderResources(UINT(first), count, views);
-        else if (stage == 1) device->GSSetShaderResources(UINT(first), count, views);
+        if (stage == STAGE_VERTEX) device->VSSetShaderResources(UINT(first), count, views);
+        else if (stage == STAGE_GEOMETRY) device->GSSetShaderResources(UINT(first), count, views);
         else device->PSSetShaderResources(UINT(first), count, views);
     }
 }
 
 void Direct3D10Renderer::commitSamplerStates() {
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         const SamplerStateID *selected = selectedSamplers[stage];
         int first = 0;
-        while (first < 16 && selected[first] == currentSamplers[stage][first]) ++first;
-        if (first == 16) continue;
-        int last = 15;
+        while (first < SAMPLER_SLOT_COUNT && selected[first] == currentSamplers[stage][first]) ++first;
+        if (first == SAMPLER_SLOT_COUNT) continue;
+        int last = SAMPLER_SLOT_COUNT - 1;
         while (selected[last] == currentSamplers[stage][last]) --last;
 
-        ID3D10SamplerState *states[16];
+        ID3D10SamplerState *states[SAMPLER_SLOT_COUNT];
         for (int slot = first; slot <= last; ++slot) {
             states[slot - first] = selected[slot] < 0 ? nullptr : samplerStates[selected[slot]];
             currentSamplers[stage][slot] = selected[slot];
         }
         UINT count = UINT(last - first + 1);
-        if (stage == 0) device->VSSetSamplers(UINT(first), count, states);
-        else if (stage == 1) device->GSSetSamplers(UINT(first), count, states);
+        if (stage == STAGE_VERTEX) device->VSSetSamplers(UINT(first), count, states);
+        else if (stage == STAGE_GEOMETRY) device->GSSetSamplers(UINT(first), count, states);
         else device->PSSetSamplers(UINT(first), count, states);
     }
 }

@@ -87,9 +87,10 @@ public:
     ID3D10RenderTargetView *backBufferView;
     ID3D10DepthStencilView *depthBufferView;
 
-    TextureID currentTextures[3][16], selectedTextures[3][16];
-    int32_t currentTextureSlices[3][16], selectedTextureSlices[3][16];
-    SamplerStateID currentSamplers[3][16], selectedSamplers[3][16];
+    TextureID currentTextures[STAGE_COUNT][TEXTURE_SLOT_COUNT], selectedTextures[STAGE_COUNT][TEXTURE_SLOT_COUNT];
+    int32_t currentTextureSlices[STAGE_COUNT][TEXTURE_SLOT_COUNT],
+        selectedTextureSlices[STAGE_COUNT][TEXTURE_SLOT_COUNT];
+    SamplerStateID currentSamplers[STAGE_COUNT][SAMPLER_SLOT_COUNT], selectedSamplers[STAGE_COUNT][SAMPLER_SLOT_COUNT];
 
     VertexBufferID dynamicVertexBuffer;
     int32_t dynamicVertexOffset;
@@ -109,7 +110,7 @@ private:
     bool compileStage(int stage, const char *text, int line, const char *header,
                       const char *extra, const char *fileName, Shader &shader,
                       ID3D10ShaderReflection **reflection);
-    void reflectShader(Shader &shader, ID3D10ShaderReflection *const reflections[3]);
+    void reflectShader(Shader &shader, ID3D10ShaderReflection *const reflections[STAGE_COUNT]);
     void releaseShader(Shader &shader);
     int uploadDynamicVertices(const void *data, int size);
     void selectImmediate(ShaderID shader, VertexFormatID format, int offset,

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr int kStreamingBytes = 65536;
+// Vertex sizes of the two built-in formats: x, y for coloured drawing, x, y, u, v for textured.
+constexpr int kPlainVertexBytes = 2 * sizeof(float);
+constexpr int kTexturedVertexBytes = 4 * sizeof(float);
 
 const char kPlainVertex[] =
     "float4 scaleBias;float4 main(float4 position: Position): SV_Position {\tposition.xy = position.xy * "
@@ -61,8 +64,8 @@ void Direct3D10Renderer::selectImmediate(ShaderID shader, VertexFormatID format,
                                          DepthStateID depthState, const float *color) {
     resetSelection(SEL_ALL);
     setShader(shader);
-    setConstantBytes("scaleBias", scaleBias, 16);
-    setConstantBytes("color", color ? color : kWhite, 16);
+    setConstantBytes("scaleBias", scaleBias, sizeof(scaleBias));
+    setConstantBytes("color", color ? color : kWhite, sizeof(kWhite));
     setBlendState(blendState, 0xFFFFFFFF);
     setDepthState(depthState, 0);
     setVertexFormat(format);
@@ -71,7 +74,7 @@ void Direct3D10Renderer::selectImmediate(ShaderID shader, VertexFormatID format,
 
 void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int vertexCount, BlendStateID blendState,
                                      DepthStateID depthState, const float *color) {
-    int offset = uploadDynamicVertices(vertices, vertexCount * 8);
+    int offset = uploadDynamicVertices(vertices, vertexCount * kPlainVertexBytes);
     if (offset < 0) return;
     if (plainShader < 0) {
         plainShader = createShader(kPlainVertex, nullptr, kPlainPixel, 0, 0, 0, nullptr, nullptr, nullptr);
@@ -89,7 +92,7 @@ void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int ve
 void Direct3D10Renderer::drawTexturedPrims(int primitive, const void *vertices, int vertexCount, TextureID texture,
                                            SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState,
                                            const float *color) {
-    int offset = uploadDynamicVertices(vertices, vertexCount * 16);
+    int offset = uploadDynamicVertices(vertices, vertexCount * kTexturedVertexBytes);
     if (offset < 0) return;
     if (texturedShader < 0) {
         texturedShader =
@@ -113,7 +116,7 @@ void Direct3D10Renderer::clearTargets(bool clearColor, bool clearDepth, bool cle
     if (clearColor) {
         if (currentColorTargets[0] == TARGET_BACK_BUFFER && backBufferView)
             device->ClearRenderTargetView(backBufferView, color);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < COLOR_TARGET_COUNT; ++i) {
             TextureID id = currentColorTargets[i];
             if (id < 0) continue;
             const Texture &t = textures[id];

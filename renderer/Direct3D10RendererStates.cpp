@@ -7,22 +7,33 @@
 
 namespace {
 
-const char *const kSemantics[6] = {nullptr, "Position", "Texcoord", "Normal", "Tangent", "Binormal"};
+// The sizes of the tables below, from the renderer's enumerations (Renderer.h).
+constexpr int kAttributeTypes = ATTRIBUTE_BINORMAL + 1;  // indexed by type; 0 is no type
+constexpr int kComponentTypes = COMPONENT_UNORM8 + 1;
+constexpr int kMaxComponents = 4;
+constexpr int kFilterCount = FILTER_ANISO_MIP_LINEAR + 1;
+constexpr int kAccessCount = BUFFER_DYNAMIC + 1;
+// The most elements the device accepts in one input layout.
+constexpr int kMaxInputElements = 32;
+// The bit that makes a device filter a comparison filter (D3D10_FILTER_COMPARISON_...).
+constexpr int kComparisonFilterBit = 0x80;
+
+const char *const kSemantics[kAttributeTypes] = {nullptr, "Position", "Texcoord", "Normal", "Tangent", "Binormal"};
 
 // [component][size - 1]; UNKNOWN where the device has no such vertex format.
-const DXGI_FORMAT kAttributeFormats[3][4] = {
-    {DXGI_FORMAT(41), DXGI_FORMAT(16), DXGI_FORMAT(6), DXGI_FORMAT(2)},
-    {DXGI_FORMAT(54), DXGI_FORMAT(34), DXGI_FORMAT(0), DXGI_FORMAT(10)},
-    {DXGI_FORMAT(61), DXGI_FORMAT(49), DXGI_FORMAT(0), DXGI_FORMAT(28)},
+const DXGI_FORMAT kAttributeFormats[kComponentTypes][kMaxComponents] = {
+    {DXGI_FORMAT_R32_FLOAT, DXGI_FORMAT_R32G32_FLOAT, DXGI_FORMAT_R32G32B32_FLOAT, DXGI_FORMAT_R32G32B32A32_FLOAT},
+    {DXGI_FORMAT_R16_FLOAT, DXGI_FORMAT_R16G16_FLOAT, DXGI_FORMAT_UNKNOWN, DXGI_FORMAT_R16G16B16A16_FLOAT},
+    {DXGI_FORMAT_R8_UNORM, DXGI_FORMAT_R8G8_UNORM, DXGI_FORMAT_UNKNOWN, DXGI_FORMAT_R8G8B8A8_UNORM},
 };
-const int kComponentBytes[3] = {4, 2, 1};
+const int kComponentBytes[kComponentTypes] = {4, 2, 1};
 
 struct FilterMode {
     D3D10_FILTER filter;
     float maxLod;
     bool anisotropic;
 };
-const FilterMode kFilters[6] = {
+const FilterMode kFilters[kFilterCount] = {
     {D3D10_FILTER_MIN_MAG_MIP_POINT, 0.0f, false},
     {D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, 0.0f, false},
     {D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_FLOAT32_MAX, false},
@@ -51,15 +62,16 @@ D3D10_PRIMITIVE_TOPOLOGY topologyOf(int primitive) {
 VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attributes, int count, ShaderID shader) {
     VertexFormat format;
     std::memset(&format, 0, sizeof(format));
-    int semanticCounters[6] = {};
-    D3D10_INPUT_ELEMENT_DESC elements[32];
+    int semanticCounters[kAttributeTypes] = {};
+    D3D10_INPUT_ELEMENT_DESC elements[kMaxInputElements];
     const ID3D10Blob *signature = shader >= 0 ? shaders[shader].inputSignature : nullptr;
     // Values outside the tables (or more elements than the device accepts) cannot make a layout.
-    bool valid = signature && count > 0 && count <= 32;
+    bool valid = signature && count > 0 && count <= kMaxInputElements;
     for (int i = 0; valid && i < count; ++i) {
         const AttributeDesc &a = attributes[i];
-        if (a.stream < 0 || a.stream > 7 || a.type < 1 || a.type > 5 || a.component < 0 || a.component > 2 ||
-            a.size < 1 || a.size > 4) {
+        if (a.stream < 0 || a.stream >= VERTEX_STREAM_COUNT || a.type < ATTRIBUTE_POSITION ||
+            a.type >= kAttributeTypes || a.component < 0 || a.component >= kComponentTypes || a.size < 1 ||
+            a.size > kMaxComponents) {
             valid = false;
             break;
         }
@@ -79,7 +91,7 @@ VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attri
     }
     if (!valid) {
         showError("Couldn't create vertex declaration");
-        return -1;
+        return HANDLE_NONE;
     }
     int id = vertexFormats.add(format);
     if (id < 0) format.inputLayout->Release();
@@ -87,8 +99,8 @@ VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attri
 }
 
 static ID3D10Buffer *makeBuffer(ID3D10Device1 *device, int size, int access, UINT bind, const void *data) {
-    static const D3D10_USAGE usages[3] = {D3D10_USAGE_IMMUTABLE, D3D10_USAGE_DEFAULT, D3D10_USAGE_DYNAMIC};
-    if (size <= 0 || access < 0 || access > 2) return nullptr;
+    static const D3D10_USAGE usages[kAccessCount] = {D3D10_USAGE_IMMUTABLE, D3D10_USAGE_DEFAULT, D3D10_USAGE_DYNAMIC};
+    if (size <= 0 || access < 0 || access >= kAccessCount) return nullptr;
     D3D10_BUFFER_DESC desc = {UINT(size), usages[access], bind,
                               access == BUFFER_DYNAMIC ? UINT(D3D10_CPU_ACCESS_WRITE) : 0u, 0};
     D3D10_SUBRESOURCE_DATA initial = {data, 0, 0};
@@ -101,7 +113,7 @@ VertexBufferID Direct3D10Renderer::createVertexBuffer(int size, int access, cons
     ID3D10Buffer *buffer = makeBuffer(device, size, access, D3D10_BIND_VERTEX_BUFFER, data);
     if (!buffer) {
         showError("Couldn't create vertex buffer");
-        return -1;
+        return HANDLE_NONE;
     }
     int id = vertexBuffers.add({buffer, size});
     if (id < 0) buffer->Release();
@@ -115,7 +127,7 @@ IndexBufferID Direct3D10Renderer::createIndexBuffer(int indexCount, int indexSiz
                                               : makeBuffer(device, int(bytes), access, D3D10_BIND_INDEX_BUFFER, data);
     if (!buffer) {
         showError("Couldn't create vertex buffer");
-        return -1;
+        return HANDLE_NONE;
     }
     int id = indexBuffers.add({buffer, indexCount, indexSize});
     if (id < 0) buffer->Release();
@@ -125,11 +137,11 @@ IndexBufferID Direct3D10Renderer::createIndexBuffer(int indexCount, int indexSiz
 SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, int r, float lodBias,
                                                       int maxAnisotropy, int compareFunc) {
     ID3D10SamplerState *state = nullptr;
-    if (filter >= 0 && filter <= 5) {
+    if (filter >= 0 && filter < kFilterCount) {
         const FilterMode &mode = kFilters[filter];
         D3D10_SAMPLER_DESC desc;
         std::memset(&desc, 0, sizeof(desc));
-        desc.Filter = D3D10_FILTER(mode.filter | (compareFunc != 0 ? 0x80 : 0));
+        desc.Filter = D3D10_FILTER(mode.filter | (compareFunc != 0 ? kComparisonFilterBit : 0));
         desc.AddressU = addressMode(s);
         desc.AddressV = addressMode(t);
         desc.AddressW = addressMode(r);
@@ -142,7 +154,7 @@ SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, 
     }
     if (!state) {
         showError("Couldn't create samplerstate");
-        return -1;
+        return HANDLE_NONE;
     }
     int id = samplerStates.add(state);
     if (id < 0) state->Release();
@@ -161,7 +173,7 @@ BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor,
     ID3D10BlendState *state = nullptr;
     if (FAILED(device->CreateBlendState(&desc, &state)) || !state) {
         showError("Couldn't create blendstate");
-        return -1;
+        return HANDLE_NONE;
     }
     int id = blendStates.add(state);
     if (id < 0) state->Release();
@@ -184,7 +196,7 @@ DepthStateID Direct3D10Renderer::createDepthState(bool depthTest, bool depthWrit
     ID3D10DepthStencilState *state = nullptr;
     if (FAILED(device->CreateDepthStencilState(&desc, &state)) || !state) {
         showError("Couldn't create depthstate");
-        return -1;
+        return HANDLE_NONE;
     }
     int id = depthStates.add(state);
     if (id < 0) state->Release();
@@ -204,7 +216,7 @@ RasterizerStateID Direct3D10Renderer::createRasterizerState(int cullMode, int fi
     ID3D10RasterizerState *state = nullptr;
     if (FAILED(device->CreateRasterizerState(&desc, &state)) || !state) {
         showError("Couldn't create rasterizerstate");
-        return -1;
+        return HANDLE_NONE;
     }
     int id = rasterizerStates.add(state);
     if (id < 0) state->Release();

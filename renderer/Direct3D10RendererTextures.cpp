@@ -180,7 +180,7 @@ TextureID Direct3D10Renderer::createTexture(Image &image, SamplerStateID, uint32
     // An empty image, or more faces and levels than the upload list holds, cannot be created.
     if (!image.pixels || levels < 1 || faces * levels > kMaxInitialData || image.width < 1 || image.height < 1) {
         showError("Couldn't create texture");
-        return -1;
+        return HANDLE_NONE;
     }
 
     D3D10_SUBRESOURCE_DATA data[kMaxInitialData];
@@ -236,7 +236,7 @@ TextureID Direct3D10Renderer::createTexture(Image &image, SamplerStateID, uint32
     }
     if (FAILED(hr) || !resource) {
         showError("Couldn't create texture");
-        return -1;
+        return HANDLE_NONE;
     }
     Texture texture;
     std::memset(&texture, 0, sizeof(texture));
@@ -264,7 +264,7 @@ TextureID Direct3D10Renderer::wrapTexture(ID3D10Resource *resource) {
 
 TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int depth, int arraySize, Format format,
                                                  int msaaSamples, SamplerStateID, uint32_t flags) {
-    if (depth > 1) return -1;
+    if (depth > 1) return HANDLE_NONE;
     const DXGI_FORMAT dxgi = toDxgiFormat(format);
     const bool cube = flags & TEXTURE_CUBE;
     D3D10_TEXTURE2D_DESC desc = {UINT(width), UINT(height), 1, cube ? 6u : UINT(arraySize), dxgi,
@@ -274,7 +274,7 @@ TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int dept
     ID3D10Texture2D *resource = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
         showError("Couldn't create render target");
-        return -1;
+        return HANDLE_NONE;
     }
     Texture texture;
     std::memset(&texture, 0, sizeof(texture));
@@ -317,7 +317,7 @@ TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int array
     ID3D10Texture2D *resource = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
         showError("Couldn't create depth target");
-        return -1;
+        return HANDLE_NONE;
     }
     Texture texture;
     std::memset(&texture, 0, sizeof(texture));
@@ -414,11 +414,11 @@ void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int col
                                           int depthSlice, const int *colorSlices) {
     // No texture may stay bound as a shader input while it may be a target.
     for (auto &stage : selectedTextures)
-        for (TextureID &slot : stage) slot = -1;
+        for (TextureID &slot : stage) slot = HANDLE_NONE;
     commitTextures();
 
     if (colorCount < 0) colorCount = 0;
-    if (colorCount > 8) colorCount = 8;  // the device has eight colour outputs
+    if (colorCount > COLOR_TARGET_COUNT) colorCount = COLOR_TARGET_COUNT;
     ID3D10DepthStencilView *depthView = nullptr;
     if (depthTarget == TARGET_DEPTH_BUFFER) {
         depthView = depthBufferView;
@@ -430,7 +430,7 @@ void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int col
     currentDepthTarget = depthTarget;
     currentDepthSlice = depthSlice;
 
-    ID3D10RenderTargetView *views[8] = {};
+    ID3D10RenderTargetView *views[COLOR_TARGET_COUNT] = {};
     for (int i = 0; i < colorCount; ++i) {
         int slice = colorSlices ? colorSlices[i] : -1;
         const Texture &t = textures[colorTargets[i]];
@@ -439,8 +439,8 @@ void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int col
         currentColorTargets[i] = colorTargets[i];
         currentColorSlices[i] = slice;
     }
-    for (int i = colorCount; i < 8; ++i) {
-        currentColorTargets[i] = -1;
+    for (int i = colorCount; i < COLOR_TARGET_COUNT; ++i) {
+        currentColorTargets[i] = HANDLE_NONE;
         currentColorSlices[i] = -1;
     }
     device->OMSetRenderTargets(UINT(colorCount), views, depthView);
@@ -464,7 +464,7 @@ void Direct3D10Renderer::restoreBackBuffer() {
     D3D10_VIEWPORT viewport = {0, 0, UINT(viewportWidth), UINT(viewportHeight), 0.0f, 1.0f};
     device->RSSetViewports(1, &viewport);
     currentColorTargets[0] = TARGET_BACK_BUFFER;
-    for (int i = 1; i < 8; ++i) currentColorTargets[i] = -1;
+    for (int i = 1; i < COLOR_TARGET_COUNT; ++i) currentColorTargets[i] = HANDLE_NONE;
     for (int32_t &slice : currentColorSlices) slice = -1;
     currentDepthTarget = TARGET_DEPTH_BUFFER;
     currentDepthSlice = -1;

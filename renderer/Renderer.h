@@ -16,6 +16,24 @@ enum Format : int32_t;
 // Shows a message to the user; the framework defines it (a message box captioned "Error").
 void showError(const char *text);
 
+// Shader stages, in the order every per-stage array of the renderer keeps them.
+enum : int32_t {
+    STAGE_VERTEX = 0,
+    STAGE_GEOMETRY = 1,
+    STAGE_PIXEL = 2,
+    STAGE_COUNT = 3,
+};
+
+// The sizes of the renderer's binding arrays: texture and sampler slots per stage (a shader's
+// slots past these cannot be selected), vertex input streams, and colour targets (the device's
+// simultaneous outputs).
+enum : int32_t {
+    TEXTURE_SLOT_COUNT = 16,
+    SAMPLER_SLOT_COUNT = D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT,
+    VERTEX_STREAM_COUNT = 8,
+    COLOR_TARGET_COUNT = D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT,
+};
+
 // resetSelection bits.
 enum : uint32_t {
     SEL_SHADER = 0x1,
@@ -108,13 +126,13 @@ struct Texture {
 struct ShaderConstant {
     char *name;
     // storage[s] points into constantStorage[s][bufferIndex[s]].
-    uint8_t *storage[3];      // per stage (vertex, geometry, pixel); null where absent
-    int32_t bufferIndex[3];
+    uint8_t *storage[STAGE_COUNT];  // null in a stage without the variable
+    int32_t bufferIndex[STAGE_COUNT];
 };
 
 struct ShaderBinding {
     char *name;
-    int32_t bindPoint[3];
+    int32_t bindPoint[STAGE_COUNT];
 };
 
 struct Shader {
@@ -122,21 +140,21 @@ struct Shader {
     ID3D10PixelShader *pixelShader;
     ID3D10GeometryShader *geometryShader;
     ID3D10Blob *inputSignature;
-    ID3D10Buffer **constantBuffers[3];
-    int32_t constantBufferCounts[3];
+    ID3D10Buffer **constantBuffers[STAGE_COUNT];
+    int32_t constantBufferCounts[STAGE_COUNT];
     ShaderConstant *constants;
     ShaderBinding *textureBindings;
     ShaderBinding *samplerBindings;
     int32_t constantCount, textureBindingCount, samplerBindingCount;
-    uint8_t **constantStorage[3];
-    uint8_t *dirtyFlags[3];
+    uint8_t **constantStorage[STAGE_COUNT];
+    uint8_t *dirtyFlags[STAGE_COUNT];
     // Bytes of each CPU copy, so that a write never runs past the end of its buffer.
-    int32_t *constantBufferSizes[3];
+    int32_t *constantBufferSizes[STAGE_COUNT];
 };
 
 struct VertexFormat {
     ID3D10InputLayout *inputLayout;
-    int32_t vertexSize[8];
+    int32_t vertexSize[VERTEX_STREAM_COUNT];
 };
 
 struct VertexBuffer {
@@ -280,8 +298,8 @@ public:
 
     ShaderID currentShader, selectedShader;
     VertexFormatID currentVertexFormat, selectedVertexFormat;
-    VertexBufferID currentVertexBuffers[8], selectedVertexBuffers[8];
-    int32_t selectedVertexOffsets[8], currentVertexOffsets[8];
+    VertexBufferID currentVertexBuffers[VERTEX_STREAM_COUNT], selectedVertexBuffers[VERTEX_STREAM_COUNT];
+    int32_t selectedVertexOffsets[VERTEX_STREAM_COUNT], currentVertexOffsets[VERTEX_STREAM_COUNT];
     IndexBufferID currentIndexBuffer, selectedIndexBuffer;
     DepthStateID currentDepthState, selectedDepthState;
     uint32_t currentStencilRef, selectedStencilRef;
@@ -289,9 +307,9 @@ public:
     uint32_t currentSampleMask, selectedSampleMask;
     RasterizerStateID currentRasterizerState, selectedRasterizerState;
 
-    TextureID currentColorTargets[8];
+    TextureID currentColorTargets[COLOR_TARGET_COUNT];
     TextureID currentDepthTarget;
-    int32_t currentColorSlices[8], currentDepthSlice;
+    int32_t currentColorSlices[COLOR_TARGET_COUNT], currentDepthSlice;
 
     int32_t viewportWidth, viewportHeight;
 
