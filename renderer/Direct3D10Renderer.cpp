@@ -8,34 +8,27 @@
 Direct3D10Renderer::Direct3D10Renderer(ID3D10Device1 *d)
     : device(d), backBufferView(nullptr), depthBufferView(nullptr), dynamicVertexBuffer(HANDLE_NONE),
       dynamicVertexOffset(0), plainShader(HANDLE_NONE), texturedShader(HANDLE_NONE),
-      plainVertexFormat(HANDLE_NONE), texturedVertexFormat(HANDLE_NONE), scaleBias{0, 0, 0, 0},
-      eventQuery(nullptr) {
+      plainVertexFormat(HANDLE_NONE), texturedVertexFormat(HANDLE_NONE), scaleBias{0, 0, 0, 0} {
     textureSlotCount = TEXTURE_SLOT_COUNT;
     renderTargetCount = COLOR_TARGET_COUNT;
     samplerSlotCount = SAMPLER_SLOT_COUNT;
     resetStateCache();
 }
 
-template <typename T>
-static void releaseAll(Array<T *> &table) {
-    for (T *object : table)
-        if (object) object->Release();
-}
-
+// The tables' holders would also release their objects when the base class's members go; they are
+// emptied here instead, after ClearState unbinds everything, in the order the renderer has always
+// released them in.
 Direct3D10Renderer::~Direct3D10Renderer() {
     device->ClearState();
-    if (eventQuery) eventQuery->Release();
+    eventQuery.reset();
     for (Shader &shader : shaders) releaseShader(shader);
-    for (VertexFormat &format : vertexFormats)
-        if (format.inputLayout) format.inputLayout->Release();
-    for (VertexBuffer &buffer : vertexBuffers)
-        if (buffer.buffer) buffer.buffer->Release();
-    for (IndexBuffer &buffer : indexBuffers)
-        if (buffer.buffer) buffer.buffer->Release();
-    releaseAll(samplerStates);
-    releaseAll(blendStates);
-    releaseAll(depthStates);
-    releaseAll(rasterizerStates);
+    vertexFormats.clear();
+    vertexBuffers.clear();
+    indexBuffers.clear();
+    samplerStates.clear();
+    blendStates.clear();
+    depthStates.clear();
+    rasterizerStates.clear();
     for (int i = 0; i < textures.count; ++i) releaseTexture(i);
 }
 
@@ -76,9 +69,9 @@ void Direct3D10Renderer::commitShader(ShaderID id) {
         device->PSSetShader(nullptr);
     } else {
         const Shader &shader = shaders[id];
-        device->VSSetShader(shader.vertexShader);
-        device->GSSetShader(shader.geometryShader);
-        device->PSSetShader(shader.pixelShader);
+        device->VSSetShader(shader.vertexShader.get());
+        device->GSSetShader(shader.geometryShader.get());
+        device->PSSetShader(shader.pixelShader.get());
         const int32_t *counts = shader.constantBufferCounts;
         if (counts[STAGE_VERTEX] > 0)
             device->VSSetConstantBuffers(0, UINT(counts[STAGE_VERTEX]), shader.constantBuffers[STAGE_VERTEX]);
@@ -92,7 +85,7 @@ void Direct3D10Renderer::commitShader(ShaderID id) {
 
 void Direct3D10Renderer::commitVertexFormat(VertexFormatID id) {
     if (id == currentVertexFormat) return;
-    device->IASetInputLayout(id < 0 ? nullptr : vertexFormats[id].inputLayout);
+    device->IASetInputLayout(id < 0 ? nullptr : vertexFormats[id].inputLayout.get());
     currentVertexFormat = id;
 }
 
@@ -101,7 +94,7 @@ void Direct3D10Renderer::commitVertexBuffer(int stream, VertexBufferID id, int o
     ID3D10Buffer *buffer = nullptr;
     UINT stride = 0, byteOffset = 0;
     if (id >= 0) {
-        buffer = vertexBuffers[id].buffer;
+        buffer = vertexBuffers[id].buffer.get();
         stride = currentVertexFormat >= 0 ? UINT(vertexFormats[currentVertexFormat].vertexSize[stream]) : 0;
         byteOffset = UINT(offset);
     }
@@ -116,7 +109,7 @@ void Direct3D10Renderer::commitIndexBuffer(IndexBufferID id) {
         device->IASetIndexBuffer(nullptr, DXGI_FORMAT_UNKNOWN, 0);
     } else {
         const IndexBuffer &buffer = indexBuffers[id];
-        device->IASetIndexBuffer(buffer.buffer,
+        device->IASetIndexBuffer(buffer.buffer.get(),
                                  buffer.indexSize < 4 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT, 0);
     }
     currentIndexBuffer = id;
@@ -125,14 +118,14 @@ void Direct3D10Renderer::commitIndexBuffer(IndexBufferID id) {
 void Direct3D10Renderer::commitBlendState(BlendStateID id, uint32_t sampleMask) {
     if (id == currentBlendState && sampleMask == currentSampleMask) return;
     static const FLOAT blendFactor[4] = {0, 0, 0, 0};
-    device->OMSetBlendState(id < 0 ? nullptr : blendStates[id], blendFactor, sampleMask);
+    device->OMSetBlendState(id < 0 ? nullptr : blendStates[id].get(), blendFactor, sampleMask);
     currentBlendState = id;
     currentSampleMask = sampleMask;
 }
 
 void Direct3D10Renderer::commitDepthState(DepthStateID id, uint32_t stencilRef) {
     if (id == currentDepthState && stencilRef == currentStencilRef) return;
-    device->OMSetDepthStencilState(id < 0 ? nullptr : depthStates[id], stencilRef);
+    device->OMSetDepthStencilState(id < 0 ? nullptr : depthStates[id].get(), stencilRef);
     currentDepthState = id;
     currentStencilRef = stencilRef;
 }
@@ -142,9 +135,9 @@ void Direct3D10Renderer::commitDepthState(DepthStateID id, uint32_t stencilRef) 
 void Direct3D10Renderer::commitRasterizerState(RasterizerStateID id) {
     if (id == currentRasterizerState) return;
     if (id < 0) {
-        device->RSSetState(rasterizerStates.count > 0 ? rasterizerStates[0] : nullptr);
+        device->RSSetState(rasterizerStates.count > 0 ? rasterizerStates[0].get() : nullptr);
     } else {
-        device->RSSetState(rasterizerStates[id]);
+        device->RSSetState(rasterizerStates[id].get());
     }
     currentRasterizerState = id;
 }
@@ -169,11 +162,11 @@ void Direct3D10Renderer::commitTextures() {
             ID3D10ShaderResourceView *view = nullptr;
             if (id >= 0) {
                 const Texture &texture = textures[id];
-                if (slices[slot] < 0) view = texture.shaderResourceView;
+                if (slices[slot] < 0) view = texture.shaderResourceView.get();
                 // A slice beyond the texture's views (a caller error) binds nothing rather than
                 // reading past the array.
                 else if (texture.sliceResourceViews && slices[slot] < texture.arraySize)
-                    view = texture.sliceResourceViews[slices[slot]];
+                    view = texture.sliceResourceViews[slices[slot]].get();
             }
             views[slot - first] = view;
             currentTextures[stage][slot] = id;
@@ -197,7 +190,7 @@ void Direct3D10Renderer::commitSamplerStates() {
 
         ID3D10SamplerState *states[SAMPLER_SLOT_COUNT];
         for (int slot = first; slot <= last; ++slot) {
-            states[slot - first] = selected[slot] < 0 ? nullptr : samplerStates[selected[slot]];
+            states[slot - first] = selected[slot] < 0 ? nullptr : samplerStates[selected[slot]].get();
             currentSamplers[stage][slot] = selected[slot];
         }
         UINT count = UINT(last - first + 1);

@@ -84,6 +84,7 @@ public:
     TextureID wrapTexture(ID3D10Resource *resource);
 
     ID3D10Device1 *device;
+    // The device's own views, set by the device and released by it, never by the renderer.
     ID3D10RenderTargetView *backBufferView;
     ID3D10DepthStencilView *depthBufferView;
 
@@ -97,20 +98,20 @@ public:
     ShaderID plainShader, texturedShader;
     VertexFormatID plainVertexFormat, texturedVertexFormat;
     float scaleBias[4];
-    ID3D10Query *eventQuery;
+    zd::ComPtr<ID3D10Query> eventQuery;
 
 private:
-    ID3D10ShaderResourceView1 *makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                                int slice);
-    ID3D10RenderTargetView *makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                           int slice);
-    ID3D10DepthStencilView *makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                          int slice);
-    TextureID addTexture(const Texture &texture);
+    zd::ComPtr<ID3D10ShaderResourceView1> makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                           int slice);
+    zd::ComPtr<ID3D10RenderTargetView> makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                      int slice);
+    zd::ComPtr<ID3D10DepthStencilView> makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                     int slice);
+    TextureID addTexture(Texture &&texture);
     bool compileStage(int stage, const char *text, int line, const char *header,
                       const char *extra, const char *fileName, Shader &shader,
-                      ID3D10ShaderReflection **reflection);
-    void reflectShader(Shader &shader, ID3D10ShaderReflection *const reflections[STAGE_COUNT]);
+                      zd::ComPtr<ID3D10ShaderReflection> &reflection);
+    void reflectShader(Shader &shader, const zd::ComPtr<ID3D10ShaderReflection> (&reflections)[STAGE_COUNT]);
     void releaseShader(Shader &shader);
     int uploadDynamicVertices(const void *data, int size);
     void selectImmediate(ShaderID shader, VertexFormatID format, int offset,

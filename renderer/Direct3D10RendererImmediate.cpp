@@ -45,7 +45,7 @@ int Direct3D10Renderer::uploadDynamicVertices(const void *data, int size) {
         dynamicVertexBuffer = createVertexBuffer(kStreamingBytes, BUFFER_DYNAMIC, nullptr);
         if (dynamicVertexBuffer < 0) return -1;
     }
-    ID3D10Buffer *buffer = vertexBuffers[dynamicVertexBuffer].buffer;
+    ID3D10Buffer *buffer = vertexBuffers[dynamicVertexBuffer].buffer.get();
     D3D10_MAP mapType = D3D10_MAP_WRITE_NO_OVERWRITE;
     if (dynamicVertexOffset + size > kStreamingBytes) {
         mapType = D3D10_MAP_WRITE_DISCARD;
@@ -122,8 +122,8 @@ void Direct3D10Renderer::clearTargets(bool clearColor, bool clearDepth, bool cle
             const Texture &t = textures[id];
             int slice = currentColorSlices[i];
             ID3D10RenderTargetView *view = nullptr;
-            if (slice < 0) view = t.renderTargetView;
-            else if (t.sliceTargetViews && slice < t.arraySize) view = t.sliceTargetViews[slice];
+            if (slice < 0) view = t.renderTargetView.get();
+            else if (t.sliceTargetViews && slice < t.arraySize) view = t.sliceTargetViews[slice].get();
             if (view) device->ClearRenderTargetView(view, color);
         }
     }
@@ -134,8 +134,9 @@ void Direct3D10Renderer::clearTargets(bool clearColor, bool clearDepth, bool cle
             view = depthBufferView;
         } else if (currentDepthTarget >= 0) {
             const Texture &t = textures[currentDepthTarget];
-            if (currentDepthSlice < 0) view = t.depthStencilView;
-            else if (t.sliceDepthViews && currentDepthSlice < t.arraySize) view = t.sliceDepthViews[currentDepthSlice];
+            if (currentDepthSlice < 0) view = t.depthStencilView.get();
+            else if (t.sliceDepthViews && currentDepthSlice < t.arraySize)
+                view = t.sliceDepthViews[currentDepthSlice].get();
         }
         if (view) device->ClearDepthStencilView(view, flags, depth, UINT8(stencil));
     }
@@ -146,7 +147,7 @@ void Direct3D10Renderer::flushCommands() { device->Flush(); }
 void Direct3D10Renderer::waitForGpu() {
     if (!eventQuery) {
         D3D10_QUERY_DESC desc = {D3D10_QUERY_EVENT, 0};
-        if (FAILED(device->CreateQuery(&desc, &eventQuery))) eventQuery = nullptr;
+        if (FAILED(device->CreateQuery(&desc, eventQuery.put()))) eventQuery.reset();
         if (!eventQuery) return;  // nothing to wait on
     }
     eventQuery->End();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "renderer/Direct3D10Renderer.h"
 #include "renderer/String.h"
@@ -59,17 +60,17 @@ void forEachBindPoint(const ShaderBinding *list, int count, const char *name, Bi
 // compiler message has then been shown.
 bool Direct3D10Renderer::compileStage(int stage, const char *text, int line, const char *header,
                                       const char *extra, const char *fileName, Shader &shader,
-                                      ID3D10ShaderReflection **reflection) {
+                                      zd::ComPtr<ID3D10ShaderReflection> &reflection) {
     String source;
     if (extra) source.append(extra);
     if (header) source.append(header);
     source.appendFormat("#line %d\n", line + 1);
     source.append(text);
 
-    ID3D10Blob *code = nullptr, *errors = nullptr;
+    zd::ComPtr<ID3D10Blob> code, errors;
     HRESULT hr = D3DX10CompileFromMemory(source.str(), SIZE_T(source.length), fileName, nullptr,
                                          nullptr, "main", kProfiles[stage], kCompileFlags, 0,
-                                         nullptr, &code, &errors, nullptr);
+                                         nullptr, code.put(), errors.put(), nullptr);
     bool created = false;
     if (FAILED(hr) || !code) {
         if (errors) {
@@ -87,17 +88,17 @@ bool Direct3D10Renderer::compileStage(int stage, const char *text, int line, con
         const void *bytes = code->GetBufferPointer();
         SIZE_T size = code->GetBufferSize();
         HRESULT made;
-        if (stage == STAGE_VERTEX) made = device->CreateVertexShader(bytes, size, &shader.vertexShader);
-        else if (stage == STAGE_GEOMETRY) made = device->CreateGeometryShader(bytes, size, &shader.geometryShader);
-        else made = device->CreatePixelShader(bytes, size, &shader.pixelShader);
+        if (stage == STAGE_VERTEX) made = device->CreateVertexShader(bytes, size, shader.vertexShader.put());
+        else if (stage == STAGE_GEOMETRY) made = device->CreateGeometryShader(bytes, size, shader.geometryShader.put());
+        else made = device->CreatePixelShader(bytes, size, shader.pixelShader.put());
         created = SUCCEEDED(made);
         if (created) {
-            if (stage == STAGE_VERTEX) D3D10GetInputSignatureBlob(bytes, size, &shader.inputSignature);
-            if (FAILED(D3D10ReflectShader(bytes, size, reflection))) *reflection = nullptr;
+            if (stage == STAGE_VERTEX) D3D10GetInputSignatureBlob(bytes, size, shader.inputSignature.put());
+            // A failed reflection hands out no interface: the stage then has no bindings.
+            D3D10ReflectShader(bytes, size, reflection.put());
         }
     }
-    if (code) code->Release();
-    if (errors) errors->Release();
+    // The compiled code and the error text go with their holders.
     return created;
 }
 
@@ -109,23 +110,21 @@ ShaderID Direct3D10Renderer::createShader(const char *vsText, const char *gsText
     const char *texts[STAGE_COUNT] = {vsText, gsText, fsText};
     const int lines[STAGE_COUNT] = {vsLine, gsLine, fsLine};
 
-    Shader shader;
-    std::memset(&shader, 0, sizeof(shader));
-    ID3D10ShaderReflection *reflections[STAGE_COUNT] = {nullptr, nullptr, nullptr};
+    Shader shader{};
+    zd::ComPtr<ID3D10ShaderReflection> reflections[STAGE_COUNT];
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         if (!texts[stage]) continue;
         if (!compileStage(stage, texts[stage], lines[stage], header, extra, fileName, shader,
-                          &reflections[stage])) {
-            for (auto *r : reflections)
-                if (r) r->Release();
+                          reflections[stage])) {
+            for (auto &reflection : reflections) reflection.reset();
             releaseShader(shader);
             return HANDLE_NONE;
         }
     }
     reflectShader(shader, reflections);
-    for (auto *r : reflections)
-        if (r) r->Release();
-    int id = shaders.add(shader);
+    for (auto &reflection : reflections) reflection.reset();
+    int id = shaders.add(std::move(shader));
+    // A table that could not grow leaves the record with us.
     if (id < 0) releaseShader(shader);
     return id;
 }
@@ -140,8 +139,11 @@ T *findEarlier(T *list, int count, const char *name) {
     return nullptr;
 }
 
+// The reflection interface of each stage; null for a stage the shader does not have.
+using Reflections = zd::ComPtr<ID3D10ShaderReflection>[STAGE_COUNT];
+
 // Every variable of every constant buffer, one record per name across the stages, sorted.
-void collectConstants(Shader &shader, ID3D10ShaderReflection *const reflections[STAGE_COUNT], int totalVariables) {
+void collectConstants(Shader &shader, const Reflections &reflections, int totalVariables) {
     auto *constants = static_cast<ShaderConstant *>(std::calloc(size_t(totalVariables) + 1, sizeof(ShaderConstant)));
     int count = 0;
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
@@ -172,8 +174,8 @@ void collectConstants(Shader &shader, ID3D10ShaderReflection *const reflections[
 }
 
 // Textures and samplers bound by any stage, one record per name across the stages, sorted.
-void collectBindings(Shader &shader, ID3D10ShaderReflection *const reflections[STAGE_COUNT],
-                     const D3D10_SHADER_DESC descs[STAGE_COUNT], int totalResources) {
+void collectBindings(Shader &shader, const Reflections &reflections, const D3D10_SHADER_DESC descs[STAGE_COUNT],
+                     int totalResources) {
     ShaderBinding *lists[2] = {nullptr, nullptr};
     int counts[2] = {0, 0};
     if (totalResources > 0) {
@@ -210,7 +212,7 @@ void collectBindings(Shader &shader, ID3D10ShaderReflection *const reflections[S
 
 // Constant buffers (a device buffer and a CPU copy of the reflected size each), then the
 // constants and bindings from the stages' reflection.
-void Direct3D10Renderer::reflectShader(Shader &shader, ID3D10ShaderReflection *const reflections[STAGE_COUNT]) {
+void Direct3D10Renderer::reflectShader(Shader &shader, const Reflections &reflections) {
     D3D10_SHADER_DESC descs[STAGE_COUNT] = {};
     int totalVariables = 0, totalResources = 0;
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
@@ -241,10 +243,10 @@ void Direct3D10Renderer::reflectShader(Shader &shader, ID3D10ShaderReflection *c
 }
 
 void Direct3D10Renderer::releaseShader(Shader &shader) {
-    if (shader.vertexShader) shader.vertexShader->Release();
-    if (shader.pixelShader) shader.pixelShader->Release();
-    if (shader.geometryShader) shader.geometryShader->Release();
-    if (shader.inputSignature) shader.inputSignature->Release();
+    shader.vertexShader.reset();
+    shader.pixelShader.reset();
+    shader.geometryShader.reset();
+    shader.inputSignature.reset();
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         for (int i = 0; i < shader.constantBufferCounts[stage]; ++i) {
             if (shader.constantBuffers[stage][i]) shader.constantBuffers[stage][i]->Release();
@@ -261,7 +263,7 @@ void Direct3D10Renderer::releaseShader(Shader &shader) {
     std::free(shader.constants);
     std::free(shader.textureBindings);
     std::free(shader.samplerBindings);
-    std::memset(&shader, 0, sizeof(shader));
+    shader = Shader{};
 }
 
 void Direct3D10Renderer::setConstantBytes(const char *name, const void *data, int size) {

@@ -6,9 +6,11 @@
 #include <d3d10_1.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "renderer/Array.h"
 #include "renderer/Handles.h"
+#include "zd_com.h"
 
 class Image;
 enum Format : int32_t;
@@ -106,21 +108,28 @@ struct AttributeDesc {
     int32_t size;
 };
 
+// The records own the device objects they name through holders, which release them when the
+// renderer releases the record (releaseTexture, releaseShader, its destructor).
+
+// A texture's views of single array slices, one per slice; null when it has none.
+template <class View>
+using SliceViews = std::unique_ptr<zd::ComPtr<View>[]>;
+
 struct Texture {
-    ID3D10Resource *resource;
-    ID3D10ShaderResourceView1 *shaderResourceView;
-    ID3D10RenderTargetView *renderTargetView;
-    ID3D10DepthStencilView *depthStencilView;
-    ID3D10ShaderResourceView1 **sliceResourceViews;
-    ID3D10RenderTargetView **sliceTargetViews;
-    ID3D10DepthStencilView **sliceDepthViews;
-    DXGI_FORMAT textureFormat;
-    DXGI_FORMAT resourceViewFormat;
-    DXGI_FORMAT targetViewFormat;
-    DXGI_FORMAT depthViewFormat;
-    int32_t width, height;
-    int32_t arraySize;
-    uint32_t flags;
+    zd::ComPtr<ID3D10Resource> resource;
+    zd::ComPtr<ID3D10ShaderResourceView1> shaderResourceView;
+    zd::ComPtr<ID3D10RenderTargetView> renderTargetView;
+    zd::ComPtr<ID3D10DepthStencilView> depthStencilView;
+    SliceViews<ID3D10ShaderResourceView1> sliceResourceViews;
+    SliceViews<ID3D10RenderTargetView> sliceTargetViews;
+    SliceViews<ID3D10DepthStencilView> sliceDepthViews;
+    DXGI_FORMAT textureFormat = DXGI_FORMAT_UNKNOWN;
+    DXGI_FORMAT resourceViewFormat = DXGI_FORMAT_UNKNOWN;
+    DXGI_FORMAT targetViewFormat = DXGI_FORMAT_UNKNOWN;
+    DXGI_FORMAT depthViewFormat = DXGI_FORMAT_UNKNOWN;
+    int32_t width = 0, height = 0;
+    int32_t arraySize = 0;
+    uint32_t flags = 0;
 };
 
 struct ShaderConstant {
@@ -135,11 +144,13 @@ struct ShaderBinding {
     int32_t bindPoint[STAGE_COUNT];
 };
 
+// Zero-initialised when made (Shader shader{}); releaseShader frees what it points to.
 struct Shader {
-    ID3D10VertexShader *vertexShader;
-    ID3D10PixelShader *pixelShader;
-    ID3D10GeometryShader *geometryShader;
-    ID3D10Blob *inputSignature;
+    zd::ComPtr<ID3D10VertexShader> vertexShader;
+    zd::ComPtr<ID3D10PixelShader> pixelShader;
+    zd::ComPtr<ID3D10GeometryShader> geometryShader;
+    zd::ComPtr<ID3D10Blob> inputSignature;
+    // Plain pointers the record owns: the device takes a stage's buffers as one array of them.
     ID3D10Buffer **constantBuffers[STAGE_COUNT];
     int32_t constantBufferCounts[STAGE_COUNT];
     ShaderConstant *constants;
@@ -153,17 +164,17 @@ struct Shader {
 };
 
 struct VertexFormat {
-    ID3D10InputLayout *inputLayout;
+    zd::ComPtr<ID3D10InputLayout> inputLayout;
     int32_t vertexSize[VERTEX_STREAM_COUNT];
 };
 
 struct VertexBuffer {
-    ID3D10Buffer *buffer;
+    zd::ComPtr<ID3D10Buffer> buffer;
     int32_t size;
 };
 
 struct IndexBuffer {
-    ID3D10Buffer *buffer;
+    zd::ComPtr<ID3D10Buffer> buffer;
     int32_t indexCount;
     int32_t indexSize;
 };
@@ -289,10 +300,10 @@ public:
     Array<IndexBuffer> indexBuffers;
     Array<Font> fonts;
     Array<VertexFormat> vertexFormats;
-    Array<ID3D10SamplerState *> samplerStates;
-    Array<ID3D10BlendState *> blendStates;
-    Array<ID3D10DepthStencilState *> depthStates;
-    Array<ID3D10RasterizerState *> rasterizerStates;
+    Array<zd::ComPtr<ID3D10SamplerState>> samplerStates;
+    Array<zd::ComPtr<ID3D10BlendState>> blendStates;
+    Array<zd::ComPtr<ID3D10DepthStencilState>> depthStates;
+    Array<zd::ComPtr<ID3D10RasterizerState>> rasterizerStates;
 
     int32_t textureSlotCount, renderTargetCount, samplerSlotCount;
 

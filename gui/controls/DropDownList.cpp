@@ -17,7 +17,7 @@ int DropDownList::addItem(const char *text) { return items.add(copyWidgetText(te
 
 void DropDownList::clear() {
     for (int i = 0; i < items.count; i++) delete[] items[i];
-    items.count = 0;
+    items.clear();
 }
 
 const char *DropDownList::getItem(int index) const {

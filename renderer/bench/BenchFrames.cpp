@@ -108,7 +108,7 @@ void demoFrame(Direct3D10Renderer &r, const BenchScene &s) {
     r.device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     r.device->Draw(3, 0);
     r.restoreBackBuffer();
-    r.device->CopyResource(r.textures[s.compressedTexture].resource, r.textures[s.blockTarget].resource);
+    r.device->CopyResource(r.textures[s.compressedTexture].resource.get(), r.textures[s.blockTarget].resource.get());
     r.resetSelection(SEL_ALL);
     r.setRasterizerState(s.twoSided);
     r.setShader(s.viewShader);

@@ -100,11 +100,11 @@ TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
     renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, sampler, alpha, noDepth, nullptr);
     EXPECT_TRUE(shownErrors.empty()) << shownErrors[0];
     EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
-              "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView) + "])");
-    EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler]);
+              "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView.get()) + "])");
+    EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler].get());
     EXPECT_EQ(device.named("IASetVertexBuffers").at(0).strides, std::vector<uint32_t>{16});
     EXPECT_EQ(renderer->selectedRasterizerState, HANDLE_NONE);  // commits rasterizer state 0
-    EXPECT_EQ(device.named("RSSetState").at(0).objects.at(0), renderer->rasterizerStates[0]);
+    EXPECT_EQ(device.named("RSSetState").at(0).objects.at(0), renderer->rasterizerStates[0].get());
 }
 
 TEST_F(ImmediateTest, ClearFlagsFollowTheBoundTargets) {
@@ -134,7 +134,7 @@ TEST_F(ImmediateTest, ClearFlagsFollowTheBoundTargets) {
     renderer->setRenderTargets(&target, 1, HANDLE_NONE, -1, nullptr);
     d.clearCalls();
     renderer->clearTargets(true, true, true, c, 1.0f, 0);
-    EXPECT_EQ(d.texts(), (Calls{"ClearRenderTargetView(" + d.nameOf(renderer->textures[target].renderTargetView) +
+    EXPECT_EQ(d.texts(), (Calls{"ClearRenderTargetView(" + d.nameOf(renderer->textures[target].renderTargetView.get()) +
                                 ", {0.5, 0, 0, 1})"}));
 
     renderer->backBufferView->Release();

@@ -3,6 +3,7 @@
 // constants and bindings of compiled shaders.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -92,9 +93,9 @@ TEST_F(ShaderFileTest, SplitsSectionsWithTheirLineValues) {
 TEST_F(ShaderFileTest, OnlyAFragmentSectionMakesAShaderWithoutVertexStage) {
     ShaderID id = renderer->loadShader(write("ps.shd", std::string("[Fragment shader]\n") + kPixelB).c_str());
     ASSERT_GE(id, 0);
-    EXPECT_EQ(renderer->shaders[id].vertexShader, nullptr);
-    EXPECT_EQ(renderer->shaders[id].inputSignature, nullptr);
-    EXPECT_NE(renderer->shaders[id].pixelShader, nullptr);
+    EXPECT_EQ(renderer->shaders[id].vertexShader.get(), nullptr);
+    EXPECT_EQ(renderer->shaders[id].inputSignature.get(), nullptr);
+    EXPECT_NE(renderer->shaders[id].pixelShader.get(), nullptr);
 }
 
 TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
@@ -232,9 +233,9 @@ TEST_F(ShaderBindingTest, CommitBindsStagesAndTheirConstantBuffers) {
     renderer->commitShader(shader);
     const Shader &s = record();
     const std::vector<std::string> expected = {
-        "VSSetShader(" + device.nameOf(s.vertexShader) + ")",
+        "VSSetShader(" + device.nameOf(s.vertexShader.get()) + ")",
         "GSSetShader(null)",
-        "PSSetShader(" + device.nameOf(s.pixelShader) + ")",
+        "PSSetShader(" + device.nameOf(s.pixelShader.get()) + ")",
         "VSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[STAGE_VERTEX][0]) + "])",
         "PSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[STAGE_PIXEL][0]) + "])",
     };
@@ -285,8 +286,8 @@ TEST_F(ShaderBindingTest, GeometryStageJoinsTheRecordsOfBothNeighbours) {
     renderer->setConstantBytes("b", value, 16);
     device.clearCalls();
     renderer->commitState();
-    const std::string view = device.nameOf(renderer->textures[t].shaderResourceView);
-    const std::string sampler = device.nameOf(renderer->samplerStates[point]);
+    const std::string view = device.nameOf(renderer->textures[t].shaderResourceView.get());
+    const std::string sampler = device.nameOf(renderer->samplerStates[point].get());
     const std::vector<std::string> bindings = {
         "GSSetShaderResources(2, 1, [" + view + "])", "PSSetShaderResources(5, 1, [" + view + "])",
         "GSSetSamplers(2, 1, [" + sampler + "])", "PSSetSamplers(5, 1, [" + sampler + "])"};

@@ -16,7 +16,7 @@ protected:
 };
 
 TEST_F(StateCacheTest, FirstCommitOfNothingSetsOnlyRasterizerStateZero) {
-    EXPECT_EQ(commitAndRecord(), Calls{"RSSetState(" + name(renderer->rasterizerStates[0]) + ")"});
+    EXPECT_EQ(commitAndRecord(), Calls{"RSSetState(" + name(renderer->rasterizerStates[0].get()) + ")"});
     EXPECT_EQ(commitAndRecord(), Calls{});
 }
 
@@ -38,11 +38,11 @@ TEST_F(StateCacheTest, SameSelectionTwiceCallsTheDeviceOnce) {
     renderer->setRasterizerState(1);
     const Calls first = commitAndRecord();
     const Calls expected = {
-        "PSSetShaderResources(0, 1, [" + name(renderer->textures[texture].shaderResourceView) + "])",
-        "PSSetSamplers(0, 1, [" + name(renderer->samplerStates[sampler]) + "])",
-        "OMSetDepthStencilState(" + name(renderer->depthStates[depth]) + ", 0)",
-        "OMSetBlendState(" + name(renderer->blendStates[blend]) + ", {0, 0, 0, 0}, 0xFFFFFFFF)",
-        "RSSetState(" + name(renderer->rasterizerStates[1]) + ")",
+        "PSSetShaderResources(0, 1, [" + name(renderer->textures[texture].shaderResourceView.get()) + "])",
+        "PSSetSamplers(0, 1, [" + name(renderer->samplerStates[sampler].get()) + "])",
+        "OMSetDepthStencilState(" + name(renderer->depthStates[depth].get()) + ", 0)",
+        "OMSetBlendState(" + name(renderer->blendStates[blend].get()) + ", {0, 0, 0, 0}, 0xFFFFFFFF)",
+        "RSSetState(" + name(renderer->rasterizerStates[1].get()) + ")",
     };
     EXPECT_EQ(first, expected);
     EXPECT_EQ(commitAndRecord(), Calls{});
@@ -58,7 +58,7 @@ TEST_F(StateCacheTest, TextureInTwoSlotsIsOneRangedCallWithNullsBetween) {
     const auto &call = device.calls[0];
     EXPECT_EQ(call.method, "PSSetShaderResources");
     EXPECT_EQ(call.ints, (std::vector<int64_t>{2, 8}));
-    const void *view = renderer->textures[5].shaderResourceView;
+    const void *view = renderer->textures[5].shaderResourceView.get();
     EXPECT_EQ(call.objects, (std::vector<const void *>{view, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                        nullptr, view}));
 
@@ -79,7 +79,7 @@ TEST_F(StateCacheTest, ChangingOnlyTheSliceRebindsThePerSliceView) {
     device.clearCalls();
     renderer->commitTextures();
     EXPECT_EQ(device.texts(),
-              Calls{"VSSetShaderResources(1, 1, [" + name(renderer->textures[shadow].sliceResourceViews[2]) + "])"});
+              Calls{"VSSetShaderResources(1, 1, [" + name(renderer->textures[shadow].sliceResourceViews[2].get()) + "])"});
 }
 
 TEST_F(StateCacheTest, UnchangedSelectionLeavesTheBindingAlone) {

@@ -30,7 +30,7 @@ TEST_F(StatesTest, VertexFormatElementsOffsetsAndStrides) {
     EXPECT_EQ(device.texts(), std::vector<std::string>{
         "CreateInputLayout(Position0 " + fmt(DXGI_FORMAT_R32G32_FLOAT) + " slot 0 at 0, Texcoord0 " +
         fmt(DXGI_FORMAT_R32G32_FLOAT) + " slot 0 at 8, Texcoord1 " + fmt(DXGI_FORMAT_R16G16_FLOAT) +
-        " slot 1 at 0) -> " + device.nameOf(renderer->vertexFormats[id].inputLayout)});
+        " slot 1 at 0) -> " + device.nameOf(renderer->vertexFormats[id].inputLayout.get())});
     EXPECT_EQ(renderer->vertexFormats[id].vertexSize[0], 16);
     EXPECT_EQ(renderer->vertexFormats[id].vertexSize[1], 4);
 

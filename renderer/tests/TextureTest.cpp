@@ -57,7 +57,7 @@ TEST_F(TextureTest, FormatsAndDimensions) {
         EXPECT_EQ(device.count(c.creation), 1u);
         EXPECT_EQ(renderer->textures[id].textureFormat, c.dxgi);
         EXPECT_EQ(renderer->textures[id].resourceViewFormat, c.dxgi);
-        EXPECT_NE(renderer->textures[id].shaderResourceView, nullptr);
+        EXPECT_NE(renderer->textures[id].shaderResourceView.get(), nullptr);
     }
     EXPECT_TRUE(shownErrors.empty());
 }
@@ -162,8 +162,8 @@ TEST_F(TextureTest, SetRenderTargetsBookkeepingAndViewport) {
     renderer->setRenderTargets(both, 2, HANDLE_NONE, -1, nullptr);
     EXPECT_EQ(device.texts(), (Calls{
         "PSSetShaderResources(0, 1, [null])",  // no target stays bound as an input
-        "OMSetRenderTargets(2, [" + device.nameOf(renderer->textures[a].renderTargetView) + ", " +
-            device.nameOf(renderer->textures[b].renderTargetView) + "], null)",
+        "OMSetRenderTargets(2, [" + device.nameOf(renderer->textures[a].renderTargetView.get()) + ", " +
+            device.nameOf(renderer->textures[b].renderTargetView.get()) + "], null)",
         "RSSetViewports(1, 0, 0, 256, 128, 0, 1)"}));
     const int slices[1] = {-1};
     renderer->setRenderTargets(&a, 1, HANDLE_NONE, -1, slices);
@@ -176,7 +176,7 @@ TEST_F(TextureTest, SetRenderTargetsBookkeepingAndViewport) {
 TEST_F(TextureTest, ReleasedTextureBindsNullAndItsHandleIsNotReused) {
     TextureID first = wrapped2D();
     renderer->releaseTexture(first);
-    EXPECT_EQ(renderer->textures[first].resource, nullptr);
+    EXPECT_EQ(renderer->textures[first].resource.get(), nullptr);
     renderer->selectedTextures[STAGE_PIXEL][0] = first;
     device.clearCalls();
     renderer->commitTextures();
@@ -189,18 +189,18 @@ TEST_F(TextureTest, ResizeRenderTargetRemakesItsViews) {
     ASSERT_TRUE(renderer->resizeRenderTarget(id, 32, 8, 1, 3));
     const Texture &t = renderer->textures[id];
     D3D10_TEXTURE2D_DESC desc{};
-    static_cast<ID3D10Texture2D *>(t.resource)->GetDesc(&desc);
+    static_cast<ID3D10Texture2D *>(t.resource.get())->GetDesc(&desc);
     EXPECT_EQ(desc.Width, 32u);
     EXPECT_EQ(desc.ArraySize, 3u);
     EXPECT_EQ(t.arraySize, 3);
-    ASSERT_NE(t.sliceTargetViews[2], nullptr);
+    ASSERT_NE(t.sliceTargetViews[2].get(), nullptr);
     D3D10_RENDER_TARGET_VIEW_DESC view{};
     t.sliceTargetViews[2]->GetDesc(&view);
     EXPECT_EQ(view.Texture2DArray.FirstArraySlice, 2u);
 
     device.failNext("CreateTexture2D");
     EXPECT_FALSE(renderer->resizeRenderTarget(id, 64, 64, 1, 3));
-    EXPECT_EQ(renderer->textures[id].resource, nullptr);
+    EXPECT_EQ(renderer->textures[id].resource.get(), nullptr);
     EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't create render target"});
 }
 
@@ -251,9 +251,34 @@ TEST_F(TextureTest, ViewKindsFollowTheResource) {
     device.clearCalls();
     const float color[4] = {1, 0, 0, 1};
     renderer->clearTargets(true, true, true, color, 1.0f, 3);
-    EXPECT_EQ(device.texts(), (Calls{"ClearRenderTargetView(" + device.nameOf(c.sliceTargetViews[2]) + ", {1, 0, 0, 1})",
-                                     "ClearDepthStencilView(" + device.nameOf(d.sliceDepthViews[1]) + ", " +
+    EXPECT_EQ(device.texts(), (Calls{"ClearRenderTargetView(" + device.nameOf(c.sliceTargetViews[2].get()) +
+                                         ", {1, 0, 0, 1})",
+                                     "ClearDepthStencilView(" + device.nameOf(d.sliceDepthViews[1].get()) + ", " +
                                          std::to_string(D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL) + ", 1, 3)"}));
+}
+
+// The tables hold their records' device objects and move them when the storage grows: past two
+// growths every object is still there, each once, and releasing one record frees its objects only.
+TEST_F(TextureTest, GrowingTablesKeepEveryObjectOnce) {
+    const int kTargets = 20, kObjectsPerTarget = 5;  // resource, resource view, target view, two slice views
+    for (int i = 0; i < kTargets; ++i)
+        ASSERT_EQ(renderer->createRenderTarget(8, 8, 1, 2, FORMAT_RGBA8, 1, HANDLE_NONE, TEXTURE_SLICE_TARGETS), i);
+    for (int i = 0; i < kTargets; ++i)
+        ASSERT_EQ(renderer->createBlendState(D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 0xF), i);
+    EXPECT_EQ(device.liveObjects(), kTargets * (kObjectsPerTarget + 1));
+
+    // The moved holders still name the objects the device made.
+    D3D10_RENDER_TARGET_VIEW_DESC view{};
+    renderer->textures[3].sliceTargetViews[1]->GetDesc(&view);
+    EXPECT_EQ(view.Texture2DArray.FirstArraySlice, 1u);
+    D3D10_BLEND_DESC blend{};
+    renderer->blendStates[17]->GetDesc(&blend);
+    EXPECT_EQ(blend.RenderTargetWriteMask[0], 0xF);
+
+    renderer->releaseTexture(3);
+    EXPECT_EQ(device.liveObjects(), kTargets * (kObjectsPerTarget + 1) - kObjectsPerTarget);
+    EXPECT_EQ(renderer->textures[3].sliceTargetViews.get(), nullptr);
+    EXPECT_NE(renderer->textures[4].sliceTargetViews[1].get(), nullptr);
 }
 
 }  // namespace
