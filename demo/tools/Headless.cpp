@@ -100,7 +100,7 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
 }
 
 std::vector<uint64_t> HeadlessCompressor::blocks() {
-    std::vector<uint8_t> bytes = readTexture(device.get(), renderer->textures[pass.blockTarget].resource);
+    std::vector<uint8_t> bytes = readTexture(device.get(), renderer->textures[pass.blockTarget].resource.get());
     std::vector<uint64_t> out(bytes.size() / 8);
     if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 8);
     return out;

@@ -5,7 +5,7 @@
 
 #include "device/D3D10App.h"
 #include "gui/controls/Dialog.h"
-#include "gui/controls/Slider.h"
+#include "gui/controls/DropDownList.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 #include "tests/support/TestApp.h"

@@ -7,10 +7,15 @@
 
 #include "gui/WidgetImages.h"
 #include "gui/controls/CheckBox.h"
+#include "gui/controls/ControlBase.h"
 #include "gui/controls/Dialog.h"
+#include "gui/controls/Label.h"
 #include "gui/controls/PushButton.h"
 #include "gui/controls/WaiterButtons.h"
 #include "renderer/testing/RecordingRenderer.h"
+
+// The keys the controls act on, by name; a letter key is its capital ('A').
+using namespace widgetkeys;
 
 namespace {
 
@@ -34,7 +39,7 @@ protected:
     // Draw once with a font whose every glyph is one character wide, so the headers get edges.
     void drawWithHeaders(Dialog &d) {
         RecordingRenderer r;
-        d.draw(&r, -1, 0, 1, 2);
+        d.draw(&r, HANDLE_NONE, 0, 1, 2);
     }
     std::vector<std::string> log;
 };
@@ -134,7 +139,7 @@ TEST_F(DialogTest, WithoutTabsNothingReachesChildrenOrMoves) {
     EXPECT_TRUE(d.onMouseButton(100, 200, 0, true));
     EXPECT_TRUE(d.onMouseMove(150, 250));
     EXPECT_FLOAT_EQ(d.getX(), 0);
-    EXPECT_FALSE(d.onKey(27, true));
+    EXPECT_FALSE(d.onKey(ESCAPE, true));
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(d.onJoystickButton(0, true));
 }
@@ -201,16 +206,16 @@ TEST_F(DialogTest, TabCyclesEnabledWidgetsInOrderOfAdding) {
 
     Widget *expected[] = {first, second, third, first};
     for (Widget *w : expected) {
-        EXPECT_TRUE(d.onKey(9, true));
+        EXPECT_TRUE(d.onKey(TAB, true));
         EXPECT_EQ(d.getFrontWidget(), w);
         EXPECT_TRUE(d.isShowingFocus());
     }
     EXPECT_EQ(log, (std::vector<std::string>{"third-", "first+", "first-", "second+", "second-", "third+",
                                              "third-", "first+"}));
     // Another key hides the focus frame and is not consumed.
-    EXPECT_FALSE(d.onKey(65, true));
+    EXPECT_FALSE(d.onKey('A', true));
     EXPECT_FALSE(d.isShowingFocus());
-    EXPECT_FALSE(d.onKey(9, false)) << "key-ups do nothing";
+    EXPECT_FALSE(d.onKey(TAB, false)) << "key-ups do nothing";
 }
 
 TEST_F(DialogTest, TabAmongDisabledWidgetsChangesNothing) {
@@ -222,13 +227,13 @@ TEST_F(DialogTest, TabAmongDisabledWidgetsChangesNothing) {
     b->setEnabled(false);
     d.addWidget(t, a);
     d.addWidget(t, b);
-    EXPECT_TRUE(d.onKey(9, true));
+    EXPECT_TRUE(d.onKey(TAB, true));
     EXPECT_EQ(d.getFrontWidget(), b);
     EXPECT_TRUE(log.empty());
     d.addTab("empty");
     Dialog e(0, 0, 100, 100, false, true);
     e.addTab("empty");
-    EXPECT_TRUE(e.onKey(9, true));
+    EXPECT_TRUE(e.onKey(TAB, true));
 }
 
 TEST_F(DialogTest, EscapeClosesUnlessTheFrontChildTakesIt) {
@@ -255,7 +260,7 @@ TEST_F(DialogTest, EscapeClosesUnlessTheFrontChildTakesIt) {
             ASSERT_TRUE(b->isWaiting());
         }
         d.onMouseMove(300, 300);
-        EXPECT_TRUE(d.onKey(27, true));
+        EXPECT_TRUE(d.onKey(ESCAPE, true));
         EXPECT_EQ(d.isVisible(), c.visible);
         EXPECT_EQ(d.isDead(), c.dead);
         EXPECT_EQ(binding, 65);
@@ -273,8 +278,8 @@ TEST_F(DialogTest, JoystickEventsGoToTheFrontWidget) {
     auto *b = new AxisWaiterButton(10, 10, 220, 35, "Left/Right", &axis, &invert);
     d.addWidget(t, b);
     EXPECT_FALSE(d.onJoystickAxis(2, 0.9f));
-    b->onKey(32, true);
-    b->onKey(32, false);
+    b->onKey(SPACE, true);
+    b->onKey(SPACE, false);
     EXPECT_TRUE(d.onJoystickAxis(2, 0.9f));
     EXPECT_EQ(axis, 2);
 }
@@ -289,11 +294,11 @@ TEST_F(DialogTest, DrawOrderBackgroundHeadersSeparatorCloseChildrenFocus) {
     d.addWidget(t, back);
     d.addWidget(t, hiddenChild);
     d.addWidget(t, front);
-    d.onKey(9, true);  // back comes to the front, the focus frame shows
+    d.onKey(TAB, true);  // back comes to the front, the focus frame shows
     log.clear();
 
     RecordingRenderer r;
-    d.draw(&r, -1, 6, 7, 8);
+    d.draw(&r, HANDLE_NONE, 6, 7, 8);
     EXPECT_EQ(log, (std::vector<std::string>{"draw front", "draw back"}));
     // Panel ring and inside, the shown header's fill and frame, separator, close button's body
     // and frame, focus frame.
@@ -305,7 +310,7 @@ TEST_F(DialogTest, DrawOrderBackgroundHeadersSeparatorCloseChildrenFocus) {
     EXPECT_EQ(r.draws[2].blend, 7);
     EXPECT_EQ(r.draws[3].vertexCount, 10);
     EXPECT_EQ(r.draws[4].vertices, (std::vector<float>{116, 97, 116, 99, 514, 97, 514, 99}));
-    EXPECT_EQ(r.draws[4].blend, -1);
+    EXPECT_EQ(r.draws[4].blend, HANDLE_NONE);
     const RecordedDraw &focus = r.draws[7];
     EXPECT_EQ(focus.vertexCount, 10);
     EXPECT_FLOAT_EQ(focus.x(0), 116 - 5);

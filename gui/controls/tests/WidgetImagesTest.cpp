@@ -49,7 +49,7 @@ TEST(WidgetImages, TexturesAreMadeOncePerRendererAndRetriedAfterFailure) {
     RecordingRenderer r;
     r.failTextures = true;
     createCornerTexture(&r, 3);
-    EXPECT_EQ(cornerTexture, -1);
+    EXPECT_EQ(cornerTexture, HANDLE_NONE);
     r.failTextures = false;
     createCornerTexture(&r, 3);
     EXPECT_EQ(cornerTexture, 0);
@@ -61,7 +61,7 @@ TEST(WidgetImages, TexturesAreMadeOncePerRendererAndRetriedAfterFailure) {
 
     // A new device: both are built again, with the same pixels.
     resetWidgetTextures();
-    EXPECT_EQ(checkTexture, -1);
+    EXPECT_EQ(checkTexture, HANDLE_NONE);
     RecordingRenderer next;
     createCornerTexture(&next, 3);
     createCheckTexture(&next, 4);

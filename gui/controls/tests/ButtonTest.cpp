@@ -6,9 +6,14 @@
 
 #include "gui/WidgetImages.h"
 #include "gui/controls/CheckBox.h"
+#include "gui/controls/ControlBase.h"
+#include "gui/controls/Label.h"
 #include "gui/controls/PushButton.h"
 #include "gui/controls/WaiterButtons.h"
 #include "renderer/testing/RecordingRenderer.h"
+
+// The keys the controls act on, by name; a letter key is its capital ('A').
+using namespace widgetkeys;
 
 namespace {
 
@@ -56,13 +61,14 @@ TEST(PushButton, ClickRules) {
         {"repeated press is declined", {mouse(50, 20, true, true), mouse(50, 20, true, false)}, 0, true, true},
         {"held press keeps the capture", {mouse(50, 20, true, true)}, 0, true, true},
         {"right press consumed, no change", {mouse(50, 20, true, true, 2)}, 0, false, false},
-        {"Space press and release", {key(32, true, true), key(32, false, true)}, 1, false, false},
+        {"Space press and release", {key(SPACE, true, true), key(SPACE, false, true)}, 1, false, false},
         {"Space auto-repeat clicks once",
-         {key(32, true, true), key(32, true, true), key(32, true, true), key(32, false, true)}, 1, false, false},
-        {"Enter clicks too", {key(13, true, true), key(13, false, true)}, 1, false, false},
-        {"key release alone does not click", {key(13, false, true)}, 0, false, false},
-        {"held Space draws pressed without capture", {key(32, true, true)}, 0, true, false},
-        {"other keys declined", {key(65, true, false), key(9, true, false)}, 0, false, false},
+         {key(SPACE, true, true), key(SPACE, true, true), key(SPACE, true, true), key(SPACE, false, true)},
+         1, false, false},
+        {"Enter clicks too", {key(ENTER, true, true), key(ENTER, false, true)}, 1, false, false},
+        {"key release alone does not click", {key(ENTER, false, true)}, 0, false, false},
+        {"held Space draws pressed without capture", {key(SPACE, true, true)}, 0, true, false},
+        {"other keys declined", {key('A', true, false), key(TAB, true, false)}, 0, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +93,7 @@ TEST(PushButton, WithoutListenerStillAnimates) {
 TEST(PushButton, DrawsBodyDarkenedWhilePressedThenFrame) {
     RecordingRenderer r;
     PushButton b(10, 20, 100, 30, "OK");
-    b.draw(&r, -1, 3, 4, 5);
+    b.draw(&r, HANDLE_NONE, 3, 4, 5);
     ASSERT_EQ(r.draws.size(), 2u);
     const RecordedDraw &body = r.draws[0];
     EXPECT_EQ(body.primitive, PRIMITIVE_TRIANGLE_STRIP);
@@ -100,15 +106,15 @@ TEST(PushButton, DrawsBodyDarkenedWhilePressedThenFrame) {
 
     const RecordedDraw &frame = r.draws[1];
     ASSERT_EQ(frame.vertexCount, 10);
-    EXPECT_EQ(frame.blend, -1);
+    EXPECT_EQ(frame.blend, HANDLE_NONE);
     EXPECT_EQ(frame.depth, 5);
     EXPECT_EQ(std::vector<float>(frame.color, frame.color + 4), (std::vector<float>{0, 0, 0, 1}));
     EXPECT_EQ(std::vector<float>(frame.vertices),
               (std::vector<float>{10, 20, 12, 22, 110, 20, 108, 22, 110, 50, 108, 48, 10, 50, 12, 48, 10, 20, 12, 22}));
 
     r.clear();
-    b.onKey(32, true);
-    b.draw(&r, -1, 3, 4, 5);
+    b.onKey(SPACE, true);
+    b.draw(&r, HANDLE_NONE, 3, 4, 5);
     EXPECT_FLOAT_EQ(r.draws[0].color[0], 0.25f);
     EXPECT_FLOAT_EQ(r.draws[0].color[1], 0.375f);
     EXPECT_FLOAT_EQ(r.draws[0].color[2], 0.5f);
@@ -126,9 +132,9 @@ TEST(CheckBox, TogglesOnPressAndConsumesEveryMouseEvent) {
         {"release does not toggle again", {mouse(5, 5, true, true), mouse(5, 5, false, true)}, 1, true},
         {"two clicks", {mouse(5, 5, true, true), mouse(5, 5, false, true), mouse(5, 5, true, true)}, 2, false},
         {"right press consumed, no toggle", {mouse(5, 5, true, true, 2), mouse(5, 5, false, true, 2)}, 0, false},
-        {"Space toggles on key-down", {key(32, true, true), key(32, false, true)}, 1, true},
-        {"Enter toggles", {key(13, true, true)}, 1, true},
-        {"other keys declined", {key(27, true, false), key(9, true, false)}, 0, false},
+        {"Space toggles on key-down", {key(SPACE, true, true), key(SPACE, false, true)}, 1, true},
+        {"Enter toggles", {key(ENTER, true, true)}, 1, true},
+        {"other keys declined", {key(ESCAPE, true, false), key(TAB, true, false)}, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,14 +151,14 @@ TEST(CheckBox, TogglesOnPressAndConsumesEveryMouseEvent) {
 TEST(CheckBox, DrawsWhiteSquareOrCheckTextureInsideAThickFrame) {
     RecordingRenderer r;
     CheckBox box(10, 0, 180, 40, "x", false);
-    box.draw(&r, -1, 7, 4, 5);
+    box.draw(&r, HANDLE_NONE, 7, 4, 5);
     // The check texture is made on the first draw even when unchecked.
     ASSERT_EQ(r.createdTextures.size(), 1u);
     ASSERT_EQ(r.draws.size(), 2u);
     const RecordedDraw &square = r.draws[0];
     EXPECT_FALSE(square.textured);
     EXPECT_FALSE(square.hasColor);
-    EXPECT_EQ(square.blend, -1);
+    EXPECT_EQ(square.blend, HANDLE_NONE);
     // x .. x + 0.6h, y + 0.2h .. y + 0.8h, inset by 3.
     EXPECT_EQ(square.vertices, (std::vector<float>{13, 11, 13, 29, 31, 11, 31, 29}));
     EXPECT_EQ(r.draws[1].vertexCount, 10);
@@ -160,12 +166,12 @@ TEST(CheckBox, DrawsWhiteSquareOrCheckTextureInsideAThickFrame) {
 
     r.clear();
     box.setChecked(true);
-    box.draw(&r, -1, 7, 4, 5);
+    box.draw(&r, HANDLE_NONE, 7, 4, 5);
     const RecordedDraw &mark = r.draws[0];
     EXPECT_TRUE(mark.textured);
     EXPECT_EQ(mark.texture, checkTexture);
     EXPECT_EQ(mark.sampler, 7);
-    EXPECT_EQ(mark.blend, -1);
+    EXPECT_EQ(mark.blend, HANDLE_NONE);
     EXPECT_EQ(mark.vertices, (std::vector<float>{13, 11, 0, 0, 13, 29, 0, 1, 31, 11, 1, 0, 31, 29, 1, 1}));
     EXPECT_EQ(r.createdTextures.size(), 1u);
     resetWidgetTextures();
@@ -175,7 +181,7 @@ TEST(Label, IsDisabledAndDrawsOnlyText) {
     RecordingRenderer r;
     Label label(0, 40, 192, 36, "Mouse sensitivity");
     EXPECT_FALSE(label.isEnabled());
-    label.draw(&r, -1, 0, 0, 0);
+    label.draw(&r, HANDLE_NONE, 0, 0, 0);
     EXPECT_TRUE(r.draws.empty());
 }
 
@@ -195,8 +201,8 @@ void startWait(WaiterButton &b, bool byMouse) {
         b.onMouseButton(5, 5, 0, true);
         b.onMouseButton(5, 5, 0, false);
     } else {
-        b.onKey(32, true);
-        b.onKey(32, false);
+        b.onKey(SPACE, true);
+        b.onKey(SPACE, false);
     }
     ASSERT_TRUE(b.isWaiting());
     EXPECT_EQ(b.hasCapture(), byMouse);
@@ -211,12 +217,12 @@ TEST(KeyWaiterButton, CapturesKeysWithEscapeAndDelete) {
         int expected;
         vec4 color;
     } cases[] = {
-        {"F binds 70", 65, 70, true, 70, bound},
-        {"a key-up ends the wait too", 65, 70, false, 70, bound},
-        {"Escape keeps the binding", 65, 27, true, 65, plain},
-        {"Escape keeps an unbound look", 0, 27, true, 0, unbound},
-        {"Delete clears a binding", 65, 46, true, 0, unbound},
-        {"Delete on an unbound button binds Delete", 0, 46, true, 46, bound},
+        {"F binds 70", 'A', 'F', true, 'F', bound},
+        {"a key-up ends the wait too", 'A', 'F', false, 'F', bound},
+        {"Escape keeps the binding", 'A', ESCAPE, true, 'A', plain},
+        {"Escape keeps an unbound look", 0, ESCAPE, true, 0, unbound},
+        {"Delete clears a binding", 'A', DELETE_KEY, true, 0, unbound},
+        {"Delete on an unbound button binds Delete", 0, DELETE_KEY, true, DELETE_KEY, bound},
     };
     for (bool byMouse : {true, false}) {
         for (const Case &c : cases) {
@@ -237,7 +243,7 @@ TEST(KeyWaiterButton, CapturesKeysWithEscapeAndDelete) {
 }
 
 TEST(KeyWaiterButton, DragOutsideStartsNoWait) {
-    int binding = 65;
+    int binding = 'A';
     KeyWaiterButton b(0, 0, 100, 40, "Left", &binding);
     b.onMouseButton(5, 5, 0, true);
     EXPECT_TRUE(b.hasCapture());
@@ -245,8 +251,8 @@ TEST(KeyWaiterButton, DragOutsideStartsNoWait) {
     EXPECT_FALSE(b.isWaiting());
     EXPECT_FALSE(b.hasCapture());
     // Idle, other keys are not the button's.
-    EXPECT_FALSE(b.onKey(70, true));
-    EXPECT_EQ(binding, 65);
+    EXPECT_FALSE(b.onKey('F', true));
+    EXPECT_EQ(binding, 'A');
 }
 
 TEST(KeyWaiterButton, BodyShowsTheBindingState) {
@@ -255,11 +261,11 @@ TEST(KeyWaiterButton, BodyShowsTheBindingState) {
     expectColor(b.getColor(), unbound);
     startWait(b, true);
     RecordingRenderer r;
-    b.draw(&r, -1, 0, 0, 0);
+    b.draw(&r, HANDLE_NONE, 0, 0, 0);
     EXPECT_FLOAT_EQ(r.draws[0].color[0], 0.1f);
-    b.onKey(65, true);
+    b.onKey('A', true);
     r.clear();
-    b.draw(&r, -1, 0, 0, 0);
+    b.draw(&r, HANDLE_NONE, 0, 0, 0);
     EXPECT_FLOAT_EQ(r.draws[0].color[0], 0.5f);
     EXPECT_FLOAT_EQ(r.draws[0].color[1], 0.1f);
 }
@@ -297,10 +303,10 @@ TEST(AxisWaiterButton, BindsStrongMovementsAndLetsEscapeThrough) {
     bool invert = true;
     AxisWaiterButton b(0, 0, 220, 35, "Pitch", &axis, &invert);
     startWait(b, true);
-    EXPECT_FALSE(b.onKey(27, true)) << "Escape goes on to the dialog";
-    EXPECT_FALSE(b.onKey(46, false)) << "only a Delete key-down clears";
+    EXPECT_FALSE(b.onKey(ESCAPE, true)) << "Escape goes on to the dialog";
+    EXPECT_FALSE(b.onKey(DELETE_KEY, false)) << "only a Delete key-down clears";
     EXPECT_TRUE(b.isWaiting());
-    EXPECT_TRUE(b.onKey(46, true));
+    EXPECT_TRUE(b.onKey(DELETE_KEY, true));
     EXPECT_EQ(axis, -1);
     EXPECT_FALSE(invert);
     expectColor(b.getColor(), unbound);
@@ -322,14 +328,14 @@ TEST(ButtonWaiterButton, FirstJoystickButtonEventBinds) {
     expectColor(b.getColor(), plain);
     EXPECT_FALSE(b.onJoystickButton(4, true));
     startWait(b, false);
-    EXPECT_FALSE(b.onKey(27, true));
+    EXPECT_FALSE(b.onKey(ESCAPE, true));
     EXPECT_TRUE(b.onJoystickButton(7, false));
     EXPECT_EQ(target, 7);
     expectColor(b.getColor(), bound);
     EXPECT_FALSE(b.isWaiting());
 
     startWait(b, true);
-    EXPECT_TRUE(b.onKey(46, true));
+    EXPECT_TRUE(b.onKey(DELETE_KEY, true));
     EXPECT_EQ(target, -1);
     expectColor(b.getColor(), unbound);
     EXPECT_FALSE(b.hasCapture());
@@ -383,8 +389,8 @@ TEST(KeyWaiterButton, DrawsThePromptWhileWaiting) {
     b.draw(&r, font, 0, 1, 2);
     ASSERT_NE(textDraw(r), nullptr);
     EXPECT_EQ(textDraw(r)->vertexCount, 4 * 6);
-    b.onKey(13, true);
-    b.onKey(13, false);
+    b.onKey(ENTER, true);
+    b.onKey(ENTER, false);
     r.clear();
     b.draw(&r, font, 0, 1, 2);
     EXPECT_EQ(textDraw(r)->vertexCount, 11 * 6) << "<Press key>";

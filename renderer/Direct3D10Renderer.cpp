@@ -6,45 +6,41 @@
 #include "renderer/Direct3D10Renderer.h"
 
 Direct3D10Renderer::Direct3D10Renderer(ID3D10Device1 *d)
-    : device(d), backBufferView(nullptr), depthBufferView(nullptr), dynamicVertexBuffer(-1),
-      dynamicVertexOffset(0), plainShader(-1), texturedShader(-1), plainVertexFormat(-1),
-      texturedVertexFormat(-1), scaleBias{0, 0, 0, 0}, eventQuery(nullptr) {
-    textureSlotCount = 16;
-    renderTargetCount = 8;
-    samplerSlotCount = 16;
+    : device(d), backBufferView(nullptr), depthBufferView(nullptr), dynamicVertexBuffer(HANDLE_NONE),
+      dynamicVertexOffset(0), plainShader(HANDLE_NONE), texturedShader(HANDLE_NONE),
+      plainVertexFormat(HANDLE_NONE), texturedVertexFormat(HANDLE_NONE), scaleBias{0, 0, 0, 0} {
+    textureSlotCount = TEXTURE_SLOT_COUNT;
+    renderTargetCount = COLOR_TARGET_COUNT;
+    samplerSlotCount = SAMPLER_SLOT_COUNT;
     resetStateCache();
 }
 
-template <typename T>
-static void releaseAll(Array<T *> &table) {
-    for (T *object : table)
-        if (object) object->Release();
-}
-
+// The tables' holders would also release their objects when the base class's members go; they are
+// emptied here instead, after ClearState unbinds everything, in the order the renderer has always
+// released them in.
 Direct3D10Renderer::~Direct3D10Renderer() {
     device->ClearState();
-    if (eventQuery) eventQuery->Release();
+    eventQuery.reset();
     for (Shader &shader : shaders) releaseShader(shader);
-    for (VertexFormat &format : vertexFormats)
-        if (format.inputLayout) format.inputLayout->Release();
-    for (VertexBuffer &buffer : vertexBuffers)
-        if (buffer.buffer) buffer.buffer->Release();
-    for (IndexBuffer &buffer : indexBuffers)
-        if (buffer.buffer) buffer.buffer->Release();
-    releaseAll(samplerStates);
-    releaseAll(blendStates);
-    releaseAll(depthStates);
-    releaseAll(rasterizerStates);
+    vertexFormats.clear();
+    vertexBuffers.clear();
+    indexBuffers.clear();
+    samplerStates.clear();
+    blendStates.clear();
+    depthStates.clear();
+    rasterizerStates.clear();
     for (int i = 0; i < textures.count; ++i) releaseTexture(i);
 }
 
 void Direct3D10Renderer::resetSelection(uint32_t flags) {
     Renderer::resetSelection(flags);
-    for (int stage = 0; stage < 3; ++stage) {
-        for (int slot = 0; slot < 16; ++slot) {
-            if (flags & SEL_SAMPLERS) selectedSamplers[stage][slot] = -1;
-            if (flags & SEL_TEXTURES) {
-                selectedTextures[stage][slot] = -1;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        if (flags & SEL_SAMPLERS) {
+            for (SamplerStateID &sampler : selectedSamplers[stage]) sampler = HANDLE_NONE;
+        }
+        if (flags & SEL_TEXTURES) {
+            for (int slot = 0; slot < TEXTURE_SLOT_COUNT; ++slot) {
+                selectedTextures[stage][slot] = HANDLE_NONE;
                 selectedTextureSlices[stage][slot] = -1;
             }
         }
@@ -52,17 +48,17 @@ void Direct3D10Renderer::resetSelection(uint32_t flags) {
 }
 
 // Committing rasterizer -1 binds rasterizer state 0 rather than unbinding, so the cache starts at
-// -2: the first commit of -1 must reach the device.
+// -2 (HANDLE_UNCHANGED): the first commit of -1 must reach the device.
 void Direct3D10Renderer::resetStateCache() {
     Renderer::resetStateCache();
-    for (int stage = 0; stage < 3; ++stage) {
-        for (int slot = 0; slot < 16; ++slot) {
-            currentTextures[stage][slot] = -1;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        for (int slot = 0; slot < TEXTURE_SLOT_COUNT; ++slot) {
+            currentTextures[stage][slot] = HANDLE_NONE;
             currentTextureSlices[stage][slot] = -1;
-            currentSamplers[stage][slot] = -1;
         }
+        for (SamplerStateID &sampler : currentSamplers[stage]) sampler = HANDLE_NONE;
     }
-    currentRasterizerState = -2;
+    currentRasterizerState = HANDLE_UNCHANGED;
 }
 
 void Direct3D10Renderer::commitShader(ShaderID id) {
@@ -73,22 +69,23 @@ void Direct3D10Renderer::commitShader(ShaderID id) {
         device->PSSetShader(nullptr);
     } else {
         const Shader &shader = shaders[id];
-        device->VSSetShader(shader.vertexShader);
-        device->GSSetShader(shader.geometryShader);
-        device->PSSetShader(shader.pixelShader);
-        if (shader.constantBufferCounts[0] > 0)
-            device->VSSetConstantBuffers(0, UINT(shader.constantBufferCounts[0]), shader.constantBuffers[0]);
-        if (shader.constantBufferCounts[1] > 0)
-            device->GSSetConstantBuffers(0, UINT(shader.constantBufferCounts[1]), shader.constantBuffers[1]);
-        if (shader.constantBufferCounts[2] > 0)
-            device->PSSetConstantBuffers(0, UINT(shader.constantBufferCounts[2]), shader.constantBuffers[2]);
+        device->VSSetShader(shader.vertexShader.get());
+        device->GSSetShader(shader.geometryShader.get());
+        device->PSSetShader(shader.pixelShader.get());
+        const int32_t *counts = shader.constantBufferCounts;
+        if (counts[STAGE_VERTEX] > 0)
+            device->VSSetConstantBuffers(0, UINT(counts[STAGE_VERTEX]), shader.constantBuffers[STAGE_VERTEX]);
+        if (counts[STAGE_GEOMETRY] > 0)
+            device->GSSetConstantBuffers(0, UINT(counts[STAGE_GEOMETRY]), shader.constantBuffers[STAGE_GEOMETRY]);
+        if (counts[STAGE_PIXEL] > 0)
+            device->PSSetConstantBuffers(0, UINT(counts[STAGE_PIXEL]), shader.constantBuffers[STAGE_PIXEL]);
     }
     currentShader = id;
 }
 
 void Direct3D10Renderer::commitVertexFormat(VertexFormatID id) {
     if (id == currentVertexFormat) return;
-    device->IASetInputLayout(id < 0 ? nullptr : vertexFormats[id].inputLayout);
+    device->IASetInputLayout(id < 0 ? nullptr : vertexFormats[id].inputLayout.get());
     currentVertexFormat = id;
 }
 
@@ -97,7 +94,7 @@ void Direct3D10Renderer::commitVertexBuffer(int stream, VertexBufferID id, int o
     ID3D10Buffer *buffer = nullptr;
     UINT stride = 0, byteOffset = 0;
     if (id >= 0) {
-        buffer = vertexBuffers[id].buffer;
+        buffer = vertexBuffers[id].buffer.get();
         stride = currentVertexFormat >= 0 ? UINT(vertexFormats[currentVertexFormat].vertexSize[stream]) : 0;
         byteOffset = UINT(offset);
     }
@@ -112,7 +109,7 @@ void Direct3D10Renderer::commitIndexBuffer(IndexBufferID id) {
         device->IASetIndexBuffer(nullptr, DXGI_FORMAT_UNKNOWN, 0);
     } else {
         const IndexBuffer &buffer = indexBuffers[id];
-        device->IASetIndexBuffer(buffer.buffer,
+        device->IASetIndexBuffer(buffer.buffer.get(),
                                  buffer.indexSize < 4 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT, 0);
     }
     currentIndexBuffer = id;
@@ -121,14 +118,14 @@ void Direct3D10Renderer::commitIndexBuffer(IndexBufferID id) {
 void Direct3D10Renderer::commitBlendState(BlendStateID id, uint32_t sampleMask) {
     if (id == currentBlendState && sampleMask == currentSampleMask) return;
     static const FLOAT blendFactor[4] = {0, 0, 0, 0};
-    device->OMSetBlendState(id < 0 ? nullptr : blendStates[id], blendFactor, sampleMask);
+    device->OMSetBlendState(id < 0 ? nullptr : blendStates[id].get(), blendFactor, sampleMask);
     currentBlendState = id;
     currentSampleMask = sampleMask;
 }
 
 void Direct3D10Renderer::commitDepthState(DepthStateID id, uint32_t stencilRef) {
     if (id == currentDepthState && stencilRef == currentStencilRef) return;
-    device->OMSetDepthStencilState(id < 0 ? nullptr : depthStates[id], stencilRef);
+    device->OMSetDepthStencilState(id < 0 ? nullptr : depthStates[id].get(), stencilRef);
     currentDepthState = id;
     currentStencilRef = stencilRef;
 }
@@ -138,15 +135,15 @@ void Direct3D10Renderer::commitDepthState(DepthStateID id, uint32_t stencilRef) 
 void Direct3D10Renderer::commitRasterizerState(RasterizerStateID id) {
     if (id == currentRasterizerState) return;
     if (id < 0) {
-        device->RSSetState(rasterizerStates.count > 0 ? rasterizerStates[0] : nullptr);
+        device->RSSetState(rasterizerStates.count > 0 ? rasterizerStates[0].get() : nullptr);
     } else {
-        device->RSSetState(rasterizerStates[id]);
+        device->RSSetState(rasterizerStates[id].get());
     }
     currentRasterizerState = id;
 }
 
 void Direct3D10Renderer::commitTextures() {
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         const TextureID *selected = selectedTextures[stage];
         const int32_t *slices = selectedTextureSlices[stage];
         auto differs = [&](int slot) {
@@ -154,51 +151,51 @@ void Direct3D10Renderer::commitTextures() {
                    slices[slot] != currentTextureSlices[stage][slot];
         };
         int first = 0;
-        while (first < 16 && !differs(first)) ++first;
-        if (first == 16) continue;
-        int last = 15;
+        while (first < TEXTURE_SLOT_COUNT && !differs(first)) ++first;
+        if (first == TEXTURE_SLOT_COUNT) continue;
+        int last = TEXTURE_SLOT_COUNT - 1;
         while (!differs(last)) --last;
 
-        ID3D10ShaderResourceView *views[16];
+        ID3D10ShaderResourceView *views[TEXTURE_SLOT_COUNT];
         for (int slot = first; slot <= last; ++slot) {
             TextureID id = selected[slot];
             ID3D10ShaderResourceView *view = nullptr;
             if (id >= 0) {
                 const Texture &texture = textures[id];
-                if (slices[slot] < 0) view = texture.shaderResourceView;
+                if (slices[slot] < 0) view = texture.shaderResourceView.get();
                 // A slice beyond the texture's views (a caller error) binds nothing rather than
                 // reading past the array.
                 else if (texture.sliceResourceViews && slices[slot] < texture.arraySize)
-                    view = texture.sliceResourceViews[slices[slot]];
+                    view = texture.sliceResourceViews[slices[slot]].get();
             }
             views[slot - first] = view;
             currentTextures[stage][slot] = id;
             currentTextureSlices[stage][slot] = slices[slot];
         }
         UINT count = UINT(last - first + 1);
-        if (stage == 0) device->VSSetShaderResources(UINT(first), count, views);
-        else if (stage == 1) device->GSSetShaderResources(UINT(first), count, views);
+        if (stage == STAGE_VERTEX) device->VSSetShaderResources(UINT(first), count, views);
+        else if (stage == STAGE_GEOMETRY) device->GSSetShaderResources(UINT(first), count, views);
         else device->PSSetShaderResources(UINT(first), count, views);
     }
 }
 
 void Direct3D10Renderer::commitSamplerStates() {
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         const SamplerStateID *selected = selectedSamplers[stage];
         int first = 0;
-        while (first < 16 && selected[first] == currentSamplers[stage][first]) ++first;
-        if (first == 16) continue;
-        int last = 15;
+        while (first < SAMPLER_SLOT_COUNT && selected[first] == currentSamplers[stage][first]) ++first;
+        if (first == SAMPLER_SLOT_COUNT) continue;
+        int last = SAMPLER_SLOT_COUNT - 1;
         while (selected[last] == currentSamplers[stage][last]) --last;
 
-        ID3D10SamplerState *states[16];
+        ID3D10SamplerState *states[SAMPLER_SLOT_COUNT];
         for (int slot = first; slot <= last; ++slot) {
-            states[slot - first] = selected[slot] < 0 ? nullptr : samplerStates[selected[slot]];
+            states[slot - first] = selected[slot] < 0 ? nullptr : samplerStates[selected[slot]].get();
             currentSamplers[stage][slot] = selected[slot];
         }
         UINT count = UINT(last - first + 1);
-        if (stage == 0) device->VSSetSamplers(UINT(first), count, states);
-        else if (stage == 1) device->GSSetSamplers(UINT(first), count, states);
+        if (stage == STAGE_VERTEX) device->VSSetSamplers(UINT(first), count, states);
+        else if (stage == STAGE_GEOMETRY) device->GSSetSamplers(UINT(first), count, states);
         else device->PSSetSamplers(UINT(first), count, states);
     }
 }

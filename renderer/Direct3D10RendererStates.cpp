@@ -2,27 +2,39 @@
 // enumerations (filters, address modes, access, primitives, attributes) are mapped here; every
 // other state value is a Direct3D value passed through unchanged.
 #include <cstring>
+#include <utility>
 
 #include "renderer/Direct3D10Renderer.h"
 
 namespace {
 
-const char *const kSemantics[6] = {nullptr, "Position", "Texcoord", "Normal", "Tangent", "Binormal"};
+// The sizes of the tables below, from the renderer's enumerations (Renderer.h).
+constexpr int kAttributeTypes = ATTRIBUTE_BINORMAL + 1;  // indexed by type; 0 is no type
+constexpr int kComponentTypes = COMPONENT_UNORM8 + 1;
+constexpr int kMaxComponents = 4;
+constexpr int kFilterCount = FILTER_ANISO_MIP_LINEAR + 1;
+constexpr int kAccessCount = BUFFER_DYNAMIC + 1;
+// The most elements the device accepts in one input layout.
+constexpr int kMaxInputElements = 32;
+// The bit that makes a device filter a comparison filter (D3D10_FILTER_COMPARISON_...).
+constexpr int kComparisonFilterBit = 0x80;
+
+const char *const kSemantics[kAttributeTypes] = {nullptr, "Position", "Texcoord", "Normal", "Tangent", "Binormal"};
 
 // [component][size - 1]; UNKNOWN where the device has no such vertex format.
-const DXGI_FORMAT kAttributeFormats[3][4] = {
-    {DXGI_FORMAT(41), DXGI_FORMAT(16), DXGI_FORMAT(6), DXGI_FORMAT(2)},
-    {DXGI_FORMAT(54), DXGI_FORMAT(34), DXGI_FORMAT(0), DXGI_FORMAT(10)},
-    {DXGI_FORMAT(61), DXGI_FORMAT(49), DXGI_FORMAT(0), DXGI_FORMAT(28)},
+const DXGI_FORMAT kAttributeFormats[kComponentTypes][kMaxComponents] = {
+    {DXGI_FORMAT_R32_FLOAT, DXGI_FORMAT_R32G32_FLOAT, DXGI_FORMAT_R32G32B32_FLOAT, DXGI_FORMAT_R32G32B32A32_FLOAT},
+    {DXGI_FORMAT_R16_FLOAT, DXGI_FORMAT_R16G16_FLOAT, DXGI_FORMAT_UNKNOWN, DXGI_FORMAT_R16G16B16A16_FLOAT},
+    {DXGI_FORMAT_R8_UNORM, DXGI_FORMAT_R8G8_UNORM, DXGI_FORMAT_UNKNOWN, DXGI_FORMAT_R8G8B8A8_UNORM},
 };
-const int kComponentBytes[3] = {4, 2, 1};
+const int kComponentBytes[kComponentTypes] = {4, 2, 1};
 
 struct FilterMode {
     D3D10_FILTER filter;
     float maxLod;
     bool anisotropic;
 };
-const FilterMode kFilters[6] = {
+const FilterMode kFilters[kFilterCount] = {
     {D3D10_FILTER_MIN_MAG_MIP_POINT, 0.0f, false},
     {D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, 0.0f, false},
     {D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_FLOAT32_MAX, false},
@@ -49,17 +61,17 @@ D3D10_PRIMITIVE_TOPOLOGY topologyOf(int primitive) {
 }
 
 VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attributes, int count, ShaderID shader) {
-    VertexFormat format;
-    std::memset(&format, 0, sizeof(format));
-    int semanticCounters[6] = {};
-    D3D10_INPUT_ELEMENT_DESC elements[32];
-    const ID3D10Blob *signature = shader >= 0 ? shaders[shader].inputSignature : nullptr;
+    VertexFormat format{};
+    int semanticCounters[kAttributeTypes] = {};
+    D3D10_INPUT_ELEMENT_DESC elements[kMaxInputElements];
+    const ID3D10Blob *signature = shader >= 0 ? shaders[shader].inputSignature.get() : nullptr;
     // Values outside the tables (or more elements than the device accepts) cannot make a layout.
-    bool valid = signature && count > 0 && count <= 32;
+    bool valid = signature && count > 0 && count <= kMaxInputElements;
     for (int i = 0; valid && i < count; ++i) {
         const AttributeDesc &a = attributes[i];
-        if (a.stream < 0 || a.stream > 7 || a.type < 1 || a.type > 5 || a.component < 0 || a.component > 2 ||
-            a.size < 1 || a.size > 4) {
+        if (a.stream < 0 || a.stream >= VERTEX_STREAM_COUNT || a.type < ATTRIBUTE_POSITION ||
+            a.type >= kAttributeTypes || a.component < 0 || a.component >= kComponentTypes || a.size < 1 ||
+            a.size > kMaxComponents) {
             valid = false;
             break;
         }
@@ -72,64 +84,60 @@ VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attri
         format.vertexSize[a.stream] += kComponentBytes[a.component] * a.size;
     }
     if (valid) {
-        ID3D10Blob *blob = shaders[shader].inputSignature;
+        ID3D10Blob *blob = shaders[shader].inputSignature.get();
         valid = SUCCEEDED(device->CreateInputLayout(elements, UINT(count), blob->GetBufferPointer(),
-                                                    blob->GetBufferSize(), &format.inputLayout)) &&
+                                                    blob->GetBufferSize(), format.inputLayout.put())) &&
                 format.inputLayout;
     }
     if (!valid) {
         showError("Couldn't create vertex declaration");
-        return -1;
+        return HANDLE_NONE;
     }
-    int id = vertexFormats.add(format);
-    if (id < 0) format.inputLayout->Release();
-    return id;
+    // A table that cannot grow leaves the layout to go with the local record.
+    return vertexFormats.add(std::move(format));
 }
 
-static ID3D10Buffer *makeBuffer(ID3D10Device1 *device, int size, int access, UINT bind, const void *data) {
-    static const D3D10_USAGE usages[3] = {D3D10_USAGE_IMMUTABLE, D3D10_USAGE_DEFAULT, D3D10_USAGE_DYNAMIC};
-    if (size <= 0 || access < 0 || access > 2) return nullptr;
+static zd::ComPtr<ID3D10Buffer> makeBuffer(ID3D10Device1 *device, int size, int access, UINT bind,
+                                           const void *data) {
+    static const D3D10_USAGE usages[kAccessCount] = {D3D10_USAGE_IMMUTABLE, D3D10_USAGE_DEFAULT, D3D10_USAGE_DYNAMIC};
+    if (size <= 0 || access < 0 || access >= kAccessCount) return nullptr;
     D3D10_BUFFER_DESC desc = {UINT(size), usages[access], bind,
                               access == BUFFER_DYNAMIC ? UINT(D3D10_CPU_ACCESS_WRITE) : 0u, 0};
     D3D10_SUBRESOURCE_DATA initial = {data, 0, 0};
-    ID3D10Buffer *buffer = nullptr;
-    if (FAILED(device->CreateBuffer(&desc, data ? &initial : nullptr, &buffer))) return nullptr;
+    zd::ComPtr<ID3D10Buffer> buffer;
+    if (FAILED(device->CreateBuffer(&desc, data ? &initial : nullptr, buffer.put()))) return nullptr;
     return buffer;
 }
 
 VertexBufferID Direct3D10Renderer::createVertexBuffer(int size, int access, const void *data) {
-    ID3D10Buffer *buffer = makeBuffer(device, size, access, D3D10_BIND_VERTEX_BUFFER, data);
+    zd::ComPtr<ID3D10Buffer> buffer = makeBuffer(device, size, access, D3D10_BIND_VERTEX_BUFFER, data);
     if (!buffer) {
         showError("Couldn't create vertex buffer");
-        return -1;
+        return HANDLE_NONE;
     }
-    int id = vertexBuffers.add({buffer, size});
-    if (id < 0) buffer->Release();
-    return id;
+    return vertexBuffers.add({std::move(buffer), size});
 }
 
 IndexBufferID Direct3D10Renderer::createIndexBuffer(int indexCount, int indexSize, int access, const void *data) {
     // A byte count past 32 bits cannot be described to the device.
     int64_t bytes = int64_t(indexCount) * int64_t(indexSize);
-    ID3D10Buffer *buffer = bytes > 0x7FFFFFFF ? nullptr
-                                              : makeBuffer(device, int(bytes), access, D3D10_BIND_INDEX_BUFFER, data);
+    zd::ComPtr<ID3D10Buffer> buffer;
+    if (bytes <= 0x7FFFFFFF) buffer = makeBuffer(device, int(bytes), access, D3D10_BIND_INDEX_BUFFER, data);
     if (!buffer) {
         showError("Couldn't create vertex buffer");
-        return -1;
+        return HANDLE_NONE;
     }
-    int id = indexBuffers.add({buffer, indexCount, indexSize});
-    if (id < 0) buffer->Release();
-    return id;
+    return indexBuffers.add({std::move(buffer), indexCount, indexSize});
 }
 
 SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, int r, float lodBias,
                                                       int maxAnisotropy, int compareFunc) {
-    ID3D10SamplerState *state = nullptr;
-    if (filter >= 0 && filter <= 5) {
+    zd::ComPtr<ID3D10SamplerState> state;
+    if (filter >= 0 && filter < kFilterCount) {
         const FilterMode &mode = kFilters[filter];
         D3D10_SAMPLER_DESC desc;
         std::memset(&desc, 0, sizeof(desc));
-        desc.Filter = D3D10_FILTER(mode.filter | (compareFunc != 0 ? 0x80 : 0));
+        desc.Filter = D3D10_FILTER(mode.filter | (compareFunc != 0 ? kComparisonFilterBit : 0));
         desc.AddressU = addressMode(s);
         desc.AddressV = addressMode(t);
         desc.AddressW = addressMode(r);
@@ -138,15 +146,13 @@ SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, 
         desc.ComparisonFunc = D3D10_COMPARISON_FUNC(compareFunc);
         desc.MinLOD = 0.0f;
         desc.MaxLOD = mode.maxLod;
-        if (FAILED(device->CreateSamplerState(&desc, &state))) state = nullptr;
+        if (FAILED(device->CreateSamplerState(&desc, state.put()))) state.reset();
     }
     if (!state) {
         showError("Couldn't create samplerstate");
-        return -1;
+        return HANDLE_NONE;
     }
-    int id = samplerStates.add(state);
-    if (id < 0) state->Release();
-    return id;
+    return samplerStates.add(std::move(state));
 }
 
 BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor, int blendOp, uint8_t writeMask) {
@@ -158,14 +164,12 @@ BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor,
     desc.DestBlend = desc.DestBlendAlpha = D3D10_BLEND(destFactor);
     desc.BlendOp = desc.BlendOpAlpha = D3D10_BLEND_OP(blendOp);
     desc.RenderTargetWriteMask[0] = writeMask;
-    ID3D10BlendState *state = nullptr;
-    if (FAILED(device->CreateBlendState(&desc, &state)) || !state) {
+    zd::ComPtr<ID3D10BlendState> state;
+    if (FAILED(device->CreateBlendState(&desc, state.put())) || !state) {
         showError("Couldn't create blendstate");
-        return -1;
+        return HANDLE_NONE;
     }
-    int id = blendStates.add(state);
-    if (id < 0) state->Release();
-    return id;
+    return blendStates.add(std::move(state));
 }
 
 DepthStateID Direct3D10Renderer::createDepthState(bool depthTest, bool depthWrite, int depthFunc, bool stencilTest,
@@ -181,14 +185,12 @@ DepthStateID Direct3D10Renderer::createDepthState(bool depthTest, bool depthWrit
     desc.FrontFace = {D3D10_STENCIL_OP(stencilFail), D3D10_STENCIL_OP(depthFail), D3D10_STENCIL_OP(stencilPass),
                       D3D10_COMPARISON_FUNC(stencilFunc)};
     desc.BackFace = desc.FrontFace;
-    ID3D10DepthStencilState *state = nullptr;
-    if (FAILED(device->CreateDepthStencilState(&desc, &state)) || !state) {
+    zd::ComPtr<ID3D10DepthStencilState> state;
+    if (FAILED(device->CreateDepthStencilState(&desc, state.put())) || !state) {
         showError("Couldn't create depthstate");
-        return -1;
+        return HANDLE_NONE;
     }
-    int id = depthStates.add(state);
-    if (id < 0) state->Release();
-    return id;
+    return depthStates.add(std::move(state));
 }
 
 RasterizerStateID Direct3D10Renderer::createRasterizerState(int cullMode, int fillMode, bool multisample, bool scissor) {
@@ -201,14 +203,12 @@ RasterizerStateID Direct3D10Renderer::createRasterizerState(int cullMode, int fi
     desc.ScissorEnable = scissor;
     desc.MultisampleEnable = multisample;
     desc.AntialiasedLineEnable = FALSE;
-    ID3D10RasterizerState *state = nullptr;
-    if (FAILED(device->CreateRasterizerState(&desc, &state)) || !state) {
+    zd::ComPtr<ID3D10RasterizerState> state;
+    if (FAILED(device->CreateRasterizerState(&desc, state.put())) || !state) {
         showError("Couldn't create rasterizerstate");
-        return -1;
+        return HANDLE_NONE;
     }
-    int id = rasterizerStates.add(state);
-    if (id < 0) state->Release();
-    return id;
+    return rasterizerStates.add(std::move(state));
 }
 
 void Direct3D10Renderer::drawVertices(int primitive, int firstVertex, int vertexCount) {

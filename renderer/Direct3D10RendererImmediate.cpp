@@ -8,6 +8,9 @@
 namespace {
 
 constexpr int kStreamingBytes = 65536;
+// Vertex sizes of the two built-in formats: x, y for coloured drawing, x, y, u, v for textured.
+constexpr int kPlainVertexBytes = 2 * sizeof(float);
+constexpr int kTexturedVertexBytes = 4 * sizeof(float);
 
 const char kPlainVertex[] =
     "float4 scaleBias;float4 main(float4 position: Position): SV_Position {\tposition.xy = position.xy * "
@@ -42,7 +45,7 @@ int Direct3D10Renderer::uploadDynamicVertices(const void *data, int size) {
         dynamicVertexBuffer = createVertexBuffer(kStreamingBytes, BUFFER_DYNAMIC, nullptr);
         if (dynamicVertexBuffer < 0) return -1;
     }
-    ID3D10Buffer *buffer = vertexBuffers[dynamicVertexBuffer].buffer;
+    ID3D10Buffer *buffer = vertexBuffers[dynamicVertexBuffer].buffer.get();
     D3D10_MAP mapType = D3D10_MAP_WRITE_NO_OVERWRITE;
     if (dynamicVertexOffset + size > kStreamingBytes) {
         mapType = D3D10_MAP_WRITE_DISCARD;
@@ -61,8 +64,8 @@ void Direct3D10Renderer::selectImmediate(ShaderID shader, VertexFormatID format,
                                          DepthStateID depthState, const float *color) {
     resetSelection(SEL_ALL);
     setShader(shader);
-    setConstantBytes("scaleBias", scaleBias, 16);
-    setConstantBytes("color", color ? color : kWhite, 16);
+    setConstantBytes("scaleBias", scaleBias, sizeof(scaleBias));
+    setConstantBytes("color", color ? color : kWhite, sizeof(kWhite));
     setBlendState(blendState, 0xFFFFFFFF);
     setDepthState(depthState, 0);
     setVertexFormat(format);
@@ -71,7 +74,7 @@ void Direct3D10Renderer::selectImmediate(ShaderID shader, VertexFormatID format,
 
 void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int vertexCount, BlendStateID blendState,
                                      DepthStateID depthState, const float *color) {
-    int offset = uploadDynamicVertices(vertices, vertexCount * 8);
+    int offset = uploadDynamicVertices(vertices, vertexCount * kPlainVertexBytes);
     if (offset < 0) return;
     if (plainShader < 0) {
         plainShader = createShader(kPlainVertex, nullptr, kPlainPixel, 0, 0, 0, nullptr, nullptr, nullptr);
@@ -89,7 +92,7 @@ void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int ve
 void Direct3D10Renderer::drawTexturedPrims(int primitive, const void *vertices, int vertexCount, TextureID texture,
                                            SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState,
                                            const float *color) {
-    int offset = uploadDynamicVertices(vertices, vertexCount * 16);
+    int offset = uploadDynamicVertices(vertices, vertexCount * kTexturedVertexBytes);
     if (offset < 0) return;
     if (texturedShader < 0) {
         texturedShader =
@@ -113,14 +116,14 @@ void Direct3D10Renderer::clearTargets(bool clearColor, bool clearDepth, bool cle
     if (clearColor) {
         if (currentColorTargets[0] == TARGET_BACK_BUFFER && backBufferView)
             device->ClearRenderTargetView(backBufferView, color);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < COLOR_TARGET_COUNT; ++i) {
             TextureID id = currentColorTargets[i];
             if (id < 0) continue;
             const Texture &t = textures[id];
             int slice = currentColorSlices[i];
             ID3D10RenderTargetView *view = nullptr;
-            if (slice < 0) view = t.renderTargetView;
-            else if (t.sliceTargetViews && slice < t.arraySize) view = t.sliceTargetViews[slice];
+            if (slice < 0) view = t.renderTargetView.get();
+            else if (t.sliceTargetViews && slice < t.arraySize) view = t.sliceTargetViews[slice].get();
             if (view) device->ClearRenderTargetView(view, color);
         }
     }
@@ -131,8 +134,9 @@ void Direct3D10Renderer::clearTargets(bool clearColor, bool clearDepth, bool cle
             view = depthBufferView;
         } else if (currentDepthTarget >= 0) {
             const Texture &t = textures[currentDepthTarget];
-            if (currentDepthSlice < 0) view = t.depthStencilView;
-            else if (t.sliceDepthViews && currentDepthSlice < t.arraySize) view = t.sliceDepthViews[currentDepthSlice];
+            if (currentDepthSlice < 0) view = t.depthStencilView.get();
+            else if (t.sliceDepthViews && currentDepthSlice < t.arraySize)
+                view = t.sliceDepthViews[currentDepthSlice].get();
         }
         if (view) device->ClearDepthStencilView(view, flags, depth, UINT8(stencil));
     }
@@ -143,7 +147,7 @@ void Direct3D10Renderer::flushCommands() { device->Flush(); }
 void Direct3D10Renderer::waitForGpu() {
     if (!eventQuery) {
         D3D10_QUERY_DESC desc = {D3D10_QUERY_EVENT, 0};
-        if (FAILED(device->CreateQuery(&desc, &eventQuery))) eventQuery = nullptr;
+        if (FAILED(device->CreateQuery(&desc, eventQuery.put()))) eventQuery.reset();
         if (!eventQuery) return;  // nothing to wait on
     }
     eventQuery->End();

@@ -1,11 +1,8 @@
 // The bitmap font over a real Direct3D10Renderer on the recording device: reading glyph tables
 // (short files, missing files and textures), measuring, and the quads text becomes, without
 // allocations once the scratch array is large enough.
-#include "image/Image.h"
-#include "renderer/Direct3D10Renderer.h"
-#include "zd_d3d10_recording.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-std::vector<std::string> shownErrors;
-void showError(const char *text) { shownErrors.push_back(text); }
+#include "image/Image.h"
+#include "renderer/Direct3D10Renderer.h"
+#include "tests/support/ShowErrorRecorder.h"
+#include "zd_d3d10_recording.h"
 
 namespace {
+
+using zd::test::shownErrors;
 
 // The renderer with its textured draws recorded instead of sent.
 class TextRenderer : public Direct3D10Renderer {
@@ -88,7 +87,7 @@ protected:
 };
 
 TEST_F(Fonts, LoadingReadsEveryRecordAndAppendsTheFont) {
-    FontID first = renderer->loadFont(writeFont("a.font", 256, 100).c_str(), texture.c_str(), -1);
+    FontID first = renderer->loadFont(writeFont("a.font", 256, 100).c_str(), texture.c_str(), HANDLE_NONE);
     FontID second = fullFont();
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
@@ -104,7 +103,7 @@ TEST_F(Fonts, LoadingReadsEveryRecordAndAppendsTheFont) {
 }
 
 TEST_F(Fonts, AShortTableLeavesTheMissingRecordsEmpty) {
-    FontID font = renderer->loadFont(writeFont("short.font", 10).c_str(), texture.c_str(), -1);
+    FontID font = renderer->loadFont(writeFont("short.font", 10).c_str(), texture.c_str(), HANDLE_NONE);
     ASSERT_EQ(font, 0);
     const Glyph &g9 = renderer->fonts[0].glyphs[9], want = testGlyph(9);
     EXPECT_EQ(std::memcmp(&g9, &want, sizeof g9), 0);
@@ -122,7 +121,7 @@ TEST_F(Fonts, FailuresLoadNothing) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.font);
         shownErrors.clear();
-        EXPECT_EQ(renderer->loadFont(c.font.c_str(), c.texture.c_str(), -1), -1);
+        EXPECT_EQ(renderer->loadFont(c.font.c_str(), c.texture.c_str(), HANDLE_NONE), HANDLE_NONE);
         EXPECT_EQ(renderer->fonts.count, 0);
         if (c.message) {
             ASSERT_EQ(shownErrors.size(), 1u);
@@ -138,7 +137,7 @@ TEST_F(Fonts, WidthSumsEveryByteNewlinesIncluded) {
     EXPECT_FLOAT_EQ(renderer->getTextWidth(font, "A\nA"), (66 + 11 + 66) / 100.0f);
     EXPECT_FLOAT_EQ(renderer->getTextWidth(font, "\xC8"), 201 / 100.0f);
     EXPECT_EQ(renderer->getTextWidth(font, ""), 0.0f);
-    EXPECT_EQ(renderer->getTextWidth(-1, "A"), 0.0f);
+    EXPECT_EQ(renderer->getTextWidth(HANDLE_NONE, "A"), 0.0f);
     EXPECT_EQ(renderer->getTextWidth(5, "A"), 0.0f);
 }
 
@@ -171,7 +170,7 @@ TEST_F(Fonts, TextBecomesTwoTrianglesPerCharacterLineByLine) {
 
 TEST_F(Fonts, HighBytesAndControlBytesDrawTheirOwnRecords) {
     FontID font = fullFont();
-    ASSERT_TRUE(renderer->drawText(font, "\x80\xFF\r\t", 0, 0, 100, 10, -1, -1, -1));
+    ASSERT_TRUE(renderer->drawText(font, "\x80\xFF\r\t", 0, 0, 100, 10, HANDLE_NONE, HANDLE_NONE, HANDLE_NONE));
     ASSERT_EQ(renderer->draws.size(), 1u);
     const std::vector<float> &v = renderer->draws[0].vertices;
     ASSERT_EQ(v.size(), 4u * 6 * 4);
@@ -189,11 +188,11 @@ TEST_F(Fonts, NothingToDrawDrawsNothing) {
         const char *text;
         bool result;
     } cases[] = {
-        {font, "", true}, {font, "\n\n\n", true}, {-1, "text", false}, {7, "text", false},
+        {font, "", true}, {font, "\n\n\n", true}, {HANDLE_NONE, "text", false}, {7, "text", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(renderer->drawText(c.font, c.text, 0, 0, 10, 10, -1, -1, -1), c.result);
+        EXPECT_EQ(renderer->drawText(c.font, c.text, 0, 0, 10, 10, HANDLE_NONE, HANDLE_NONE, HANDLE_NONE), c.result);
     }
     EXPECT_TRUE(renderer->draws.empty());
 }
@@ -201,10 +200,10 @@ TEST_F(Fonts, NothingToDrawDrawsNothing) {
 TEST_F(Fonts, TheScratchArrayGrowsOnlyForALongerText) {
     FontID font = fullFont();
     const std::string longText(100, 'x');
-    ASSERT_TRUE(renderer->drawText(font, longText.c_str(), 0, 0, 10, 10, -1, -1, -1));
+    ASSERT_TRUE(renderer->drawText(font, longText.c_str(), 0, 0, 10, 10, HANDLE_NONE, HANDLE_NONE, HANDLE_NONE));
     const float *scratch = renderer->textVertices;
     EXPECT_EQ(renderer->textVertexCapacity, 600);
-    ASSERT_TRUE(renderer->drawText(font, "short", 0, 0, 10, 10, -1, -1, -1));
+    ASSERT_TRUE(renderer->drawText(font, "short", 0, 0, 10, 10, HANDLE_NONE, HANDLE_NONE, HANDLE_NONE));
     EXPECT_EQ(renderer->textVertices, scratch);
     EXPECT_EQ(renderer->textVertexCapacity, 600);
     ASSERT_EQ(renderer->draws.size(), 2u);
@@ -214,8 +213,8 @@ TEST_F(Fonts, TheScratchArrayGrowsOnlyForALongerText) {
 TEST_F(Fonts, TextLongerThanOneDrawCanTakeIsNotDrawn) {
     FontID font = fullFont();
     const std::string fits(682, 'x'), tooLong(683, 'x');
-    EXPECT_TRUE(renderer->drawText(font, fits.c_str(), 0, 0, 1, 1, -1, -1, -1));
-    EXPECT_TRUE(renderer->drawText(font, tooLong.c_str(), 0, 0, 1, 1, -1, -1, -1));
+    EXPECT_TRUE(renderer->drawText(font, fits.c_str(), 0, 0, 1, 1, HANDLE_NONE, HANDLE_NONE, HANDLE_NONE));
+    EXPECT_TRUE(renderer->drawText(font, tooLong.c_str(), 0, 0, 1, 1, HANDLE_NONE, HANDLE_NONE, HANDLE_NONE));
     ASSERT_EQ(renderer->draws.size(), 1u);
     EXPECT_EQ(renderer->textVertexCapacity, 682 * 6);
 }

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "renderer/Direct3D10Renderer.h"
 #include "renderer/String.h"
 
 namespace {
 
-const char *const kProfiles[3] = {"vs_4_1", "gs_4_1", "ps_4_1"};
+const char *const kProfiles[STAGE_COUNT] = {"vs_4_1", "gs_4_1", "ps_4_1"};
 constexpr UINT kCompileFlags = D3D10_SHADER_PACK_MATRIX_ROW_MAJOR | D3D10_SHADER_ENABLE_STRICTNESS;
 
 char *copyName(const char *name) {
@@ -47,7 +48,7 @@ template <typename Bind>
 void forEachBindPoint(const ShaderBinding *list, int count, const char *name, Bind bind) {
     const ShaderBinding *binding = findByName(list, count, name);
     if (!binding) return;
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         int p = binding->bindPoint[stage];
         if (p >= 0) bind(stage, p);
     }
@@ -59,17 +60,17 @@ void forEachBindPoint(const ShaderBinding *list, int count, const char *name, Bi
 // compiler message has then been shown.
 bool Direct3D10Renderer::compileStage(int stage, const char *text, int line, const char *header,
                                       const char *extra, const char *fileName, Shader &shader,
-                                      ID3D10ShaderReflection **reflection) {
+                                      zd::ComPtr<ID3D10ShaderReflection> &reflection) {
     String source;
     if (extra) source.append(extra);
     if (header) source.append(header);
     source.appendFormat("#line %d\n", line + 1);
     source.append(text);
 
-    ID3D10Blob *code = nullptr, *errors = nullptr;
+    zd::ComPtr<ID3D10Blob> code, errors;
     HRESULT hr = D3DX10CompileFromMemory(source.str(), SIZE_T(source.length), fileName, nullptr,
                                          nullptr, "main", kProfiles[stage], kCompileFlags, 0,
-                                         nullptr, &code, &errors, nullptr);
+                                         nullptr, code.put(), errors.put(), nullptr);
     bool created = false;
     if (FAILED(hr) || !code) {
         if (errors) {
@@ -86,16 +87,18 @@ bool Direct3D10Renderer::compileStage(int stage, const char *text, int line, con
     } else {
         const void *bytes = code->GetBufferPointer();
         SIZE_T size = code->GetBufferSize();
-        if (stage == 0) created = SUCCEEDED(device->CreateVertexShader(bytes, size, &shader.vertexShader));
-        else if (stage == 1) created = SUCCEEDED(device->CreateGeometryShader(bytes, size, &shader.geometryShader));
-        else created = SUCCEEDED(device->CreatePixelShader(bytes, size, &shader.pixelShader));
+        HRESULT made;
+        if (stage == STAGE_VERTEX) made = device->CreateVertexShader(bytes, size, shader.vertexShader.put());
+        else if (stage == STAGE_GEOMETRY) made = device->CreateGeometryShader(bytes, size, shader.geometryShader.put());
+        else made = device->CreatePixelShader(bytes, size, shader.pixelShader.put());
+        created = SUCCEEDED(made);
         if (created) {
-            if (stage == 0) D3D10GetInputSignatureBlob(bytes, size, &shader.inputSignature);
-            if (FAILED(D3D10ReflectShader(bytes, size, reflection))) *reflection = nullptr;
+            if (stage == STAGE_VERTEX) D3D10GetInputSignatureBlob(bytes, size, shader.inputSignature.put());
+            // A failed reflection hands out no interface: the stage then has no bindings.
+            D3D10ReflectShader(bytes, size, reflection.put());
         }
     }
-    if (code) code->Release();
-    if (errors) errors->Release();
+    // The compiled code and the error text go with their holders.
     return created;
 }
 
@@ -103,27 +106,25 @@ ShaderID Direct3D10Renderer::createShader(const char *vsText, const char *gsText
                                           const char *fsText, int vsLine, int gsLine, int fsLine,
                                           const char *header, const char *extra,
                                           const char *fileName) {
-    if (!vsText && !gsText && !fsText) return -1;
-    const char *texts[3] = {vsText, gsText, fsText};
-    const int lines[3] = {vsLine, gsLine, fsLine};
+    if (!vsText && !gsText && !fsText) return HANDLE_NONE;
+    const char *texts[STAGE_COUNT] = {vsText, gsText, fsText};
+    const int lines[STAGE_COUNT] = {vsLine, gsLine, fsLine};
 
-    Shader shader;
-    std::memset(&shader, 0, sizeof(shader));
-    ID3D10ShaderReflection *reflections[3] = {nullptr, nullptr, nullptr};
-    for (int stage = 0; stage < 3; ++stage) {
+    Shader shader{};
+    zd::ComPtr<ID3D10ShaderReflection> reflections[STAGE_COUNT];
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         if (!texts[stage]) continue;
         if (!compileStage(stage, texts[stage], lines[stage], header, extra, fileName, shader,
-                          &reflections[stage])) {
-            for (auto *r : reflections)
-                if (r) r->Release();
+                          reflections[stage])) {
+            for (auto &reflection : reflections) reflection.reset();
             releaseShader(shader);
-            return -1;
+            return HANDLE_NONE;
         }
     }
     reflectShader(shader, reflections);
-    for (auto *r : reflections)
-        if (r) r->Release();
-    int id = shaders.add(shader);
+    for (auto &reflection : reflections) reflection.reset();
+    int id = shaders.add(std::move(shader));
+    // A table that could not grow leaves the record with us.
     if (id < 0) releaseShader(shader);
     return id;
 }
@@ -138,11 +139,14 @@ T *findEarlier(T *list, int count, const char *name) {
     return nullptr;
 }
 
+// The reflection interface of each stage; null for a stage the shader does not have.
+using Reflections = zd::ComPtr<ID3D10ShaderReflection>[STAGE_COUNT];
+
 // Every variable of every constant buffer, one record per name across the stages, sorted.
-void collectConstants(Shader &shader, ID3D10ShaderReflection *const reflections[3], int totalVariables) {
+void collectConstants(Shader &shader, const Reflections &reflections, int totalVariables) {
     auto *constants = static_cast<ShaderConstant *>(std::calloc(size_t(totalVariables) + 1, sizeof(ShaderConstant)));
     int count = 0;
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         const int earlier = count;
         for (int i = 0; i < shader.constantBufferCounts[stage]; ++i) {
             ID3D10ShaderReflectionConstantBuffer *buffer = reflections[stage]->GetConstantBufferByIndex(UINT(i));
@@ -157,7 +161,7 @@ void collectConstants(Shader &shader, ID3D10ShaderReflection *const reflections[
                     if (count >= totalVariables) continue;
                     record = &constants[count++];
                     record->name = copyName(variable.Name);
-                    for (int s = 0; s < 3; ++s) record->bufferIndex[s] = -1;
+                    for (int32_t &index : record->bufferIndex) index = -1;
                 }
                 record->storage[stage] = shader.constantStorage[stage][i] + variable.StartOffset;
                 record->bufferIndex[stage] = i;
@@ -170,25 +174,27 @@ void collectConstants(Shader &shader, ID3D10ShaderReflection *const reflections[
 }
 
 // Textures and samplers bound by any stage, one record per name across the stages, sorted.
-void collectBindings(Shader &shader, ID3D10ShaderReflection *const reflections[3], const D3D10_SHADER_DESC descs[3],
+void collectBindings(Shader &shader, const Reflections &reflections, const D3D10_SHADER_DESC descs[STAGE_COUNT],
                      int totalResources) {
     ShaderBinding *lists[2] = {nullptr, nullptr};
     int counts[2] = {0, 0};
     if (totalResources > 0) {
         for (auto &list : lists)
             list = static_cast<ShaderBinding *>(std::calloc(size_t(totalResources), sizeof(ShaderBinding)));
-        for (int stage = 0; stage < 3; ++stage) {
+        for (int stage = 0; stage < STAGE_COUNT; ++stage) {
             const int earlier[2] = {counts[0], counts[1]};
             for (UINT r = 0; r < descs[stage].BoundResources; ++r) {
                 D3D10_SHADER_INPUT_BIND_DESC bind{};
                 if (FAILED(reflections[stage]->GetResourceBindingDesc(r, &bind)) || !bind.Name) continue;
                 int kind = bind.Type == D3D10_SIT_TEXTURE ? 0 : bind.Type == D3D10_SIT_SAMPLER ? 1 : -1;
-                if (kind < 0 || bind.BindPoint >= 16) continue;  // slots past 16 cannot be selected
+                if (kind < 0) continue;
+                // A slot past the selection arrays cannot be selected.
+                if (bind.BindPoint >= UINT(kind == 0 ? TEXTURE_SLOT_COUNT : SAMPLER_SLOT_COUNT)) continue;
                 ShaderBinding *record = findEarlier(lists[kind], earlier[kind], bind.Name);
                 if (!record) {
                     record = &lists[kind][counts[kind]++];
                     record->name = copyName(bind.Name);
-                    for (int s = 0; s < 3; ++s) record->bindPoint[s] = -1;
+                    for (int32_t &point : record->bindPoint) point = -1;
                 }
                 record->bindPoint[stage] = int32_t(bind.BindPoint);
             }
@@ -206,10 +212,10 @@ void collectBindings(Shader &shader, ID3D10ShaderReflection *const reflections[3
 
 // Constant buffers (a device buffer and a CPU copy of the reflected size each), then the
 // constants and bindings from the stages' reflection.
-void Direct3D10Renderer::reflectShader(Shader &shader, ID3D10ShaderReflection *const reflections[3]) {
-    D3D10_SHADER_DESC descs[3] = {};
+void Direct3D10Renderer::reflectShader(Shader &shader, const Reflections &reflections) {
+    D3D10_SHADER_DESC descs[STAGE_COUNT] = {};
     int totalVariables = 0, totalResources = 0;
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         if (!reflections[stage] || FAILED(reflections[stage]->GetDesc(&descs[stage]))) {
             descs[stage] = D3D10_SHADER_DESC{};
             continue;
@@ -237,11 +243,11 @@ void Direct3D10Renderer::reflectShader(Shader &shader, ID3D10ShaderReflection *c
 }
 
 void Direct3D10Renderer::releaseShader(Shader &shader) {
-    if (shader.vertexShader) shader.vertexShader->Release();
-    if (shader.pixelShader) shader.pixelShader->Release();
-    if (shader.geometryShader) shader.geometryShader->Release();
-    if (shader.inputSignature) shader.inputSignature->Release();
-    for (int stage = 0; stage < 3; ++stage) {
+    shader.vertexShader.reset();
+    shader.pixelShader.reset();
+    shader.geometryShader.reset();
+    shader.inputSignature.reset();
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         for (int i = 0; i < shader.constantBufferCounts[stage]; ++i) {
             if (shader.constantBuffers[stage][i]) shader.constantBuffers[stage][i]->Release();
             std::free(shader.constantStorage[stage][i]);
@@ -257,14 +263,14 @@ void Direct3D10Renderer::releaseShader(Shader &shader) {
     std::free(shader.constants);
     std::free(shader.textureBindings);
     std::free(shader.samplerBindings);
-    std::memset(&shader, 0, sizeof(shader));
+    shader = Shader{};
 }
 
 void Direct3D10Renderer::setConstantBytes(const char *name, const void *data, int size) {
     Shader &shader = shaders[selectedShader];
     const ShaderConstant *constant = findByName(shader.constants, shader.constantCount, name);
     if (!constant || size <= 0) return;
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         uint8_t *storage = constant->storage[stage];
         if (!storage) continue;
         // A size larger than what is left of the buffer (a caller error) is cut at its end.
@@ -281,7 +287,7 @@ void Direct3D10Renderer::setConstantBytes(const char *name, const void *data, in
 void Direct3D10Renderer::commitConstants() {
     if (currentShader < 0) return;
     Shader &shader = shaders[currentShader];
-    for (int stage = 0; stage < 3; ++stage) {
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         for (int i = 0; i < shader.constantBufferCounts[stage]; ++i) {
             if (!shader.dirtyFlags[stage][i] || !shader.constantBuffers[stage][i]) continue;
             device->UpdateSubresource(shader.constantBuffers[stage][i], 0, nullptr,

@@ -4,8 +4,13 @@
 
 #include <limits>
 
+#include "gui/controls/ControlBase.h"
+#include "gui/controls/DropDownList.h"
 #include "gui/controls/Slider.h"
 #include "renderer/testing/RecordingRenderer.h"
+
+// The keys the controls act on, by name; a letter key is its capital ('A').
+using namespace widgetkeys;
 
 namespace {
 
@@ -78,7 +83,7 @@ TEST(Slider, DragFollowsThePointerUntilTheRelease) {
 TEST(Slider, DrawsTrackAndKnobAtTheValue) {
     RecordingRenderer r;
     Slider s(0, 0, 300, 24, 0.0f, 1.0f, 0.5f);
-    s.draw(&r, -1, 0, 1, 2);
+    s.draw(&r, HANDLE_NONE, 0, 1, 2);
     ASSERT_EQ(r.draws.size(), 4u);  // body, frame, track, knob
     EXPECT_EQ(r.draws[2].vertices, (std::vector<float>{12, 11, 12, 13, 288, 11, 288, 13}));
     const RecordedDraw &knob = r.draws[3];
@@ -86,7 +91,7 @@ TEST(Slider, DrawsTrackAndKnobAtTheValue) {
     EXPECT_FLOAT_EQ(knob.x(2), 150 + 4.8f);
     EXPECT_FLOAT_EQ(knob.y(0), 4.8f);
     EXPECT_FLOAT_EQ(knob.y(1), 19.2f);
-    EXPECT_EQ(knob.blend, -1);
+    EXPECT_EQ(knob.blend, HANDLE_NONE);
 }
 
 // A 192 x 36 list at (0, 100) with three items; the arrow box spans x 156 .. 192.
@@ -112,7 +117,7 @@ TEST_F(DropDown, OpenListRowsLieAboveAndBelowTheSelection) {
     EXPECT_EQ(counter.changes, 0);
 
     RecordingRenderer r;
-    list.draw(&r, -1, 0, 1, 2);
+    list.draw(&r, HANDLE_NONE, 0, 1, 2);
     // body, frame, separator, arrow line, arrows; then the list's body and frame.
     ASSERT_EQ(r.draws.size(), 7u);
     const RecordedDraw &listBody = r.draws[5];
@@ -160,7 +165,7 @@ TEST_F(DropDown, PressesByPlaceAndState) {
         ChangeCounter n;
         l.setListener(&n);
         l.selectItem(c.selected);
-        if (c.open) l.onKey(13, true);
+        if (c.open) l.onKey(ENTER, true);
         EXPECT_TRUE(l.onMouseButton(c.px, c.py, 0, true));
         EXPECT_EQ(l.getSelectedItem(), c.expectedSelection);
         EXPECT_EQ(l.isDroppedDown(), c.expectedOpen);
@@ -200,15 +205,15 @@ TEST_F(DropDown, Keys) {
         std::vector<Step> steps;
         int notifications;
     } cases[] = {
-        {"Escape on a closed list is not consumed", 0, {{27, true, false, 0, false}}, 0},
-        {"Enter opens, Escape closes", 0, {{13, true, true, 0, true}, {27, true, true, 0, false}}, 0},
-        {"Space toggles", 0, {{32, true, true, 0, true}, {32, true, true, 0, false}}, 0},
-        {"key-ups are declined", 0, {{13, false, false, 0, false}, {40, false, false, 0, false}}, 0},
-        {"Up with no selection stays none", -1, {{38, true, true, -1, false}}, 0},
-        {"Down with no selection selects 0", -1, {{40, true, true, 0, false}}, 1},
-        {"Down stops at the last", 1, {{40, true, true, 2, false}, {40, true, true, 2, false}}, 1},
-        {"Up stops at the first", 1, {{38, true, true, 0, false}, {38, true, true, 0, false}}, 1},
-        {"other keys declined", 0, {{65, true, false, 0, false}, {9, true, false, 0, false}}, 0},
+        {"Escape on a closed list is not consumed", 0, {{ESCAPE, true, false, 0, false}}, 0},
+        {"Enter opens, Escape closes", 0, {{ENTER, true, true, 0, true}, {ESCAPE, true, true, 0, false}}, 0},
+        {"Space toggles", 0, {{SPACE, true, true, 0, true}, {SPACE, true, true, 0, false}}, 0},
+        {"key-ups are declined", 0, {{ENTER, false, false, 0, false}, {DOWN, false, false, 0, false}}, 0},
+        {"Up with no selection stays none", -1, {{UP, true, true, -1, false}}, 0},
+        {"Down with no selection selects 0", -1, {{DOWN, true, true, 0, false}}, 1},
+        {"Down stops at the last", 1, {{DOWN, true, true, 2, false}, {DOWN, true, true, 2, false}}, 1},
+        {"Up stops at the first", 1, {{UP, true, true, 0, false}, {UP, true, true, 0, false}}, 1},
+        {"other keys declined", 0, {{'A', true, false, 0, false}, {TAB, true, false, 0, false}}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +235,7 @@ TEST_F(DropDown, Keys) {
 }
 
 TEST_F(DropDown, FocusClosesAndClearKeepsSelection) {
-    list.onKey(13, true);
+    list.onKey(ENTER, true);
     list.onFocus(true);
     EXPECT_FALSE(list.isDroppedDown());
     EXPECT_FALSE(list.hasCapture());
@@ -242,8 +247,8 @@ TEST_F(DropDown, FocusClosesAndClearKeepsSelection) {
     EXPECT_EQ(list.getItem(2), nullptr);
     // A selection left over after clear names no item: drawn without text, open or closed.
     RecordingRenderer r;
-    list.onKey(13, true);
-    list.draw(&r, -1, 0, 1, 2);
+    list.onKey(ENTER, true);
+    list.draw(&r, HANDLE_NONE, 0, 1, 2);
     EXPECT_EQ(list.addItem("800x600"), 0);
     EXPECT_STREQ(list.getItem(0), "800x600");
 }
@@ -251,7 +256,7 @@ TEST_F(DropDown, FocusClosesAndClearKeepsSelection) {
 TEST_F(DropDown, DisabledListIsDrawnDarkAndOpaque) {
     RecordingRenderer r;
     list.setEnabled(false);
-    list.draw(&r, -1, 0, 1, 2);
+    list.draw(&r, HANDLE_NONE, 0, 1, 2);
     EXPECT_FLOAT_EQ(r.draws[0].color[0], 0.5f);
     EXPECT_FLOAT_EQ(r.draws[0].color[1], 0.5f);
     EXPECT_FLOAT_EQ(r.draws[0].color[2], 0.0f);

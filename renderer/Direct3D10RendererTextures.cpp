@@ -1,7 +1,8 @@
 // Textures from images, colour and depth targets with their whole-resource and per-slice views,
 // resizing and release, and the switch between render targets and the back buffer.
-#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
@@ -36,33 +37,20 @@ ResourceInfo describe(ID3D10Resource *resource) {
     return info;
 }
 
+// Empty holders for `count` slice views; null when they cannot be allocated.
 template <typename View>
-void releaseSlices(View **&views, int count) {
-    if (!views) return;
-    for (int i = 0; i < count; ++i)
-        if (views[i]) views[i]->Release();
-    std::free(views);
-    views = nullptr;
-}
-
-template <typename View>
-View **allocateSlices(int count) {
-    return static_cast<View **>(std::calloc(size_t(count > 0 ? count : 1), sizeof(View *)));
-}
-
-template <typename T>
-void releaseAndClear(T *&object) {
-    if (object) object->Release();
-    object = nullptr;
+SliceViews<View> allocateSlices(int count) {
+    return SliceViews<View>(new (std::nothrow) zd::ComPtr<View>[size_t(count > 0 ? count : 1)]);
 }
 
 // Colour and depth targets are viewed the same way: every slice of an array (or the one asked
 // for), else the multisampled or the plain 2D texture. The two kinds of view differ only in
 // their types, their dimension values and the device call that makes them.
 template <typename View, typename Desc, typename Dimension>
-View *makeAttachmentView(ID3D10Device1 *device, HRESULT (ID3D10Device::*create)(ID3D10Resource *, const Desc *, View **),
-                         ID3D10Resource *resource, DXGI_FORMAT format, int slice, Dimension array,
-                         Dimension multisampled, Dimension plain, const char *failure) {
+zd::ComPtr<View> makeAttachmentView(ID3D10Device1 *device,
+                                    HRESULT (ID3D10Device::*create)(ID3D10Resource *, const Desc *, View **),
+                                    ID3D10Resource *resource, DXGI_FORMAT format, int slice, Dimension array,
+                                    Dimension multisampled, Dimension plain, const char *failure) {
     ResourceInfo info = describe(resource);
     if (info.type != D3D10_RESOURCE_DIMENSION_TEXTURE2D) {
         showError("Unsupported type");
@@ -79,8 +67,8 @@ View *makeAttachmentView(ID3D10Device1 *device, HRESULT (ID3D10Device::*create)(
     } else {
         desc.ViewDimension = plain;
     }
-    View *view = nullptr;
-    if (FAILED((device->*create)(resource, &desc, &view))) {
+    zd::ComPtr<View> view;
+    if (FAILED((device->*create)(resource, &desc, view.put()))) {
         showError(failure);
         return nullptr;
     }
@@ -89,8 +77,8 @@ View *makeAttachmentView(ID3D10Device1 *device, HRESULT (ID3D10Device::*create)(
 
 }  // namespace
 
-ID3D10ShaderResourceView1 *Direct3D10Renderer::makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                                                int slice) {
+zd::ComPtr<ID3D10ShaderResourceView1> Direct3D10Renderer::makeResourceView(ID3D10Resource *resource,
+                                                                           DXGI_FORMAT format, int slice) {
     ResourceInfo info = describe(resource);
     D3D10_SHADER_RESOURCE_VIEW_DESC1 desc;
     std::memset(&desc, 0, sizeof(desc));
@@ -130,39 +118,32 @@ ID3D10ShaderResourceView1 *Direct3D10Renderer::makeResourceView(ID3D10Resource *
         showError("Unsupported type");
         return nullptr;
     }
-    ID3D10ShaderResourceView1 *view = nullptr;
-    if (FAILED(device->CreateShaderResourceView1(resource, &desc, &view))) {
+    zd::ComPtr<ID3D10ShaderResourceView1> view;
+    if (FAILED(device->CreateShaderResourceView1(resource, &desc, view.put()))) {
         showError("CreateShaderResourceView failed");
         return nullptr;
     }
     return view;
 }
 
-ID3D10RenderTargetView *Direct3D10Renderer::makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format, int slice) {
+zd::ComPtr<ID3D10RenderTargetView> Direct3D10Renderer::makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                                      int slice) {
     return makeAttachmentView(device, &ID3D10Device::CreateRenderTargetView, resource, format, slice,
                               D3D10_RTV_DIMENSION_TEXTURE2DARRAY, D3D10_RTV_DIMENSION_TEXTURE2DMS,
                               D3D10_RTV_DIMENSION_TEXTURE2D, "CreateRenderTargetView failed");
 }
 
-ID3D10DepthStencilView *Direct3D10Renderer::makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format, int slice) {
+zd::ComPtr<ID3D10DepthStencilView> Direct3D10Renderer::makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                                     int slice) {
     return makeAttachmentView(device, &ID3D10Device::CreateDepthStencilView, resource, format, slice,
                               D3D10_DSV_DIMENSION_TEXTURE2DARRAY, D3D10_DSV_DIMENSION_TEXTURE2DMS,
                               D3D10_DSV_DIMENSION_TEXTURE2D, "CreateDepthStencilView failed");
 }
 
-TextureID Direct3D10Renderer::addTexture(const Texture &texture) {
-    int id = textures.add(texture);
-    if (id < 0) {
-        // The table could not grow: give the objects back rather than leak them.
-        Texture lost = texture;
-        releaseAndClear(lost.resource);
-        releaseAndClear(lost.shaderResourceView);
-        releaseAndClear(lost.renderTargetView);
-        releaseAndClear(lost.depthStencilView);
-        releaseSlices(lost.sliceResourceViews, lost.arraySize);
-        releaseSlices(lost.sliceTargetViews, lost.arraySize);
-        releaseSlices(lost.sliceDepthViews, lost.arraySize);
-    }
+TextureID Direct3D10Renderer::addTexture(Texture &&texture) {
+    int id = textures.add(std::move(texture));
+    // The table could not grow: give the objects back now rather than with the caller's record.
+    if (id < 0) texture = Texture{};
     return id;
 }
 
@@ -180,7 +161,7 @@ TextureID Direct3D10Renderer::createTexture(Image &image, SamplerStateID, uint32
     // An empty image, or more faces and levels than the upload list holds, cannot be created.
     if (!image.pixels || levels < 1 || faces * levels > kMaxInitialData || image.width < 1 || image.height < 1) {
         showError("Couldn't create texture");
-        return -1;
+        return HANDLE_NONE;
     }
 
     D3D10_SUBRESOURCE_DATA data[kMaxInitialData];
@@ -210,7 +191,8 @@ TextureID Direct3D10Renderer::createTexture(Image &image, SamplerStateID, uint32
     DXGI_FORMAT dxgi = toDxgiFormat(format);
     if (flags & TEXTURE_SRGB) dxgi = toSrgbFormat(dxgi);
 
-    ID3D10Resource *resource = nullptr;
+    using ResourceHolder = zd::ComPtr<ID3D10Resource>;
+    ResourceHolder resource;
     HRESULT hr = E_FAIL;
     if (dxgi != DXGI_FORMAT_UNKNOWN) {
         if (image.depth == 1 && image.height == 1) {
@@ -218,38 +200,36 @@ TextureID Direct3D10Renderer::createTexture(Image &image, SamplerStateID, uint32
                                          D3D10_BIND_SHADER_RESOURCE, 0, 0};
             ID3D10Texture1D *texture = nullptr;
             hr = device->CreateTexture1D(&desc, data, &texture);
-            resource = texture;
+            resource = ResourceHolder::adopt(texture);
         } else if (image.depth > 1) {
             D3D10_TEXTURE3D_DESC desc = {UINT(image.width), UINT(image.height), UINT(image.depth), UINT(levels), dxgi,
                                          D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
             ID3D10Texture3D *texture = nullptr;
             hr = device->CreateTexture3D(&desc, data, &texture);
-            resource = texture;
+            resource = ResourceHolder::adopt(texture);
         } else {
             D3D10_TEXTURE2D_DESC desc = {UINT(image.width), UINT(image.height), UINT(levels), UINT(faces), dxgi,
                                          {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0,
                                          faces == 6 ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
             ID3D10Texture2D *texture = nullptr;
             hr = device->CreateTexture2D(&desc, data, &texture);
-            resource = texture;
+            resource = ResourceHolder::adopt(texture);
         }
     }
     if (FAILED(hr) || !resource) {
         showError("Couldn't create texture");
-        return -1;
+        return HANDLE_NONE;
     }
     Texture texture;
-    std::memset(&texture, 0, sizeof(texture));
-    texture.resource = resource;
-    texture.shaderResourceView = makeResourceView(resource, dxgi, -1);
+    texture.resource = std::move(resource);
+    texture.shaderResourceView = makeResourceView(texture.resource.get(), dxgi, -1);
     texture.textureFormat = texture.resourceViewFormat = dxgi;
-    return addTexture(texture);
+    return addTexture(std::move(texture));
 }
 
 TextureID Direct3D10Renderer::wrapTexture(ID3D10Resource *resource) {
     Texture texture;
-    std::memset(&texture, 0, sizeof(texture));
-    texture.resource = resource;
+    texture.resource = zd::ComPtr<ID3D10Resource>::adopt(resource);
     texture.shaderResourceView = makeResourceView(resource, DXGI_FORMAT_UNKNOWN, -1);
     ResourceInfo info = describe(resource);
     if (info.type == D3D10_RESOURCE_DIMENSION_TEXTURE1D) {
@@ -259,12 +239,12 @@ TextureID Direct3D10Renderer::wrapTexture(ID3D10Resource *resource) {
         texture.width = int32_t(info.width);
         texture.height = int32_t(info.height);
     }
-    return addTexture(texture);
+    return addTexture(std::move(texture));
 }
 
 TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int depth, int arraySize, Format format,
                                                  int msaaSamples, SamplerStateID, uint32_t flags) {
-    if (depth > 1) return -1;
+    if (depth > 1) return HANDLE_NONE;
     const DXGI_FORMAT dxgi = toDxgiFormat(format);
     const bool cube = flags & TEXTURE_CUBE;
     D3D10_TEXTURE2D_DESC desc = {UINT(width), UINT(height), 1, cube ? 6u : UINT(arraySize), dxgi,
@@ -274,11 +254,10 @@ TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int dept
     ID3D10Texture2D *resource = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
         showError("Couldn't create render target");
-        return -1;
+        return HANDLE_NONE;
     }
     Texture texture;
-    std::memset(&texture, 0, sizeof(texture));
-    texture.resource = resource;
+    texture.resource = zd::ComPtr<ID3D10Resource>::adopt(resource);
     texture.textureFormat = texture.resourceViewFormat = texture.targetViewFormat = dxgi;
     texture.shaderResourceView = makeResourceView(resource, dxgi, -1);
     texture.renderTargetView = makeTargetView(resource, dxgi, -1);
@@ -291,7 +270,7 @@ TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int dept
     texture.height = height;
     texture.arraySize = arraySize;
     texture.flags = flags;
-    return addTexture(texture);
+    return addTexture(std::move(texture));
 }
 
 TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int arraySize, Format format,
@@ -317,11 +296,10 @@ TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int array
     ID3D10Texture2D *resource = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
         showError("Couldn't create depth target");
-        return -1;
+        return HANDLE_NONE;
     }
     Texture texture;
-    std::memset(&texture, 0, sizeof(texture));
-    texture.resource = resource;
+    texture.resource = zd::ComPtr<ID3D10Resource>::adopt(resource);
     texture.depthStencilView = makeDepthView(resource, depthFormat, -1);
     if ((flags & TEXTURE_SLICE_TARGETS) && arraySize > 0) {
         texture.sliceDepthViews = allocateSlices<ID3D10DepthStencilView>(arraySize);
@@ -343,52 +321,52 @@ TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int array
     texture.height = height;
     texture.arraySize = arraySize;
     texture.flags = flags;
-    return addTexture(texture);
+    return addTexture(std::move(texture));
 }
 
 bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height, int, int arraySize) {
     Texture &texture = textures[id];
-    ResourceInfo info = describe(texture.resource);
+    ResourceInfo info = describe(texture.resource.get());
     if (info.type != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return false;
     D3D10_TEXTURE2D_DESC desc;
-    static_cast<ID3D10Texture2D *>(texture.resource)->GetDesc(&desc);
+    static_cast<ID3D10Texture2D *>(texture.resource.get())->GetDesc(&desc);
     desc.Width = UINT(width);
     desc.Height = UINT(height);
     desc.ArraySize = UINT(arraySize);
-    releaseAndClear(texture.resource);
+    texture.resource.reset();
     ID3D10Texture2D *resource = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
         showError("Couldn't create render target");
         return false;
     }
-    texture.resource = resource;
+    texture.resource = zd::ComPtr<ID3D10Resource>::adopt(resource);
+    // Each old view goes before its replacement is made.
     if (texture.renderTargetView) {
-        releaseAndClear(texture.renderTargetView);
+        texture.renderTargetView.reset();
         texture.renderTargetView = makeTargetView(resource, texture.targetViewFormat, -1);
     }
     if (texture.depthStencilView) {
-        releaseAndClear(texture.depthStencilView);
+        texture.depthStencilView.reset();
         texture.depthStencilView = makeDepthView(resource, texture.depthViewFormat, -1);
     }
     if (texture.shaderResourceView) {
-        releaseAndClear(texture.shaderResourceView);
+        texture.shaderResourceView.reset();
         texture.shaderResourceView = makeResourceView(resource, texture.resourceViewFormat, -1);
     }
-    const int oldCount = texture.arraySize;
     if (texture.sliceTargetViews) {
-        releaseSlices(texture.sliceTargetViews, oldCount);
+        texture.sliceTargetViews.reset();
         texture.sliceTargetViews = allocateSlices<ID3D10RenderTargetView>(arraySize);
         for (int i = 0; texture.sliceTargetViews && i < arraySize; ++i)
             texture.sliceTargetViews[i] = makeTargetView(resource, texture.targetViewFormat, i);
     }
     if (texture.sliceDepthViews) {
-        releaseSlices(texture.sliceDepthViews, oldCount);
+        texture.sliceDepthViews.reset();
         texture.sliceDepthViews = allocateSlices<ID3D10DepthStencilView>(arraySize);
         for (int i = 0; texture.sliceDepthViews && i < arraySize; ++i)
             texture.sliceDepthViews[i] = makeDepthView(resource, texture.depthViewFormat, i);
     }
     if (texture.sliceResourceViews) {
-        releaseSlices(texture.sliceResourceViews, oldCount);
+        texture.sliceResourceViews.reset();
         texture.sliceResourceViews = allocateSlices<ID3D10ShaderResourceView1>(arraySize);
         for (int i = 0; texture.sliceResourceViews && i < arraySize; ++i)
             texture.sliceResourceViews[i] = makeResourceView(resource, texture.resourceViewFormat, i);
@@ -400,47 +378,48 @@ bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height,
 }
 
 void Direct3D10Renderer::releaseTexture(TextureID id) {
+    // The entry stays, with its sizes and formats: handles are never reused.
     Texture &texture = textures[id];
-    releaseAndClear(texture.resource);
-    releaseAndClear(texture.shaderResourceView);
-    releaseAndClear(texture.renderTargetView);
-    releaseAndClear(texture.depthStencilView);
-    releaseSlices(texture.sliceResourceViews, texture.arraySize);
-    releaseSlices(texture.sliceTargetViews, texture.arraySize);
-    releaseSlices(texture.sliceDepthViews, texture.arraySize);
+    texture.resource.reset();
+    texture.shaderResourceView.reset();
+    texture.renderTargetView.reset();
+    texture.depthStencilView.reset();
+    texture.sliceResourceViews.reset();
+    texture.sliceTargetViews.reset();
+    texture.sliceDepthViews.reset();
 }
 
 void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int colorCount, TextureID depthTarget,
                                           int depthSlice, const int *colorSlices) {
     // No texture may stay bound as a shader input while it may be a target.
     for (auto &stage : selectedTextures)
-        for (TextureID &slot : stage) slot = -1;
+        for (TextureID &slot : stage) slot = HANDLE_NONE;
     commitTextures();
 
     if (colorCount < 0) colorCount = 0;
-    if (colorCount > 8) colorCount = 8;  // the device has eight colour outputs
+    if (colorCount > COLOR_TARGET_COUNT) colorCount = COLOR_TARGET_COUNT;
     ID3D10DepthStencilView *depthView = nullptr;
     if (depthTarget == TARGET_DEPTH_BUFFER) {
         depthView = depthBufferView;
     } else if (depthTarget >= 0) {
         const Texture &t = textures[depthTarget];
-        if (depthSlice < 0) depthView = t.depthStencilView;
-        else if (t.sliceDepthViews && depthSlice < t.arraySize) depthView = t.sliceDepthViews[depthSlice];
+        if (depthSlice < 0) depthView = t.depthStencilView.get();
+        else if (t.sliceDepthViews && depthSlice < t.arraySize) depthView = t.sliceDepthViews[depthSlice].get();
     }
     currentDepthTarget = depthTarget;
     currentDepthSlice = depthSlice;
 
-    ID3D10RenderTargetView *views[8] = {};
+    ID3D10RenderTargetView *views[COLOR_TARGET_COUNT] = {};
     for (int i = 0; i < colorCount; ++i) {
         int slice = colorSlices ? colorSlices[i] : -1;
         const Texture &t = textures[colorTargets[i]];
-        if (slice < 0) views[i] = t.renderTargetView;
-        else if (t.sliceTargetViews && slice < t.arraySize) views[i] = t.sliceTargetViews[slice];
+        if (slice < 0) views[i] = t.renderTargetView.get();
+        else if (t.sliceTargetViews && slice < t.arraySize) views[i] = t.sliceTargetViews[slice].get();
         currentColorTargets[i] = colorTargets[i];
         currentColorSlices[i] = slice;
     }
-    for (int i = colorCount; i < 8; ++i) {
-        currentColorTargets[i] = -1;
+    for (int i = colorCount; i < COLOR_TARGET_COUNT; ++i) {
+        currentColorTargets[i] = HANDLE_NONE;
         currentColorSlices[i] = -1;
     }
     device->OMSetRenderTargets(UINT(colorCount), views, depthView);
@@ -464,7 +443,7 @@ void Direct3D10Renderer::restoreBackBuffer() {
     D3D10_VIEWPORT viewport = {0, 0, UINT(viewportWidth), UINT(viewportHeight), 0.0f, 1.0f};
     device->RSSetViewports(1, &viewport);
     currentColorTargets[0] = TARGET_BACK_BUFFER;
-    for (int i = 1; i < 8; ++i) currentColorTargets[i] = -1;
+    for (int i = 1; i < COLOR_TARGET_COUNT; ++i) currentColorTargets[i] = HANDLE_NONE;
     for (int32_t &slice : currentColorSlices) slice = -1;
     currentDepthTarget = TARGET_DEPTH_BUFFER;
     currentDepthSlice = -1;
