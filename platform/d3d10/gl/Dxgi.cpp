@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "CompilerProcess.h"
 #include "Device.h"
 
 namespace zd::d3d10::gl {
@@ -290,6 +291,9 @@ private:
 }  // namespace zd::d3d10::gl
 
 HRESULT CreateDXGIFactory(IDXGIFactory **factory) {
+    // The factory is the first thing a program asks of the graphics layer: the compiler's child
+    // is forked now, while the process is still small and before any GL context exists.
+    zd::d3d10::startCompilerProcess();
     if (!factory) return E_INVALIDARG;
     *factory = new zd::d3d10::gl::Factory();
     return S_OK;
