@@ -65,8 +65,18 @@ bool Context::loadDriver() {
 
 void Context::unloadDriver() { SDL_GL_UnloadLibrary(); }
 
+// Every device cycle ends with its context, and often with the last window: SDL would then shut
+// its video down and unload the GL driver, to load it again for the next cycle. Mesa does not give
+// back all it allocated when unloaded (about 14 KB a cycle, measured over 100 restarts), so the
+// first context keeps video and the driver up for the life of the process.
+void keepDriverLoaded() {
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)kept;
+}
+
 bool Context::create() {
     StartupProcessorsWhileCreating processors;
+    keepDriverLoaded();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "d3d10: no video driver: %s\n", SDL_GetError());
         return false;

@@ -5,10 +5,14 @@
 #include <dxgi.h>
 #include <zd_window_surface.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "CompilerProcess.h"
 #include "Device.h"
 
 namespace zd::d3d10::gl {
@@ -33,6 +37,19 @@ protected:
 private:
     ULONG refs_ = 1;
 };
+
+// ZANDORIA_EXIT_AFTER_PRESENTS=N ends the process right after its Nth present: start-up
+// benchmarks time a program from exec to its first frame on screen with it.
+void endAfterPresentIfAsked() {
+    static int left = [] {
+        const char *setting = std::getenv("ZANDORIA_EXIT_AFTER_PRESENTS");
+        return setting ? std::atoi(setting) : 0;
+    }();
+    if (left <= 0 || --left > 0) return;
+    glFinish();
+    std::fflush(nullptr);
+    _exit(0);
+}
 
 // Keeps SDL's video subsystem up for as long as a DXGI object needs it.
 class VideoUse {
@@ -156,6 +173,7 @@ public:
         count();
         if (flags & DXGI_PRESENT_TEST) return S_OK;
         if (back_) device_->presentTexture(back_->data, window_);
+        endAfterPresentIfAsked();
         return S_OK;
     }
 
@@ -290,6 +308,9 @@ private:
 }  // namespace zd::d3d10::gl
 
 HRESULT CreateDXGIFactory(IDXGIFactory **factory) {
+    // The factory is the first thing a program asks of the graphics layer: the compiler's child
+    // is forked now, while the process is still small and before any GL context exists.
+    zd::d3d10::startCompilerProcess();
     if (!factory) return E_INVALIDARG;
     *factory = new zd::d3d10::gl::Factory();
     return S_OK;
