@@ -30,6 +30,8 @@ inline constexpr unsigned kConstantBufferSlotCount = 14;
 inline constexpr unsigned kSpirvTextureBase = 0;
 inline constexpr unsigned kSpirvSamplerBase = kSpirvTextureBase + kTextureSlotCount;
 inline constexpr unsigned kSpirvConstantBufferBase = kSpirvSamplerBase + kSamplerSlotCount;
+// 4096 vectors of 16 bytes: the largest constant buffer Direct3D 10 binds.
+inline constexpr uint32_t kConstantBufferMaxBytes = 4096 * 16;
 // Texture units a stage may use: the distance between two stages' bases.
 inline constexpr unsigned kTextureUnitsPerStage = 16;
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace zd::d3d10::gl {
@@ -74,6 +75,9 @@ bool Device::initialise() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glCreateProgramPipelines(1, &pipeline_);
     glBindProgramPipeline(pipeline_);
+    GLint bindings = 0;
+    glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &bindings);
+    uniformBindingCount_ = GLuint(std::clamp(bindings, 1, kUniformBindings));
     glCreateVertexArrays(1, &emptyVertexArray_);
     glCreateFramebuffers(2, scratchFbo_);
     glCreateFramebuffers(1, &presentFbo_);
@@ -130,6 +134,11 @@ void Device::forgetProgram(GLuint name) {
     }
     for (auto &stage : stages_)
         if (stage.program && stage.program->name == name) stage.program = nullptr;
+}
+
+void Device::forgetUniformBuffer(GLuint name) {
+    for (auto &b : gl.uniformBuffers)
+        if (b == name) b = 0;
 }
 
 void Device::forgetVertexArray(GLuint name) {

@@ -11,6 +11,7 @@ namespace zd::d3d10::gl {
 
 inline constexpr int kTextureUnits = 48;  // three stages of 16 (shader_blob.h's unit bases)
 inline constexpr GLuint kUnknown = 0xffffffffu;
+inline constexpr int kUniformBindings = 96;  // at most this many binding points are used
 
 struct StencilFace {
     GLenum func = GL_ALWAYS;
@@ -27,6 +28,7 @@ struct GlState {
     GLuint readFramebuffer = 0;
     GLuint textures[kTextureUnits] = {};
     GLuint samplers[kTextureUnits] = {};
+    GLuint uniformBuffers[kUniformBindings] = {};
 
     GLint viewport[4] = {-1, -1, -1, -1};
     float depthRange[2] = {0.0f, 1.0f};
