@@ -163,7 +163,9 @@ BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor,
     desc.SrcBlend = desc.SrcBlendAlpha = D3D10_BLEND(srcFactor);
     desc.DestBlend = desc.DestBlendAlpha = D3D10_BLEND(destFactor);
     desc.BlendOp = desc.BlendOpAlpha = D3D10_BLEND_OP(blendOp);
-    desc.RenderTargetWriteMask[0] = writeMask;
+    // Every target gets the mask, so multiple render targets all write; blending stays on
+    // target 0 only.
+    for (UINT8 &mask : desc.RenderTargetWriteMask) mask = writeMask;
     zd::ComPtr<ID3D10BlendState> state;
     if (FAILED(device->CreateBlendState(&desc, state.put())) || !state) {
         showError("Couldn't create blendstate");

@@ -1,5 +1,6 @@
 // Textures from images, colour and depth targets with their whole-resource and per-slice views,
 // resizing and release, and the switch between render targets and the back buffer.
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -391,6 +392,23 @@ void Direct3D10Renderer::releaseTexture(TextureID id) {
 
 void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int colorCount, TextureID depthTarget,
                                           int depthSlice, const int *colorSlices) {
+    if (colorCount > 0 && !colorTargets) {
+        std::fprintf(stderr, "renderer: setRenderTargets: %d colour targets but no array\n", colorCount);
+        return;
+    }
+    // Colour targets are texture entries (the back buffer comes back through restoreBackBuffer).
+    for (int i = 0; i < colorCount && i < COLOR_TARGET_COUNT; ++i) {
+        if (colorTargets[i] < 0 || colorTargets[i] >= textures.count) {
+            std::fprintf(stderr, "renderer: setRenderTargets: colour target %d is not a texture\n",
+                         int(colorTargets[i]));
+            return;
+        }
+    }
+    if (depthTarget != TARGET_DEPTH_BUFFER && depthTarget != HANDLE_NONE &&
+        (depthTarget < 0 || depthTarget >= textures.count)) {
+        std::fprintf(stderr, "renderer: setRenderTargets: depth target %d is not a texture\n", int(depthTarget));
+        return;
+    }
     // No texture may stay bound as a shader input while it may be a target.
     for (auto &stage : selectedTextures)
         for (TextureID &slot : stage) slot = HANDLE_NONE;
