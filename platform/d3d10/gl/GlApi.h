@@ -6,7 +6,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include "platform/d3d10/gl/GlStats.h"
+#include <zd_d3d10_gl_stats.h>
 
 // Compressed formats from extensions llvmpipe exposes (S3TC and its sRGB forms).
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d10/gl/GlStats.h"
+#include <zd_d3d10_gl_stats.h>
 
 namespace {
 

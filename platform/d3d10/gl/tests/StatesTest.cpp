@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "GlTestSupport.h"
-#include "platform/d3d10/gl/GlStats.h"
+#include <zd_d3d10_gl_stats.h>
 
 namespace zd::d3d10::test {
 namespace {
