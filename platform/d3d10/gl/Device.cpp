@@ -80,12 +80,6 @@ bool Device::initialise() {
     return true;
 }
 
-ULONG Device::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
 Device::~Device() {
     if (context.valid()) {
         context.makeCurrent(nullptr);
@@ -198,9 +192,9 @@ GLuint Device::scratchFramebuffer(int which, const Attachment &a, bool depth) {
 namespace {
 
 template <class T, size_t N>
-void setRange(Ref<T> (&slots)[N], UINT start, UINT count, T *const *objects) {
+void setRange(zd::ComPtr<T> (&slots)[N], UINT start, UINT count, T *const *objects) {
     if (start >= N || count > N - start) return;  // Direct3D ignores an out-of-range call
-    for (UINT i = 0; i < count; ++i) slots[start + i].set(objects ? objects[i] : nullptr);
+    for (UINT i = 0; i < count; ++i) slots[start + i].share(objects ? objects[i] : nullptr);
 }
 
 void count() { ++glStats().d3dCalls; }
@@ -219,23 +213,23 @@ void Device::PSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { c
 
 void Device::VSSetShader(ID3D10VertexShader *s) {
     count();
-    stages_[0].shader.set(s);
+    stages_[0].shader.share(s);
     stages_[0].program = s ? &static_cast<VertexShader *>(s)->program : nullptr;
 }
 void Device::GSSetShader(ID3D10GeometryShader *s) {
     count();
-    stages_[1].shader.set(s);
+    stages_[1].shader.share(s);
     stages_[1].program = s ? &static_cast<GeometryShader *>(s)->program : nullptr;
 }
 void Device::PSSetShader(ID3D10PixelShader *s) {
     count();
-    stages_[2].shader.set(s);
+    stages_[2].shader.share(s);
     stages_[2].program = s ? &static_cast<PixelShader *>(s)->program : nullptr;
 }
 
 void Device::IASetInputLayout(ID3D10InputLayout *layout) {
     count();
-    layout_.set(layout);
+    layout_.share(layout);
 }
 
 void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers, const UINT *strides,
@@ -245,7 +239,7 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
         return;
     for (UINT i = 0; i < n; ++i) {
         VertexStream &s = streams_[start + i];
-        s.buffer.set(buffers ? buffers[i] : nullptr);
+        s.buffer.share(buffers ? buffers[i] : nullptr);
         s.stride = strides ? strides[i] : 0;
         s.offset = offsets ? offsets[i] : 0;
     }
@@ -253,7 +247,7 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
 
 void Device::IASetIndexBuffer(ID3D10Buffer *buffer, DXGI_FORMAT format, UINT offset) {
     count();
-    indexBuffer_.set(buffer);
+    indexBuffer_.share(buffer);
     indexFormat_ = format;
     indexOffset_ = offset;
 }
@@ -267,27 +261,27 @@ void Device::OMSetRenderTargets(UINT n, ID3D10RenderTargetView *const *views, ID
     count();
     if (n > D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT) return;
     for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i)
-        targets_[i].set(i < n && views ? views[i] : nullptr);
+        targets_[i].share(i < n && views ? views[i] : nullptr);
     targetCount_ = n;
-    depthTarget_.set(depth);
+    depthTarget_.share(depth);
 }
 
 void Device::OMSetBlendState(ID3D10BlendState *state, const FLOAT factor[4], UINT mask) {
     count();
-    blendState_.set(state);
+    blendState_.share(state);
     for (int i = 0; i < 4; ++i) blendFactor_[i] = factor ? factor[i] : 1.0f;
     sampleMask_ = mask;
 }
 
 void Device::OMSetDepthStencilState(ID3D10DepthStencilState *state, UINT ref) {
     count();
-    depthState_.set(state);
+    depthState_.share(state);
     stencilRef_ = ref;
 }
 
 void Device::RSSetState(ID3D10RasterizerState *state) {
     count();
-    rasterizerState_.set(state);
+    rasterizerState_.share(state);
 }
 
 void Device::RSSetViewports(UINT n, const D3D10_VIEWPORT *viewports) {

@@ -14,12 +14,10 @@
 
 namespace zd::d3d10::gl {
 
-class Device final : public ID3D10Device1 {
+class Device final : public zd::RefCounted<ID3D10Device1> {
 public:
     static HRESULT create(ID3D10Device1 **out);
 
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override;
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
     ZD_D3D10_DEVICE1_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
 
@@ -56,7 +54,7 @@ public:
 
 private:
     Device() = default;
-    ~Device();
+    ~Device() override;
     bool initialise();
 
     // Draw-time application (DrawState.cpp).
@@ -74,36 +72,34 @@ private:
     template <class T, class D>
     HRESULT findOrCreateState(std::vector<T *> &list, const D &desc, T **out);
 
-    ULONG refs_ = 1;
-
     // What the system bound, per stage (vertex, geometry, pixel).
     struct StageBindings {
-        Ref<IUnknown> shader;
+        zd::ComPtr<IUnknown> shader;
         Program *program = nullptr;
-        Ref<ID3D10Buffer> constantBuffers[D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
-        Ref<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
-        Ref<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
+        zd::ComPtr<ID3D10Buffer> constantBuffers[D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
+        zd::ComPtr<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
+        zd::ComPtr<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
     } stages_[3];
 
-    Ref<ID3D10InputLayout> layout_;
+    zd::ComPtr<ID3D10InputLayout> layout_;
     struct VertexStream {
-        Ref<ID3D10Buffer> buffer;
+        zd::ComPtr<ID3D10Buffer> buffer;
         UINT stride = 0, offset = 0;
     } streams_[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
-    Ref<ID3D10Buffer> indexBuffer_;
+    zd::ComPtr<ID3D10Buffer> indexBuffer_;
     DXGI_FORMAT indexFormat_ = DXGI_FORMAT_UNKNOWN;
     UINT indexOffset_ = 0;
     D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
 
-    Ref<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    zd::ComPtr<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
     UINT targetCount_ = 0;
-    Ref<ID3D10DepthStencilView> depthTarget_;
-    Ref<ID3D10BlendState> blendState_;
+    zd::ComPtr<ID3D10DepthStencilView> depthTarget_;
+    zd::ComPtr<ID3D10BlendState> blendState_;
     float blendFactor_[4] = {0, 0, 0, 0};
     UINT sampleMask_ = 0xffffffffu;
-    Ref<ID3D10DepthStencilState> depthState_;
+    zd::ComPtr<ID3D10DepthStencilState> depthState_;
     UINT stencilRef_ = 0;
-    Ref<ID3D10RasterizerState> rasterizerState_;
+    zd::ComPtr<ID3D10RasterizerState> rasterizerState_;
     D3D10_VIEWPORT viewport_{};
     bool haveViewport_ = false;
     D3D10_RECT scissor_{};

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <dxgi.h>
+#include <zd_com.h>
 #include <zd_window_surface.h>
 
 #include <algorithm>
@@ -15,24 +16,6 @@ namespace zd::d3d10::gl {
 namespace {
 
 void count() { ++glStats().d3dCalls; }
-
-// Plain reference counting for the DXGI objects, which are not children of a device.
-template <class Interface>
-class Counted : public Interface {
-public:
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    ~Counted() override = default;
-
-private:
-    ULONG refs_ = 1;
-};
 
 // Keeps SDL's video subsystem up for as long as a DXGI object needs it.
 class VideoUse {
@@ -50,7 +33,7 @@ private:
 // The same convention as the window layer's monitors: display index + 1.
 HMONITOR monitorOf(int display) { return reinterpret_cast<HMONITOR>(uintptr_t(display) + 1); }
 
-class Output final : public Counted<IDXGIOutput> {
+class Output final : public zd::RefCounted<IDXGIOutput> {
 public:
     HRESULT GetDesc(DXGI_OUTPUT_DESC *d) override {
         if (!d) return E_INVALIDARG;
@@ -113,7 +96,7 @@ private:
     VideoUse video_;
 };
 
-class Adapter final : public Counted<IDXGIAdapter> {
+class Adapter final : public zd::RefCounted<IDXGIAdapter> {
 public:
     HRESULT EnumOutputs(UINT index, IDXGIOutput **out) override {
         if (!out) return E_INVALIDARG;
@@ -124,11 +107,11 @@ public:
     }
 };
 
-class SwapChain final : public Counted<IDXGISwapChain> {
+class SwapChain final : public zd::RefCounted<IDXGISwapChain> {
 public:
     SwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window)
-        : device_(device), desc_(desc), window_(window) {
-        device_->AddRef();
+        : desc_(desc), window_(window) {
+        device_.share(device);
     }
 
     HRESULT createBackBuffer() {
@@ -148,7 +131,7 @@ public:
         HRESULT hr = device_->CreateTexture2D(&t, nullptr, &texture);
         --glStats().d3dCalls;  // made for the swap chain, not by the system
         if (FAILED(hr)) return DXGI_ERROR_INVALID_CALL;
-        back_ = static_cast<Texture2D *>(texture);
+        back_ = zd::ComPtr<Texture2D>::adopt(static_cast<Texture2D *>(texture));
         return S_OK;
     }
 
@@ -165,7 +148,7 @@ public:
         *out = nullptr;
         if (index != 0 || !back_) return DXGI_ERROR_INVALID_CALL;
         back_->AddRef();
-        *out = back_;
+        *out = back_.get();
         return S_OK;
     }
 
@@ -195,25 +178,19 @@ public:
     HRESULT ResizeBuffers(UINT buffers, UINT width, UINT height, DXGI_FORMAT format, UINT flags) override {
         count();
         // Every reference to the old buffer (its views included) must be gone first.
-        if (back_) {
-            ULONG refs = back_->AddRef();
-            back_->Release();
-            if (refs > 2) return DXGI_ERROR_INVALID_CALL;
-        }
+        if (back_ && back_->refCount() > 1) return DXGI_ERROR_INVALID_CALL;
         DXGI_SWAP_CHAIN_DESC old = desc_;
         if (buffers) desc_.BufferCount = buffers;
         desc_.BufferDesc.Width = width, desc_.BufferDesc.Height = height;
         if (format != DXGI_FORMAT_UNKNOWN) desc_.BufferDesc.Format = format;
         desc_.Flags = flags;
-        Texture2D *previous = back_;
-        back_ = nullptr;
+        zd::ComPtr<Texture2D> previous = std::move(back_);
         HRESULT hr = createBackBuffer();
         if (FAILED(hr)) {
             desc_ = old;
-            back_ = previous;
+            back_ = std::move(previous);
             return hr;
         }
-        if (previous) previous->Release();
         return S_OK;
     }
 
@@ -222,18 +199,16 @@ private:
         if (fullscreen_ && window_) SDL_SetWindowFullscreen(window_, 0);
         // The window may be destroyed next: leave the context on the device's own surface.
         if (window_ && device_->context.currentWindow() == window_) device_->context.makeCurrent(nullptr);
-        if (back_) back_->Release();
-        device_->Release();
     }
 
-    Device *device_;
+    zd::ComPtr<Device> device_;  // outlives the back buffer, which is released first
     DXGI_SWAP_CHAIN_DESC desc_;
     SDL_Window *window_;
-    Texture2D *back_ = nullptr;
+    zd::ComPtr<Texture2D> back_;
     BOOL fullscreen_ = FALSE;
 };
 
-class Factory final : public Counted<IDXGIFactory> {
+class Factory final : public zd::RefCounted<IDXGIFactory> {
 public:
     Factory() {
         if (!video_.ok()) return;
@@ -270,14 +245,11 @@ public:
                          SDL_GetError());
             window = nullptr;
         }
-        auto *chain = new SwapChain(device, *desc, window);
+        auto chain = zd::ComPtr<SwapChain>::adopt(new SwapChain(device, *desc, window));
         HRESULT hr = chain->createBackBuffer();
-        if (FAILED(hr)) {
-            chain->Release();
-            return hr;
-        }
+        if (FAILED(hr)) return hr;
         if (!desc->Windowed) chain->SetFullscreenState(TRUE, nullptr), --glStats().d3dCalls;
-        *out = chain;
+        *out = chain.detach();
         return S_OK;
     }
 

@@ -222,7 +222,7 @@ HRESULT createAttachmentView(Device *device, ID3D10Resource *resource, const Des
     }
     a.resource = t;
     auto *view = new View(device);
-    view->resource.set(resource);
+    view->resource.share(resource);
     view->desc = d;
     view->texture = texture;
     view->attachment = a;
@@ -248,7 +248,7 @@ HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_
     if (!texture.name) return E_INVALIDARG;
     if (stencil) ZGL(glTextureParameteri)(texture.name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
     auto *view = new ShaderResourceView(this);
-    view->resource.set(resource);
+    view->resource.share(resource);
     view->desc = d;
     view->texture = texture;
     *out = view;

@@ -91,15 +91,15 @@ std::string loadShader(Kind kind) {
 }  // namespace
 
 TEST_F(GlDeviceTest, EveryImageFormatReadsBackAsStored) {
-    Com<ID3D10VertexShader> vs(vertexShader(kFullScreenVS));
-    Com<ID3D10PixelShader> ps[3] = {};
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    ComPtr<ID3D10PixelShader> ps[3] = {};
     const DXGI_FORMAT outFormats[3] = {DXGI_FORMAT_R32G32B32A32_FLOAT, DXGI_FORMAT_R32G32B32A32_UINT,
                                        DXGI_FORMAT_R32G32B32A32_SINT};
-    for (int k = 0; k < 3; ++k) ps[k].p = pixelShader(loadShader(Kind(k)));
-    Com<ID3D10RenderTargetView> views[3];
-    Com<ID3D10Texture2D> outs[3];
-    for (int k = 0; k < 3; ++k) outs[k].p = target(4, 4, outFormats[k], &views[k]);
-    device->VSSetShader(vs);
+    for (int k = 0; k < 3; ++k) ps[k] = pixelShader(loadShader(Kind(k)));
+    ComPtr<ID3D10RenderTargetView> views[3];
+    ComPtr<ID3D10Texture2D> outs[3];
+    for (int k = 0; k < 3; ++k) outs[k] = target(4, 4, outFormats[k], views[k].put());
+    device->VSSetShader(vs.get());
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 
     for (const FormatCase &c : cases()) {
@@ -110,17 +110,17 @@ TEST_F(GlDeviceTest, EveryImageFormatReadsBackAsStored) {
         for (int i = 0; i < (block ? 1 : 16); ++i) data.insert(data.end(), c.texel.begin(), c.texel.end());
         D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, c.format, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
         D3D10_SUBRESOURCE_DATA init{data.data(), UINT(block ? c.texel.size() : c.texel.size() * 4), 0};
-        Com<ID3D10Texture2D> tex;
-        ASSERT_EQ(device->CreateTexture2D(&d, &init, &tex), S_OK);
-        Com<ID3D10ShaderResourceView1> srv;
-        ASSERT_EQ(device->CreateShaderResourceView1(tex, nullptr, &srv), S_OK);
+        ComPtr<ID3D10Texture2D> tex;
+        ASSERT_EQ(device->CreateTexture2D(&d, &init, tex.put()), S_OK);
+        ComPtr<ID3D10ShaderResourceView1> srv;
+        ASSERT_EQ(device->CreateShaderResourceView1(tex.get(), nullptr, srv.put()), S_OK);
         const int k = int(c.kind);
-        bindTarget(views[k], 4, 4);
-        ID3D10ShaderResourceView *v = srv;
+        bindTarget(views[k].get(), 4, 4);
+        ID3D10ShaderResourceView *v = srv.get();
         device->PSSetShaderResources(0, 1, &v);
-        device->PSSetShader(ps[k]);
+        device->PSSetShader(ps[k].get());
         device->Draw(3, 0);
-        auto out = readBack(outs[k]);
+        auto out = readBack(outs[k].get());
         ASSERT_EQ(out.size(), 4u * 4 * 16);
         for (int ch = 0; ch < 4; ++ch) {
             float got;
