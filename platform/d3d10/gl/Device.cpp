@@ -4,10 +4,37 @@
 
 #include <SDL.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace zd::d3d10::gl {
+
+namespace {
+
+void reportRefusal(const char *call, const char *format, va_list args) {
+    char rule[512];
+    std::vsnprintf(rule, sizeof rule, format, args);
+    std::fprintf(stderr, "d3d10: %s: %s\n", call, rule);
+}
+
+}  // namespace
+
+HRESULT refuse(const char *call, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    reportRefusal(call, format, args);
+    va_end(args);
+    return E_INVALIDARG;
+}
+
+HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    reportRefusal(call, format, args);
+    va_end(args);
+    return result;
+}
 
 GlStats &statsInstance() {
     static GlStats stats;
@@ -362,8 +389,9 @@ HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, 
 
 HRESULT Device::CreateQuery(const D3D10_QUERY_DESC *desc, ID3D10Query **out) {
     count();
-    if (!desc) return E_INVALIDARG;
-    if (desc->Query != D3D10_QUERY_EVENT) return E_INVALIDARG;  // the only kind offered
+    if (!desc) return refuse("CreateQuery", "no description");
+    if (desc->Query != D3D10_QUERY_EVENT)
+        return refuse("CreateQuery", "Query %d is not D3D10_QUERY_EVENT, the only kind offered", int(desc->Query));
     if (!out) return S_FALSE;
     *out = new Query(this, *desc);
     return S_OK;
@@ -404,9 +432,13 @@ GlStats &glStats() { return gl::statsInstance(); }
 HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT,
                            D3D10_FEATURE_LEVEL1 level, UINT sdkVersion, ID3D10Device1 **device) {
     if (device) *device = nullptr;
-    if (software && driverType != D3D10_DRIVER_TYPE_SOFTWARE) return E_INVALIDARG;
-    if (level != D3D10_FEATURE_LEVEL_10_1 && level != D3D10_FEATURE_LEVEL_10_0) return E_INVALIDARG;
-    if (sdkVersion != D3D10_1_SDK_VERSION) return E_INVALIDARG;
+    using zd::d3d10::gl::refuse;
+    if (software && driverType != D3D10_DRIVER_TYPE_SOFTWARE)
+        return refuse("D3D10CreateDevice1", "a Software module needs D3D10_DRIVER_TYPE_SOFTWARE");
+    if (level != D3D10_FEATURE_LEVEL_10_1 && level != D3D10_FEATURE_LEVEL_10_0)
+        return refuse("D3D10CreateDevice1", "HardwareLevel 0x%x is neither 10.0 nor 10.1", unsigned(level));
+    if (sdkVersion != D3D10_1_SDK_VERSION)
+        return refuse("D3D10CreateDevice1", "SDKVersion %u is not D3D10_1_SDK_VERSION", sdkVersion);
     if (!device) return S_FALSE;
     return zd::d3d10::gl::Device::create(device);
 }

@@ -14,6 +14,13 @@
 
 namespace zd::d3d10::gl {
 
+// Why a call was refused, as Direct3D's debug layer would say: one line on stderr naming the call
+// and the rule that failed ("d3d10: CreateTexture2D: MipLevels 12 is more than ..."). refuse
+// returns E_INVALIDARG, refuseWith the result it is given.
+HRESULT refuse(const char *call, const char *format, ...) __attribute__((format(printf, 2, 3)));
+HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 class Device final : public zd::RefCounted<ID3D10Device1> {
 public:
     static HRESULT create(ID3D10Device1 **out);
@@ -45,8 +52,9 @@ public:
     // Present: the back buffer's colour, flipped onto the window surface's default framebuffer.
     void presentTexture(TextureData &backBuffer, SDL_Window *window);
 
-    // Texture creation shared by the three dimensions (Resources.cpp).
-    HRESULT createTexture(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
+    // Texture creation shared by the three dimensions (Resources.cpp); `call` names the Create*
+    // call in refusals.
+    HRESULT createTexture(const char *call, TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
     void uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, const void *data,
                            UINT rowPitch, UINT depthPitch);
     void readSubresource(TextureData &t, UINT sub, void *out);
@@ -69,8 +77,11 @@ private:
     void applyDepthStencil();
     const D3D10_RASTERIZER_DESC &applyRasterizer();
 
+    // Why Direct3D refuses the texture description in `t`, or null; settles its level count.
+    const char *textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
+
     template <class T, class D>
-    HRESULT findOrCreateState(std::vector<T *> &list, const D &desc, T **out);
+    HRESULT findOrCreateState(const char *call, std::vector<T *> &list, const D &desc, T **out);
 
     // What the system bound, per stage (vertex, geometry, pixel).
     struct StageBindings {

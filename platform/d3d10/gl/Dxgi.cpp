@@ -235,7 +235,11 @@ public:
     HRESULT CreateSwapChain(IUnknown *deviceUnknown, DXGI_SWAP_CHAIN_DESC *desc, IDXGISwapChain **out) override {
         if (!out) return DXGI_ERROR_INVALID_CALL;
         *out = nullptr;
-        if (!deviceUnknown || !desc || desc->BufferCount < 1 || !desc->OutputWindow) return DXGI_ERROR_INVALID_CALL;
+        const char *call = "CreateSwapChain";
+        if (!deviceUnknown) return refuseWith(DXGI_ERROR_INVALID_CALL, call, "no device");
+        if (!desc) return refuseWith(DXGI_ERROR_INVALID_CALL, call, "no description");
+        if (desc->BufferCount < 1) return refuseWith(DXGI_ERROR_INVALID_CALL, call, "BufferCount is 0");
+        if (!desc->OutputWindow) return refuseWith(DXGI_ERROR_INVALID_CALL, call, "no OutputWindow");
         auto *device = static_cast<Device *>(static_cast<ID3D10Device1 *>(static_cast<ID3D10Device *>(deviceUnknown)));
         SDL_Window *window = zdWindowSurface(desc->OutputWindow);
         if (window && !device->context.makeCurrent(window)) {

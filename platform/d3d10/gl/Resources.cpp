@@ -24,16 +24,36 @@ bool isArrayTarget(GLenum target) {
            target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
 }
 
-// Usage, CPU access and bind flags must agree as Direct3D requires.
-bool validUsage(D3D10_USAGE usage, UINT cpu, UINT bind) {
+// Usage, CPU access and bind flags must agree as Direct3D requires: the rule they break, or null.
+const char *usageRefusal(D3D10_USAGE usage, UINT cpu, UINT bind) {
     switch (usage) {
         case D3D10_USAGE_DEFAULT:
-        case D3D10_USAGE_IMMUTABLE: return cpu == 0;
-        case D3D10_USAGE_DYNAMIC: return cpu == D3D10_CPU_ACCESS_WRITE;
-        case D3D10_USAGE_STAGING: return bind == 0 && cpu != 0 &&
-                                         (cpu & ~(D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)) == 0;
-        default: return false;
+        case D3D10_USAGE_IMMUTABLE:
+            return cpu == 0 ? nullptr : "DEFAULT and IMMUTABLE usage take no CPUAccessFlags";
+        case D3D10_USAGE_DYNAMIC:
+            return cpu == D3D10_CPU_ACCESS_WRITE ? nullptr
+                                                 : "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone";
+        case D3D10_USAGE_STAGING:
+            if (bind != 0) return "STAGING usage takes no BindFlags";
+            return cpu != 0 && (cpu & ~(D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)) == 0
+                       ? nullptr
+                       : "STAGING usage takes CPUAccessFlags of READ, WRITE or both";
+        default: return "Usage is not a D3D10_USAGE value";
     }
+}
+
+// The rule a buffer description breaks, or null.
+const char *bufferRefusal(const D3D10_BUFFER_DESC &desc, const D3D10_SUBRESOURCE_DATA *initial) {
+    if (desc.ByteWidth == 0) return "ByteWidth is 0";
+    if (const char *rule = usageRefusal(desc.Usage, desc.CPUAccessFlags, desc.BindFlags)) return rule;
+    if (desc.Usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem))
+        return "IMMUTABLE usage needs initial data";
+    // A constant buffer binds as nothing else, holds whole vec4s and at most 4096 of them.
+    if (!(desc.BindFlags & D3D10_BIND_CONSTANT_BUFFER)) return nullptr;
+    if (desc.BindFlags != D3D10_BIND_CONSTANT_BUFFER) return "a constant buffer binds as nothing else";
+    if (desc.ByteWidth % 16 != 0) return "a constant buffer's ByteWidth is not a multiple of 16";
+    if (desc.ByteWidth > 4096 * 16) return "a constant buffer's ByteWidth is above 65536 (4096 vectors)";
+    return nullptr;
 }
 
 }  // namespace
@@ -63,14 +83,9 @@ HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOU
                              ID3D10Buffer **out) {
     count();
     if (out) *out = nullptr;
-    if (!desc || desc->ByteWidth == 0 || !validUsage(desc->Usage, desc->CPUAccessFlags, desc->BindFlags))
-        return E_INVALIDARG;
-    if (desc->Usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem)) return E_INVALIDARG;
+    if (!desc) return refuse("CreateBuffer", "no description");
+    if (const char *rule = bufferRefusal(*desc, initial)) return refuse("CreateBuffer", "%s", rule);
     const bool constant = desc->BindFlags & D3D10_BIND_CONSTANT_BUFFER;
-    // A constant buffer binds as nothing else, holds whole vec4s and at most 4096 of them.
-    if (constant && (desc->BindFlags != D3D10_BIND_CONSTANT_BUFFER || desc->ByteWidth % 16 != 0 ||
-                     desc->ByteWidth > 4096 * 16))
-        return E_INVALIDARG;
     if (!out) return S_FALSE;
     const void *bytes = initial ? initial->pSysMem : nullptr;
     auto *buffer = new Buffer(this, *desc);
@@ -143,37 +158,47 @@ void Device::initTextureParameters(GLuint name, const FormatInfo &format, UINT l
     ZGL(glTextureParameteri)(name, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
 }
 
-HRESULT Device::createTexture(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial) {
+const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial) {
     const bool depthBind = t.bindFlags & D3D10_BIND_DEPTH_STENCIL;
     t.format = resourceFormat(t.dxgiFormat, depthBind);
-    if (!t.format) return E_INVALIDARG;
-    if (!validUsage(t.usage, t.cpuAccess, t.bindFlags)) return E_INVALIDARG;
-    if (t.usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem)) return E_INVALIDARG;
-    if (t.usage == D3D10_USAGE_DYNAMIC && t.mipLevels != 1 && t.mipLevels != 0) return E_INVALIDARG;
-    if (depthBind && !t.format->isDepth()) return E_INVALIDARG;
+    if (!t.format) return "Format has no form on this device";
+    if (const char *rule = usageRefusal(t.usage, t.cpuAccess, t.bindFlags)) return rule;
+    if (t.usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem))
+        return "IMMUTABLE usage needs initial data";
+    if (t.usage == D3D10_USAGE_DYNAMIC && t.mipLevels != 1 && t.mipLevels != 0)
+        return "a DYNAMIC texture has one mip level";
+    if (depthBind && !t.format->isDepth()) return "D3D10_BIND_DEPTH_STENCIL needs a depth format";
     if ((t.bindFlags & D3D10_BIND_RENDER_TARGET) && (t.format->isDepth() || t.format->compressed()))
-        return E_INVALIDARG;
+        return "a depth or block-compressed format cannot be a render target";
     if (t.bindFlags & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER))
-        return E_INVALIDARG;
+        return "a texture cannot bind as a vertex, index or constant buffer";
     const UINT maxSize = t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D ? 2048 : 8192;
-    if (t.width == 0 || t.height == 0 || t.depth == 0 || t.width > maxSize || t.height > maxSize ||
-        t.depth > maxSize || t.arraySize == 0 || t.arraySize > 512)
-        return E_INVALIDARG;
-    if (t.samples == 0 || t.samples > 32) return E_INVALIDARG;
+    if (t.width == 0 || t.height == 0 || t.depth == 0 || t.width > maxSize || t.height > maxSize || t.depth > maxSize)
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D ? "a size is 0 or above 2048"
+                                                                 : "a size is 0 or above 8192";
+    if (t.arraySize == 0 || t.arraySize > 512) return "ArraySize is 0 or above 512";
+    if (t.samples == 0 || t.samples > 32) return "SampleDesc.Count is 0 or above 32";
     if (t.samples > 1) {
         UINT levels = 0;
         CheckMultisampleQualityLevels(t.dxgiFormat, t.samples, &levels);
         --glStats().d3dCalls;  // an inner use, not a call of the system
-        if (levels == 0 || (t.mipLevels != 1 && t.mipLevels != 0) || initial) return E_INVALIDARG;
+        if (levels == 0) return "the format cannot be multisampled that many times";
+        if ((t.mipLevels != 1 && t.mipLevels != 0) || initial)
+            return "a multisampled texture has one level and no initial data";
         t.mipLevels = 1;
     }
     const bool cube = t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE;
     if (cube && (t.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || t.arraySize % 6 != 0 || t.width != t.height))
-        return E_INVALIDARG;
+        return "D3D10_RESOURCE_MISC_TEXTURECUBE needs square 2D slices, six per cube";
     const UINT fullLevels = fullMipCount(t.width, t.height, t.depth);
     if (t.mipLevels == 0) t.mipLevels = fullLevels;
-    if (t.mipLevels > fullLevels) return E_INVALIDARG;
+    if (t.mipLevels > fullLevels) return "MipLevels is more than the texture's size has";
+    return nullptr;
+}
 
+HRESULT Device::createTexture(const char *call, TextureData &t, const D3D10_SUBRESOURCE_DATA *initial) {
+    if (const char *rule = textureRefusal(t, initial)) return refuse(call, "%s", rule);
+    const bool cube = t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE;
     const GLenum internal = t.format->internalFormat;
     const GLsizei levels = static_cast<GLsizei>(t.mipLevels);
     switch (t.dimension) {
@@ -204,7 +229,7 @@ HRESULT Device::createTexture(TextureData &t, const D3D10_SUBRESOURCE_DATA *init
             ZGL(glCreateTextures)(t.target, 1, &t.name);
             ZGL(glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.depth);
             break;
-        default: return E_INVALIDARG;
+        default: return refuse(call, "the resource has no texture dimension");
     }
     if (ZGL(glGetError)() != GL_NO_ERROR) {
         ZGL(glDeleteTextures)(1, &t.name);
@@ -214,7 +239,7 @@ HRESULT Device::createTexture(TextureData &t, const D3D10_SUBRESOURCE_DATA *init
     if (t.samples == 1) initTextureParameters(t.name, *t.format, t.mipLevels);
     if (initial) {
         for (UINT sub = 0; sub < t.subresourceCount(); ++sub) {
-            if (!initial[sub].pSysMem) return E_INVALIDARG;
+            if (!initial[sub].pSysMem) return refuse(call, "the initial data of subresource %u has no pSysMem", sub);
             uploadSubresource(t, sub, nullptr, initial[sub].pSysMem, initial[sub].SysMemPitch,
                               initial[sub].SysMemSlicePitch);
         }
@@ -347,40 +372,42 @@ HRESULT Device::CreateTexture1D(const D3D10_TEXTURE1D_DESC *desc, const D3D10_SU
                                 ID3D10Texture1D **out) {
     count();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture1D", "no description");
     auto *tex = new Texture1D(this);
     TextureData &t = tex->data;
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE1D;
     t.width = desc->Width, t.mipLevels = desc->MipLevels, t.arraySize = desc->ArraySize;
     takeCommonDesc(t, *desc);
-    return handOutTexture(tex, createTexture(t, initial), out);
+    return handOutTexture(tex, createTexture("CreateTexture1D", t, initial), out);
 }
 
 HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture2D **out) {
     count();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture2D", "no description");
     auto *tex = new Texture2D(this);
     TextureData &t = tex->data;
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE2D;
     t.width = desc->Width, t.height = desc->Height, t.mipLevels = desc->MipLevels;
     t.arraySize = desc->ArraySize, t.samples = desc->SampleDesc.Count;
     takeCommonDesc(t, *desc);
-    return handOutTexture(tex, desc->SampleDesc.Quality == 0 ? createTexture(t, initial) : E_INVALIDARG, out);
+    const HRESULT hr = desc->SampleDesc.Quality == 0 ? createTexture("CreateTexture2D", t, initial)
+                                                     : refuse("CreateTexture2D", "SampleDesc.Quality is not 0");
+    return handOutTexture(tex, hr, out);
 }
 
 HRESULT Device::CreateTexture3D(const D3D10_TEXTURE3D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture3D **out) {
     count();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture3D", "no description");
     auto *tex = new Texture3D(this);
     TextureData &t = tex->data;
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE3D;
     t.width = desc->Width, t.height = desc->Height, t.depth = desc->Depth, t.mipLevels = desc->MipLevels;
     takeCommonDesc(t, *desc);
-    return handOutTexture(tex, createTexture(t, initial), out);
+    return handOutTexture(tex, createTexture("CreateTexture3D", t, initial), out);
 }
 
 void Texture1D::GetDesc(D3D10_TEXTURE1D_DESC *d) {

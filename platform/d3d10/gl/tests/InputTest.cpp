@@ -90,24 +90,32 @@ TEST_F(LayoutTest, PositionAndTexcoordInOneStreamAndInTwo) {
 }
 
 TEST_F(LayoutTest, LayoutsThatDoNotFeedTheVertexStageAreRefused) {
+    // Each refusal names the rule on stderr.
     struct {
-        const char *name;
         std::vector<D3D10_INPUT_ELEMENT_DESC> elements;
+        const char *rule;
     } cases[] = {
-        {"missing texcoord", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
-        {"wrong index", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                         {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
-        {"integer for float", {{"POSITION", 0, DXGI_FORMAT_R32G32_UINT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                               {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
-        {"three 8-bit components", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                                    {"TEXCOORD", 0, DXGI_FORMAT_UNKNOWN, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
-        {"slot out of range", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 16, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                               {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "no element gives the vertex stage's input TEXCOORD0"},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+          {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "no element gives the vertex stage's input TEXCOORD0"},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_UINT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+          {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "element 0 gives integer values to the float input POSITION0"},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+          {"TEXCOORD", 0, DXGI_FORMAT_UNKNOWN, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "element 1: Format 0 is no vertex format"},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 16, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+          {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "element 0: InputSlot 16 is above 15"},
     };
     for (const auto &c : cases) {
         ID3D10InputLayout *result = reinterpret_cast<ID3D10InputLayout *>(1);
-        EXPECT_EQ(layout(c.elements, &result), E_INVALIDARG) << c.name;
-        EXPECT_EQ(result, nullptr) << c.name;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(layout(c.elements, &result), E_INVALIDARG) << c.rule;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("d3d10: CreateInputLayout: ") + c.rule + "\n");
+        EXPECT_EQ(result, nullptr) << c.rule;
     }
     // Extra elements the stage does not read are allowed.
     ComPtr<ID3D10InputLayout> extra;

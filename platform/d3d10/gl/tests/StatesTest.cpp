@@ -110,7 +110,9 @@ TEST_F(StateTest, BlendSettings) {
     bad.SrcBlendAlpha = D3D10_BLEND_SRC_COLOR, bad.DestBlendAlpha = D3D10_BLEND_ONE;
     bad.BlendOp = bad.BlendOpAlpha = D3D10_BLEND_OP_ADD;
     ID3D10BlendState *refused = nullptr;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(device->CreateBlendState(&bad, &refused), E_INVALIDARG);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "d3d10: CreateBlendState: SrcBlendAlpha is a colour factor\n");
 }
 
 TEST_F(StateTest, DepthAndStencilSettings) {
