@@ -12,8 +12,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
 // Direct3D's state when no object is bound.
 const D3D10_BLEND_DESC kDefaultBlend = {FALSE, {}, D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD,
                                         D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD,
@@ -31,7 +29,7 @@ constexpr GLenum kClockwise = GL_CW;
 constexpr GLenum kCounterClockwise = GL_CCW;
 
 void enableIf(bool &cached, bool on, GLenum cap) {
-    update(cached, on, [&] { on ? ZGL(glEnable)(cap) : ZGL(glDisable)(cap); });
+    update(cached, on, [&] { on ? ZGL(state, glEnable)(cap) : ZGL(state, glDisable)(cap); });
 }
 
 float srgbEncode(float c) {
@@ -65,10 +63,10 @@ bool Device::applyFramebuffer() {
             if (same(framebuffers_[i])) index = i;
     }
     if (index == SIZE_MAX) {
-        ZGL(glCreateFramebuffers)(1, &key.fbo);
+        ZGL(objects, glCreateFramebuffers)(1, &key.fbo);
         auto attach = [&](GLenum point, const Attachment &a) {
-            if (a.layer >= 0) ZGL(glNamedFramebufferTextureLayer)(key.fbo, point, a.texture, a.level, a.layer);
-            else ZGL(glNamedFramebufferTexture)(key.fbo, point, a.texture, a.level);
+            if (a.layer >= 0) ZGL(objects, glNamedFramebufferTextureLayer)(key.fbo, point, a.texture, a.level, a.layer);
+            else ZGL(objects, glNamedFramebufferTexture)(key.fbo, point, a.texture, a.level);
         };
         GLenum buffers[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
         for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
@@ -81,7 +79,7 @@ bool Device::applyFramebuffer() {
             const Attachment &a = static_cast<DepthStencilView *>(depthTarget_.get())->attachment;
             attach(a.format->kind == FormatKind::DepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, a);
         }
-        ZGL(glNamedFramebufferDrawBuffers)(key.fbo, D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT, buffers);
+        ZGL(objects, glNamedFramebufferDrawBuffers)(key.fbo, D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT, buffers);
         framebuffers_.push_back(key);
         index = framebuffers_.size() - 1;
     }
@@ -94,7 +92,7 @@ void Device::applyPrograms() {
     static const GLbitfield bits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
     for (int s = 0; s < 3; ++s) {
         GLuint name = stages_[s].program ? stages_[s].program->name : 0;
-        update(gl.programs[s], name, [&] { ZGL(glUseProgramStages)(pipeline_, bits[s], name); });
+        update(gl.programs[s], name, [&] { ZGL(binds, glUseProgramStages)(pipeline_, bits[s], name); });
     }
 }
 
@@ -109,10 +107,9 @@ void Device::applyConstants() {
             if (!buffer || buffer->cpu.size() < 16 || p->uploaded[i] == buffer->version || p->blockLocations[i] < 0)
                 continue;
             const GLsizei vec4s = static_cast<GLsizei>(std::min<size_t>(block.vec4Count, buffer->cpu.size() / 16));
-            ZGL(glProgramUniform4fv)(p->name, p->blockLocations[i], vec4s,
+            ZGL(uploads, glProgramUniform4fv)(p->name, p->blockLocations[i], vec4s,
                                      reinterpret_cast<const GLfloat *>(buffer->cpu.data()));
             p->uploaded[i] = buffer->version;
-            ++glStats().constantUploads;
         }
     }
 }
@@ -126,8 +123,8 @@ void Device::applyTextures() {
             GLuint texture = view ? view->texture.name : 0;
             SamplerState *sampler = t.samplerSlot >= 0 ? static_cast<SamplerState *>(stage.samplers[t.samplerSlot].get()) : nullptr;
             GLuint samplerName = sampler ? sampler->sampler : 0;
-            update(gl.textures[t.unit], texture, [&] { ZGL(glBindTextureUnit)(t.unit, texture); });
-            update(gl.samplers[t.unit], samplerName, [&] { ZGL(glBindSampler)(t.unit, samplerName); });
+            update(gl.textures[t.unit], texture, [&] { ZGL(binds, glBindTextureUnit)(t.unit, texture); });
+            update(gl.samplers[t.unit], samplerName, [&] { ZGL(binds, glBindSampler)(t.unit, samplerName); });
         }
     }
 }
@@ -135,7 +132,7 @@ void Device::applyTextures() {
 void Device::applyInputAssembly(bool indexed) {
     auto *layout = static_cast<InputLayout *>(layout_.get());
     const GLuint vao = layout ? layout->vao : emptyVertexArray_;
-    update(gl.vertexArray, vao, [&] { ZGL(glBindVertexArray)(vao); });
+    update(gl.vertexArray, vao, [&] { ZGL(binds, glBindVertexArray)(vao); });
     if (layout) {
         for (uint32_t mask = layout->slotMask; mask; mask &= mask - 1) {
             const int slot = __builtin_ctz(mask);
@@ -145,7 +142,7 @@ void Device::applyInputAssembly(bool indexed) {
             InputLayout::Binding &have = layout->bindings[slot];
             if (have.buffer != want.buffer || have.offset != want.offset || have.stride != want.stride) {
                 have = want;
-                ZGL(glVertexArrayVertexBuffer)(vao, slot, buffer ? buffer->name : 0, s.offset, s.stride);
+                ZGL(binds, glVertexArrayVertexBuffer)(vao, slot, buffer ? buffer->name : 0, s.offset, s.stride);
             }
         }
     }
@@ -153,7 +150,7 @@ void Device::applyInputAssembly(bool indexed) {
         auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
         uint64_t &have = layout ? layout->indexBuffer : emptyArrayIndexBuffer_;
         const uint64_t want = buffer ? buffer->id : 0;
-        update(have, want, [&] { ZGL(glVertexArrayElementBuffer)(vao, buffer ? buffer->name : 0); });
+        update(have, want, [&] { ZGL(binds, glVertexArrayElementBuffer)(vao, buffer ? buffer->name : 0); });
     }
 }
 
@@ -172,11 +169,11 @@ void Device::applyViewportAndScissor(const D3D10_RASTERIZER_DESC &raster) {
     }
     if (std::memcmp(gl.viewport, v, sizeof v) != 0) {
         std::memcpy(gl.viewport, v, sizeof v);
-        ZGL(glViewport)(v[0], v[1], v[2], v[3]);
+        ZGL(state, glViewport)(v[0], v[1], v[2], v[3]);
     }
     if (gl.depthRange[0] != range[0] || gl.depthRange[1] != range[1]) {
         gl.depthRange[0] = range[0], gl.depthRange[1] = range[1];
-        ZGL(glDepthRangef)(range[0], range[1]);
+        ZGL(state, glDepthRangef)(range[0], range[1]);
     }
     setScissorTest(raster.ScissorEnable);
     if (raster.ScissorEnable) {
@@ -184,7 +181,7 @@ void Device::applyViewportAndScissor(const D3D10_RASTERIZER_DESC &raster) {
                       std::max(0, scissor_.bottom - scissor_.top)};
         if (std::memcmp(gl.scissor, s, sizeof s) != 0) {
             std::memcpy(gl.scissor, s, sizeof s);
-            ZGL(glScissor)(s[0], s[1], s[2], s[3]);
+            ZGL(state, glScissor)(s[0], s[1], s[2], s[3]);
         }
     }
 }
@@ -195,9 +192,9 @@ void Device::applyBlend() {
     for (GLuint i = 0; i < 8; ++i) {
         const bool on = d.BlendEnable[i];
         anyBlend = anyBlend || on;
-        update(gl.blend[i], on, [&] { on ? ZGL(glEnablei)(GL_BLEND, i) : ZGL(glDisablei)(GL_BLEND, i); });
+        update(gl.blend[i], on, [&] { on ? ZGL(state, glEnablei)(GL_BLEND, i) : ZGL(state, glDisablei)(GL_BLEND, i); });
         const uint8_t mask = d.RenderTargetWriteMask[i];
-        update(gl.colorMask[i], mask, [&] { ZGL(glColorMaski)(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1); });
+        update(gl.colorMask[i], mask, [&] { ZGL(state, glColorMaski)(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1); });
     }
     if (anyBlend) {
         Tuple4 have{gl.blendSrc, gl.blendDst, gl.blendSrcAlpha, gl.blendDstAlpha};
@@ -205,24 +202,24 @@ void Device::applyBlend() {
                     glBlendFactor(d.DestBlendAlpha)};
         if (!(have == want)) {
             gl.blendSrc = want.a, gl.blendDst = want.b, gl.blendSrcAlpha = want.c, gl.blendDstAlpha = want.d;
-            ZGL(glBlendFuncSeparate)(want.a, want.b, want.c, want.d);
+            ZGL(state, glBlendFuncSeparate)(want.a, want.b, want.c, want.d);
         }
         const GLenum op = glBlendOp(d.BlendOp), opAlpha = glBlendOp(d.BlendOpAlpha);
         if (gl.blendOp != op || gl.blendOpAlpha != opAlpha) {
             gl.blendOp = op, gl.blendOpAlpha = opAlpha;
-            ZGL(glBlendEquationSeparate)(op, opAlpha);
+            ZGL(state, glBlendEquationSeparate)(op, opAlpha);
         }
         auto usesFactor = [](D3D10_BLEND f) { return f == D3D10_BLEND_BLEND_FACTOR || f == D3D10_BLEND_INV_BLEND_FACTOR; };
         if ((usesFactor(d.SrcBlend) || usesFactor(d.DestBlend) || usesFactor(d.SrcBlendAlpha) ||
              usesFactor(d.DestBlendAlpha)) &&
             std::memcmp(gl.blendColor, blendFactor_, sizeof blendFactor_) != 0) {
             std::memcpy(gl.blendColor, blendFactor_, sizeof blendFactor_);
-            ZGL(glBlendColor)(blendFactor_[0], blendFactor_[1], blendFactor_[2], blendFactor_[3]);
+            ZGL(state, glBlendColor)(blendFactor_[0], blendFactor_[1], blendFactor_[2], blendFactor_[3]);
         }
     }
     const bool masked = sampleMask_ != 0xffffffffu;
     enableIf(gl.sampleMaskEnabled, masked, GL_SAMPLE_MASK);
-    if (masked) update(gl.sampleMask, GLuint(sampleMask_), [&] { ZGL(glSampleMaski)(0, sampleMask_); });
+    if (masked) update(gl.sampleMask, GLuint(sampleMask_), [&] { ZGL(state, glSampleMaski)(0, sampleMask_); });
     enableIf(gl.alphaToCoverage, d.AlphaToCoverageEnable, GL_SAMPLE_ALPHA_TO_COVERAGE);
 }
 
@@ -232,9 +229,9 @@ void Device::applyDepthStencil() {
     enableIf(gl.depthTest, d.DepthEnable, GL_DEPTH_TEST);
     if (d.DepthEnable) {
         const bool write = d.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
-        update(gl.depthWrite, write, [&] { ZGL(glDepthMask)(write ? GL_TRUE : GL_FALSE); });
+        update(gl.depthWrite, write, [&] { ZGL(state, glDepthMask)(write ? GL_TRUE : GL_FALSE); });
         const GLenum func = glCompare(d.DepthFunc);
-        update(gl.depthFunc, func, [&] { ZGL(glDepthFunc)(func); });
+        update(gl.depthFunc, func, [&] { ZGL(state, glDepthFunc)(func); });
     }
     enableIf(gl.stencilTest, d.StencilEnable, GL_STENCIL_TEST);
     if (!d.StencilEnable) return;
@@ -243,15 +240,15 @@ void Device::applyDepthStencil() {
         const GLint ref = static_cast<GLint>(stencilRef_ & 0xff);
         if (have.func != func || have.ref != ref || have.readMask != d.StencilReadMask) {
             have.func = func, have.ref = ref, have.readMask = d.StencilReadMask;
-            ZGL(glStencilFuncSeparate)(which, func, ref, d.StencilReadMask);
+            ZGL(state, glStencilFuncSeparate)(which, func, ref, d.StencilReadMask);
         }
         const GLenum fail = glStencilOp(op.StencilFailOp), zfail = glStencilOp(op.StencilDepthFailOp),
                      pass = glStencilOp(op.StencilPassOp);
         if (have.fail != fail || have.depthFail != zfail || have.pass != pass) {
             have.fail = fail, have.depthFail = zfail, have.pass = pass;
-            ZGL(glStencilOpSeparate)(which, fail, zfail, pass);
+            ZGL(state, glStencilOpSeparate)(which, fail, zfail, pass);
         }
-        update(have.writeMask, GLuint(d.StencilWriteMask), [&] { ZGL(glStencilMaskSeparate)(which, d.StencilWriteMask); });
+        update(have.writeMask, GLuint(d.StencilWriteMask), [&] { ZGL(state, glStencilMaskSeparate)(which, d.StencilWriteMask); });
     };
     face(GL_FRONT, gl.front, d.FrontFace);
     face(GL_BACK, gl.back, d.BackFace);
@@ -261,25 +258,25 @@ const D3D10_RASTERIZER_DESC &Device::applyRasterizer() {
     const D3D10_RASTERIZER_DESC &d =
         rasterizerState_ ? static_cast<RasterizerState *>(rasterizerState_.get())->desc : kDefaultRaster;
     const GLenum mode = d.FillMode == D3D10_FILL_WIREFRAME ? GL_LINE : GL_FILL;
-    update(gl.polygonMode, mode, [&] { ZGL(glPolygonMode)(GL_FRONT_AND_BACK, mode); });
+    update(gl.polygonMode, mode, [&] { ZGL(state, glPolygonMode)(GL_FRONT_AND_BACK, mode); });
     const bool cull = d.CullMode != D3D10_CULL_NONE;
     enableIf(gl.cull, cull, GL_CULL_FACE);
     if (cull) {
         const GLenum face = d.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK;
-        update(gl.cullFace, face, [&] { ZGL(glCullFace)(face); });
+        update(gl.cullFace, face, [&] { ZGL(state, glCullFace)(face); });
     }
     const GLenum front = d.FrontCounterClockwise ? kCounterClockwise : kClockwise;
-    update(gl.frontFace, front, [&] { ZGL(glFrontFace)(front); });
+    update(gl.frontFace, front, [&] { ZGL(state, glFrontFace)(front); });
     enableIf(gl.depthClamp, !d.DepthClipEnable, GL_DEPTH_CLAMP);
     enableIf(gl.multisample, d.MultisampleEnable, GL_MULTISAMPLE);
     const bool offset = d.DepthBias != 0 || d.SlopeScaledDepthBias != 0.0f;
     update(gl.polygonOffset, offset, [&] {
-        if (offset) ZGL(glEnable)(GL_POLYGON_OFFSET_FILL), ZGL(glEnable)(GL_POLYGON_OFFSET_LINE);
-        else ZGL(glDisable)(GL_POLYGON_OFFSET_FILL), ZGL(glDisable)(GL_POLYGON_OFFSET_LINE);
+        if (offset) ZGL(state, glEnable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glEnable)(GL_POLYGON_OFFSET_LINE);
+        else ZGL(state, glDisable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glDisable)(GL_POLYGON_OFFSET_LINE);
     });
     if (offset && (gl.offsetFactor != d.SlopeScaledDepthBias || gl.offsetUnits != float(d.DepthBias))) {
         gl.offsetFactor = d.SlopeScaledDepthBias, gl.offsetUnits = float(d.DepthBias);
-        ZGL(glPolygonOffset)(gl.offsetFactor, gl.offsetUnits);
+        ZGL(state, glPolygonOffset)(gl.offsetFactor, gl.offsetUnits);
     }
     return d;
 }
@@ -297,15 +294,14 @@ bool Device::applyDrawState(bool indexed) {
 }
 
 void Device::Draw(UINT vertexCount, UINT start) {
-    count();
+    countD3dCall();
     const GLenum mode = glTopology(topology_);
     if (!mode || vertexCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
-    ZGL(glDrawArrays)(mode, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
-    ++glStats().draws;
+    ZGL(draws, glDrawArrays)(mode, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
 }
 
 void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
-    count();
+    countD3dCall();
     const GLenum mode = glTopology(topology_);
     auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
     if (!mode || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program) return;
@@ -317,15 +313,14 @@ void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     // Indices past the end of the buffer are not read: the draw is dropped instead.
     if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return;
     if (!applyDrawState(true)) return;
-    ZGL(glDrawElementsBaseVertex)(mode, static_cast<GLsizei>(indexCount), type,
+    ZGL(draws, glDrawElementsBaseVertex)(mode, static_cast<GLsizei>(indexCount), type,
                                   reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
-    ++glStats().draws;
 }
 
 // ---- Clears: straight into the texture, so no scissor, mask or framebuffer gets in the way ----
 
 void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT rgba[4]) {
-    count();
+    countD3dCall();
     if (!target || !rgba) return;
     auto *view = static_cast<RenderTargetView *>(target);
     const Attachment &a = view->attachment;
@@ -334,21 +329,21 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
     GLsizei layers = 1;
     if (a.layered) {
         GLint value = 1;
-        ZGL(glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
+        ZGL(queries, glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
         layers = value;
     }
     switch (a.format->kind) {
         case FormatKind::Uint: {
             GLuint v[4];
             for (int i = 0; i < 4; ++i) v[i] = rgba[i] > 0.0f ? static_cast<GLuint>(rgba[i]) : 0u;
-            ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER,
+            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER,
                                     GL_UNSIGNED_INT, v);
             break;
         }
         case FormatKind::Sint: {
             GLint v[4];
             for (int i = 0; i < 4; ++i) v[i] = static_cast<GLint>(rgba[i]);
-            ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_INT, v);
+            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_INT, v);
             break;
         }
         default: {
@@ -356,13 +351,13 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
             float v[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
             if (a.format->srgb)
                 for (int i = 0; i < 3; ++i) v[i] = srgbEncode(v[i]);
-            ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA, GL_FLOAT, v);
+            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA, GL_FLOAT, v);
         }
     }
 }
 
 void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, FLOAT depth, UINT8 stencil) {
-    count();
+    countD3dCall();
     if (!target) return;
     const Attachment &a = static_cast<DepthStencilView *>(target)->attachment;
     if (!a.texture) return;
@@ -374,17 +369,17 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     GLsizei layers = 1;
     if (a.layered) {
         GLint value = 1;
-        ZGL(glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
+        ZGL(queries, glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
         layers = value;
     }
     if (!hasStencil) {
-        ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT,
+        ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT,
                                 GL_FLOAT, &depth);
         return;
     }
     if (clearDepth && clearStencil) {
         struct { float d; uint32_t s; } value{depth, stencil};
-        ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_STENCIL,
+        ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_STENCIL,
                                 GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
         return;
     }
@@ -393,12 +388,12 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     GLuint fbo = scratchFramebuffer(0, a, true);
     setScissorTest(false);
     if (clearDepth) {
-        update(gl.depthWrite, true, [&] { ZGL(glDepthMask)(GL_TRUE); });
-        ZGL(glClearNamedFramebufferfv)(fbo, GL_DEPTH, 0, &depth);
+        update(gl.depthWrite, true, [&] { ZGL(state, glDepthMask)(GL_TRUE); });
+        ZGL(copies, glClearNamedFramebufferfv)(fbo, GL_DEPTH, 0, &depth);
     } else {
-        update(gl.front.writeMask, 0xffffffffu, [&] { ZGL(glStencilMaskSeparate)(GL_FRONT, 0xffffffffu); });
+        update(gl.front.writeMask, 0xffffffffu, [&] { ZGL(state, glStencilMaskSeparate)(GL_FRONT, 0xffffffffu); });
         const GLint value = stencil;
-        ZGL(glClearNamedFramebufferiv)(fbo, GL_STENCIL, 0, &value);
+        ZGL(copies, glClearNamedFramebufferiv)(fbo, GL_STENCIL, 0, &value);
     }
 }
 
@@ -406,30 +401,30 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
 
 void Device::presentTexture(TextureData &back, SDL_Window *window) {
     if (!window || !context.makeCurrent(window)) {
-        ZGL(glFlush)();  // nothing to show; keep the queue moving
+        ZGL(submits, glFlush)();  // nothing to show; keep the queue moving
         return;
     }
     GLuint source = back.name;
     if (back.samples > 1) {
         if (!resolveTexture_ || resolveWidth_ != back.width || resolveHeight_ != back.height) {
             if (resolveTexture_) {
-                ZGL(glDeleteTextures)(1, &resolveTexture_);
+                ZGL(objects, glDeleteTextures)(1, &resolveTexture_);
                 forgetTexture(resolveTexture_);
             }
-            ZGL(glCreateTextures)(GL_TEXTURE_2D, 1, &resolveTexture_);
-            ZGL(glTextureStorage2D)(resolveTexture_, 1, back.format->internalFormat, back.width, back.height);
+            ZGL(objects, glCreateTextures)(GL_TEXTURE_2D, 1, &resolveTexture_);
+            ZGL(objects, glTextureStorage2D)(resolveTexture_, 1, back.format->internalFormat, back.width, back.height);
             resolveWidth_ = back.width, resolveHeight_ = back.height;
         }
         Attachment from{back.name, false, 0, -1, back.width, back.height, back.format, &back};
         Attachment to{resolveTexture_, false, 0, -1, back.width, back.height, back.format, nullptr};
         setScissorTest(false);
-        ZGL(glBlitNamedFramebuffer)(scratchFramebuffer(0, from, false), scratchFramebuffer(1, to, false), 0, 0,
+        ZGL(copies, glBlitNamedFramebuffer)(scratchFramebuffer(0, from, false), scratchFramebuffer(1, to, false), 0, 0,
                                     back.width, back.height, 0, 0, back.width, back.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         source = resolveTexture_;
     }
     if (presentSource_ != source) {
         presentSource_ = source;
-        ZGL(glNamedFramebufferTexture)(presentFbo_, GL_COLOR_ATTACHMENT0, source, 0);
+        ZGL(binds, glNamedFramebufferTexture)(presentFbo_, GL_COLOR_ATTACHMENT0, source, 0);
     }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
@@ -439,10 +434,10 @@ void Device::presentTexture(TextureData &back, SDL_Window *window) {
     // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does. With
     // sRGB writes on (they are, for sRGB targets) and a window surface that is sRGB-capable (GLX
     // visuals on X servers are), the blit would encode once more and wash the picture out.
-    ZGL(glDisable)(GL_FRAMEBUFFER_SRGB);
-    ZGL(glBlitNamedFramebuffer)(presentFbo_, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
-    ZGL(glEnable)(GL_FRAMEBUFFER_SRGB);
-    countCall();
+    ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
+    ZGL(copies, glBlitNamedFramebuffer)(presentFbo_, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
+    ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
     context.swap();
 }
 

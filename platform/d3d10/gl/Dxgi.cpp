@@ -15,8 +15,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
 // Keeps SDL's video subsystem up for as long as a DXGI object needs it.
 class VideoUse {
 public:
@@ -136,14 +134,14 @@ public:
     }
 
     HRESULT Present(UINT, UINT flags) override {
-        count();
+        countD3dCall();
         if (flags & DXGI_PRESENT_TEST) return S_OK;
         if (back_) device_->presentTexture(back_->data, window_);
         return S_OK;
     }
 
     HRESULT GetBuffer(UINT index, ID3D10Texture2D **out) override {
-        count();
+        countD3dCall();
         if (!out) return E_INVALIDARG;
         *out = nullptr;
         if (index != 0 || !back_) return DXGI_ERROR_INVALID_CALL;
@@ -153,7 +151,7 @@ public:
     }
 
     HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput *) override {
-        count();
+        countD3dCall();
         if (window_ && SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
             return DXGI_ERROR_UNSUPPORTED;
         fullscreen_ = fullscreen ? TRUE : FALSE;
@@ -162,21 +160,21 @@ public:
     }
 
     HRESULT GetFullscreenState(BOOL *fullscreen, IDXGIOutput **target) override {
-        count();
+        countD3dCall();
         if (fullscreen) *fullscreen = fullscreen_;
         if (target) *target = fullscreen_ ? new Output() : nullptr;
         return S_OK;
     }
 
     HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC *d) override {
-        count();
+        countD3dCall();
         if (!d) return E_INVALIDARG;
         *d = desc_;
         return S_OK;
     }
 
     HRESULT ResizeBuffers(UINT buffers, UINT width, UINT height, DXGI_FORMAT format, UINT flags) override {
-        count();
+        countD3dCall();
         // Every reference to the old buffer (its views included) must be gone first.
         if (back_ && back_->refCount() > 1) return DXGI_ERROR_INVALID_CALL;
         DXGI_SWAP_CHAIN_DESC old = desc_;

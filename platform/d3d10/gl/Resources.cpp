@@ -8,8 +8,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
 UINT fullMipCount(UINT w, UINT h, UINT d) {
     UINT largest = std::max(w, std::max(h, d)), levels = 1;
     while (largest > 1) {
@@ -81,7 +79,7 @@ Buffer *bufferOf(ID3D10Resource *resource) {
 
 HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                              ID3D10Buffer **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateBuffer", "no description");
     if (const char *rule = bufferRefusal(*desc, initial)) return refuse("CreateBuffer", "%s", rule);
@@ -93,19 +91,19 @@ HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOU
         buffer->cpu.assign(desc->ByteWidth, 0);
         if (bytes) std::memcpy(buffer->cpu.data(), bytes, desc->ByteWidth);
     } else {
-        ZGL(glCreateBuffers)(1, &buffer->name);
+        ZGL(objects, glCreateBuffers)(1, &buffer->name);
         // Mutable storage, so a discarding map can hand GL the old contents to keep for pending
         // draws instead of waiting for them.
         GLenum hint = desc->Usage == D3D10_USAGE_DYNAMIC ? GL_STREAM_DRAW
                       : desc->Usage == D3D10_USAGE_STAGING ? GL_STREAM_READ : GL_STATIC_DRAW;
-        ZGL(glNamedBufferData)(buffer->name, desc->ByteWidth, bytes, hint);
+        ZGL(objects, glNamedBufferData)(buffer->name, desc->ByteWidth, bytes, hint);
     }
     *out = buffer;
     return S_OK;
 }
 
 void Buffer::releaseGl() {
-    if (name) glDeleteBuffers(1, &name);
+    if (name) ZGL(objects, glDeleteBuffers)(1, &name);
     name = 0;
 }
 
@@ -131,7 +129,7 @@ HRESULT Buffer::Map(D3D10_MAP type, UINT, void **data) {
             case D3D10_MAP_WRITE: access = GL_MAP_WRITE_BIT; break;
             default: access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT; break;
         }
-        *data = ZGL(glMapNamedBufferRange)(name, 0, desc.ByteWidth, access);
+        *data = ZGL(uploads, glMapNamedBufferRange)(name, 0, desc.ByteWidth, access);
         if (!*data) return E_OUTOFMEMORY;
     }
     mapped = true;
@@ -143,7 +141,7 @@ void Buffer::Unmap() {
     if (!mapped) return;
     mapped = false;
     if (!device) return;
-    if (name) ZGL(glUnmapNamedBuffer)(name);
+    if (name) ZGL(uploads, glUnmapNamedBuffer)(name);
     else touch();
 }
 
@@ -153,9 +151,9 @@ void Device::initTextureParameters(GLuint name, const FormatInfo &format, UINT l
     // Direct3D's default sampler for unbound sampler slots; integer formats must not filter or
     // GL calls them incomplete and Load would read zeros.
     bool integer = format.kind == FormatKind::Uint || format.kind == FormatKind::Sint;
-    ZGL(glTextureParameteri)(name, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
-    ZGL(glTextureParameteri)(name, GL_TEXTURE_MIN_FILTER, integer ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-    ZGL(glTextureParameteri)(name, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
+    ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
+    ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MIN_FILTER, integer ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
 }
 
 const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial) {
@@ -204,35 +202,35 @@ HRESULT Device::createTexture(const char *call, TextureData &t, const D3D10_SUBR
     switch (t.dimension) {
         case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
             t.target = t.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
-            ZGL(glCreateTextures)(t.target, 1, &t.name);
-            if (t.arraySize > 1) ZGL(glTextureStorage2D)(t.name, levels, internal, t.width, t.arraySize);
-            else ZGL(glTextureStorage1D)(t.name, levels, internal, t.width);
+            ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
+            if (t.arraySize > 1) ZGL(objects, glTextureStorage2D)(t.name, levels, internal, t.width, t.arraySize);
+            else ZGL(objects, glTextureStorage1D)(t.name, levels, internal, t.width);
             break;
         case D3D10_RESOURCE_DIMENSION_TEXTURE2D:
             if (t.samples > 1) {
                 t.target = t.arraySize > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
-                ZGL(glCreateTextures)(t.target, 1, &t.name);
+                ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
                 if (t.arraySize > 1)
-                    ZGL(glTextureStorage3DMultisample)(t.name, t.samples, internal, t.width, t.height, t.arraySize, GL_TRUE);
-                else ZGL(glTextureStorage2DMultisample)(t.name, t.samples, internal, t.width, t.height, GL_TRUE);
+                    ZGL(objects, glTextureStorage3DMultisample)(t.name, t.samples, internal, t.width, t.height, t.arraySize, GL_TRUE);
+                else ZGL(objects, glTextureStorage2DMultisample)(t.name, t.samples, internal, t.width, t.height, GL_TRUE);
             } else {
                 // Cube maps are stored as arrays of faces; shader views present them as cubes.
                 t.target = t.arraySize > 1 || cube ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
-                ZGL(glCreateTextures)(t.target, 1, &t.name);
+                ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
                 if (t.target == GL_TEXTURE_2D_ARRAY)
-                    ZGL(glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.arraySize);
-                else ZGL(glTextureStorage2D)(t.name, levels, internal, t.width, t.height);
+                    ZGL(objects, glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.arraySize);
+                else ZGL(objects, glTextureStorage2D)(t.name, levels, internal, t.width, t.height);
             }
             break;
         case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
             t.target = GL_TEXTURE_3D;
-            ZGL(glCreateTextures)(t.target, 1, &t.name);
-            ZGL(glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.depth);
+            ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
+            ZGL(objects, glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.depth);
             break;
         default: return refuse(call, "the resource has no texture dimension");
     }
-    if (ZGL(glGetError)() != GL_NO_ERROR) {
-        ZGL(glDeleteTextures)(1, &t.name);
+    if (ZGL(queries, glGetError)() != GL_NO_ERROR) {
+        ZGL(objects, glDeleteTextures)(1, &t.name);
         t.name = 0;
         return E_OUTOFMEMORY;
     }
@@ -291,19 +289,19 @@ void Device::uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, c
     const GLint lvl = static_cast<GLint>(level);
     if (f.compressed()) {
         if (t.target == GL_TEXTURE_2D)
-            ZGL(glCompressedTextureSubImage2D)(t.name, lvl, x, y, w, h, f.internalFormat, size, src);
+            ZGL(uploads, glCompressedTextureSubImage2D)(t.name, lvl, x, y, w, h, f.internalFormat, size, src);
         else if (t.target == GL_TEXTURE_2D_ARRAY)
-            ZGL(glCompressedTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.internalFormat, size, src);
+            ZGL(uploads, glCompressedTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.internalFormat, size, src);
         else if (t.target == GL_TEXTURE_3D)
-            ZGL(glCompressedTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.internalFormat, size, src);
+            ZGL(uploads, glCompressedTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.internalFormat, size, src);
         return;
     }
     switch (t.target) {
-        case GL_TEXTURE_1D: ZGL(glTextureSubImage1D)(t.name, lvl, x, w, f.format, f.type, src); break;
-        case GL_TEXTURE_1D_ARRAY: ZGL(glTextureSubImage2D)(t.name, lvl, x, layer, w, 1, f.format, f.type, src); break;
-        case GL_TEXTURE_2D: ZGL(glTextureSubImage2D)(t.name, lvl, x, y, w, h, f.format, f.type, src); break;
-        case GL_TEXTURE_2D_ARRAY: ZGL(glTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.format, f.type, src); break;
-        case GL_TEXTURE_3D: ZGL(glTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.format, f.type, src); break;
+        case GL_TEXTURE_1D: ZGL(uploads, glTextureSubImage1D)(t.name, lvl, x, w, f.format, f.type, src); break;
+        case GL_TEXTURE_1D_ARRAY: ZGL(uploads, glTextureSubImage2D)(t.name, lvl, x, layer, w, 1, f.format, f.type, src); break;
+        case GL_TEXTURE_2D: ZGL(uploads, glTextureSubImage2D)(t.name, lvl, x, y, w, h, f.format, f.type, src); break;
+        case GL_TEXTURE_2D_ARRAY: ZGL(uploads, glTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.format, f.type, src); break;
+        case GL_TEXTURE_3D: ZGL(uploads, glTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.format, f.type, src); break;
         default: break;
     }
 }
@@ -323,8 +321,8 @@ void Device::readSubresource(TextureData &t, UINT sub, void *out) {
     if (t.target == GL_TEXTURE_2D_ARRAY) zOff = layer, depth = 1;
     const GLint lvl = static_cast<GLint>(level);
     if (f.compressed())
-        ZGL(glGetCompressedTextureSubImage)(t.name, lvl, 0, yOff, zOff, w, height, depth, size, out);
-    else ZGL(glGetTextureSubImage)(t.name, lvl, 0, yOff, zOff, w, height, depth, f.format, f.type, size, out);
+        ZGL(copies, glGetCompressedTextureSubImage)(t.name, lvl, 0, yOff, zOff, w, height, depth, size, out);
+    else ZGL(copies, glGetTextureSubImage)(t.name, lvl, 0, yOff, zOff, w, height, depth, f.format, f.type, size, out);
     if (f.type == GL_UNSIGNED_INT_24_8) {
         auto *bytes = static_cast<uint8_t *>(out);
         for (GLsizei i = 0; i + 4 <= size; i += 4) {
@@ -339,7 +337,7 @@ void Device::readSubresource(TextureData &t, UINT sub, void *out) {
 template <class Interface>
 void TextureObject<Interface>::releaseGl() {
     if (data.name) {
-        glDeleteTextures(1, &data.name);
+        ZGL(objects, glDeleteTextures)(1, &data.name);
         this->device->forgetTexture(data.name);
     }
     data.name = 0;
@@ -370,7 +368,7 @@ HRESULT handOutTexture(Texture *tex, HRESULT hr, Interface **out) {
 
 HRESULT Device::CreateTexture1D(const D3D10_TEXTURE1D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture1D **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateTexture1D", "no description");
     auto *tex = new Texture1D(this);
@@ -383,7 +381,7 @@ HRESULT Device::CreateTexture1D(const D3D10_TEXTURE1D_DESC *desc, const D3D10_SU
 
 HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture2D **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateTexture2D", "no description");
     auto *tex = new Texture2D(this);
@@ -399,7 +397,7 @@ HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC *desc, const D3D10_SU
 
 HRESULT Device::CreateTexture3D(const D3D10_TEXTURE3D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture3D **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateTexture3D", "no description");
     auto *tex = new Texture3D(this);
@@ -489,7 +487,7 @@ void Texture3D::Unmap(UINT sub) { unmapTexture(device, data, sub); }
 
 void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box, const void *data,
                                UINT pitch, UINT depthPitch) {
-    count();
+    countD3dCall();
     if (!data) return;
     if (Buffer *b = bufferOf(dst)) {
         if (sub != 0 || b->desc.Usage != D3D10_USAGE_DEFAULT) return;
@@ -499,7 +497,7 @@ void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *b
             begin = box->left, end = box->right;
         }
         if (b->name) {
-            ZGL(glNamedBufferSubData)(b->name, begin, end - begin, data);
+            ZGL(uploads, glNamedBufferSubData)(b->name, begin, end - begin, data);
         } else if (std::memcmp(b->cpu.data(), data, end) != 0) {
             std::memcpy(b->cpu.data(), data, end);
             b->touch();
@@ -531,22 +529,22 @@ void copyLevel(const TextureData &src, UINT srcSub, const TextureData &dst, UINT
     else if (isArrayTarget(src.target)) srcZ = srcLayer;
     if (dst.target == GL_TEXTURE_1D_ARRAY) dstY = dstLayer;
     else if (isArrayTarget(dst.target)) dstZ = dstLayer;
-    ZGL(glCopyImageSubData)(src.name, src.target, srcLevel, sx, srcY, srcZ, dst.name, dst.target, dstLevel, x, dstY,
+    ZGL(copies, glCopyImageSubData)(src.name, src.target, srcLevel, sx, srcY, srcZ, dst.name, dst.target, dstLevel, x, dstY,
                             dstZ, w, h, d);
 }
 
 }  // namespace
 
 void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
-    count();
+    countD3dCall();
     if (!dst || !src || dst == src) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
         if (!bd || !bs || bd->desc.ByteWidth != bs->desc.ByteWidth || bd->desc.Usage == D3D10_USAGE_IMMUTABLE) return;
         const GLsizeiptr size = bd->desc.ByteWidth;
-        if (bd->name && bs->name) ZGL(glCopyNamedBufferSubData)(bs->name, bd->name, 0, 0, size);
-        else if (bd->name) ZGL(glNamedBufferSubData)(bd->name, 0, size, bs->cpu.data());
-        else if (bs->name) ZGL(glGetNamedBufferSubData)(bs->name, 0, size, bd->cpu.data()), bd->touch();
+        if (bd->name && bs->name) ZGL(copies, glCopyNamedBufferSubData)(bs->name, bd->name, 0, 0, size);
+        else if (bd->name) ZGL(uploads, glNamedBufferSubData)(bd->name, 0, size, bs->cpu.data());
+        else if (bs->name) ZGL(copies, glGetNamedBufferSubData)(bs->name, 0, size, bd->cpu.data()), bd->touch();
         else std::memcpy(bd->cpu.data(), bs->cpu.data(), size), bd->touch();
         return;
     }
@@ -562,20 +560,20 @@ void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
         UINT w = ts->levelWidth(level), h = ts->levelHeight(level), d = ts->levelDepth(level);
         if (ts->target == GL_TEXTURE_1D_ARRAY) h = layers;
         else if (isArrayTarget(ts->target)) d = layers;
-        ZGL(glCopyImageSubData)(ts->name, ts->target, level, 0, 0, 0, td->name, td->target, level, 0, 0, 0, w, h, d);
+        ZGL(copies, glCopyImageSubData)(ts->name, ts->target, level, 0, 0, 0, td->name, td->target, level, 0, 0, 0, w, h, d);
     }
 }
 
 void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UINT y, UINT z, ID3D10Resource *src,
                                    UINT srcSub, const D3D10_BOX *box) {
-    count();
+    countD3dCall();
     if (!dst || !src) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
         if (!bd || !bs || !bd->name || !bs->name || dstSub || srcSub) return;
         UINT begin = box ? box->left : 0, end = box ? box->right : bs->desc.ByteWidth;
         if (begin >= end || end > bs->desc.ByteWidth || x > bd->desc.ByteWidth || end - begin > bd->desc.ByteWidth - x) return;
-        ZGL(glCopyNamedBufferSubData)(bs->name, bd->name, begin, x, end - begin);
+        ZGL(copies, glCopyNamedBufferSubData)(bs->name, bd->name, begin, x, end - begin);
         return;
     }
     TextureData *td = textureData(dst), *ts = textureData(src);
@@ -601,7 +599,7 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
 }
 
 void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource *src, UINT srcSub, DXGI_FORMAT) {
-    count();
+    countD3dCall();
     TextureData *td = textureData(dst), *ts = textureData(src);
     if (!td || !ts || !td->name || !ts->name || ts->samples <= 1 || td->samples != 1 ||
         td->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || srcSub >= ts->subresourceCount() ||
@@ -615,7 +613,7 @@ void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource
                   isArrayTarget(td->target) ? static_cast<GLint>(dstSub / td->mipLevels) : -1, w, h, td->format, td};
     GLuint read = scratchFramebuffer(0, from, false), draw = scratchFramebuffer(1, to, false);
     setScissorTest(false);  // blits are scissored; a resolve is not
-    ZGL(glBlitNamedFramebuffer)(read, draw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ZGL(copies, glBlitNamedFramebuffer)(read, draw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 }  // namespace zd::d3d10::gl

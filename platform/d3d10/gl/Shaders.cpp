@@ -9,8 +9,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
 const char *kStageNames[3] = {"vertex", "geometry", "pixel"};
 
 // The blob comes from outside the device: every slot and unit it names must be in range.
@@ -35,16 +33,16 @@ HRESULT makeProgram(const char *call, const void *code, SIZE_T size, ShaderStage
     if (!slotsInRange(p.shader)) return refuse(call, "the code names a slot, unit or location out of range");
     static const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
     const char *source = p.shader.glsl.c_str();
-    p.name = ZGL(glCreateShaderProgramv)(types[static_cast<int>(stage)], 1, &source);
+    p.name = ZGL(objects, glCreateShaderProgramv)(types[static_cast<int>(stage)], 1, &source);
     GLint linked = GL_FALSE;
-    if (p.name) ZGL(glGetProgramiv)(p.name, GL_LINK_STATUS, &linked);
+    if (p.name) ZGL(queries, glGetProgramiv)(p.name, GL_LINK_STATUS, &linked);
     if (!linked) {
         if (p.name) {
             char log[2048] = {};
-            ZGL(glGetProgramInfoLog)(p.name, sizeof log, nullptr, log);
+            ZGL(queries, glGetProgramInfoLog)(p.name, sizeof log, nullptr, log);
             size_t n = std::strlen(log);
             while (n > 0 && std::isspace(static_cast<unsigned char>(log[n - 1]))) log[--n] = 0;  // the line ends here
-            ZGL(glDeleteProgram)(p.name);
+            ZGL(objects, glDeleteProgram)(p.name);
             p.name = 0;
             return refuse(call, "GL refused the program: %s", log);
         }
@@ -52,11 +50,11 @@ HRESULT makeProgram(const char *call, const void *code, SIZE_T size, ShaderStage
     }
     // Samplers read the units the compiler chose, whatever the GLSL says.
     for (const auto &t : p.shader.textures) {
-        GLint location = ZGL(glGetUniformLocation)(p.name, t.uniformName.c_str());
-        if (location >= 0) ZGL(glProgramUniform1i)(p.name, location, static_cast<GLint>(t.unit));
+        GLint location = ZGL(queries, glGetUniformLocation)(p.name, t.uniformName.c_str());
+        if (location >= 0) ZGL(objects, glProgramUniform1i)(p.name, location, static_cast<GLint>(t.unit));
     }
     for (const auto &b : p.shader.constantBlocks)
-        p.blockLocations.push_back(ZGL(glGetUniformLocation)(p.name, b.uniformName.c_str()));
+        p.blockLocations.push_back(ZGL(queries, glGetUniformLocation)(p.name, b.uniformName.c_str()));
     p.uploaded.assign(p.shader.constantBlocks.size(), 0);
     return S_OK;
 }
@@ -135,7 +133,7 @@ template <class Interface>
 void ShaderObject<Interface>::releaseGl() {
     if (program.name) {
         this->device->forgetProgram(program.name);
-        glDeleteProgram(program.name);
+        ZGL(objects, glDeleteProgram)(program.name);
     }
     program.name = 0;
 }
@@ -144,23 +142,23 @@ template class ShaderObject<ID3D10GeometryShader>;
 template class ShaderObject<ID3D10PixelShader>;
 
 HRESULT Device::CreateVertexShader(const void *code, SIZE_T size, ID3D10VertexShader **out) {
-    count();
+    countD3dCall();
     return createShader<VertexShader>("CreateVertexShader", this, code, size, ShaderStage::Vertex, out);
 }
 
 HRESULT Device::CreateGeometryShader(const void *code, SIZE_T size, ID3D10GeometryShader **out) {
-    count();
+    countD3dCall();
     return createShader<GeometryShader>("CreateGeometryShader", this, code, size, ShaderStage::Geometry, out);
 }
 
 HRESULT Device::CreatePixelShader(const void *code, SIZE_T size, ID3D10PixelShader **out) {
-    count();
+    countD3dCall();
     return createShader<PixelShader>("CreatePixelShader", this, code, size, ShaderStage::Pixel, out);
 }
 
 HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count_, const void *code,
                                   SIZE_T size, ID3D10InputLayout **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!code) return refuse(kLayoutCall, "no shader code");
     if (count_ > kMaxElements) return refuse(kLayoutCall, "NumElements %u is above 16", count_);
@@ -180,18 +178,18 @@ HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT
     if (HRESULT hr = matchInputs(inputs, elements, count_, formats, match); FAILED(hr)) return hr;
     if (!out) return S_FALSE;
     auto *layout = new InputLayout(this);
-    ZGL(glCreateVertexArrays)(1, &layout->vao);
+    ZGL(objects, glCreateVertexArrays)(1, &layout->vao);
     for (size_t s = 0; s < inputs.size(); ++s) {
         if (match[s] < 0) continue;
         const auto &e = elements[match[s]];
         const VertexFormatInfo &f = formats[match[s]];
         const GLuint location = inputs[s].location;
-        ZGL(glEnableVertexArrayAttrib)(layout->vao, location);
-        if (f.integer) ZGL(glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[match[s]]);
-        else ZGL(glVertexArrayAttribFormat)(layout->vao, location, f.size, f.type, f.normalized, offsets[match[s]]);
-        ZGL(glVertexArrayAttribBinding)(layout->vao, location, e.InputSlot);
+        ZGL(objects, glEnableVertexArrayAttrib)(layout->vao, location);
+        if (f.integer) ZGL(objects, glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[match[s]]);
+        else ZGL(objects, glVertexArrayAttribFormat)(layout->vao, location, f.size, f.type, f.normalized, offsets[match[s]]);
+        ZGL(objects, glVertexArrayAttribBinding)(layout->vao, location, e.InputSlot);
         if (e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA)
-            ZGL(glVertexArrayBindingDivisor)(layout->vao, e.InputSlot, e.InstanceDataStepRate);
+            ZGL(objects, glVertexArrayBindingDivisor)(layout->vao, e.InputSlot, e.InstanceDataStepRate);
         layout->slotMask |= 1u << e.InputSlot;
     }
     *out = layout;
@@ -201,7 +199,7 @@ HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT
 void InputLayout::releaseGl() {
     if (vao) {
         device->forgetVertexArray(vao);
-        glDeleteVertexArrays(1, &vao);
+        ZGL(objects, glDeleteVertexArrays)(1, &vao);
     }
     vao = 0;
 }

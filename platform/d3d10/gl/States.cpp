@@ -9,8 +9,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
 BOOL b(BOOL v) { return v ? TRUE : FALSE; }
 
 bool isColourFactor(D3D10_BLEND f) {
@@ -98,7 +96,7 @@ const char *normalise(const D3D10_SAMPLER_DESC &in, D3D10_SAMPLER_DESC &out) {
 template <class Interface, class Desc>
 void StateObject<Interface, Desc>::releaseGl() {
     if (sampler) {
-        glDeleteSamplers(1, &sampler);
+        ZGL(objects, glDeleteSamplers)(1, &sampler);
         this->device->forgetSampler(sampler);
     }
     sampler = 0;
@@ -124,7 +122,7 @@ HRESULT Device::findOrCreateState(const char *call, std::vector<T *> &list, cons
 }
 
 HRESULT Device::CreateBlendState(const D3D10_BLEND_DESC *desc, ID3D10BlendState **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateBlendState", "no description");
     BlendState *state = nullptr;
@@ -134,7 +132,7 @@ HRESULT Device::CreateBlendState(const D3D10_BLEND_DESC *desc, ID3D10BlendState 
 }
 
 HRESULT Device::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC *desc, ID3D10DepthStencilState **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateDepthStencilState", "no description");
     DepthStencilState *state = nullptr;
@@ -144,7 +142,7 @@ HRESULT Device::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC *desc, ID
 }
 
 HRESULT Device::CreateRasterizerState(const D3D10_RASTERIZER_DESC *desc, ID3D10RasterizerState **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateRasterizerState", "no description");
     RasterizerState *state = nullptr;
@@ -154,7 +152,7 @@ HRESULT Device::CreateRasterizerState(const D3D10_RASTERIZER_DESC *desc, ID3D10R
 }
 
 HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC *desc, ID3D10SamplerState **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateSamplerState", "no description");
     SamplerState *state = nullptr;
@@ -167,23 +165,23 @@ HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC *desc, ID3D10Sampler
         const unsigned f = d.Filter;
         const bool aniso = (f & 0x40) != 0, minLinear = f & 0x10, magLinear = f & 0x04, mipLinear = f & 0x01;
         GLuint s = 0;
-        ZGL(glCreateSamplers)(1, &s);
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_MIN_FILTER,
+        ZGL(objects, glCreateSamplers)(1, &s);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_MIN_FILTER,
                                  minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
                                            : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST));
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_WRAP_S, glAddress(d.AddressU));
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_WRAP_T, glAddress(d.AddressV));
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_WRAP_R, glAddress(d.AddressW));
-        ZGL(glSamplerParameterf)(s, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
-        ZGL(glSamplerParameterf)(s, GL_TEXTURE_MIN_LOD, d.MinLOD);
-        ZGL(glSamplerParameterf)(s, GL_TEXTURE_MAX_LOD, d.MaxLOD);
-        ZGL(glSamplerParameterfv)(s, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_S, glAddress(d.AddressU));
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_T, glAddress(d.AddressV));
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_R, glAddress(d.AddressW));
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MIN_LOD, d.MinLOD);
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MAX_LOD, d.MaxLOD);
+        ZGL(objects, glSamplerParameterfv)(s, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
         if (aniso && anisotropy_)
-            ZGL(glSamplerParameterf)(s, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(d.MaxAnisotropy ? d.MaxAnisotropy : 1));
+            ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(d.MaxAnisotropy ? d.MaxAnisotropy : 1));
         if (f & 0x80) {
-            ZGL(glSamplerParameteri)(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            ZGL(glSamplerParameteri)(s, GL_TEXTURE_COMPARE_FUNC, glCompare(d.ComparisonFunc));
+            ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_COMPARE_FUNC, glCompare(d.ComparisonFunc));
         }
         state->sampler = s;
     }

@@ -6,8 +6,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
 bool isArrayTarget(GLenum target) {
     return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY ||
            target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
@@ -27,10 +25,10 @@ ViewTexture makeViewTexture(Device *device, const TextureData &t, const FormatIn
         r.firstLevel == 0 && r.levels == t.mipLevels && r.firstLayer == 0 && r.layers == resourceLayers)
         return {t.name, t.target, false};
     ViewTexture v{0, r.target, true};
-    ZGL(glGenTextures)(1, &v.name);
-    ZGL(glTextureView)(v.name, r.target, t.name, format.internalFormat, r.firstLevel, r.levels, r.firstLayer, r.layers);
-    if (ZGL(glGetError)() != GL_NO_ERROR) {
-        ZGL(glDeleteTextures)(1, &v.name);
+    ZGL(objects, glGenTextures)(1, &v.name);
+    ZGL(objects, glTextureView)(v.name, r.target, t.name, format.internalFormat, r.firstLevel, r.levels, r.firstLayer, r.layers);
+    if (ZGL(queries, glGetError)() != GL_NO_ERROR) {
+        ZGL(objects, glDeleteTextures)(1, &v.name);
         return {};
     }
     if (t.samples == 1) device->initTextureParameters(v.name, format, r.levels);
@@ -39,7 +37,7 @@ ViewTexture makeViewTexture(Device *device, const TextureData &t, const FormatIn
 
 void dropViewTexture(Device *device, ViewTexture &v) {
     if (v.owned && v.name) {
-        glDeleteTextures(1, &v.name);
+        ZGL(objects, glDeleteTextures)(1, &v.name);
         device->forgetTexture(v.name);
     }
     v = {};
@@ -242,7 +240,7 @@ HRESULT createAttachmentView(const char *call, Device *device, ID3D10Resource *r
 
 HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_SHADER_RESOURCE_VIEW_DESC1 *desc,
                                           ID3D10ShaderResourceView1 **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
     const char *call = "CreateShaderResourceView1";
     TextureData *t = textureData(resource);
@@ -260,7 +258,7 @@ HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_
     const bool stencil = d.Format == DXGI_FORMAT_X24_TYPELESS_G8_UINT || d.Format == DXGI_FORMAT_X32_TYPELESS_G8X24_UINT;
     ViewTexture texture = makeViewTexture(this, *t, *format, r, stencil);
     if (!texture.name) return refuse(call, "GL made no texture view of that format and range");
-    if (stencil) ZGL(glTextureParameteri)(texture.name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
+    if (stencil) ZGL(objects, glTextureParameteri)(texture.name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
     auto *view = new ShaderResourceView(this);
     view->resource.share(resource);
     view->desc = d;
@@ -271,7 +269,7 @@ HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_
 
 HRESULT Device::CreateRenderTargetView(ID3D10Resource *resource, const D3D10_RENDER_TARGET_VIEW_DESC *desc,
                                        ID3D10RenderTargetView **out) {
-    count();
+    countD3dCall();
     const AttachmentDimensions<D3D10_RTV_DIMENSION> dims{D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DARRAY,
                                                          D3D10_RTV_DIMENSION_TEXTURE2DMS,
                                                          D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY};
@@ -281,7 +279,7 @@ HRESULT Device::CreateRenderTargetView(ID3D10Resource *resource, const D3D10_REN
 
 HRESULT Device::CreateDepthStencilView(ID3D10Resource *resource, const D3D10_DEPTH_STENCIL_VIEW_DESC *desc,
                                        ID3D10DepthStencilView **out) {
-    count();
+    countD3dCall();
     const AttachmentDimensions<D3D10_DSV_DIMENSION> dims{D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DARRAY,
                                                          D3D10_DSV_DIMENSION_TEXTURE2DMS,
                                                          D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY};

@@ -2,7 +2,7 @@
 // demo's frame (BC4 compress pass into 256x256 R32G32_UINT, copy into 1024x1024 BC4, textured
 // quad) and the GUI's (many small immediate draws from a dynamic vertex buffer), issued as the
 // renderer's commit protocol issues them (bindings that did not change are not sent). Prints GL
-// calls per Direct3D call and per frame, and the frame time.
+// calls per Direct3D call and per frame, by kind too, and the frame time.
 #include <windows.h>
 
 #include <d3d10_1.h>
@@ -111,6 +111,7 @@ float4 main(PsIn In) : SV_Target { return Base.Sample(base, In.texCoord) * color
 
 struct Counts {
     uint64_t d3d = 0, gl = 0;
+    zd::d3d10::GlCalls kinds;  // `gl` by kind
     double ms = 0;
 };
 
@@ -317,13 +318,15 @@ template <class F>
 Counts measure(Scene &s, int frames, F &&frame) {
     for (int i = 0; i < 5; ++i) frame(i), s.swap->Present(0, 0);  // warm up: programs, caches
     auto &stats = zd::d3d10::glStats();
-    const uint64_t d3d0 = stats.d3dCalls, gl0 = stats.glCalls;
+    const uint64_t d3d0 = stats.d3dCalls;
+    const zd::d3d10::GlCalls gl0 = stats.gl;
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         frame(i);
         s.swap->Present(0, 0);
     }
-    const uint64_t d3d1 = stats.d3dCalls, gl1 = stats.glCalls;
+    const uint64_t d3d1 = stats.d3dCalls;
+    const zd::d3d10::GlCalls gl1 = stats.gl;
     // Wait for the last frame so the time covers the GPU's work too.
     ComPtr<ID3D10Query> q;
     D3D10_QUERY_DESC qd{D3D10_QUERY_EVENT, 0};
@@ -335,7 +338,12 @@ Counts measure(Scene &s, int frames, F &&frame) {
     const auto t1 = std::chrono::steady_clock::now();
     Counts c;
     c.d3d = (d3d1 - d3d0) / frames;
-    c.gl = (gl1 - gl0) / frames;
+    c.gl = (gl1.total() - gl0.total()) / frames;
+    auto perFrame = [&](uint64_t zd::d3d10::GlCalls::*kind) { c.kinds.*kind = (gl1.*kind - gl0.*kind) / frames; };
+    for (auto kind : {&zd::d3d10::GlCalls::state, &zd::d3d10::GlCalls::binds, &zd::d3d10::GlCalls::uploads,
+                      &zd::d3d10::GlCalls::draws, &zd::d3d10::GlCalls::copies, &zd::d3d10::GlCalls::objects,
+                      &zd::d3d10::GlCalls::queries, &zd::d3d10::GlCalls::submits})
+        perFrame(kind);
     c.ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
     return c;
 }
@@ -368,12 +376,21 @@ int main() {
     auto show = [](const char *name, const Counts &c) {
         std::printf("%-28s d3d calls/frame %6llu  gl calls/frame %6llu  gl per d3d call %.2f  frame %.3f ms\n", name,
                     (unsigned long long)c.d3d, (unsigned long long)c.gl, c.d3d ? double(c.gl) / double(c.d3d) : 0.0, c.ms);
+        const zd::d3d10::GlCalls &k = c.kinds;
+        std::printf("%-28s gl calls by kind: state %llu, binds %llu, uploads %llu, draws %llu, copies %llu, "
+                    "objects %llu, queries %llu, submits %llu\n",
+                    "", (unsigned long long)k.state, (unsigned long long)k.binds, (unsigned long long)k.uploads,
+                    (unsigned long long)k.draws, (unsigned long long)k.copies, (unsigned long long)k.objects,
+                    (unsigned long long)k.queries, (unsigned long long)k.submits);
     };
     show("demo frame (compress+copy+quad)", demo);
     show("gui frame (300 immediate draws)", gui);
     show("demo + gui in one frame", both);
-    std::printf("d3d10-bench: d3d_calls_per_frame=%llu gl_calls_per_frame=%llu frame_ms=%.3f\n",
-                (unsigned long long)both.d3d, (unsigned long long)both.gl, both.ms);
+    std::printf("d3d10-bench: d3d_calls_per_frame=%llu gl_calls_per_frame=%llu frame_ms=%.3f gl_state=%llu "
+                "gl_binds=%llu gl_uploads=%llu gl_draws=%llu\n",
+                (unsigned long long)both.d3d, (unsigned long long)both.gl, both.ms, (unsigned long long)both.kinds.state,
+                (unsigned long long)both.kinds.binds, (unsigned long long)both.kinds.uploads,
+                (unsigned long long)both.kinds.draws);
     s.device->ClearState();
     return 0;
 }

@@ -315,18 +315,20 @@ TEST_F(StateTest, RepeatedDrawSetsNoGlStateAgainAndEqualDescriptionsShareObjects
     const float white[4] = {1, 1, 1, 1};
     paint(white);
     device->Draw(3, 0);  // warm: everything bound
-    const uint64_t before = glStats().glCalls;
+    const GlCalls before = glStats().gl;
     device->Draw(3, 0);
-    EXPECT_EQ(glStats().glCalls - before, 1u);  // the draw call alone
+    EXPECT_EQ(glStats().gl.draws - before.draws, 1u);  // the draw call alone
+    EXPECT_EQ(glStats().gl.total() - before.total(), 1u);
 
     // A changed constant buffer costs one upload per stage that reads it, and the draw.
     paint(white);  // same bytes: no upload
-    const uint64_t afterSame = glStats().glCalls;
+    const GlCalls afterSame = glStats().gl;
     const float red[4] = {1, 0, 0, 1};
     float values[8] = {red[0], red[1], red[2], red[3], 0.5f, 0, 0, 0};
     device->UpdateSubresource(params.get(), 0, nullptr, values, 0, 0);
     device->Draw(3, 0);
-    EXPECT_EQ(glStats().glCalls - afterSame, 3u);
+    EXPECT_EQ(glStats().gl.uploads - afterSame.uploads, 2u);
+    EXPECT_EQ(glStats().gl.total() - afterSame.total(), 3u);
 
     ComPtr<ID3D10RasterizerState> again = raster(D3D10_CULL_NONE, D3D10_FILL_SOLID, false);
     EXPECT_EQ(again.get(), noCull.get());
