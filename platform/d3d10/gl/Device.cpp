@@ -273,13 +273,13 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
 void Device::IASetIndexBuffer(ID3D10Buffer *buffer, DXGI_FORMAT format, UINT offset) {
     countD3dCall();
     indexBuffer_.share(buffer);
-    indexFormat_ = format;
+    indexType_ = decodeIndexFormat(format);
     indexOffset_ = offset;
 }
 
 void Device::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) {
     countD3dCall();
-    topology_ = topology;
+    drawMode_ = decodeTopology(topology);
 }
 
 void Device::OMSetRenderTargets(UINT n, ID3D10RenderTargetView *const *views, ID3D10DepthStencilView *depth) {
@@ -335,14 +335,14 @@ void Device::ClearState() {
         s.stride = s.offset = 0;
     }
     indexBuffer_.reset();
-    indexFormat_ = DXGI_FORMAT_UNKNOWN;
+    indexType_ = 0;
     indexOffset_ = 0;
-    topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    drawMode_ = 0;
     for (auto &t : targets_) t.reset();
     targetCount_ = 0;
     depthTarget_.reset();
     blendState_.reset();
-    for (float &f : blendFactor_) f = 1.0f;
+    blendFactor_ = {1.0f, 1.0f, 1.0f, 1.0f};
     sampleMask_ = 0xffffffffu;
     depthState_.reset();
     stencilRef_ = 0;

@@ -72,10 +72,10 @@ private:
     void applyTextures();
     void applyInputAssembly(bool indexed);
     bool applyFramebuffer();
-    void applyViewportAndScissor(const D3D10_RASTERIZER_DESC &raster);
     void applyBlend();
     void applyDepthStencil();
-    const D3D10_RASTERIZER_DESC &applyRasterizer();
+    const GlRasterizer &applyRasterizer();
+    void applyViewportAndScissor(const GlRasterizer &raster);
 
     // Why Direct3D refuses the texture description in `t`, or null; settles its level count.
     const char *textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
@@ -98,15 +98,15 @@ private:
         UINT stride = 0, offset = 0;
     } streams_[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
     zd::ComPtr<ID3D10Buffer> indexBuffer_;
-    DXGI_FORMAT indexFormat_ = DXGI_FORMAT_UNKNOWN;
+    GLenum indexType_ = 0;  // the index format decoded; 0 draws nothing
     UINT indexOffset_ = 0;
-    D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    GLenum drawMode_ = 0;   // the primitive topology decoded; 0 draws nothing
 
     zd::ComPtr<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
     UINT targetCount_ = 0;
     zd::ComPtr<ID3D10DepthStencilView> depthTarget_;
     zd::ComPtr<ID3D10BlendState> blendState_;
-    float blendFactor_[4] = {0, 0, 0, 0};
+    Colour blendFactor_ = {0, 0, 0, 0};
     UINT sampleMask_ = 0xffffffffu;
     zd::ComPtr<ID3D10DepthStencilState> depthState_;
     UINT stencilRef_ = 0;

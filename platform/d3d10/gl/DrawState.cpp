@@ -1,5 +1,6 @@
 // Draw-time application of the bound Direct3D state to GL, through the cache of last-set values,
-// and the draws and clears that use it. Each apply step compares before it calls.
+// and the draws and clears that use it. Each apply step goes through update(), which compares
+// before it calls; the state objects hand it GL values decoded when they were made.
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,26 +8,20 @@
 #include <cstring>
 
 #include "Device.h"
-#include "GlMapping.h"
 
 namespace zd::d3d10::gl {
 namespace {
 
-// Direct3D's state when no object is bound.
-const D3D10_BLEND_DESC kDefaultBlend = {FALSE, {}, D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD,
-                                        D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD,
-                                        {15, 15, 15, 15, 15, 15, 15, 15}};
-const D3D10_DEPTH_STENCIL_DESC kDefaultDepth = {
+// Direct3D's state when no object is bound, in GL's terms.
+const GlBlend kDefaultBlend = decodeState(D3D10_BLEND_DESC{
+    FALSE, {}, D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, D3D10_BLEND_ONE, D3D10_BLEND_ZERO,
+    D3D10_BLEND_OP_ADD, {15, 15, 15, 15, 15, 15, 15, 15}});
+const GlDepthStencil kDefaultDepth = decodeState(D3D10_DEPTH_STENCIL_DESC{
     TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_LESS, FALSE, 0xff, 0xff,
     {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS},
-    {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS}};
-const D3D10_RASTERIZER_DESC kDefaultRaster = {D3D10_FILL_SOLID, D3D10_CULL_BACK, FALSE, 0, 0.0f, 0.0f,
-                                              TRUE, FALSE, FALSE, FALSE};
-
-// With the upper-left clip origin GL computes facing as seen on screen (y down), so Direct3D's
-// clockwise is GL's clockwise (measured: the other way round culls every front face).
-constexpr GLenum kClockwise = GL_CW;
-constexpr GLenum kCounterClockwise = GL_CCW;
+    {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS}});
+const GlRasterizer kDefaultRaster = decodeState(D3D10_RASTERIZER_DESC{
+    D3D10_FILL_SOLID, D3D10_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE});
 
 void enableIf(bool &cached, bool on, GLenum cap) {
     update(cached, on, [&] { on ? ZGL(state, glEnable)(cap) : ZGL(state, glDisable)(cap); });
@@ -36,11 +31,6 @@ float srgbEncode(float c) {
     c = std::clamp(c, 0.0f, 1.0f);
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
-
-struct Tuple4 {
-    GLenum a, b, c, d;
-    bool operator==(const Tuple4 &o) const { return a == o.a && b == o.b && c == o.c && d == o.d; }
-};
 
 }  // namespace
 
@@ -138,12 +128,10 @@ void Device::applyInputAssembly(bool indexed) {
             const int slot = __builtin_ctz(mask);
             const VertexStream &s = streams_[slot];
             auto *buffer = static_cast<Buffer *>(s.buffer.get());
-            InputLayout::Binding want{buffer ? buffer->id : 0, s.offset, s.stride};
-            InputLayout::Binding &have = layout->bindings[slot];
-            if (have.buffer != want.buffer || have.offset != want.offset || have.stride != want.stride) {
-                have = want;
+            const InputLayout::Binding want{buffer ? buffer->id : 0, s.offset, s.stride};
+            update(layout->bindings[slot], want, [&] {
                 ZGL(binds, glVertexArrayVertexBuffer)(vao, slot, buffer ? buffer->name : 0, s.offset, s.stride);
-            }
+            });
         }
     }
     if (indexed) {
@@ -154,131 +142,91 @@ void Device::applyInputAssembly(bool indexed) {
     }
 }
 
-void Device::applyViewportAndScissor(const D3D10_RASTERIZER_DESC &raster) {
-    GLint v[4] = {0, 0, 0, 0};
-    float range[2] = {0.0f, 1.0f};
+void Device::applyViewportAndScissor(const GlRasterizer &raster) {
+    Rect v = {0, 0, 0, 0};
+    DepthRange range = {0.0f, 1.0f};
     if (haveViewport_) {
-        v[0] = viewport_.TopLeftX, v[1] = viewport_.TopLeftY;
-        v[2] = static_cast<GLint>(viewport_.Width), v[3] = static_cast<GLint>(viewport_.Height);
-        range[0] = viewport_.MinDepth, range[1] = viewport_.MaxDepth;
+        v = {viewport_.TopLeftX, viewport_.TopLeftY, static_cast<GLint>(viewport_.Width),
+             static_cast<GLint>(viewport_.Height)};
+        range = {viewport_.MinDepth, viewport_.MaxDepth};
     } else {
         // No viewport set: cover the first target, as a forgiving default.
         const Attachment *a = targets_[0] ? &static_cast<RenderTargetView *>(targets_[0].get())->attachment
                               : depthTarget_ ? &static_cast<DepthStencilView *>(depthTarget_.get())->attachment : nullptr;
         if (a) v[2] = static_cast<GLint>(a->width), v[3] = static_cast<GLint>(a->height);
     }
-    if (std::memcmp(gl.viewport, v, sizeof v) != 0) {
-        std::memcpy(gl.viewport, v, sizeof v);
-        ZGL(state, glViewport)(v[0], v[1], v[2], v[3]);
-    }
-    if (gl.depthRange[0] != range[0] || gl.depthRange[1] != range[1]) {
-        gl.depthRange[0] = range[0], gl.depthRange[1] = range[1];
-        ZGL(state, glDepthRangef)(range[0], range[1]);
-    }
-    setScissorTest(raster.ScissorEnable);
-    if (raster.ScissorEnable) {
-        GLint s[4] = {scissor_.left, scissor_.top, std::max(0, scissor_.right - scissor_.left),
-                      std::max(0, scissor_.bottom - scissor_.top)};
-        if (std::memcmp(gl.scissor, s, sizeof s) != 0) {
-            std::memcpy(gl.scissor, s, sizeof s);
-            ZGL(state, glScissor)(s[0], s[1], s[2], s[3]);
-        }
+    update(gl.viewport, v, [&] { ZGL(state, glViewport)(v[0], v[1], v[2], v[3]); });
+    update(gl.depthRange, range, [&] { ZGL(state, glDepthRangef)(range[0], range[1]); });
+    setScissorTest(raster.scissor);
+    if (raster.scissor) {
+        const Rect s = {scissor_.left, scissor_.top, std::max(0, scissor_.right - scissor_.left),
+                        std::max(0, scissor_.bottom - scissor_.top)};
+        update(gl.scissor, s, [&] { ZGL(state, glScissor)(s[0], s[1], s[2], s[3]); });
     }
 }
 
 void Device::applyBlend() {
-    const D3D10_BLEND_DESC &d = blendState_ ? static_cast<BlendState *>(blendState_.get())->desc : kDefaultBlend;
-    bool anyBlend = false;
+    const GlBlend &b = blendState_ ? static_cast<BlendState *>(blendState_.get())->gl : kDefaultBlend;
     for (GLuint i = 0; i < 8; ++i) {
-        const bool on = d.BlendEnable[i];
-        anyBlend = anyBlend || on;
+        const bool on = b.enable[i];
         update(gl.blend[i], on, [&] { on ? ZGL(state, glEnablei)(GL_BLEND, i) : ZGL(state, glDisablei)(GL_BLEND, i); });
-        const uint8_t mask = d.RenderTargetWriteMask[i];
-        update(gl.colorMask[i], mask, [&] { ZGL(state, glColorMaski)(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1); });
+        const uint8_t mask = b.writeMask[i];
+        update(gl.colorMask[i], mask, [&] {
+            ZGL(state, glColorMaski)(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
+        });
     }
-    if (anyBlend) {
-        Tuple4 have{gl.blendSrc, gl.blendDst, gl.blendSrcAlpha, gl.blendDstAlpha};
-        Tuple4 want{glBlendFactor(d.SrcBlend), glBlendFactor(d.DestBlend), glBlendFactor(d.SrcBlendAlpha),
-                    glBlendFactor(d.DestBlendAlpha)};
-        if (!(have == want)) {
-            gl.blendSrc = want.a, gl.blendDst = want.b, gl.blendSrcAlpha = want.c, gl.blendDstAlpha = want.d;
-            ZGL(state, glBlendFuncSeparate)(want.a, want.b, want.c, want.d);
-        }
-        const GLenum op = glBlendOp(d.BlendOp), opAlpha = glBlendOp(d.BlendOpAlpha);
-        if (gl.blendOp != op || gl.blendOpAlpha != opAlpha) {
-            gl.blendOp = op, gl.blendOpAlpha = opAlpha;
-            ZGL(state, glBlendEquationSeparate)(op, opAlpha);
-        }
-        auto usesFactor = [](D3D10_BLEND f) { return f == D3D10_BLEND_BLEND_FACTOR || f == D3D10_BLEND_INV_BLEND_FACTOR; };
-        if ((usesFactor(d.SrcBlend) || usesFactor(d.DestBlend) || usesFactor(d.SrcBlendAlpha) ||
-             usesFactor(d.DestBlendAlpha)) &&
-            std::memcmp(gl.blendColor, blendFactor_, sizeof blendFactor_) != 0) {
-            std::memcpy(gl.blendColor, blendFactor_, sizeof blendFactor_);
-            ZGL(state, glBlendColor)(blendFactor_[0], blendFactor_[1], blendFactor_[2], blendFactor_[3]);
-        }
+    if (b.anyEnabled) {
+        const BlendFunc &f = b.func;
+        update(gl.blendFunc, f, [&] { ZGL(state, glBlendFuncSeparate)(f.src, f.dst, f.srcAlpha, f.dstAlpha); });
+        const BlendEquation &e = b.equation;
+        update(gl.blendEquation, e, [&] { ZGL(state, glBlendEquationSeparate)(e.rgb, e.alpha); });
+        const Colour &c = blendFactor_;
+        if (b.usesFactor) update(gl.blendColor, c, [&] { ZGL(state, glBlendColor)(c[0], c[1], c[2], c[3]); });
     }
     const bool masked = sampleMask_ != 0xffffffffu;
     enableIf(gl.sampleMaskEnabled, masked, GL_SAMPLE_MASK);
     if (masked) update(gl.sampleMask, GLuint(sampleMask_), [&] { ZGL(state, glSampleMaski)(0, sampleMask_); });
-    enableIf(gl.alphaToCoverage, d.AlphaToCoverageEnable, GL_SAMPLE_ALPHA_TO_COVERAGE);
+    enableIf(gl.alphaToCoverage, b.alphaToCoverage, GL_SAMPLE_ALPHA_TO_COVERAGE);
 }
 
 void Device::applyDepthStencil() {
-    const D3D10_DEPTH_STENCIL_DESC &d =
-        depthState_ ? static_cast<DepthStencilState *>(depthState_.get())->desc : kDefaultDepth;
-    enableIf(gl.depthTest, d.DepthEnable, GL_DEPTH_TEST);
-    if (d.DepthEnable) {
-        const bool write = d.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
-        update(gl.depthWrite, write, [&] { ZGL(state, glDepthMask)(write ? GL_TRUE : GL_FALSE); });
-        const GLenum func = glCompare(d.DepthFunc);
-        update(gl.depthFunc, func, [&] { ZGL(state, glDepthFunc)(func); });
+    const GlDepthStencil &d =
+        depthState_ ? static_cast<DepthStencilState *>(depthState_.get())->gl : kDefaultDepth;
+    enableIf(gl.depthTest, d.depthTest, GL_DEPTH_TEST);
+    if (d.depthTest) {
+        update(gl.depthWrite, d.depthWrite, [&] { ZGL(state, glDepthMask)(d.depthWrite ? GL_TRUE : GL_FALSE); });
+        update(gl.depthFunc, d.depthFunc, [&] { ZGL(state, glDepthFunc)(d.depthFunc); });
     }
-    enableIf(gl.stencilTest, d.StencilEnable, GL_STENCIL_TEST);
-    if (!d.StencilEnable) return;
-    auto face = [&](GLenum which, StencilFace &have, const D3D10_DEPTH_STENCILOP_DESC &op) {
-        const GLenum func = glCompare(op.StencilFunc);
-        const GLint ref = static_cast<GLint>(stencilRef_ & 0xff);
-        if (have.func != func || have.ref != ref || have.readMask != d.StencilReadMask) {
-            have.func = func, have.ref = ref, have.readMask = d.StencilReadMask;
-            ZGL(state, glStencilFuncSeparate)(which, func, ref, d.StencilReadMask);
-        }
-        const GLenum fail = glStencilOp(op.StencilFailOp), zfail = glStencilOp(op.StencilDepthFailOp),
-                     pass = glStencilOp(op.StencilPassOp);
-        if (have.fail != fail || have.depthFail != zfail || have.pass != pass) {
-            have.fail = fail, have.depthFail = zfail, have.pass = pass;
-            ZGL(state, glStencilOpSeparate)(which, fail, zfail, pass);
-        }
-        update(have.writeMask, GLuint(d.StencilWriteMask), [&] { ZGL(state, glStencilMaskSeparate)(which, d.StencilWriteMask); });
+    enableIf(gl.stencilTest, d.stencilTest, GL_STENCIL_TEST);
+    if (!d.stencilTest) return;
+    const GLint ref = static_cast<GLint>(stencilRef_ & 0xff);
+    auto face = [&](GLenum which, StencilFace &have, const GlDepthStencil::Face &want) {
+        const StencilFunc func = {want.func, ref, d.readMask};
+        update(have.func, func, [&] { ZGL(state, glStencilFuncSeparate)(which, func.func, func.ref, func.readMask); });
+        const StencilOps &ops = want.ops;
+        update(have.ops, ops, [&] { ZGL(state, glStencilOpSeparate)(which, ops.fail, ops.depthFail, ops.pass); });
+        update(have.writeMask, d.writeMask, [&] { ZGL(state, glStencilMaskSeparate)(which, d.writeMask); });
     };
-    face(GL_FRONT, gl.front, d.FrontFace);
-    face(GL_BACK, gl.back, d.BackFace);
+    face(GL_FRONT, gl.front, d.front);
+    face(GL_BACK, gl.back, d.back);
 }
 
-const D3D10_RASTERIZER_DESC &Device::applyRasterizer() {
-    const D3D10_RASTERIZER_DESC &d =
-        rasterizerState_ ? static_cast<RasterizerState *>(rasterizerState_.get())->desc : kDefaultRaster;
-    const GLenum mode = d.FillMode == D3D10_FILL_WIREFRAME ? GL_LINE : GL_FILL;
-    update(gl.polygonMode, mode, [&] { ZGL(state, glPolygonMode)(GL_FRONT_AND_BACK, mode); });
-    const bool cull = d.CullMode != D3D10_CULL_NONE;
-    enableIf(gl.cull, cull, GL_CULL_FACE);
-    if (cull) {
-        const GLenum face = d.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK;
-        update(gl.cullFace, face, [&] { ZGL(state, glCullFace)(face); });
-    }
-    const GLenum front = d.FrontCounterClockwise ? kCounterClockwise : kClockwise;
-    update(gl.frontFace, front, [&] { ZGL(state, glFrontFace)(front); });
-    enableIf(gl.depthClamp, !d.DepthClipEnable, GL_DEPTH_CLAMP);
-    enableIf(gl.multisample, d.MultisampleEnable, GL_MULTISAMPLE);
-    const bool offset = d.DepthBias != 0 || d.SlopeScaledDepthBias != 0.0f;
-    update(gl.polygonOffset, offset, [&] {
-        if (offset) ZGL(state, glEnable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glEnable)(GL_POLYGON_OFFSET_LINE);
+const GlRasterizer &Device::applyRasterizer() {
+    const GlRasterizer &r =
+        rasterizerState_ ? static_cast<RasterizerState *>(rasterizerState_.get())->gl : kDefaultRaster;
+    update(gl.polygonMode, r.polygonMode, [&] { ZGL(state, glPolygonMode)(GL_FRONT_AND_BACK, r.polygonMode); });
+    enableIf(gl.cull, r.cull, GL_CULL_FACE);
+    if (r.cull) update(gl.cullFace, r.cullFace, [&] { ZGL(state, glCullFace)(r.cullFace); });
+    update(gl.frontFace, r.frontFace, [&] { ZGL(state, glFrontFace)(r.frontFace); });
+    enableIf(gl.depthClamp, r.depthClamp, GL_DEPTH_CLAMP);
+    enableIf(gl.multisample, r.multisample, GL_MULTISAMPLE);
+    update(gl.polygonOffset, r.polygonOffset, [&] {
+        if (r.polygonOffset) ZGL(state, glEnable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glEnable)(GL_POLYGON_OFFSET_LINE);
         else ZGL(state, glDisable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glDisable)(GL_POLYGON_OFFSET_LINE);
     });
-    if (offset && (gl.offsetFactor != d.SlopeScaledDepthBias || gl.offsetUnits != float(d.DepthBias))) {
-        gl.offsetFactor = d.SlopeScaledDepthBias, gl.offsetUnits = float(d.DepthBias);
-        ZGL(state, glPolygonOffset)(gl.offsetFactor, gl.offsetUnits);
-    }
-    return d;
+    if (r.polygonOffset)
+        update(gl.offset, r.offset, [&] { ZGL(state, glPolygonOffset)(r.offset.factor, r.offset.units); });
+    return r;
 }
 
 bool Device::applyDrawState(bool indexed) {
@@ -295,26 +243,21 @@ bool Device::applyDrawState(bool indexed) {
 
 void Device::Draw(UINT vertexCount, UINT start) {
     countD3dCall();
-    const GLenum mode = glTopology(topology_);
-    if (!mode || vertexCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
-    ZGL(draws, glDrawArrays)(mode, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
+    if (!drawMode_ || vertexCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
+    ZGL(draws, glDrawArrays)(drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
 }
 
 void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     countD3dCall();
-    const GLenum mode = glTopology(topology_);
     auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
-    if (!mode || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program) return;
-    const GLenum type = indexFormat_ == DXGI_FORMAT_R16_UINT ? GL_UNSIGNED_SHORT
-                        : indexFormat_ == DXGI_FORMAT_R32_UINT ? GL_UNSIGNED_INT : 0;
-    if (!type) return;
-    const uint64_t size = type == GL_UNSIGNED_SHORT ? 2 : 4;
+    if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return;
+    const uint64_t size = indexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
     const uint64_t offset = indexOffset_ + uint64_t(startIndex) * size;
     // Indices past the end of the buffer are not read: the draw is dropped instead.
     if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return;
     if (!applyDrawState(true)) return;
-    ZGL(draws, glDrawElementsBaseVertex)(mode, static_cast<GLsizei>(indexCount), type,
-                                  reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
+    ZGL(draws, glDrawElementsBaseVertex)(drawMode_, static_cast<GLsizei>(indexCount), indexType_,
+                                         reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
 }
 
 // ---- Clears: straight into the texture, so no scissor, mask or framebuffer gets in the way ----

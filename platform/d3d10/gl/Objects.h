@@ -7,8 +7,10 @@
 #include <zd_com.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "Decode.h"
 #include "Formats.h"
 #include "GlApi.h"
 #include "shader_blob.h"
@@ -227,15 +229,19 @@ public:
 
 // ---- State objects ----
 
+// An immutable state object: its normalised description, which equal descriptions share, and the
+// GL values the draws apply, decoded from it once here.
 template <class Interface, class Desc>
 class StateObject : public Object<Interface> {
 public:
-    StateObject(Device *owner, const Desc &d) : Object<Interface>(owner), desc(d) {}
+    using Gl = decltype(decodeState(std::declval<const Desc &>()));
+    StateObject(Device *owner, const Desc &d) : Object<Interface>(owner), desc(d), gl(decodeState(d)) {}
     void GetDesc(Desc *out) override { *out = desc; }
     void releaseGl() override;
     ~StateObject() override { if (this->device) releaseGl(); }
-    Desc desc;
-    GLuint sampler = 0;  // samplers only
+    const Desc desc;
+    const Gl gl;
+    GLuint sampler = 0;  // samplers only: the GL sampler made from `gl`
 };
 using BlendState = StateObject<ID3D10BlendState, D3D10_BLEND_DESC>;
 using DepthStencilState = StateObject<ID3D10DepthStencilState, D3D10_DEPTH_STENCIL_DESC>;

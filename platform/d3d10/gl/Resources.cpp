@@ -92,11 +92,7 @@ HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOU
         if (bytes) std::memcpy(buffer->cpu.data(), bytes, desc->ByteWidth);
     } else {
         ZGL(objects, glCreateBuffers)(1, &buffer->name);
-        // Mutable storage, so a discarding map can hand GL the old contents to keep for pending
-        // draws instead of waiting for them.
-        GLenum hint = desc->Usage == D3D10_USAGE_DYNAMIC ? GL_STREAM_DRAW
-                      : desc->Usage == D3D10_USAGE_STAGING ? GL_STREAM_READ : GL_STATIC_DRAW;
-        ZGL(objects, glNamedBufferData)(buffer->name, desc->ByteWidth, bytes, hint);
+        ZGL(objects, glNamedBufferData)(buffer->name, desc->ByteWidth, bytes, decodeBufferUsage(desc->Usage));
     }
     *out = buffer;
     return S_OK;
@@ -121,15 +117,7 @@ HRESULT Buffer::Map(D3D10_MAP type, UINT, void **data) {
     if (!name) {
         *data = cpu.data();
     } else {
-        GLbitfield access = 0;
-        switch (type) {
-            case D3D10_MAP_WRITE_DISCARD: access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT; break;
-            case D3D10_MAP_WRITE_NO_OVERWRITE: access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT; break;
-            case D3D10_MAP_READ: access = GL_MAP_READ_BIT; break;
-            case D3D10_MAP_WRITE: access = GL_MAP_WRITE_BIT; break;
-            default: access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT; break;
-        }
-        *data = ZGL(uploads, glMapNamedBufferRange)(name, 0, desc.ByteWidth, access);
+        *data = ZGL(uploads, glMapNamedBufferRange)(name, 0, desc.ByteWidth, decodeMapAccess(type));
         if (!*data) return E_OUTOFMEMORY;
     }
     mapped = true;

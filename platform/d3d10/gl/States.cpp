@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Device.h"
-#include "GlMapping.h"
 
 namespace zd::d3d10::gl {
 namespace {
@@ -160,28 +159,24 @@ HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC *desc, ID3D10Sampler
     HRESULT hr = findOrCreateState("CreateSamplerState", samplerStates_, *desc, out ? &state : nullptr);
     if (FAILED(hr) || !state) return hr;
     if (samplerStates_.size() != before) {
-        // A new object: make its GL sampler.
-        const D3D10_SAMPLER_DESC &d = state->desc;
-        const unsigned f = d.Filter;
-        const bool aniso = (f & 0x40) != 0, minLinear = f & 0x10, magLinear = f & 0x04, mipLinear = f & 0x01;
+        // A new object: make its GL sampler from the decoded parameters.
+        const GlSampler &g = state->gl;
         GLuint s = 0;
         ZGL(objects, glCreateSamplers)(1, &s);
-        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_MIN_FILTER,
-                                 minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                                           : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST));
-        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_S, glAddress(d.AddressU));
-        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_T, glAddress(d.AddressV));
-        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_R, glAddress(d.AddressW));
-        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
-        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MIN_LOD, d.MinLOD);
-        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MAX_LOD, d.MaxLOD);
-        ZGL(objects, glSamplerParameterfv)(s, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
-        if (aniso && anisotropy_)
-            ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(d.MaxAnisotropy ? d.MaxAnisotropy : 1));
-        if (f & 0x80) {
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_MIN_FILTER, g.minFilter);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_MAG_FILTER, g.magFilter);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_S, g.wrap[0]);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_T, g.wrap[1]);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_R, g.wrap[2]);
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_LOD_BIAS, g.lodBias);
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MIN_LOD, g.minLod);
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MAX_LOD, g.maxLod);
+        ZGL(objects, glSamplerParameterfv)(s, GL_TEXTURE_BORDER_COLOR, g.borderColour);
+        if (g.maxAnisotropy > 0.0f && anisotropy_)
+            ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MAX_ANISOTROPY, g.maxAnisotropy);
+        if (g.compareFunc) {
             ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_COMPARE_FUNC, glCompare(d.ComparisonFunc));
+            ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_COMPARE_FUNC, g.compareFunc);
         }
         state->sampler = s;
     }
