@@ -103,7 +103,7 @@ bool Device::initialise() {
     ZGL(binds, glBindProgramPipeline)(pipeline_);
     ZGL(objects, glCreateVertexArrays)(1, &emptyVertexArray_);
     ZGL(objects, glCreateFramebuffers)(2, scratchFbo_);
-    ZGL(objects, glCreateFramebuffers)(1, &presentFbo_);
+    ZGL(objects, glCreateFramebuffers)(1, &present.fbo);
     return true;
 }
 
@@ -119,8 +119,8 @@ Device::~Device() {
         }
         for (auto &entry : framebuffers_) ZGL(objects, glDeleteFramebuffers)(1, &entry.fbo);
         ZGL(objects, glDeleteFramebuffers)(2, scratchFbo_);
-        ZGL(objects, glDeleteFramebuffers)(1, &presentFbo_);
-        if (resolveTexture_) ZGL(objects, glDeleteTextures)(1, &resolveTexture_);
+        ZGL(objects, glDeleteFramebuffers)(1, &present.fbo);
+        if (present.resolveTexture) ZGL(objects, glDeleteTextures)(1, &present.resolveTexture);
         ZGL(objects, glDeleteVertexArrays)(1, &emptyVertexArray_);
         ZGL(objects, glDeleteProgramPipelines)(1, &pipeline_);
     }
@@ -131,7 +131,7 @@ Device::~Device() {
 void Device::forgetTexture(GLuint name) {
     for (auto &t : gl.textures)
         if (t == name) t = 0;
-    if (presentSource_ == name) presentSource_ = 0;
+    if (present.source == name) present.source = 0;
 }
 
 void Device::forgetSampler(GLuint name) {

@@ -49,8 +49,15 @@ public:
     // A framebuffer with exactly this attachment, for clears, copies and resolves.
     GLuint scratchFramebuffer(int which, const Attachment &attachment, bool depth);
 
-    // Present: the back buffer's colour, flipped onto the window surface's default framebuffer.
-    void presentTexture(TextureData &backBuffer, SDL_Window *window);
+    // What the swap chains present with (SwapChain.cpp), made and deleted with the context: the
+    // framebuffer the back buffer is read through and the texture attached to it, and the
+    // resolve target of a multisampled back buffer.
+    struct PresentTargets {
+        GLuint fbo = 0;
+        GLuint source = 0;
+        GLuint resolveTexture = 0;
+        UINT resolveWidth = 0, resolveHeight = 0;
+    } present;
 
     // Texture creation shared by the three dimensions (Resources.cpp); `call` names the Create*
     // call in refusals.
@@ -127,10 +134,6 @@ private:
     std::vector<FramebufferEntry> framebuffers_;
     size_t lastFramebuffer_ = SIZE_MAX;
     uint64_t emptyArrayIndexBuffer_ = 0;
-    GLuint presentFbo_ = 0;
-    GLuint presentSource_ = 0;
-    GLuint resolveTexture_ = 0;
-    UINT resolveWidth_ = 0, resolveHeight_ = 0;
 
     // Live state objects, so equal descriptions share one object.
     std::vector<BlendState *> blendStates_;

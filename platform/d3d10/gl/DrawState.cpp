@@ -1,8 +1,6 @@
 // Draw-time application of the bound Direct3D state to GL, through the cache of last-set values,
 // and the draws and clears that use it. Each apply step goes through update(), which compares
 // before it calls; the state objects hand it GL values decoded when they were made.
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -338,50 +336,6 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
         const GLint value = stencil;
         ZGL(copies, glClearNamedFramebufferiv)(fbo, GL_STENCIL, 0, &value);
     }
-}
-
-// ---- Present ----
-
-void Device::presentTexture(TextureData &back, SDL_Window *window) {
-    if (!window || !context.makeCurrent(window)) {
-        ZGL(submits, glFlush)();  // nothing to show; keep the queue moving
-        return;
-    }
-    GLuint source = back.name;
-    if (back.samples > 1) {
-        if (!resolveTexture_ || resolveWidth_ != back.width || resolveHeight_ != back.height) {
-            if (resolveTexture_) {
-                ZGL(objects, glDeleteTextures)(1, &resolveTexture_);
-                forgetTexture(resolveTexture_);
-            }
-            ZGL(objects, glCreateTextures)(GL_TEXTURE_2D, 1, &resolveTexture_);
-            ZGL(objects, glTextureStorage2D)(resolveTexture_, 1, back.format->internalFormat, back.width, back.height);
-            resolveWidth_ = back.width, resolveHeight_ = back.height;
-        }
-        Attachment from{back.name, false, 0, -1, back.width, back.height, back.format, &back};
-        Attachment to{resolveTexture_, false, 0, -1, back.width, back.height, back.format, nullptr};
-        setScissorTest(false);
-        ZGL(copies, glBlitNamedFramebuffer)(scratchFramebuffer(0, from, false), scratchFramebuffer(1, to, false), 0, 0,
-                                    back.width, back.height, 0, 0, back.width, back.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = resolveTexture_;
-    }
-    if (presentSource_ != source) {
-        presentSource_ = source;
-        ZGL(binds, glNamedFramebufferTexture)(presentFbo_, GL_COLOR_ATTACHMENT0, source, 0);
-    }
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    setScissorTest(false);
-    // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
-    const GLenum filter = (w == GLint(back.width) && h == GLint(back.height)) ? GL_NEAREST : GL_LINEAR;
-    // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does. With
-    // sRGB writes on (they are, for sRGB targets) and a window surface that is sRGB-capable (GLX
-    // visuals on X servers are), the blit would encode once more and wash the picture out.
-    ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
-    ZGL(copies, glBlitNamedFramebuffer)(presentFbo_, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
-    ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
-    ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
-    context.swap();
 }
 
 }  // namespace zd::d3d10::gl

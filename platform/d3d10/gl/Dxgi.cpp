@@ -1,5 +1,5 @@
-// DXGI over SDL: one adapter with one output (SDL display 0), its display modes, and the swap
-// chain, whose back buffer is an ordinary off-screen texture flipped onto the window at Present.
+// DXGI over SDL: the factory, one adapter with one output (SDL display 0) and its display modes.
+// The swap chains the factory makes are SwapChain.cpp's.
 #include <SDL.h>
 
 #include <dxgi.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Device.h"
+#include "Dxgi.h"
 
 namespace zd::d3d10::gl {
 namespace {
@@ -105,107 +106,6 @@ public:
     }
 };
 
-class SwapChain final : public zd::RefCounted<IDXGISwapChain> {
-public:
-    SwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window)
-        : desc_(desc), window_(window) {
-        device_.share(device);
-    }
-
-    HRESULT createBackBuffer() {
-        if (desc_.BufferDesc.Width == 0 || desc_.BufferDesc.Height == 0) {
-            int w = 64, h = 64;
-            if (window_) SDL_GetWindowSize(window_, &w, &h);
-            if (desc_.BufferDesc.Width == 0) desc_.BufferDesc.Width = UINT(std::max(w, 1));
-            if (desc_.BufferDesc.Height == 0) desc_.BufferDesc.Height = UINT(std::max(h, 1));
-        }
-        D3D10_TEXTURE2D_DESC t{};
-        t.Width = desc_.BufferDesc.Width, t.Height = desc_.BufferDesc.Height;
-        t.MipLevels = 1, t.ArraySize = 1, t.Format = desc_.BufferDesc.Format;
-        t.SampleDesc = desc_.SampleDesc;
-        t.Usage = D3D10_USAGE_DEFAULT;
-        t.BindFlags = D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE;
-        ID3D10Texture2D *texture = nullptr;
-        HRESULT hr = device_->CreateTexture2D(&t, nullptr, &texture);
-        --glStats().d3dCalls;  // made for the swap chain, not by the system
-        if (FAILED(hr)) return DXGI_ERROR_INVALID_CALL;
-        back_ = zd::ComPtr<Texture2D>::adopt(static_cast<Texture2D *>(texture));
-        return S_OK;
-    }
-
-    HRESULT Present(UINT, UINT flags) override {
-        countD3dCall();
-        if (flags & DXGI_PRESENT_TEST) return S_OK;
-        if (back_) device_->presentTexture(back_->data, window_);
-        return S_OK;
-    }
-
-    HRESULT GetBuffer(UINT index, ID3D10Texture2D **out) override {
-        countD3dCall();
-        if (!out) return E_INVALIDARG;
-        *out = nullptr;
-        if (index != 0 || !back_) return DXGI_ERROR_INVALID_CALL;
-        back_->AddRef();
-        *out = back_.get();
-        return S_OK;
-    }
-
-    HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput *) override {
-        countD3dCall();
-        if (window_ && SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
-            return DXGI_ERROR_UNSUPPORTED;
-        fullscreen_ = fullscreen ? TRUE : FALSE;
-        desc_.Windowed = !fullscreen_;
-        return S_OK;
-    }
-
-    HRESULT GetFullscreenState(BOOL *fullscreen, IDXGIOutput **target) override {
-        countD3dCall();
-        if (fullscreen) *fullscreen = fullscreen_;
-        if (target) *target = fullscreen_ ? new Output() : nullptr;
-        return S_OK;
-    }
-
-    HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC *d) override {
-        countD3dCall();
-        if (!d) return E_INVALIDARG;
-        *d = desc_;
-        return S_OK;
-    }
-
-    HRESULT ResizeBuffers(UINT buffers, UINT width, UINT height, DXGI_FORMAT format, UINT flags) override {
-        countD3dCall();
-        // Every reference to the old buffer (its views included) must be gone first.
-        if (back_ && back_->refCount() > 1) return DXGI_ERROR_INVALID_CALL;
-        DXGI_SWAP_CHAIN_DESC old = desc_;
-        if (buffers) desc_.BufferCount = buffers;
-        desc_.BufferDesc.Width = width, desc_.BufferDesc.Height = height;
-        if (format != DXGI_FORMAT_UNKNOWN) desc_.BufferDesc.Format = format;
-        desc_.Flags = flags;
-        zd::ComPtr<Texture2D> previous = std::move(back_);
-        HRESULT hr = createBackBuffer();
-        if (FAILED(hr)) {
-            desc_ = old;
-            back_ = std::move(previous);
-            return hr;
-        }
-        return S_OK;
-    }
-
-private:
-    ~SwapChain() override {
-        if (fullscreen_ && window_) SDL_SetWindowFullscreen(window_, 0);
-        // The window may be destroyed next: leave the context on the device's own surface.
-        if (window_ && device_->context.currentWindow() == window_) device_->context.makeCurrent(nullptr);
-    }
-
-    zd::ComPtr<Device> device_;  // outlives the back buffer, which is released first
-    DXGI_SWAP_CHAIN_DESC desc_;
-    SDL_Window *window_;
-    zd::ComPtr<Texture2D> back_;
-    BOOL fullscreen_ = FALSE;
-};
-
 class Factory final : public zd::RefCounted<IDXGIFactory> {
 public:
     Factory() {
@@ -247,12 +147,7 @@ public:
                          SDL_GetError());
             window = nullptr;
         }
-        auto chain = zd::ComPtr<SwapChain>::adopt(new SwapChain(device, *desc, window));
-        HRESULT hr = chain->createBackBuffer();
-        if (FAILED(hr)) return hr;
-        if (!desc->Windowed) chain->SetFullscreenState(TRUE, nullptr), --glStats().d3dCalls;
-        *out = chain.detach();
-        return S_OK;
+        return createSwapChain(device, *desc, window, out);
     }
 
 private:
@@ -261,6 +156,9 @@ private:
 };
 
 }  // namespace
+
+IDXGIOutput *newOutput() { return new Output(); }
+
 }  // namespace zd::d3d10::gl
 
 HRESULT CreateDXGIFactory(IDXGIFactory **factory) {
