@@ -1,8 +1,11 @@
 // compileHlsl: profile check, HLSL to SPIR-V, SPIR-V to the device's GLSL and reflection. glslang's
 // HLSL front end crashes on some malformed sources (a pixel shader compiled with a vertex profile
 // is enough), so the work runs in a forked child and only its serialised result comes back: a
-// crash or a hang there becomes an error text here, never the end of the program.
+// crash or a hang there becomes an error text here, never the end of the program (Quirks.h:
+// kHlslFrontEndCrashesOnSomeSources).
 #include "HlslCompiler.h"
+
+#include "Quirks.h"
 
 #include <cerrno>
 #include <chrono>
@@ -96,6 +99,7 @@ bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::st
 }
 
 bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &errors) {
+    if (!quirks::kHlslFrontEndCrashesOnSomeSources) return compileHlslInProcess(source, out, errors);
     errors.clear();
     const std::string where = messagePrefix(source.fileName);
     warmUpCompiler();

@@ -1,6 +1,8 @@
 // Direct3D values to GL's (see Decode.h).
 #include "Decode.h"
 
+#include "Quirks.h"
+
 namespace zd::d3d10::gl {
 
 GLenum decodeBlendFactor(D3D10_BLEND b) {
@@ -123,8 +125,13 @@ GLenum decodeIndexFormat(DXGI_FORMAT format) {
     }
 }
 
-// With the upper-left clip origin GL decides facing as seen on screen (Quirks.h).
-GLenum decodeFrontFace(BOOL frontCounterClockwise) { return frontCounterClockwise ? GL_CCW : GL_CW; }
+// With the upper-left clip origin GL decides facing as the window shows it, as Direct3D does
+// (Quirks.h: kUpperLeftOriginFacesAsSeen).
+GLenum decodeFrontFace(BOOL frontCounterClockwise) {
+    const bool ccw = frontCounterClockwise != FALSE;
+    if (quirks::kUpperLeftOriginFacesAsSeen) return ccw ? GL_CCW : GL_CW;
+    return ccw ? GL_CW : GL_CCW;  // facing decided before the origin's flip
+}
 
 GLbitfield decodeMapAccess(D3D10_MAP type) {
     switch (type) {

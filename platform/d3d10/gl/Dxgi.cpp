@@ -12,6 +12,7 @@
 
 #include "Device.h"
 #include "Dxgi.h"
+#include "Quirks.h"
 
 namespace zd::d3d10::gl {
 namespace {
@@ -51,14 +52,17 @@ public:
         std::vector<DXGI_MODE_DESC> list;
         if (video_.ok() && (format == DXGI_FORMAT_R8G8B8A8_UNORM || format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB ||
                             format == DXGI_FORMAT_B8G8R8A8_UNORM)) {
-            // Drivers without a usable mode list (the offscreen one) still have the desktop's mode.
+            // A driver without a mode list still has the desktop's mode, and SDL lists a size once
+            // per pixel format where DXGI lists each size and rate once (Quirks.h:
+            // kOffscreenDriverListsNoModes).
             std::vector<SDL_DisplayMode> sdlModes;
             for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
                 SDL_DisplayMode m;
                 if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0) sdlModes.push_back(m);
             }
             SDL_DisplayMode desktop;
-            if (sdlModes.empty() && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+            if (quirks::kOffscreenDriverListsNoModes && sdlModes.empty() && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
+                desktop.w > 0 && desktop.h > 0)
                 sdlModes.push_back(desktop);
             for (const SDL_DisplayMode &m : sdlModes) {
                 DXGI_MODE_DESC d{};
@@ -67,7 +71,6 @@ public:
                 d.Format = format;
                 d.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_PROGRESSIVE;
                 d.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
-                // SDL lists a size once per pixel format; DXGI lists each size and rate once.
                 bool seen = std::any_of(list.begin(), list.end(), [&](const DXGI_MODE_DESC &o) {
                     return o.Width == d.Width && o.Height == d.Height && o.RefreshRate.Numerator == d.RefreshRate.Numerator;
                 });
@@ -113,7 +116,7 @@ public:
         // Windows made after this (by the window layer) take the pixel format our contexts use.
         Context::requestAttributes();
         // The window layer's first OpenGL window would start the driver; start it here, where
-        // it can be given every processor (see Context::loadDriver).
+        // it can be given every processor (Quirks.h: kDriverSizesWorkersFromFirstCaller).
         driverLoaded_ = Context::loadDriver();
     }
     ~Factory() override {
@@ -142,7 +145,8 @@ public:
         SDL_Window *window = zdWindowSurface(desc->OutputWindow);
         if (window && !device->context.makeCurrent(window)) {
             // A window without OpenGL (or of another pixel format) cannot show our context: the
-            // device keeps rendering off-screen and Present shows nothing, rather than failing.
+            // device keeps rendering off-screen and Present shows nothing, rather than failing
+            // (Quirks.h: kContextNeedsTheWindowsPixelFormat).
             std::fprintf(stderr, "d3d10: the window cannot show this device's GL context (%s); rendering off-screen\n",
                          SDL_GetError());
             window = nullptr;

@@ -31,6 +31,7 @@ HRESULT makeProgram(const char *call, const void *code, SIZE_T size, ShaderStage
     if (p.shader.stage != stage)
         return refuse(call, "the code is a %s stage's", kStageNames[static_cast<int>(p.shader.stage)]);
     if (!slotsInRange(p.shader)) return refuse(call, "the code names a slot, unit or location out of range");
+    // The compiler's GLSL, not its SPIR-V (Quirks.h: kGlSpirvRendersZeros).
     static const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
     const char *source = p.shader.glsl.c_str();
     p.name = ZGL(objects, glCreateShaderProgramv)(types[static_cast<int>(stage)], 1, &source);

@@ -7,6 +7,7 @@
 
 #include "Device.h"
 #include "Dxgi.h"
+#include "Quirks.h"
 
 namespace zd::d3d10::gl {
 namespace {
@@ -155,13 +156,13 @@ void SwapChain::present() {
     d.setScissorTest(false);
     // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
     const GLenum filter = (w == GLint(back.width) && h == GLint(back.height)) ? GL_NEAREST : GL_LINEAR;
-    // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does. With
-    // sRGB writes on (they are, for sRGB targets) and a window surface that is sRGB-capable (GLX
-    // visuals on X servers are), the blit would encode once more and wash the picture out.
-    ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
+    // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does, even
+    // on a window surface that would encode them (Quirks.h: kSrgbWindowSurfacesEncodeBlits).
+    const bool noEncode = quirks::kSrgbWindowSurfacesEncodeBlits;
+    if (noEncode) ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
     ZGL(copies, glBlitNamedFramebuffer)(d.present.fbo, 0, 0, 0, back.width, back.height, 0, h, w, 0,
                                         GL_COLOR_BUFFER_BIT, filter);
-    ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    if (noEncode) ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
     ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
     d.context.swap();
 }
