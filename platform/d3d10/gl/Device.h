@@ -15,7 +15,7 @@
 namespace zd::d3d10::gl {
 
 // Why a call was refused, as Direct3D's debug layer would say: one line on stderr naming the call
-// and the rule that failed ("d3d10: CreateTexture2D: MipLevels 12 is more than ..."). refuse
+// and the rule that failed ("d3d10: CreateTexture2D: IMMUTABLE usage needs initial data"). refuse
 // returns E_INVALIDARG, refuseWith the result it is given.
 HRESULT refuse(const char *call, const char *format, ...) __attribute__((format(printf, 2, 3)));
 HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...)
