@@ -6,6 +6,8 @@
 
 #include <sched.h>
 
+#include "StartupProcessors.h"
+
 #include <cstdio>
 
 #include "Quirks.h"
@@ -13,17 +15,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-// The processors the process may run on, as they were when the program was loaded: before the
-// application binds its main thread to one of them.
-struct StartupProcessors {
-    cpu_set_t set;
-    bool known;
-    StartupProcessors() {
-        CPU_ZERO(&set);
-        known = sched_getaffinity(0, sizeof set, &set) == 0;
-    }
-};
-const StartupProcessors startupProcessors;
 
 // The driver and its contexts start with the processors the process started with, and the thread
 // gets its own binding back afterwards (Quirks.h: kDriverSizesWorkersFromFirstCaller).
