@@ -3,6 +3,7 @@
 // buffer it creates. Only calls that change what the device holds are issued.
 #pragma once
 
+#include <d3d10_1.h>
 #include <d3d10shader.h>
 
 #include "renderer/Renderer.h"
