@@ -31,7 +31,7 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     backBufferFormat = DXGI_FORMAT_R8G8B8A8_UNORM;
 
     Released<IDXGIFactory> factory;
-    if (FAILED(CreateDXGIFactory(&factory.p)) || !factory.p) {
+    if (FAILED(CreateDXGIFactory(IID_PPV_ARGS(&factory.p))) || !factory.p) {
         showError("Couldn't create DXGIFactory");
         return false;
     }

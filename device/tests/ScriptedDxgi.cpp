@@ -24,6 +24,7 @@ template <class Interface>
 class Counted : public Interface {
 public:
     Counted() { ++live; }
+    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<Interface>(this, riid, ppv); }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         ULONG left = --refs_;
@@ -92,11 +93,10 @@ public:
         log("Present(" + std::to_string(sync) + "," + std::to_string(flags) + ")");
         return S_OK;
     }
-    HRESULT GetBuffer(UINT index, ID3D10Texture2D **out) override {
+    HRESULT GetBuffer(UINT index, REFIID riid, void **out) override {
         log("GetBuffer(" + std::to_string(index) + ")");
-        *out = buffer_;
-        if (buffer_) buffer_->AddRef();
-        return buffer_ ? S_OK : E_FAIL;
+        *out = nullptr;
+        return buffer_ ? buffer_->QueryInterface(riid, out) : E_FAIL;
     }
     HRESULT SetFullscreenState(BOOL on, IDXGIOutput *) override {
         log(std::string("SetFullscreenState(") + (on ? "TRUE" : "FALSE") + ")");
@@ -216,11 +216,13 @@ DXGI_MODE_DESC mode(UINT w, UINT h, UINT numerator, UINT denominator) {
 
 }  // namespace scripted_dxgi
 
-HRESULT CreateDXGIFactory(IDXGIFactory **factory) {
+HRESULT CreateDXGIFactory(REFIID riid, void **factory) {
     *factory = nullptr;
     if (scripted_dxgi::theScript.failFactory) return E_FAIL;
-    *factory = new scripted_dxgi::Factory();
-    return S_OK;
+    IDXGIFactory *made = new scripted_dxgi::Factory();
+    HRESULT hr = made->QueryInterface(riid, factory);
+    made->Release();
+    return hr;
 }
 
 HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE type, HMODULE software, UINT flags,

@@ -12,6 +12,7 @@ namespace {
 class HeapBlob final : public ID3D10Blob {
 public:
     explicit HeapBlob(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
+    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<ID3D10Blob>(this, riid, ppv); }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override {
         ULONG left = --refs;

@@ -65,6 +65,9 @@ public:
     explicit Reflection(CompiledShader parsed) : shader(std::move(parsed)) {
         for (const ReflectedConstantBuffer &cb : shader.constantBuffers) buffers.emplace_back(&cb);
     }
+    HRESULT QueryInterface(REFIID riid, void **ppv) override {
+        return zdQueryInterface<ID3D10ShaderReflection>(this, riid, ppv);
+    }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override {
         ULONG left = --refs;

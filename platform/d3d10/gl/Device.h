@@ -18,6 +18,7 @@ class Device final : public ID3D10Device1 {
 public:
     static HRESULT create(ID3D10Device1 **out);
 
+    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<ID3D10Device1>(this, riid, ppv); }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override;
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)

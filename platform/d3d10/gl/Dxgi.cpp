@@ -20,6 +20,7 @@ void count() { ++glStats().d3dCalls; }
 template <class Interface>
 class Counted : public Interface {
 public:
+    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<Interface>(this, riid, ppv); }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         ULONG left = --refs_;
@@ -159,14 +160,13 @@ public:
         return S_OK;
     }
 
-    HRESULT GetBuffer(UINT index, ID3D10Texture2D **out) override {
+    // The one buffer, as whichever of its interfaces riid names.
+    HRESULT GetBuffer(UINT index, REFIID riid, void **out) override {
         count();
         if (!out) return E_INVALIDARG;
         *out = nullptr;
         if (index != 0 || !back_) return DXGI_ERROR_INVALID_CALL;
-        back_->AddRef();
-        *out = back_;
-        return S_OK;
+        return back_->QueryInterface(riid, out);
     }
 
     HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput *) override {
@@ -289,8 +289,11 @@ private:
 }  // namespace
 }  // namespace zd::d3d10::gl
 
-HRESULT CreateDXGIFactory(IDXGIFactory **factory) {
+HRESULT CreateDXGIFactory(REFIID riid, void **factory) {
     if (!factory) return E_INVALIDARG;
-    *factory = new zd::d3d10::gl::Factory();
-    return S_OK;
+    *factory = nullptr;
+    IDXGIFactory *made = new zd::d3d10::gl::Factory();
+    HRESULT hr = made->QueryInterface(riid, factory);
+    made->Release();
+    return hr;
 }

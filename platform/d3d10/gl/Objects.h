@@ -37,6 +37,7 @@ template <class Interface>
 class Object : public Interface, public Child {
 public:
     explicit Object(Device *owner) { attachChild(owner, this); }
+    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<Interface>(this, riid, ppv); }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         ULONG left = --refs_;

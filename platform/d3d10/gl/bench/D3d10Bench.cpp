@@ -142,7 +142,7 @@ void setup(Scene &s, HWND hwnd) {
     check(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                              D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &s.device), "D3D10CreateDevice1");
     IDXGIFactory *factory = nullptr;
-    check(CreateDXGIFactory(&factory), "CreateDXGIFactory");
+    check(CreateDXGIFactory(IID_PPV_ARGS(&factory)), "CreateDXGIFactory");
     DXGI_SWAP_CHAIN_DESC sd{};
     sd.BufferDesc = {s.width, s.height, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
                      DXGI_MODE_SCALING_UNSPECIFIED};
@@ -154,7 +154,7 @@ void setup(Scene &s, HWND hwnd) {
     check(factory->CreateSwapChain(s.device, &sd, &s.swap), "CreateSwapChain");
     release(factory);
     ID3D10Texture2D *back = nullptr;
-    check(s.swap->GetBuffer(0, &back), "GetBuffer");
+    check(s.swap->GetBuffer(0, IID_PPV_ARGS(&back)), "GetBuffer");
     check(s.device->CreateRenderTargetView(back, nullptr, &s.backView), "back buffer view");
     release(back);
 

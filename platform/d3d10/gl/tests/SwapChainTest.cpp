@@ -19,7 +19,7 @@ class SwapChainTest : public GlDeviceTest {
 protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        ASSERT_EQ(CreateDXGIFactory(&factory), S_OK);
+        ASSERT_EQ(CreateDXGIFactory(IID_PPV_ARGS(&factory)), S_OK);
     }
     void TearDown() override {
         testWindowSurface = nullptr;
@@ -65,7 +65,7 @@ protected:
             Com<IDXGISwapChain> swap(chain(32, 16));
             ASSERT_NE(swap.p, nullptr);
             Com<ID3D10Texture2D> back;
-            ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+            ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(&back)), S_OK);
             Com<ID3D10RenderTargetView> rtv;
             ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
             draw(rtv.p);
@@ -123,7 +123,7 @@ TEST_F(SwapChainTest, BackBufferReadsBackTopRowFirstAndResizes) {
     Com<IDXGISwapChain> swap(chain(64, 32));
     ASSERT_NE(swap.p, nullptr);
     Com<ID3D10Texture2D> back;
-    ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(&back)), S_OK);
     {
         Com<ID3D10RenderTargetView> rtv;
         ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
@@ -140,7 +140,7 @@ TEST_F(SwapChainTest, BackBufferReadsBackTopRowFirstAndResizes) {
     back.~Com();
     back.p = nullptr;
     ASSERT_EQ(swap->ResizeBuffers(1, 128, 96, DXGI_FORMAT_R8G8B8A8_UNORM, 0), S_OK);
-    ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(&back)), S_OK);
     D3D10_TEXTURE2D_DESC d;
     back->GetDesc(&d);
     EXPECT_EQ(d.Width, 128u);
@@ -193,7 +193,7 @@ TEST_F(SwapChainTest, WindowWithoutOpenGlFallsBackToOffScreenRendering) {
         Com<IDXGISwapChain> swap(chain(16, 16));
         ASSERT_NE(swap.p, nullptr);
         Com<ID3D10Texture2D> back;
-        ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+        ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(&back)), S_OK);
         Com<ID3D10RenderTargetView> rtv;
         ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
         drawHalves(rtv, 16, 16);
@@ -216,6 +216,52 @@ TEST_F(GlDeviceTest, ObjectsOutlivingTheirDeviceReleaseSafely) {
     EXPECT_EQ(resource, tex);
     resource->Release();
     tex->Release();
+}
+
+// The calls that take (REFIID, void **) hand out an object only as an interface it is, with a
+// reference of its own; any other id gives E_NOINTERFACE and a null pointer.
+TEST_F(SwapChainTest, InterfacesAreHandedOutByIdOnlyForWhatTheObjectIs) {
+    Com<IDXGISwapChain> swap(chain(16, 16));
+    ASSERT_NE(swap.p, nullptr);
+    Com<ID3D10Texture2D> back;
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(&back)), S_OK);
+    struct Case {
+        const char *name;
+        const IID &id;
+        HRESULT result;
+    } cases[] = {
+        {"ID3D10Texture2D", IID_ID3D10Texture2D, S_OK},   {"ID3D10Resource", IID_ID3D10Resource, S_OK},
+        {"ID3D10DeviceChild", IID_ID3D10DeviceChild, S_OK}, {"IUnknown", IID_IUnknown, S_OK},
+        {"ID3D10Buffer", IID_ID3D10Buffer, E_NOINTERFACE}, {"ID3D10Texture3D", IID_ID3D10Texture3D, E_NOINTERFACE},
+        {"IDXGIFactory", IID_IDXGIFactory, E_NOINTERFACE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        void *p = reinterpret_cast<void *>(uintptr_t(1));
+        ASSERT_EQ(swap->GetBuffer(0, c.id, &p), c.result);
+        if (c.result != S_OK) {
+            EXPECT_EQ(p, nullptr);
+            continue;
+        }
+        // The same object, one more reference.
+        EXPECT_EQ(static_cast<IUnknown *>(p), static_cast<IUnknown *>(back.p));
+        static_cast<IUnknown *>(p)->Release();
+    }
+    void *none = reinterpret_cast<void *>(uintptr_t(1));
+    EXPECT_EQ(swap->GetBuffer(1, IID_ID3D10Texture2D, &none), DXGI_ERROR_INVALID_CALL);
+    EXPECT_EQ(none, nullptr);
+
+    void *factoryAsDevice = reinterpret_cast<void *>(uintptr_t(1));
+    EXPECT_EQ(CreateDXGIFactory(IID_ID3D10Device1, &factoryAsDevice), E_NOINTERFACE);
+    EXPECT_EQ(factoryAsDevice, nullptr);
+    Com<IDXGIObject> object;
+    EXPECT_EQ(CreateDXGIFactory(IID_PPV_ARGS(&object)), S_OK);
+    EXPECT_NE(object.p, nullptr);
+
+    Com<ID3D10Device> base;
+    EXPECT_EQ(device->QueryInterface(IID_PPV_ARGS(&base)), S_OK);
+    EXPECT_EQ(static_cast<ID3D10Device *>(device), base.p);
+    EXPECT_EQ(device->QueryInterface(IID_ID3D10Device, nullptr), E_POINTER);
 }
 
 }  // namespace zd::d3d10::test

@@ -35,6 +35,7 @@ template <typename Interface>
 class Recorded : public Interface {
 public:
     Recorded(RecordingDevice *owner, const char *kind) : device(owner) { device->born(this, kind); }
+    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<Interface>(this, riid, ppv); }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override {
         ULONG left = --refs;
