@@ -73,6 +73,8 @@ add_executable(zandoria WIN32 ${PROJECT_SOURCE_DIR}/demo/program/AppObject.cpp $
 zandoria_warnings(zandoria)
 target_link_libraries(zandoria PRIVATE zd_demo zd_device zd_framework zd_renderer zd_gui zd_image zd_math)
 set_target_properties(zandoria PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZANDORIA_RUN_DIR}/Zandoria)
+# WinMain lives in zd_framework; the C runtime that calls it is linked after every library.
+target_link_options(zandoria PRIVATE -Wl,--undefined=WinMain)
 add_dependencies(zandoria zd_demo_data)
 
 # The tools: imagetool comes from image/; bc4compress runs the pass on a device of its own.

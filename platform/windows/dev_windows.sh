@@ -66,6 +66,17 @@ build_gtest() {
   cp "$work"/lib/libgtest.a "$work"/lib/libgtest_main.a "$deps/lib/"
 }
 
+# The interface font, made as the Linux build makes it: fontgen is a tool of the build machine,
+# so it is compiled here with the machine's own compiler, outside the cross build.
+build_font() {
+  local fonts=$build/run/Textures/Fonts
+  [ -f "$fonts/Future.dds" ] && [ "$fonts/Future.dds" -nt "$root/tools/fontgen/GlyphAtlas.cpp" ] && return 0
+  mkdir -p "$build/host" "$fonts"
+  c++ -std=c++20 -O2 "$root"/tools/fontgen/main.cpp "$root"/tools/fontgen/GlyphAtlas.cpp \
+      "$root"/tools/fontgen/FontFiles.cpp $(pkg-config --cflags --libs freetype2) -o "$build/host/fontgen"
+  "$build/host/fontgen" /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$fonts/Future.font" "$fonts/Future.dds"
+}
+
 build_system() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZD_WINDOWS_DEPS="$deps" >/dev/null
   cmake --build "$build" --parallel "$jobs"
@@ -127,6 +138,7 @@ install_packages
 build_libjpeg
 build_gtest
 build_system
+build_font
 # The programs: zandoria.exe, the tools and the test programs.
 built=$(find "$build/run" "$build/bin" "$build/tests" -name '*.exe' 2>/dev/null | wc -l)
 mkdir -p "$build/wine"
