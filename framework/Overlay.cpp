@@ -41,6 +41,8 @@ void BaseApp::runFrame() {
     beginFrame();
     renderFrame();
     drawOverlay();
+    // What the screen is about to show: after the present the back buffer may hold anything.
+    saveRequestedScreenshots();
     endFrame();
 
     if (benchmarkFile) {
@@ -101,6 +103,12 @@ void toggleBenchmark(BaseApp &app) {
     // An existing file is replaced. One that cannot be opened leaves benchmarking off, silently.
     app.benchmarkFile = std::fopen("Benchmark.xls", "w");
     if (app.benchmarkFile) std::fputs("Frames/s\n", app.benchmarkFile);
+}
+
+void BaseApp::saveRequestedScreenshots() {
+    for (; screenshotsRequested > 0; screenshotsRequested--) {
+        if (!saveScreenshot()) showError("Couldn't save screenshot");
+    }
 }
 
 bool BaseApp::saveScreenshot() {

@@ -9,21 +9,27 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 BaseApp *app = nullptr;
 
 namespace {
 
+// Every frame is one colour, so a screenshot shows whether it caught the frame.
 class SmokeApp : public D3D10App {
 public:
     const char *getTitle() const override { return "Smoke"; }
-    void renderFrame() override {}
+    void renderFrame() override {
+        const FLOAT teal[4] = {0.0f, 0.5f, 0.75f, 1.0f};
+        device->ClearRenderTargetView(backBufferView, teal);
+    }
 };
 
 // The program's start-up as far as a device cycle needs it: the folder the data paths are relative
@@ -123,6 +129,33 @@ TEST_F(Device, BlocksWrittenAsR32G32UintCopyIntoBc4BitForBit) {
     EXPECT_EQ(std::memcmp(back.data(), words.data(), back.size()), 0);
     bc4->Release();
     blocks->Release();
+}
+
+// After a discarding Present the platform leaves the back buffer undefined (Wine's reads black),
+// so F9's screenshot is taken from the frame before it is presented: it holds what was drawn.
+TEST_F(Device, TheScreenshotKeySavesTheFrameThatIsShown) {
+    char desktop[MAX_PATH + 20];
+    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
+    const std::string file = std::string(desktop) + "/Screenshot00.dds";
+    std::remove(file.c_str());
+    // No frame counter: Wine's CreateInputLayout refuses the input signature blob of its own
+    // D3D10GetInputSignatureBlob, so the overlay's text cannot be drawn there (see README).
+    smoke->showFPS = false;
+
+    smoke->runFrame();  // a frame presented before the key, as the program's first ones are
+    EXPECT_TRUE(smoke->onKey(UINT(smoke->keyScreenshot), true));
+    smoke->runFrame();
+
+    Image shot;
+    ASSERT_TRUE(shot.loadImage(file.c_str())) << file;
+    std::remove(file.c_str());
+    ASSERT_EQ(shot.format, FORMAT_RGB8);
+    ASSERT_EQ(shot.width, smoke->width);
+    ASSERT_EQ(shot.height, smoke->height);
+    const uint8_t *px = shot.pixels + (size_t(shot.height - 1) * shot.width + shot.width - 1) * 3;
+    EXPECT_EQ(px[0], 0);
+    EXPECT_NEAR(px[1], 128, 1);
+    EXPECT_NEAR(px[2], 191, 1);
 }
 
 }  // namespace
