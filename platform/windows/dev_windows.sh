@@ -13,7 +13,7 @@ jobs=$(nproc)
 
 install_packages() {
   local missing=()
-  for p in $(grep -h -v -E '^\s*(#|$)' "$root/packages.txt" "$root/platform/windows/packages.txt"); do
+  for p in $(grep -v -E '^\s*(#|$)' "$root/platform/windows/packages.txt"); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -30,10 +30,14 @@ build_libjpeg() {
   [ -f "$deps/lib/libjpeg.a" ] && return 0
   local work=$build/src/libjpeg apt=$build/src/apt
   rm -rf "$work" && mkdir -p "$work" "$apt/lists/partial" "$apt/cache/archives/partial"
-  local suites
-  suites=$(sed -n 's/^Suites: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+  # The release this machine runs, from the mirror its own apt uses.
+  local suite mirror
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
+  [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\(http[^ ]*\) .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
   cat >"$apt/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian ${suites%% *} main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main
 EOF
   local opts=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
               -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o Debug::NoLocking=1
@@ -119,7 +123,7 @@ run_tests() {
     [ -n "$name" ] || continue
     local exe=$build/tests/$name.exe out=$results/$name.out
     local status=0
-    (cd "$build/tests" && timeout 600 wine "$exe" >"$out" 2>"$results/$name.err" </dev/null) || status=$?
+    (cd "$build/tests" && timeout 300 wine "$exe" >"$out" 2>"$results/$name.err" </dev/null) || status=$?
     local ok bad
     ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)
     bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)
@@ -139,6 +143,12 @@ build_libjpeg
 build_gtest
 build_system
 build_font
+# The program carries the icon its window class names (resource 101).
+resources=$(x86_64-w64-mingw32-windres -i "$build/run/Zandoria/zandoria.exe" -O rc)
+if ! grep -q '^101 14 ' <<<"$resources"; then
+  echo "windows: zandoria.exe has no icon resource 101" >&2
+  exit 1
+fi
 # The programs: zandoria.exe, the tools and the test programs.
 built=$(find "$build/run" "$build/bin" "$build/tests" -name '*.exe' 2>/dev/null | wc -l)
 mkdir -p "$build/wine"
@@ -148,5 +158,6 @@ start_xvfb
 wine_env
 run_tests
 wineserver -k 2>/dev/null || true
+echo "windows: $passed passed, $failed failed"
 echo "windows: built=$built tests_passed=$passed tests_failed=$failed"
 [ "$failed" -eq 0 ]
