@@ -160,4 +160,5 @@ run_tests
 wineserver -k 2>/dev/null || true
 echo "windows: $passed passed, $failed failed"
 echo "windows: built=$built tests_passed=$passed tests_failed=$failed"
-[ "$failed" -eq 0 ]
+# A run in which no test passed ran nothing worth the name.
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
