@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "platform/d3d10/include/zd_interface_ids.h"
+#include "zd_com.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ TEST(InterfaceIds, IidPpvArgsNamesThePointersInterface) {
     auto iidOf = [](REFIID riid, void **) { return text(riid); };
     EXPECT_EQ(iidOf(IID_PPV_ARGS(&factory)), text(IID_IDXGIFactory));
     EXPECT_EQ(iidOf(IID_PPV_ARGS(&texture)), text(IID_ID3D10Texture2D));
+    // The holder the system shares with the layer gives its slot the same way.
+    zd::ComPtr<IDXGISwapChain> chain;
+    EXPECT_EQ(iidOf(IID_PPV_ARGS(chain.put())), text(IID_IDXGISwapChain));
 }
 
 }  // namespace
