@@ -1,6 +1,7 @@
-// SPIR-V to GLSL 450 for the OpenGL device, with the remapping that lets it bind Direct3D slots:
-// varyings at locations the device links by semantic, textures combined with their samplers into
-// per-stage texture units, constant buffers as std140 uniform blocks filled by copy runs.
+// SPIR-V to GLSL 450 for the OpenGL device (Quirks.h: kGlSpirvRendersZeros), with the remapping
+// that lets it bind Direct3D slots: varyings at locations the device links by semantic (Quirks.h:
+// kVaryingLocationsFollowDeclarationOrder), textures combined with their samplers into per-stage
+// texture units, constant buffers as std140 uniform blocks filled by copy runs.
 #include <algorithm>
 #include <unordered_map>
 

@@ -1,5 +1,6 @@
 // Shader stages as separable GL programs made from the GLSL in the compiled blob, and input
 // layouts as vertex array objects, matched by semantic against the vertex stage's inputs.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,13 +12,7 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
-// Why a call was refused, on one line of stderr, as Direct3D's debug layer would say it.
-HRESULT refuse(const char *call, const char *rule) {
-    std::fprintf(stderr, "d3d10: %s: %s\n", call, rule);
-    return E_INVALIDARG;
-}
+const char *kStageNames[3] = {"vertex", "geometry", "pixel"};
 
 // The blob comes from outside the device: every slot and unit it names must be in range. Says
 // which rule failed, or returns null.
@@ -25,27 +20,25 @@ const char *blobFault(const CompiledShader &s) {
     for (const auto &t : s.textures)
         if (t.unit >= static_cast<uint32_t>(kTextureUnits) || t.textureSlot >= D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT ||
             t.samplerSlot >= static_cast<int32_t>(D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT) || t.samplerSlot < -1)
-            return "a texture slot or unit is out of range";
+            return "a texture slot or unit out of range";
     for (const auto &b : s.constantBlocks) {
         if (b.slot >= D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT || b.glSize > 4096 * 16)
-            return "a constant buffer slot or size is out of range";
+            return "a constant buffer slot or size out of range";
         for (const auto &r : b.runs)
             if (r.glOffset > b.glSize || r.size > b.glSize - r.glOffset || r.d3dOffset > 4096 * 16)
-                return "a constant buffer copy run is out of range";
+                return "a constant buffer copy run out of range";
     }
     // Vertex inputs are attributes (16 of them); other stages' inputs are varyings.
     const uint32_t limit = s.stage == ShaderStage::Vertex ? 16 : kVaryingLocationCount;
     for (const auto &i : s.inputs)
         if (i.location >= limit || i.locationCount > limit - i.location || i.componentCount < 1 ||
             i.componentCount > 4)
-            return "an input location is out of range";
+            return "an input location out of range";
     for (const auto &o : s.outputs)
         if (o.location >= kVaryingLocationCount || o.locationCount > kVaryingLocationCount - o.location)
-            return "an output location is out of range";
+            return "an output location out of range";
     return nullptr;
 }
-
-const char *const kCreateCall[3] = {"CreateVertexShader", "CreateGeometryShader", "CreatePixelShader"};
 
 // Links the stage's GLSL with its inputs at `locations` (one per input; null for a vertex stage)
 // and points its samplers and uniform blocks at the units and bindings the device chose.
@@ -58,41 +51,44 @@ GLuint linkProgram(const Program &p, const uint8_t *locations, const char *call)
         defines += "#define ZD_IN_" + std::to_string(k) + " " + std::to_string(locations[k]) + "\n";
     const std::string version = glsl.substr(0, body);
     const char *sources[3] = {version.c_str(), defines.c_str(), glsl.c_str() + body};
-    const GLuint name = ZGL(glCreateShaderProgramv)(types[static_cast<int>(p.shader.stage)], 3, sources);
+    const GLuint name = ZGL(objects, glCreateShaderProgramv)(types[static_cast<int>(p.shader.stage)], 3, sources);
     GLint linked = GL_FALSE;
-    if (name) ZGL(glGetProgramiv)(name, GL_LINK_STATUS, &linked);
+    if (name) ZGL(queries, glGetProgramiv)(name, GL_LINK_STATUS, &linked);
     if (!linked) {
         char log[2048] = {};
-        if (name) ZGL(glGetProgramInfoLog)(name, sizeof log, nullptr, log);
-        std::fprintf(stderr, "d3d10: %s: GL refuses the program: %s\n", call, log);
-        if (name) ZGL(glDeleteProgram)(name);
+        if (name) ZGL(queries, glGetProgramInfoLog)(name, sizeof log, nullptr, log);
+        size_t n = std::strlen(log);
+        while (n > 0 && std::isspace(static_cast<unsigned char>(log[n - 1]))) log[--n] = 0;  // the line ends here
+        if (name) ZGL(objects, glDeleteProgram)(name);
+        static_cast<void>(refuse(call, "GL refused the program: %s", log));
         return 0;
     }
     // Samplers read the units the compiler chose, whatever the GLSL says.
     for (const auto &t : p.shader.textures) {
-        GLint location = ZGL(glGetUniformLocation)(name, t.uniformName.c_str());
-        if (location >= 0) ZGL(glProgramUniform1i)(name, location, static_cast<GLint>(t.unit));
+        GLint location = ZGL(queries, glGetUniformLocation)(name, t.uniformName.c_str());
+        if (location >= 0) ZGL(objects, glProgramUniform1i)(name, location, static_cast<GLint>(t.unit));
     }
     for (size_t i = 0; i < p.shader.constantBlocks.size(); ++i) {
-        const GLuint index = ZGL(glGetUniformBlockIndex)(name, p.shader.constantBlocks[i].uniformName.c_str());
-        if (index != GL_INVALID_INDEX) ZGL(glUniformBlockBinding)(name, index, p.blocks[i].binding);
+        const GLuint index = ZGL(queries, glGetUniformBlockIndex)(name, p.shader.constantBlocks[i].uniformName.c_str());
+        if (index != GL_INVALID_INDEX) ZGL(objects, glUniformBlockBinding)(name, index, p.blocks[i].binding);
     }
     return name;
 }
 
-HRESULT makeProgram(Device *device, const void *code, SIZE_T size, ShaderStage stage, Program &p) {
-    const char *call = kCreateCall[static_cast<int>(stage)];
-    if (!code) return refuse(call, "no shader code");
-    if (!parseCompiledShader(code, size, p.shader)) return refuse(call, "the code is not compiled shader code");
-    if (p.shader.stage != stage) return refuse(call, "the code was compiled for another stage");
-    if (const char *fault = blobFault(p.shader)) return refuse(call, fault);
+HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, Program &p) {
+    if (!code) return refuse(call, "no code");
+    if (!parseCompiledShader(code, size, p.shader))
+        return refuse(call, "the bytes are not compiled code of this layer");
+    if (p.shader.stage != stage)
+        return refuse(call, "the code is a %s stage's", kStageNames[static_cast<int>(p.shader.stage)]);
+    if (const char *fault = blobFault(p.shader)) return refuse(call, "the code names %s", fault);
     p.blocks.resize(p.shader.constantBlocks.size());
     for (size_t i = 0; i < p.blocks.size(); ++i) {
         ProgramBlock &b = p.blocks[i];
         b.bytes.assign(p.shader.constantBlocks[i].glSize, 0);
         b.binding = device->allocateUniformBinding();
-        ZGL(glCreateBuffers)(1, &b.buffer);
-        ZGL(glNamedBufferStorage)(b.buffer, b.bytes.size(), b.bytes.data(), GL_DYNAMIC_STORAGE_BIT);
+        ZGL(objects, glCreateBuffers)(1, &b.buffer);
+        ZGL(objects, glNamedBufferStorage)(b.buffer, b.bytes.size(), b.bytes.data(), GL_DYNAMIC_STORAGE_BIT);
     }
     uint8_t locations[kVaryingLocationCount];
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) locations[k] = uint8_t(p.shader.inputs[k].location);
@@ -101,10 +97,10 @@ HRESULT makeProgram(Device *device, const void *code, SIZE_T size, ShaderStage s
 }
 
 template <class T, class I>
-HRESULT createShader(Device *device, const void *code, SIZE_T size, ShaderStage stage, I **out) {
+HRESULT createShader(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, I **out) {
     if (out) *out = nullptr;
     auto *shader = new T(device);
-    HRESULT hr = makeProgram(device, code, size, stage, shader->program);
+    HRESULT hr = makeProgram(call, device, code, size, stage, shader->program);
     if (FAILED(hr) || !out) {
         shader->Release();
         return FAILED(hr) ? hr : S_FALSE;
@@ -115,9 +111,62 @@ HRESULT createShader(Device *device, const void *code, SIZE_T size, ShaderStage 
 
 bool isSystemValue(const std::string &name) { return name.size() > 3 && strncasecmp(name.c_str(), "SV_", 3) == 0; }
 
+constexpr const char *kLayoutCall = "CreateInputLayout";
+constexpr UINT kMaxElements = 16;
+
+// Each element's vertex format and byte offset in its slot; a refusal for the first element that
+// breaks a rule.
+HRESULT readElements(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count, UINT (&offsets)[kMaxElements],
+                     VertexFormatInfo (&formats)[kMaxElements]) {
+    UINT nextOffset[16] = {};
+    for (UINT i = 0; i < count; ++i) {
+        const auto &e = elements[i];
+        formats[i] = vertexFormat(e.Format);
+        if (!e.SemanticName) return refuse(kLayoutCall, "element %u has no SemanticName", i);
+        if (formats[i].size == 0)
+            return refuse(kLayoutCall, "element %u: Format %d is no vertex format", i, int(e.Format));
+        if (e.InputSlot >= 16) return refuse(kLayoutCall, "element %u: InputSlot %u is above 15", i, e.InputSlot);
+        if (e.InputSlotClass != D3D10_INPUT_PER_VERTEX_DATA && e.InputSlotClass != D3D10_INPUT_PER_INSTANCE_DATA)
+            return refuse(kLayoutCall, "element %u: InputSlotClass is neither per vertex nor per instance", i);
+        const bool appended = e.AlignedByteOffset == D3D10_APPEND_ALIGNED_ELEMENT;
+        offsets[i] = appended ? nextOffset[e.InputSlot] : e.AlignedByteOffset;
+        if (offsets[i] > 2047) return refuse(kLayoutCall, "element %u: offset %u is above 2047", i, offsets[i]);
+        nextOffset[e.InputSlot] = offsets[i] + formats[i].bytes;
+    }
+    return S_OK;
+}
+
+// Every input the vertex stage reads needs an element of the same semantic and class of type:
+// match[s] is the element of input s (-1 for system values), or a refusal names the input.
+HRESULT matchInputs(const std::vector<Signature> &inputs, const D3D10_INPUT_ELEMENT_DESC *elements, UINT count,
+                    const VertexFormatInfo (&formats)[kMaxElements], int (&match)[16]) {
+    if (inputs.size() > 16) return refuse(kLayoutCall, "the vertex stage reads more than 16 inputs");
+    for (size_t s = 0; s < inputs.size(); ++s) {
+        const Signature &in = inputs[s];
+        match[s] = -1;
+        if (isSystemValue(in.semanticName)) continue;
+        if (in.location >= 16)
+            return refuse(kLayoutCall, "input %s%u has location %u, above 15", in.semanticName.c_str(),
+                          in.semanticIndex, in.location);
+        for (UINT i = 0; i < count && match[s] < 0; ++i)
+            if (elements[i].SemanticIndex == in.semanticIndex &&
+                strcasecmp(elements[i].SemanticName, in.semanticName.c_str()) == 0)
+                match[s] = static_cast<int>(i);
+        if (match[s] < 0)
+            return refuse(kLayoutCall, "no element gives the vertex stage's input %s%u", in.semanticName.c_str(),
+                          in.semanticIndex);
+        const bool integerInput = in.componentType == 1 || in.componentType == 2;
+        if (integerInput != formats[match[s]].integer)
+            return refuse(kLayoutCall, "element %d gives %s values to the %s input %s%u", match[s],
+                          formats[match[s]].integer ? "integer" : "float", integerInput ? "integer" : "float",
+                          in.semanticName.c_str(), in.semanticIndex);
+    }
+    return S_OK;
+}
+
 // The locations at which `p`'s inputs find what `upstream` writes, by semantic name and index
 // as Direct3D links stages. An input nothing upstream writes reads a location no output uses.
-void matchInputs(const Program &p, const Program &upstream, uint8_t *locations) {
+void matchVaryings(const Program &p, const Program &upstream, uint8_t *locations) {
     uint64_t taken = 0;
     for (const Signature &o : upstream.shader.outputs)
         for (uint32_t j = 0; j < o.locationCount; ++j) taken |= uint64_t(1) << (o.location + j);
@@ -144,7 +193,7 @@ GLuint Device::linkedProgram(Program &p, const Program *upstream) {
     if (!upstream || p.shader.inputs.empty()) return p.name;
     if (p.linkedUpstream == upstream->id) return p.linkedName;
     uint8_t locations[kVaryingLocationCount] = {};
-    matchInputs(p, *upstream, locations);
+    matchVaryings(p, *upstream, locations);
     GLuint name = p.name;
     bool asCompiled = true;
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) asCompiled &= locations[k] == p.shader.inputs[k].location;
@@ -175,18 +224,18 @@ GLuint Device::allocateUniformBinding() {
 static void releaseProgram(Device *device, Program &p) {
     for (ProgramVariant &v : p.variants) {
         device->forgetProgram(v.name);
-        glDeleteProgram(v.name);
+        ZGL(objects, glDeleteProgram)(v.name);
     }
     p.variants.clear();
     if (p.name) {
         device->forgetProgram(p.name);
-        glDeleteProgram(p.name);
+        ZGL(objects, glDeleteProgram)(p.name);
     }
     p.name = 0;
     for (ProgramBlock &b : p.blocks) {
         if (!b.buffer) continue;
         device->forgetUniformBuffer(b.buffer);
-        glDeleteBuffers(1, &b.buffer);
+        ZGL(objects, glDeleteBuffers)(1, &b.buffer);
         b.buffer = 0;
     }
 }
@@ -200,73 +249,54 @@ template class ShaderObject<ID3D10GeometryShader>;
 template class ShaderObject<ID3D10PixelShader>;
 
 HRESULT Device::CreateVertexShader(const void *code, SIZE_T size, ID3D10VertexShader **out) {
-    count();
-    return createShader<VertexShader>(this, code, size, ShaderStage::Vertex, out);
+    countD3dCall();
+    return createShader<VertexShader>("CreateVertexShader", this, code, size, ShaderStage::Vertex, out);
 }
 
 HRESULT Device::CreateGeometryShader(const void *code, SIZE_T size, ID3D10GeometryShader **out) {
-    count();
-    return createShader<GeometryShader>(this, code, size, ShaderStage::Geometry, out);
+    countD3dCall();
+    return createShader<GeometryShader>("CreateGeometryShader", this, code, size, ShaderStage::Geometry, out);
 }
 
 HRESULT Device::CreatePixelShader(const void *code, SIZE_T size, ID3D10PixelShader **out) {
-    count();
-    return createShader<PixelShader>(this, code, size, ShaderStage::Pixel, out);
+    countD3dCall();
+    return createShader<PixelShader>("CreatePixelShader", this, code, size, ShaderStage::Pixel, out);
 }
 
 HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count_, const void *code,
                                   SIZE_T size, ID3D10InputLayout **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!code || count_ > 16 || (count_ && !elements)) return E_INVALIDARG;
+    if (!code) return refuse(kLayoutCall, "no shader code");
+    if (count_ > kMaxElements) return refuse(kLayoutCall, "NumElements %u is above 16", count_);
+    if (count_ && !elements) return refuse(kLayoutCall, "no elements");
     // The signature blob of D3D10GetInputSignatureBlob, or the vertex stage's compiled code.
     std::vector<Signature> inputs;
     if (!parseInputSignature(code, size, inputs)) {
         CompiledShader shader;
-        if (!parseCompiledShader(code, size, shader) || shader.stage != ShaderStage::Vertex) return E_INVALIDARG;
+        if (!parseCompiledShader(code, size, shader) || shader.stage != ShaderStage::Vertex)
+            return refuse(kLayoutCall, "the code is neither an input signature nor a vertex stage");
         inputs = std::move(shader.inputs);
     }
-    UINT offsets[16] = {}, nextOffset[16] = {};
-    VertexFormatInfo formats[16];
-    for (UINT i = 0; i < count_; ++i) {
-        const auto &e = elements[i];
-        formats[i] = vertexFormat(e.Format);
-        if (!e.SemanticName || formats[i].size == 0 || e.InputSlot >= 16 ||
-            (e.InputSlotClass != D3D10_INPUT_PER_VERTEX_DATA && e.InputSlotClass != D3D10_INPUT_PER_INSTANCE_DATA))
-            return E_INVALIDARG;
-        offsets[i] = e.AlignedByteOffset == D3D10_APPEND_ALIGNED_ELEMENT ? nextOffset[e.InputSlot] : e.AlignedByteOffset;
-        if (offsets[i] > 2047) return E_INVALIDARG;
-        nextOffset[e.InputSlot] = offsets[i] + formats[i].bytes;
-    }
-    if (inputs.size() > 16) return E_INVALIDARG;
-    // Every input the vertex stage reads needs an element of the same semantic and class of type.
+    UINT offsets[kMaxElements] = {};
+    VertexFormatInfo formats[kMaxElements];
+    if (HRESULT hr = readElements(elements, count_, offsets, formats); FAILED(hr)) return hr;
     int match[16];
-    for (size_t s = 0; s < inputs.size(); ++s) {
-        match[s] = -1;
-        if (isSystemValue(inputs[s].semanticName)) continue;
-        if (inputs[s].location >= 16) return E_INVALIDARG;
-        for (UINT i = 0; i < count_ && match[s] < 0; ++i)
-            if (elements[i].SemanticIndex == inputs[s].semanticIndex &&
-                strcasecmp(elements[i].SemanticName, inputs[s].semanticName.c_str()) == 0)
-                match[s] = static_cast<int>(i);
-        if (match[s] < 0) return E_INVALIDARG;
-        const bool integerInput = inputs[s].componentType == 1 || inputs[s].componentType == 2;
-        if (integerInput != formats[match[s]].integer) return E_INVALIDARG;
-    }
+    if (HRESULT hr = matchInputs(inputs, elements, count_, formats, match); FAILED(hr)) return hr;
     if (!out) return S_FALSE;
     auto *layout = new InputLayout(this);
-    ZGL(glCreateVertexArrays)(1, &layout->vao);
+    ZGL(objects, glCreateVertexArrays)(1, &layout->vao);
     for (size_t s = 0; s < inputs.size(); ++s) {
         if (match[s] < 0) continue;
         const auto &e = elements[match[s]];
         const VertexFormatInfo &f = formats[match[s]];
         const GLuint location = inputs[s].location;
-        ZGL(glEnableVertexArrayAttrib)(layout->vao, location);
-        if (f.integer) ZGL(glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[match[s]]);
-        else ZGL(glVertexArrayAttribFormat)(layout->vao, location, f.size, f.type, f.normalized, offsets[match[s]]);
-        ZGL(glVertexArrayAttribBinding)(layout->vao, location, e.InputSlot);
+        ZGL(objects, glEnableVertexArrayAttrib)(layout->vao, location);
+        if (f.integer) ZGL(objects, glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[match[s]]);
+        else ZGL(objects, glVertexArrayAttribFormat)(layout->vao, location, f.size, f.type, f.normalized, offsets[match[s]]);
+        ZGL(objects, glVertexArrayAttribBinding)(layout->vao, location, e.InputSlot);
         if (e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA)
-            ZGL(glVertexArrayBindingDivisor)(layout->vao, e.InputSlot, e.InstanceDataStepRate);
+            ZGL(objects, glVertexArrayBindingDivisor)(layout->vao, e.InputSlot, e.InstanceDataStepRate);
         layout->slotMask |= 1u << e.InputSlot;
     }
     *out = layout;
@@ -276,7 +306,7 @@ HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT
 void InputLayout::releaseGl() {
     if (vao) {
         device->forgetVertexArray(vao);
-        glDeleteVertexArrays(1, &vao);
+        ZGL(objects, glDeleteVertexArrays)(1, &vao);
     }
     vao = 0;
 }
