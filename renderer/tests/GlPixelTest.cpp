@@ -247,9 +247,32 @@ const char kSemanticsPs[] =
 
 const char kPlainVs[] = "float4 main(uint id : SV_VertexID) : SV_Position { return fullScreen(id); }";
 
+// All 32 texture coordinates (as many varyings as GL offers), and a matrix passed as four of them.
+std::string allTexcoords(bool pixel) {
+    std::string fields, writes, sum;
+    for (int i = 0; i < 32; ++i) {
+        fields += " float t" + std::to_string(i) + " : TEXCOORD" + std::to_string(i) + ";";
+        writes += " o.t" + std::to_string(i) + " = " + std::to_string(i) + ";";
+        sum += (i ? " + v.t" : "v.t") + std::to_string(i);
+    }
+    const std::string type = "struct T { float4 p : SV_Position;" + fields + " };\n";
+    if (!pixel) return type + "T main(uint id : SV_VertexID) { T o; o.p = fullScreen(id);" + writes + " return o; }";
+    return type + "float4 main(T v) : SV_Target { return verdict(" + sum + " == 496 && v.t31 == 31); }";
+}
+const std::string kTexcoordsVs = allTexcoords(false), kTexcoordsPs = allTexcoords(true);
+const char kMatrixVs[] =
+    "struct M { float4 p : SV_Position; float4x4 m : TEXCOORD2; float4 c : COLOR5; };\n"
+    "M main(uint id : SV_VertexID) { M o; o.p = fullScreen(id);"
+    " o.m = float4x4(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16); o.c = 7; return o; }";
+const char kMatrixPs[] =
+    "float4 main(float4 c : COLOR5, float4x4 m : TEXCOORD2) : SV_Target"
+    " { return verdict(m[1][2] == 7 && m[2][3] == 12 && m[3][0] == 13 && c.x == 7); }";
+
 const UserShader kUserShaders[] = {
     {"every semantic family, vertex to pixel", kSemanticsVs, nullptr, kSemanticsPs, {}},
     {"every semantic family, vertex to geometry to pixel", kSemanticsVs, kSemanticsGs, kSemanticsPs, {}},
+    {"TEXCOORD0 to TEXCOORD31", kTexcoordsVs.c_str(), nullptr, kTexcoordsPs.c_str(), {}},
+    {"a matrix varying over four semantics, read in another order", kMatrixVs, nullptr, kMatrixPs, {}},
     {"int4, uint, bool and float mixed in one buffer", kPlainVs, nullptr,
      "float4 color; int4 mode; uint flags; bool on; float tail;\n"
      "float4 main() : SV_Target { return verdict(color.y == 0.25 && all(mode == int4(-1, 2, -3, 2147483647))"

@@ -31,6 +31,23 @@ bool isInteger(const spirv_cross::SPIRType &type) {
 
 std::string semanticText(const Signature &sig) { return sig.semanticName + std::to_string(sig.semanticIndex); }
 
+// A semantic names one register of a stage's signature: two variables of a stage cannot share
+// one (a matrix or array takes its rows under consecutive indices), as Direct3D's compiler says.
+bool semanticsDistinct(const std::vector<Signature> &list, const char *what, std::string &errors) {
+    for (size_t i = 0; i < list.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const Signature &a = list[i], &b = list[j];
+            if (a.semanticName == b.semanticName && a.semanticIndex < b.semanticIndex + b.locationCount &&
+                b.semanticIndex < a.semanticIndex + a.locationCount) {
+                const uint32_t index = std::max(a.semanticIndex, b.semanticIndex);
+                errors += "error: " + std::string(what) + " semantic " + a.semanticName + std::to_string(index) +
+                          " is used twice\n";
+                return false;
+            }
+        }
+    return true;
+}
+
 // Stage-to-stage varyings take consecutive locations in declaration order, so any semantic
 // fits as long as the stage's varyings fit in the locations GL offers. A geometry or pixel
 // stage's inputs are named zd_in_<k> so their locations can be given when the stages meet.
@@ -91,7 +108,8 @@ bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShad
         c.set_decoration(r.id, spv::DecorationLocation, sig.location);
         out.outputs.push_back(std::move(sig));
     }
-    return true;
+    return (stage == ShaderStage::Vertex || semanticsDistinct(out.inputs, "input", errors)) &&
+           semanticsDistinct(out.outputs, "output", errors);
 }
 
 // The declarations of zd_in_<k> read location ZD_IN_<k>, a macro the device defines.

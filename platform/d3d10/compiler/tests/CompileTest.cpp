@@ -97,6 +97,9 @@ TEST(Compile, MalformedSourcesFailWithAMessage) {
         {"constant buffer register past the slots",
          "cbuffer C : register(b14) { float4 x; } float4 main() : SV_Target { return x; }", "ps_4_1", "main",
          "constant buffer 'C' is bound outside"},
+        {"a semantic read twice (the matrix takes TEXCOORD2 to 5)",
+         "float4 main(float4 r : TEXCOORD4, float4x4 m : TEXCOORD2) : SV_Target { return m[1] + r; }", "ps_4_1",
+         "main", "input semantic TEXCOORD4 is used twice"},
         {"constant buffer larger than 64 KiB", "float4 x[5000]; float4 main() : SV_Target { return x[7]; }",
          "ps_4_1", "main", "at most 65536"},
     };
