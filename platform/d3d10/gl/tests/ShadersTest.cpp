@@ -1,0 +1,77 @@
+// Shader stages as the device links and feeds them: inputs found by semantic whatever order the
+// stages declare them in, one relink per location layout and none in a steady frame, and constant
+// buffers read in Direct3D packing, with zeros past the end of a small buffer.
+#include <zd_d3d10_gl_stats.h>
+
+#include "GlTestSupport.h"
+
+namespace zd::d3d10::test {
+namespace {
+
+const char kWritesColourFirst[] = R"(
+struct V { float4 p : SV_Position; float4 c : COLOR0; float4 t : TEXCOORD0; };
+V main(uint id : SV_VertexID) {
+    V o; float2 uv = float2((id << 1) & 2, id & 2);
+    o.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.c = 0.25; o.t = 0.75; return o;
+})";
+const char kWritesTexcoordFirst[] = R"(
+struct V { float4 p : SV_Position; float4 t : TEXCOORD0; float4 c : COLOR0; };
+V main(uint id : SV_VertexID) {
+    V o; float2 uv = float2((id << 1) & 2, id & 2);
+    o.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.c = 0.25; o.t = 0.75; return o;
+})";
+
+class ShadersTest : public GlDeviceTest {
+protected:
+    uint32_t drawWith(ID3D10VertexShader *vs, ID3D10PixelShader *ps) {
+        device->VSSetShader(vs);
+        device->PSSetShader(ps);
+        device->Draw(3, 0);
+        return pixel(readBack(colour.get()), 4, 1, 1);
+    }
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        colour = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, view.put());
+        bindTarget(view.get(), 4, 4);
+        device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    }
+    ComPtr<ID3D10RenderTargetView> view;
+    ComPtr<ID3D10Texture2D> colour;
+};
+
+TEST_F(ShadersTest, StagesMeetBySemanticAndRelinkOncePerLayout) {
+    ComPtr<ID3D10VertexShader> colourFirst = vertexShader(kWritesColourFirst);
+    ComPtr<ID3D10VertexShader> texcoordFirst = vertexShader(kWritesTexcoordFirst);
+    ComPtr<ID3D10PixelShader> ps =
+        pixelShader("float4 main(float4 t : TEXCOORD0, float4 c : COLOR0) : SV_Target { return float4(c.x, t.x, 0, 1); }");
+    const uint32_t expected = 0xff00bf40u;  // (0.25, 0.75, 0, 1) as RGBA8, little-endian
+    EXPECT_EQ(drawWith(colourFirst.get(), ps.get()), expected);
+    EXPECT_EQ(drawWith(texcoordFirst.get(), ps.get()), expected);
+    // Both layouts are linked now: going back and forth makes no GL object.
+    const uint64_t objects = glStats().gl.objects;
+    device->VSSetShader(colourFirst.get());
+    device->Draw(3, 0);
+    device->VSSetShader(texcoordFirst.get());
+    device->Draw(3, 0);
+    EXPECT_EQ(glStats().gl.objects, objects);
+    EXPECT_EQ(pixel(readBack(colour.get()), 4, 1, 1), expected);
+}
+
+// b sits at 16, past the end of a 16-byte buffer: Direct3D reads 0 there. int and float share
+// the buffer at their packed offsets (n in the word after a's three floats).
+TEST_F(ShadersTest, ConstantBuffersAreReadInDirect3DPacking) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kWritesColourFirst);
+    ComPtr<ID3D10PixelShader> ps = pixelShader(
+        "float3 a; int n; float4 b; float4 main() : SV_Target { return float4(a.z, n / 255.0, b.x, 1); }");
+    struct {
+        float a[3];
+        int32_t n;
+    } bytes = {{0, 0, 0.5f}, 128};
+    ComPtr<ID3D10Buffer> small = constantBuffer(&bytes, sizeof bytes);
+    ID3D10Buffer *buffers[] = {small.get()};
+    device->PSSetConstantBuffers(0, 1, buffers);
+    EXPECT_EQ(drawWith(vs.get(), ps.get()), 0xff008080u);
+}
+
+}  // namespace
+}  // namespace zd::d3d10::test
