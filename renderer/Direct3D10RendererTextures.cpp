@@ -325,7 +325,15 @@ TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int array
     return addTexture(std::move(texture));
 }
 
+// A texture entry, not -1 or -2: what releasing or resizing needs.
+bool Direct3D10Renderer::isTexture(const char *call, TextureID id) const {
+    if (id >= 0 && id < textures.count) return true;
+    std::fprintf(stderr, "renderer: %s: texture %d does not exist\n", call, int(id));
+    return false;
+}
+
 bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height, int, int arraySize) {
+    if (!isTexture("resizeRenderTarget", id)) return false;
     Texture &texture = textures[id];
     ResourceInfo info = describe(texture.resource.get());
     if (info.type != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return false;
@@ -380,6 +388,7 @@ bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height,
 
 void Direct3D10Renderer::releaseTexture(TextureID id) {
     // The entry stays, with its sizes and formats: handles are never reused.
+    if (!isTexture("releaseTexture", id)) return;
     Texture &texture = textures[id];
     texture.resource.reset();
     texture.shaderResourceView.reset();

@@ -219,6 +219,17 @@ TEST_F(StateCacheTest, BadHandlesAndNullArgumentsAreIgnoredWithALine) {
              renderer->selectedVertexBuffers[0] = bad;
              renderer->commitState();
          }},
+        {"releaseTexture", [&] { renderer->releaseTexture(bad); }},
+        {"resizeRenderTarget", [&] { EXPECT_FALSE(renderer->resizeRenderTarget(negative, 8, 8, 1, 1)); }},
+        {"createVertexFormat", [&] {
+             const AttributeDesc position = {0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2};
+             EXPECT_EQ(renderer->createVertexFormat(&position, 1, bad), HANDLE_NONE);
+         }},
+        {"drawColored", [&] { renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, nullptr, 3, HANDLE_NONE, HANDLE_NONE, color); }},
+        {"drawTexturedPrims", [&] {
+             renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_LIST, nullptr, 3, texture, HANDLE_NONE, HANDLE_NONE,
+                                         HANDLE_NONE, color);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.call);
