@@ -62,8 +62,8 @@ protected:
         const float *p = reinterpret_cast<const float *>(image.getPixels(0)) + (size_t(y) * image.width + x) * 4;
         for (int c = 0; c < 4; ++c)
             if (std::fabs(p[c] - want[c]) > tolerance)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p[0] << ", "
-                                                     << p[1] << ", " << p[2] << ", " << p[3];
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p[0] << ", " << p[1]
+                                                     << ", " << p[2] << ", " << p[3];
         return ::testing::AssertionSuccess();
     }
 
@@ -78,19 +78,27 @@ TEST_F(ShaderRunTest, ConstantsOfEveryTypeArriveAtTheirOffsets) {
         const char *options;
         float expected[4];
     } cases[] = {
-        {"float4 and int4", "float4 c; int4 m; float4 main() : SV_Target { return c * m; }",
-         "--set c=f:0.5,1,1.5,2 --set m=i:2,-1,0,3", {1, -1, 0, 6}},
-        {"uint and bool", "uint u; bool b; float4 main() : SV_Target { return b ? float4(u, u >> 16, 0, 1) : 0; }",
-         "--set u=u:0x30002 --set b=b:1", {196610, 3, 0, 1}},
+        {"float4 and int4",
+         "float4 c; int4 m; float4 main() : SV_Target { return c * m; }",
+         "--set c=f:0.5,1,1.5,2 --set m=i:2,-1,0,3",
+         {1, -1, 0, 6}},
+        {"uint and bool",
+         "uint u; bool b; float4 main() : SV_Target { return b ? float4(u, u >> 16, 0, 1) : 0; }",
+         "--set u=u:0x30002 --set b=b:1",
+         {196610, 3, 0, 1}},
         {"float3 then float, float2 pairs",
          "cbuffer P { float3 a; float b; float2 c; float2 d; }\n"
          "float4 main() : SV_Target { return float4(a.z, b, c.y, d.x); }",
-         "--set a=f:1,2,3 --set b=f:4 --set c=f:5,6 --set d=f:7,8", {3, 4, 6, 7}},
-        {"float3 after a float", "float a; float3 v; float4 main() : SV_Target { return float4(a, v); }",
-         "--set a=f:9 --set v=f:1,2,3", {9, 1, 2, 3}},
+         "--set a=f:1,2,3 --set b=f:4 --set c=f:5,6 --set d=f:7,8",
+         {3, 4, 6, 7}},
+        {"float3 after a float",
+         "float a; float3 v; float4 main() : SV_Target { return float4(a, v); }",
+         "--set a=f:9 --set v=f:1,2,3",
+         {9, 1, 2, 3}},
         {"a float array indexed by a constant",
          "float t[4]; int i; float4 main() : SV_Target { return float4(t[i], t[3], i, 0); }",
-         "--set t=f:10,0,0,0,11,0,0,0,12,0,0,0,13 --set i=i:2", {12, 13, 2, 0}},
+         "--set t=f:10,0,0,0,11,0,0,0,12,0,0,0,13 --set i=i:2",
+         {12, 13, 2, 0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,8 +120,9 @@ TEST_F(ShaderRunTest, TexturesAndSamplers) {
     std::copy(texels, texels + 16, p);
     const std::string image = folder + "/two.dds";
     ASSERT_TRUE(texture.saveDDS(image.c_str()));
-    const std::string ps = "Texture2D Tex; SamplerState s;\n"
-                           "float4 main() : SV_Target { return Tex.Sample(s, float2(0.5, 0.5)); }";
+    const std::string ps =
+        "Texture2D Tex; SamplerState s;\n"
+        "float4 main() : SV_Target { return Tex.Sample(s, float2(0.5, 0.5)); }";
     Image point, linear;
     ASSERT_TRUE(draw(ps, "--size 2x2 --texture Tex='" + image + "'", point)) << errors;
     EXPECT_TRUE(pixelIs(point, 0, 0, {0, 0, 1, 1}));

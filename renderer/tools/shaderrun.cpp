@@ -118,7 +118,8 @@ bool parseOption(const char *option, const char *value, Options &o) {
         const long w = std::strtol(value, &end, 10);
         if (*end != 'x' || w < 1 || w > 8192) return fail("--size wants WxH and got \"" + std::string(value) + "\"");
         const char *rest = end + 1;
-        if (!parseCount(rest, 1, 8192, o.height)) return fail("--size wants WxH and got \"" + std::string(value) + "\"");
+        if (!parseCount(rest, 1, 8192, o.height))
+            return fail("--size wants WxH and got \"" + std::string(value) + "\"");
         o.width = int(w);
     } else if (opt == "--format") {
         o.format = Image::findFormatByName(value);
@@ -192,8 +193,10 @@ bool readBack(ID3D10Device1 *device, ID3D10Resource *resource, Format format, Im
 
 // Selects the shader, its constants, textures and samplers, and draws once into `target`.
 bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Options &o) {
-    const SamplerStateID point = r.createSamplerState(FILTER_POINT, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
-    const SamplerStateID linear = r.createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
+    const SamplerStateID point =
+        r.createSamplerState(FILTER_POINT, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
+    const SamplerStateID linear =
+        r.createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
     std::vector<TextureID> textures;
     for (const Binding &t : o.textures) {
         const TextureID id = r.loadTexture(t.value.c_str(), HANDLE_NONE);
@@ -229,7 +232,8 @@ int main(int argc, char **argv) {
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) putenv(offscreen);
     zd::ComPtr<ID3D10Device1> device;
     if (FAILED(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
-                                  D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, device.put())) || !device) {
+                                  D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, device.put())) ||
+        !device) {
         fail("no Direct3D 10.1 device");
         return 1;
     }
@@ -247,10 +251,8 @@ int main(int argc, char **argv) {
         if (target != HANDLE_NONE && draw(renderer, shader, target, o)) {
             if (!readBack(device.get(), renderer.textures[target].resource.get(), o.format, image))
                 fail("couldn't read the target back");
-            else if (!image.saveDDS(o.output))
-                fail(std::string("couldn't write \"") + o.output + "\"");
-            else
-                status = 0;
+            else if (!image.saveDDS(o.output)) fail(std::string("couldn't write \"") + o.output + "\"");
+            else status = 0;
         }
     }
     return status;

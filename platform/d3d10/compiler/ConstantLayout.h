@@ -1,5 +1,5 @@
 // Constant buffers in two layouts: Direct3D 10's packing, which reflection reports and callers
-// write by, and std140, which the GLSL uniform block reads. laying out a block rewrites its
+// write by, and std140, which the GLSL uniform block reads. Laying out a block rewrites its
 // SPIR-V offsets and strides to std140 and returns the copy runs between the two.
 #pragma once
 
@@ -13,8 +13,8 @@
 namespace zd::d3d10 {
 
 struct BlockLayout {
-    uint32_t d3dSize = 0;                  // end of the last variable in Direct3D packing
-    uint32_t glSize = 0;                   // std140 size, a multiple of 16
+    uint32_t d3dSize = 0;                      // end of the last variable in Direct3D packing
+    uint32_t glSize = 0;                       // std140 size, a multiple of 16
     std::vector<ReflectedVariable> variables;  // top-level variables at their Direct3D offsets
     std::vector<ConstantRun> runs;
 };

@@ -189,6 +189,8 @@ void matchVaryings(const Program &p, const Program &upstream, uint8_t *locations
 
 }  // namespace
 
+static_assert(sizeof(ProgramVariant::locations) == kVaryingLocationCount, "one location per varying a stage reads");
+
 GLuint Device::linkedProgram(Program &p, const Program *upstream) {
     if (!upstream || p.shader.inputs.empty()) return p.name;
     if (p.linkedUpstream == upstream->id) return p.linkedName;

@@ -42,8 +42,8 @@ protected:
 TEST_F(ShadersTest, StagesMeetBySemanticAndRelinkOncePerLayout) {
     ComPtr<ID3D10VertexShader> colourFirst = vertexShader(kWritesColourFirst);
     ComPtr<ID3D10VertexShader> texcoordFirst = vertexShader(kWritesTexcoordFirst);
-    ComPtr<ID3D10PixelShader> ps =
-        pixelShader("float4 main(float4 t : TEXCOORD0, float4 c : COLOR0) : SV_Target { return float4(c.x, t.x, 0, 1); }");
+    ComPtr<ID3D10PixelShader> ps = pixelShader(
+        "float4 main(float4 t : TEXCOORD0, float4 c : COLOR0) : SV_Target { return float4(c.x, t.x, 0, 1); }");
     const uint32_t expected = 0xff00bf40u;  // (0.25, 0.75, 0, 1) as RGBA8, little-endian
     EXPECT_EQ(drawWith(colourFirst.get(), ps.get()), expected);
     EXPECT_EQ(drawWith(texcoordFirst.get(), ps.get()), expected);
@@ -61,8 +61,8 @@ TEST_F(ShadersTest, StagesMeetBySemanticAndRelinkOncePerLayout) {
 // the buffer at their packed offsets (n in the word after a's three floats).
 TEST_F(ShadersTest, ConstantBuffersAreReadInDirect3DPacking) {
     ComPtr<ID3D10VertexShader> vs = vertexShader(kWritesColourFirst);
-    ComPtr<ID3D10PixelShader> ps = pixelShader(
-        "float3 a; int n; float4 b; float4 main() : SV_Target { return float4(a.z, n / 255.0, b.x, 1); }");
+    ComPtr<ID3D10PixelShader> ps =
+        pixelShader("float3 a; int n; float4 b; float4 main() : SV_Target { return float4(a.z, n / 255.0, b.x, 1); }");
     struct {
         float a[3];
         int32_t n;
