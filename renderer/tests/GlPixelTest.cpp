@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/Image.h"
@@ -350,6 +351,70 @@ TEST_F(GlPixelTest, FourteenFullConstantBuffersInOneStage) {
     renderer->commitState();
     renderer->drawVertices(PRIMITIVE_TRIANGLE_LIST, 0, 3);
     EXPECT_TRUE(pixelIs(frame(), 32, 32, {0, 255, 0, 255}));
+}
+
+// One buffer drawn through a format of 8 bytes and then one of 16 at the same offset: the second
+// draw reads 16-byte vertices (the stride is rebound), so its quad covers the whole target.
+TEST_F(GlPixelTest, ANewVertexFormatDrawsWithItsOwnStride) {
+    const char *narrowVs = "float4 main(float4 p : Position) : SV_Position { return p; }";
+    const char *wideVs = "struct V { float4 p : SV_Position; float2 t : Texcoord; };"
+                         "V main(float4 p : Position, float2 t : Texcoord) { V o; o.p = p; o.t = t; return o; }";
+    ShaderID narrow = renderer->createShader(narrowVs, nullptr, "float4 main() : SV_Target { return 1; }", 0, 0, 0,
+                                             nullptr, nullptr, nullptr);
+    ShaderID wide = renderer->createShader(wideVs, nullptr, "float4 main(float4 p : SV_Position, float2 t : Texcoord)"
+                                           " : SV_Target { return float4(t, 0, 1); }", 0, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_GE(narrow, 0);
+    ASSERT_GE(wide, 0);
+    const AttributeDesc position[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}};
+    const AttributeDesc both[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}, {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
+    VertexFormatID narrowFormat = renderer->createVertexFormat(position, 1, narrow);
+    VertexFormatID wideFormat = renderer->createVertexFormat(both, 2, wide);
+    // A full-target strip with texture coordinates 0 (left, top) to 1 (right, bottom).
+    const float vertices[16] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
+    VertexBufferID buffer = renderer->createVertexBuffer(sizeof vertices, BUFFER_IMMUTABLE, vertices);
+    ASSERT_GE(buffer, 0);
+    clear(0, 0, 1);
+    for (const auto &[shader, format] : {std::pair{narrow, narrowFormat}, std::pair{wide, wideFormat}}) {
+        renderer->resetSelection(SEL_ALL);
+        renderer->setShader(shader);
+        renderer->setVertexFormat(format);
+        renderer->setVertexBuffer(0, buffer, 0);
+        renderer->setDepthState(depthDisabled);
+        renderer->commitState();
+        renderer->drawVertices(PRIMITIVE_TRIANGLE_STRIP, 0, 4);
+    }
+    const auto pixels = frame();
+    EXPECT_TRUE(pixelIs(pixels, 1, 1, {6, 6, 0, 255}));  // (1.5 / 64) * 255
+    EXPECT_TRUE(pixelIs(pixels, 62, 62, {249, 249, 0, 255}));
+}
+
+// With a blend state the renderer made, both of two render targets are written.
+TEST_F(GlPixelTest, EveryRenderTargetIsWrittenThroughARendererBlendState) {
+    const std::string vs = std::string(kFullScreenVs) + kPlainVs;
+    ShaderID shader = renderer->createShader(vs.c_str(), nullptr,
+                                             "struct O { float4 a : SV_Target0; float4 b : SV_Target1; };"
+                                             "O main() { O o; o.a = float4(1, 0, 0, 1); o.b = float4(0, 1, 0, 1);"
+                                             " return o; }",
+                                             0, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_GE(shader, 0);
+    const BlendStateID opaque = renderer->createBlendState(D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 0xF);
+    const TextureID targets[2] = {renderer->createRenderTarget(8, 8, 1, 1, FORMAT_RGBA8, 1, HANDLE_NONE, 0),
+                                  renderer->createRenderTarget(8, 8, 1, 1, FORMAT_RGBA8, 1, HANDLE_NONE, 0)};
+    renderer->setRenderTargets(targets, 2, HANDLE_NONE, -1, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    renderer->clearTargets(true, false, false, black, 1.0f, 0);
+    renderer->resetSelection(SEL_ALL);
+    renderer->setShader(shader);
+    renderer->setBlendState(opaque);
+    renderer->setDepthState(depthDisabled);
+    renderer->commitState();
+    renderer->drawVertices(PRIMITIVE_TRIANGLE_LIST, 0, 3);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto *texture = static_cast<ID3D10Texture2D *>(renderer->textures[targets[i]].resource.get());
+        EXPECT_TRUE(pixelIs(readBack(texture), 4, 4, i == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255}));
+    }
+    renderer->restoreBackBuffer();
 }
 
 }  // namespace
