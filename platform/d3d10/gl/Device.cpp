@@ -104,7 +104,8 @@ bool Device::initialise() {
     ZGL(binds, glBindProgramPipeline)(pipeline_);
     GLint bindings = 0;
     ZGL(queries, glGetIntegerv)(GL_MAX_UNIFORM_BUFFER_BINDINGS, &bindings);
-    uniformBindingCount_ = GLuint(std::clamp(bindings, 1, kUniformBindings));
+    // GL 4.5 offers at least 72 points: 24 a stage, more than the 14 blocks a stage binds.
+    uniformBindingsPerStage_ = GLuint(std::max(std::min(bindings, kUniformBindings) / 3, 14));
     ZGL(objects, glCreateVertexArrays)(1, &emptyVertexArray_);
     ZGL(objects, glCreateFramebuffers)(2, scratchFbo_);
     ZGL(objects, glCreateFramebuffers)(1, &present.fbo);

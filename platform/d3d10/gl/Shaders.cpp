@@ -86,7 +86,7 @@ HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T s
     for (size_t i = 0; i < p.blocks.size(); ++i) {
         ProgramBlock &b = p.blocks[i];
         b.bytes.assign(p.shader.constantBlocks[i].glSize, 0);
-        b.binding = device->allocateUniformBinding();
+        b.binding = device->allocateUniformBinding(stage);
         ZGL(objects, glCreateBuffers)(1, &b.buffer);
         ZGL(objects, glNamedBufferStorage)(b.buffer, b.bytes.size(), b.bytes.data(), GL_DYNAMIC_STORAGE_BIT);
     }
@@ -217,9 +217,10 @@ GLuint Device::linkedProgram(Program &p, const Program *upstream) {
     return name;
 }
 
-GLuint Device::allocateUniformBinding() {
-    const GLuint binding = nextUniformBinding_;
-    nextUniformBinding_ = (nextUniformBinding_ + 1) % uniformBindingCount_;
+GLuint Device::allocateUniformBinding(ShaderStage stage) {
+    GLuint &next = nextUniformBinding_[static_cast<int>(stage)];
+    const GLuint binding = static_cast<GLuint>(stage) * uniformBindingsPerStage_ + next;
+    next = (next + 1) % uniformBindingsPerStage_;
     return binding;
 }
 

@@ -5,6 +5,8 @@
 
 #include "GlTestSupport.h"
 
+#include <vector>
+
 namespace zd::d3d10::test {
 namespace {
 
@@ -71,6 +73,28 @@ TEST_F(ShadersTest, ConstantBuffersAreReadInDirect3DPacking) {
     ID3D10Buffer *buffers[] = {small.get()};
     device->PSSetConstantBuffers(0, 1, buffers);
     EXPECT_EQ(drawWith(vs.get(), ps.get()), 0xff008080u);
+}
+
+// Binding points are handed out in turn; however many programs came before, the blocks of the
+// vertex and the pixel stage of one draw never share a point (each reads its own buffer).
+TEST_F(ShadersTest, StagesOfOneDrawNeverShareAUniformBinding) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(R"(
+float4 fromVertex;
+struct V { float4 p : SV_Position; float4 c : COLOR0; };
+V main(uint id : SV_VertexID) {
+    V o; float2 uv = float2((id << 1) & 2, id & 2);
+    o.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.c = fromVertex; return o;
+})");
+    std::vector<ComPtr<ID3D10PixelShader>> many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back(pixelShader("float4 fromPixel; float4 main(float4 c : COLOR0) : SV_Target"
+                                   " { return float4(c.x, fromPixel.y, 0, 1); }"));
+    const float vertexValue[4] = {0.25f, 0, 0, 0}, pixelValue[4] = {0, 0.75f, 0, 0};
+    ComPtr<ID3D10Buffer> vb = constantBuffer(vertexValue, 16), pb = constantBuffer(pixelValue, 16);
+    ID3D10Buffer *v[] = {vb.get()}, *p[] = {pb.get()};
+    device->VSSetConstantBuffers(0, 1, v);
+    device->PSSetConstantBuffers(0, 1, p);
+    for (const auto &ps : many) EXPECT_EQ(drawWith(vs.get(), ps.get()), 0xff00bf40u);
 }
 
 }  // namespace
