@@ -162,6 +162,11 @@ TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize)
         const DXGI_SWAP_CHAIN_DESC &d = scripted_dxgi::swapChain().desc;
         EXPECT_EQ(int(d.BufferDesc.Width), w.clientWidth);
         EXPECT_EQ(int(d.BufferDesc.Height), w.clientHeight);
+        // A window shrunk to the work area: the size it got is what the cycle draws for and
+        // what the title says.
+        EXPECT_EQ(probe->width, w.clientWidth);
+        EXPECT_EQ(probe->height, w.clientHeight);
+        EXPECT_EQ(w.title, "Probe (" + std::to_string(w.clientWidth) + "x" + std::to_string(w.clientHeight) + ")");
         EXPECT_EQ(d.BufferDesc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
         EXPECT_EQ(d.BufferUsage, DXGI_USAGE_RENDER_TARGET_OUTPUT);
         EXPECT_EQ(d.BufferCount, 1u);
