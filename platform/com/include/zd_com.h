@@ -62,8 +62,9 @@ private:
 };
 
 // AddRef and Release for an implementation of `Interface`: it starts with one reference, the one
-// its creator hands out, and deletes itself when the last goes.
-template <class Interface>
+// its creator hands out, and deletes itself when the last goes. `Count` is std::atomic<ULONG>
+// for objects whose references may be taken and dropped on several threads at once.
+template <class Interface, class Count = ULONG>
 class RefCounted : public Interface {
 public:
     ULONG AddRef() override { return ++refs_; }
@@ -82,7 +83,7 @@ protected:
     virtual ~RefCounted() = default;
 
 private:
-    ULONG refs_ = 1;
+    Count refs_{1};
 };
 
 }  // namespace zd

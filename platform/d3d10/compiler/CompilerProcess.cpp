@@ -4,6 +4,7 @@
 // to one by then), with its address space limited so a source whose macros explode fails with a
 // message instead of taking the machine's memory.
 #include "CompilerProcess.h"
+#include "StartupProcessors.h"
 
 #include <cerrno>
 #include <chrono>
@@ -25,17 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The processors the process may run on when the program is loaded, before the application
-// binds its main thread to one of them.
-struct StartupProcessors {
-    cpu_set_t set;
-    bool known;
-    StartupProcessors() {
-        CPU_ZERO(&set);
-        known = sched_getaffinity(0, sizeof set, &set) == 0;
-    }
-};
-const StartupProcessors startupProcessors;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;

@@ -1,9 +1,12 @@
 // compileHlsl: profile check, HLSL to SPIR-V, SPIR-V to the device's GLSL and reflection. glslang's
 // HLSL front end crashes on some malformed sources (a pixel shader compiled with a vertex profile
-// is enough), so the work runs in the compiler's own child process (CompilerProcess.cpp) and only
-// its serialised result comes back: a crash or a hang there becomes an error text here, never the
-// end of the program. Results are cached on disk (ShaderCache.cpp).
+// is enough), so the work runs in the compiler's own child process (CompilerProcess.cpp; Quirks.h:
+// kHlslFrontEndCrashesOnSomeSources) and only its serialised result comes back: a crash or a hang
+// there becomes an error text here, never the end of the program. Results are cached on disk
+// (ShaderCache.cpp).
 #include "HlslCompiler.h"
+
+#include "Quirks.h"
 
 #include <exception>
 #include <new>
@@ -44,10 +47,13 @@ bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::st
 }
 
 bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &errors) {
+    if (!quirks::kHlslFrontEndCrashesOnSomeSources) return compileHlslInProcess(source, out, errors);
     errors.clear();
     const std::string key = shaderCacheFolder().empty() ? std::string() : shaderCacheKey(source);
     if (!key.empty() && shaderCacheLoad(key, out)) return true;
-    if (!compileInCompilerProcess(source, out, errors)) return false;
+    const bool compiled = quirks::kHlslFrontEndCrashesOnSomeSources ? compileInCompilerProcess(source, out, errors)
+                                                                    : compileHlslInProcess(source, out, errors);
+    if (!compiled) return false;
     if (!key.empty()) shaderCacheStore(key, out);
     return true;
 }
