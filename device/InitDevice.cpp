@@ -96,6 +96,7 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     renderer = r;
 
     selectAntiAliasEntry();
+    showModeInDialog();
 
     createDefaultStates();
     return true;

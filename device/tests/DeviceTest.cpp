@@ -4,6 +4,7 @@
 #include "ScriptedDxgi.h"
 
 #include "device/D3D10App.h"
+#include "gui/controls/CheckBox.h"
 #include "gui/controls/Dialog.h"
 #include "gui/controls/DropDownList.h"
 #include "image/Image.h"
@@ -509,3 +510,19 @@ TEST_F(OptionsDialogSteps, AFullScreenCycleStartsMouseLookUnlessTheDialogIsShown
 }
 
 }  // namespace
+
+// Alt+Enter restarts the device in the other mode without the options dialog: the cycle after
+// it shows its own mode in the "Fullscreen" box and the resolution list, or the next "Apply"
+// would flip the mode back.
+TEST_F(OptionsDialogSteps, TheFullscreenBoxAndTheResolutionListShowTheModeOfTheCycle) {
+    for (bool fullscreen : {true, false}) {
+        SCOPED_TRACE(fullscreen ? "now full screen" : "now windowed");
+        dialogApp->fullscreenBox->setChecked(!fullscreen);
+        dialogApp->resolutionList->setEnabled(!fullscreen);
+        dialogApp->fullscreen = fullscreen;
+        ASSERT_TRUE(create());
+        EXPECT_EQ(dialogApp->fullscreenBox->isChecked(), fullscreen);
+        EXPECT_EQ(dialogApp->resolutionList->isEnabled(), fullscreen);
+        dialogApp->destroyDevice();
+    }
+}
