@@ -26,7 +26,7 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     // The factory, adapter and output serve device creation only: they are released on every
     // way out of it.
     zd::ComPtr<IDXGIFactory> factory;
-    if (FAILED(CreateDXGIFactory(factory.put())) || !factory) {
+    if (FAILED(CreateDXGIFactory(IID_PPV_ARGS(factory.put()))) || !factory) {
         showError("Couldn't create DXGIFactory");
         return false;
     }

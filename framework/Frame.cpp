@@ -27,6 +27,8 @@ void BaseApp::runFrame() {
     beginFrame();
     renderFrame();
     drawOverlay();
+    // What the screen is about to show: after the present the back buffer may hold anything.
+    saveRequestedScreenshots();
     endFrame();
 
     if (benchmarkFile) {

@@ -1,5 +1,6 @@
 // Screenshots: the back buffer saved as a DDS file on the desktop, under the first free name of
-// Screenshot00.dds to Screenshot99.dds.
+// Screenshot00.dds to Screenshot99.dds, taken when the screenshot key asked for one, just before the
+// frame is presented.
 #include "framework/BaseApp.h"
 
 #include "image/Image.h"
@@ -9,6 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+void BaseApp::saveRequestedScreenshots() {
+    for (; screenshotsRequested > 0; screenshotsRequested--) {
+        if (!saveScreenshot()) showError("Couldn't save screenshot");
+    }
+}
 
 bool BaseApp::saveScreenshot() {
     static const char suffix[] = "/Screenshot00.dds";

@@ -114,7 +114,7 @@ Format formatFromMasks(const uint8_t *h) {
 // 4-byte pixels that is one byte shuffle per 16 bytes; on x86 the loader picks a build for the
 // processor's widest shuffle: the swap is the whole cost of loading a blue-first file beyond the
 // read itself.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)  // ifunc: ELF only
 __attribute__((target_clones("avx2", "ssse3", "default")))
 #endif
 void copySwapped(uint8_t *dest, const uint8_t *src, size_t size, int stride) {

@@ -1,12 +1,12 @@
 // The Image model: per-format tables, size and offset arithmetic over mip chains, creation and
 // release, and the choice of reader by file extension.
 #include "image/Image.h"
+#include "image/TextCompare.h"
 
 #include "image/ImageIO.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -173,7 +173,7 @@ const char *Image::getFormatName(Format f) { return validFormat(f) ? formatTable
 Format Image::findFormatByName(const char *name) {
     if (name == nullptr) return FORMAT_NONE;
     for (int i = 0; i < FORMAT_COUNT; i++) {
-        if (formatTable[i].name != nullptr && strcasecmp(formatTable[i].name, name) == 0)
+        if (formatTable[i].name != nullptr && image_text::equalNoCase(formatTable[i].name, name))
             return Format(i);
     }
     return FORMAT_NONE;
@@ -188,13 +188,13 @@ bool Image::loadImage(const char *fileName, uint32_t flags) {
     const char *ext = strrchr(fileName, '.');
     if (ext == nullptr) return false;
 
-    if (strcasecmp(ext, ".qtex") == 0) return loadQTEX(fileName);
-    if (strcasecmp(ext, ".dds") == 0) return loadDDS(fileName, flags);
-    if (strcasecmp(ext, ".hdr") == 0) return loadHDR(fileName);
-    if (strcasecmp(ext, ".jpg") == 0) return loadJPEG(fileName);
-    if (strcasecmp(ext, ".jpeg") == 0) return loadJPEG(fileName);
-    if (strcasecmp(ext, ".tga") == 0) return loadTGA(fileName);
-    if (strcasecmp(ext, ".bmp") == 0) return loadBMP(fileName);
-    if (strcasecmp(ext, ".pcx") == 0) return loadPCX(fileName);
+    if (image_text::equalNoCase(ext, ".qtex")) return loadQTEX(fileName);
+    if (image_text::equalNoCase(ext, ".dds")) return loadDDS(fileName, flags);
+    if (image_text::equalNoCase(ext, ".hdr")) return loadHDR(fileName);
+    if (image_text::equalNoCase(ext, ".jpg")) return loadJPEG(fileName);
+    if (image_text::equalNoCase(ext, ".jpeg")) return loadJPEG(fileName);
+    if (image_text::equalNoCase(ext, ".tga")) return loadTGA(fileName);
+    if (image_text::equalNoCase(ext, ".bmp")) return loadBMP(fileName);
+    if (image_text::equalNoCase(ext, ".pcx")) return loadPCX(fileName);
     return false;
 }

@@ -8,6 +8,7 @@
 // Direct3D10RendererImmediate.cpp (2D drawing, clears, flush) and Direct3D10RendererFormats.cpp.
 #pragma once
 
+#include <d3d10_1.h>
 #include <d3d10shader.h>
 
 #include "renderer/Renderer.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 using namespace testfiles;
 
@@ -82,7 +82,8 @@ TEST(FuzzSeeds, WriteSeedCorpus) {
     seeds.push_back({"fuzz_pcx", "24-padded", "pcx", pcxFile(pattern(7, 3, 3), 3, true)});
 
     const std::string root = ZD_FUZZ_SEED_DIR;
-    mkdir(root.c_str(), 0755);
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
     for (const Seed &s : seeds) {
         SCOPED_TRACE(::testing::Message() << s.target << "/" << s.name);
         Image image;
@@ -90,7 +91,7 @@ TEST(FuzzSeeds, WriteSeedCorpus) {
         ASSERT_TRUE(writeFile(check, s.file));
         EXPECT_TRUE(image.loadImage(check.c_str()));
         std::string dir = root + "/" + s.target;
-        mkdir(dir.c_str(), 0755);
+        std::filesystem::create_directories(dir, ec);
         EXPECT_TRUE(writeFile(dir + "/" + s.name, s.file));
     }
 }

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 using namespace testfiles;
 
@@ -16,12 +21,28 @@ struct Result {
     std::string out, err;
 };
 
+// std::system's result: the program's exit code on Windows, a wait status elsewhere.
+int exitStatus(int raw) {
+#if defined(_WIN32)
+    return raw;
+#else
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+}
+
 Result tool(const std::string &args) {
     std::string out = tempPath("tool.out"), err = tempPath("tool.err");
-    int raw = system((std::string(ZD_IMAGETOOL) + " " + args + " >" + out + " 2>" + err).c_str());
+    // In the platform's own separators: Windows' command interpreter reads a leading '/' as a switch.
+    const std::string program = std::filesystem::path(ZD_IMAGETOOL).make_preferred().string();
+    int raw = std::system((program + " " + args + " >" + out + " 2>" + err).c_str());
     Bytes o = readFile(out), e = readFile(err);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
-            std::string(e.begin(), e.end())};
+    // Text output: Windows ends its lines with "\r\n".
+    auto text = [](const Bytes &b) {
+        std::string s(b.begin(), b.end());
+        s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+        return s;
+    };
+    return {exitStatus(raw), text(o), text(e)};
 }
 
 }  // namespace

@@ -4,27 +4,31 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
+#include <filesystem>
 #include <jpeglib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <random>
 
 namespace testfiles {
 
 namespace {
 
-int removeEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
-
-// Owns the folder and removes it, with everything the tests left in it, at exit.
+// Owns a folder of its own under the system's temporary folder (made anew, never an existing
+// one) and removes it, with everything the tests left in it, at exit.
 struct TempFolder {
     std::string path;
     TempFolder() {
-        char pattern[] = "/tmp/zd-image-test.XXXXXX";
-        const char *made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path.empty() && !ec; attempt++) {
+            fs::path candidate = base / ("zd-image-test." + std::to_string(random()));
+            if (fs::create_directory(candidate, ec)) path = candidate.generic_string();
+        }
     }
     ~TempFolder() {
-        if (!path.empty()) nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
     }
 };
 
@@ -56,8 +60,8 @@ Bytes readFile(const std::string &path) {
 }
 
 bool fileExists(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
 }
 
 void put16(Bytes &b, size_t at, uint32_t v) {
@@ -362,7 +366,8 @@ Bytes jpegFile(const Picture &p, int quality, bool progressive) {
 
 bool run(const std::string &command) { return system(command.c_str()) == 0; }
 
-bool haveImageMagick() { return access("/usr/bin/convert", X_OK) == 0; }
+// Asked by running it, so a machine (or a Windows build) that cannot start it skips.
+bool haveImageMagick() { return run("/usr/bin/convert -version >" + tempPath("magick.out") + " 2>&1"); }
 
 bool havePIL() { return run(std::string(PYTHON) + " -c 'import PIL' >/dev/null 2>&1"); }
 

@@ -2,11 +2,11 @@
 //   imagetool info FILE                   one line: format, size, depth and level count
 //   imagetool convert IN OUT.dds [FORMAT] load all levels, unpack, convert, save as DDS
 #include "image/Image.h"
+#include "image/TextCompare.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -34,7 +34,7 @@ void explainLoadFailure(const char *fileName) {
     const char *ext = strrchr(fileName, '.');
     static const char *const known[] = {".qtex", ".dds", ".hdr", ".jpg", ".jpeg", ".tga", ".bmp", ".pcx"};
     bool knownExt = false;
-    for (const char *k : known) knownExt = knownExt || (ext != nullptr && strcasecmp(ext, k) == 0);
+    for (const char *k : known) knownExt = knownExt || (ext != nullptr && image_text::equalNoCase(ext, k));
     if (!knownExt) {
         fprintf(stderr, "imagetool: %s: unknown file type (expected .dds, .qtex, .hdr, .jpg, .jpeg, .tga, .bmp or .pcx)\n",
                 fileName);

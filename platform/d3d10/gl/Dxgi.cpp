@@ -167,11 +167,14 @@ IDXGIOutput *newOutput() { return new Output(); }
 
 }  // namespace zd::d3d10::gl
 
-HRESULT CreateDXGIFactory(IDXGIFactory **factory) {
+HRESULT CreateDXGIFactory(REFIID riid, void **factory) {
     // The factory is the first thing a program asks of the graphics layer: the compiler's child
     // is forked now, while the process is still small and before any GL context exists.
     zd::d3d10::startCompilerProcess();
     if (!factory) return E_INVALIDARG;
-    *factory = new zd::d3d10::gl::Factory();
-    return S_OK;
+    *factory = nullptr;
+    IDXGIFactory *made = new zd::d3d10::gl::Factory();
+    HRESULT hr = made->QueryInterface(riid, factory);
+    made->Release();
+    return hr;
 }

@@ -65,14 +65,13 @@ public:
         return S_OK;
     }
 
-    HRESULT GetBuffer(UINT index, ID3D10Texture2D **out) override {
+    // The one buffer, as whichever of its interfaces riid names.
+    HRESULT GetBuffer(UINT index, REFIID riid, void **out) override {
         countD3dCall();
         if (!out) return E_INVALIDARG;
         *out = nullptr;
         if (index != 0 || !back_) return DXGI_ERROR_INVALID_CALL;
-        back_->AddRef();
-        *out = back_.get();
-        return S_OK;
+        return back_->QueryInterface(riid, out);
     }
 
     HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput *) override {

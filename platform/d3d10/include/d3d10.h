@@ -582,6 +582,8 @@ struct ID3D10Device : IUnknown {
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_PURE)
 };
 
+ZD_D3D10_INTERFACE_IDS(ZD_INTERFACE_ID)
+
 inline UINT D3D10CalcSubresource(UINT MipSlice, UINT ArraySlice, UINT MipLevels) {
     return MipSlice + ArraySlice * MipLevels;
 }

@@ -15,6 +15,7 @@ namespace {
 // A device generated from the operation list alone: if the list and the interface disagree, this
 // stops compiling (an abstract class cannot be instantiated).
 struct ListedDevice final : ID3D10Device1 {
+    HRESULT QueryInterface(REFIID, void **) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
 #define ZD_STUB(ret, name, params, args) \

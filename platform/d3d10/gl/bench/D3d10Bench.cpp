@@ -139,7 +139,7 @@ void setup(Scene &s, HWND hwnd) {
     check(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                              D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, s.device.put()), "D3D10CreateDevice1");
     ComPtr<IDXGIFactory> factory;
-    check(CreateDXGIFactory(factory.put()), "CreateDXGIFactory");
+    check(CreateDXGIFactory(IID_PPV_ARGS(factory.put())), "CreateDXGIFactory");
     DXGI_SWAP_CHAIN_DESC sd{};
     sd.BufferDesc = {s.width, s.height, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
                      DXGI_MODE_SCALING_UNSPECIFIED};
@@ -150,7 +150,7 @@ void setup(Scene &s, HWND hwnd) {
     sd.Windowed = TRUE;
     check(factory->CreateSwapChain(s.device.get(), &sd, s.swap.put()), "CreateSwapChain");
     ComPtr<ID3D10Texture2D> back;
-    check(s.swap->GetBuffer(0, back.put()), "GetBuffer");
+    check(s.swap->GetBuffer(0, IID_PPV_ARGS(back.put())), "GetBuffer");
     check(s.device->CreateRenderTargetView(back.get(), nullptr, s.backView.put()), "back buffer view");
 
     std::vector<uint32_t> picture(1024 * 1024);

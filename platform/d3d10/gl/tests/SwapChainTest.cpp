@@ -19,7 +19,7 @@ class SwapChainTest : public GlDeviceTest {
 protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        ASSERT_EQ(CreateDXGIFactory(factory.put()), S_OK);
+        ASSERT_EQ(CreateDXGIFactory(IID_PPV_ARGS(factory.put())), S_OK);
     }
     void TearDown() override {
         testWindowSurface = nullptr;
@@ -65,7 +65,7 @@ protected:
             ComPtr<IDXGISwapChain> swap = chain(32, 16);
             ASSERT_NE(swap.get(), nullptr);
             ComPtr<ID3D10Texture2D> back;
-            ASSERT_EQ(swap->GetBuffer(0, back.put()), S_OK);
+            ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
             ComPtr<ID3D10RenderTargetView> rtv;
             ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
             draw(rtv.get());
@@ -123,7 +123,7 @@ TEST_F(SwapChainTest, BackBufferReadsBackTopRowFirstAndResizes) {
     ComPtr<IDXGISwapChain> swap = chain(64, 32);
     ASSERT_NE(swap.get(), nullptr);
     ComPtr<ID3D10Texture2D> back;
-    ASSERT_EQ(swap->GetBuffer(0, back.put()), S_OK);
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
     {
         ComPtr<ID3D10RenderTargetView> rtv;
         ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
@@ -139,7 +139,7 @@ TEST_F(SwapChainTest, BackBufferReadsBackTopRowFirstAndResizes) {
     }
     back.reset();
     ASSERT_EQ(swap->ResizeBuffers(1, 128, 96, DXGI_FORMAT_R8G8B8A8_UNORM, 0), S_OK);
-    ASSERT_EQ(swap->GetBuffer(0, back.put()), S_OK);
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
     D3D10_TEXTURE2D_DESC d;
     back->GetDesc(&d);
     EXPECT_EQ(d.Width, 128u);
@@ -192,7 +192,7 @@ TEST_F(SwapChainTest, WindowWithoutOpenGlFallsBackToOffScreenRendering) {
         ComPtr<IDXGISwapChain> swap = chain(16, 16);
         ASSERT_NE(swap.get(), nullptr);
         ComPtr<ID3D10Texture2D> back;
-        ASSERT_EQ(swap->GetBuffer(0, back.put()), S_OK);
+        ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
         ComPtr<ID3D10RenderTargetView> rtv;
         ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
         drawHalves(rtv.get(), 16, 16);
@@ -212,6 +212,52 @@ TEST_F(GlDeviceTest, ObjectsOutlivingTheirDeviceReleaseSafely) {
     ComPtr<ID3D10Resource> resource;
     rtv->GetResource(resource.put());
     EXPECT_EQ(resource.get(), tex.get());
+}
+
+// The calls that take (REFIID, void **) hand out an object only as an interface it is, with a
+// reference of its own; any other id gives E_NOINTERFACE and a null pointer.
+TEST_F(SwapChainTest, InterfacesAreHandedOutByIdOnlyForWhatTheObjectIs) {
+    ComPtr<IDXGISwapChain> swap = chain(16, 16);
+    ASSERT_NE(swap.get(), nullptr);
+    ComPtr<ID3D10Texture2D> back;
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
+    struct Case {
+        const char *name;
+        const IID &id;
+        HRESULT result;
+    } cases[] = {
+        {"ID3D10Texture2D", IID_ID3D10Texture2D, S_OK},   {"ID3D10Resource", IID_ID3D10Resource, S_OK},
+        {"ID3D10DeviceChild", IID_ID3D10DeviceChild, S_OK}, {"IUnknown", IID_IUnknown, S_OK},
+        {"ID3D10Buffer", IID_ID3D10Buffer, E_NOINTERFACE}, {"ID3D10Texture3D", IID_ID3D10Texture3D, E_NOINTERFACE},
+        {"IDXGIFactory", IID_IDXGIFactory, E_NOINTERFACE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        void *p = reinterpret_cast<void *>(uintptr_t(1));
+        ASSERT_EQ(swap->GetBuffer(0, c.id, &p), c.result);
+        if (c.result != S_OK) {
+            EXPECT_EQ(p, nullptr);
+            continue;
+        }
+        // The same object, one more reference.
+        EXPECT_EQ(static_cast<IUnknown *>(p), static_cast<IUnknown *>(back.get()));
+        static_cast<IUnknown *>(p)->Release();
+    }
+    void *none = reinterpret_cast<void *>(uintptr_t(1));
+    EXPECT_EQ(swap->GetBuffer(1, IID_ID3D10Texture2D, &none), DXGI_ERROR_INVALID_CALL);
+    EXPECT_EQ(none, nullptr);
+
+    void *factoryAsDevice = reinterpret_cast<void *>(uintptr_t(1));
+    EXPECT_EQ(CreateDXGIFactory(IID_ID3D10Device1, &factoryAsDevice), E_NOINTERFACE);
+    EXPECT_EQ(factoryAsDevice, nullptr);
+    ComPtr<IDXGIObject> object;
+    EXPECT_EQ(CreateDXGIFactory(IID_PPV_ARGS(object.put())), S_OK);
+    EXPECT_NE(object.get(), nullptr);
+
+    ComPtr<ID3D10Device> base;
+    EXPECT_EQ(device->QueryInterface(IID_PPV_ARGS(base.put())), S_OK);
+    EXPECT_EQ(static_cast<ID3D10Device *>(device.get()), base.get());
+    EXPECT_EQ(device->QueryInterface(IID_ID3D10Device, nullptr), E_POINTER);
 }
 
 }  // namespace zd::d3d10::test
