@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zd_window_surface.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,9 +73,9 @@ protected:
         app = nullptr;
         if (!folder.empty()) fs::remove_all(folder);
     }
-    void create(int w, int h) {
+    void create(int w, int h, bool fullscreen = false) {
         desktop->width = w, desktop->height = h;
-        desktop->fullscreen = false;
+        desktop->fullscreen = fullscreen;
         ASSERT_TRUE(desktop->checkCapabilities());
         ASSERT_TRUE(desktop->createDevice());
         settle();
@@ -165,6 +166,58 @@ TEST_F(Desktop, MouseMessagesComeFromOutsideTheClientAreaOnlyUnderTheCapture) {
         EXPECT_EQ(desktop->events.back().x, 200);
         EXPECT_EQ(desktop->events.back().y, 150);
     }
+}
+
+// The X server's own account of a window (not SDL's): its size, found by its title.
+bool serverGeometry(const std::string &title, int &w, int &h) {
+    std::string command = "xwininfo -name '" + title + "' 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    std::array<char, 256> line;
+    w = h = -1;
+    while (fgets(line.data(), int(line.size()), pipe)) {
+        std::sscanf(line.data(), "  Width: %d", &w);
+        std::sscanf(line.data(), "  Height: %d", &h);
+    }
+    pclose(pipe);
+    return w > 0 && h > 0;
+}
+
+// Full screen at 640 x 480 on a server that offers only its own 1280 x 1024: the window covers
+// the screen (as the X server itself reports), and the cycle draws for that size, says so in
+// its title, and warps mouse-look to the centre of that window.
+TEST_F(Desktop, FullScreenAtASizeTheServerDoesNotOfferCoversTheScreenTruthfully) {
+    create(640, 480, true);
+    settle();
+    const std::string title = "Desktop (1280x1024)";
+    EXPECT_EQ(this->title(), title);
+    EXPECT_EQ(desktop->width, 1280);
+    EXPECT_EQ(desktop->height, 1024);
+    int w = 0, h = 0;
+    ASSERT_TRUE(serverGeometry(title, w, h)) << "no window titled " << title;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 1024);
+    DXGI_SWAP_CHAIN_DESC desc;
+    ASSERT_EQ(desktop->swapChain->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.BufferDesc.Width, 1280u);
+    EXPECT_EQ(desc.BufferDesc.Height, 1024u);
+    EXPECT_FALSE(desc.Windowed);
+    // Mouse-look began with the cycle; the pointer sits at the centre of the window it covers.
+    ASSERT_TRUE(desktop->mouseCaptured);
+    POINT cursor;
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, 640);
+    EXPECT_EQ(cursor.y, 512);
+    desktop->setMouseCapture(false);
+
+    // Leaving full screen gives the window its own placement back.
+    desktop->swapChain->SetFullscreenState(FALSE, nullptr);
+    settle();
+    ASSERT_TRUE(serverGeometry(this->title(), w, h)) << this->title();
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(desktop->width, 640);
+    EXPECT_EQ(desktop->height, 480);
 }
 
 }  // namespace
