@@ -3,6 +3,7 @@
 // would tell it. A window shrunk to the work area reports its real client size while it is made,
 // and mouse messages come only from inside the client area unless the window holds the capture.
 #include "device/D3D10App.h"
+#include "gui/controls/Dialog.h"
 #include "renderer/Renderer.h"
 #include "tests/support/TestApp.h"
 
@@ -117,25 +118,45 @@ protected:
     DesktopApp *desktop = nullptr;
 };
 
-// 1400 x 1100 asked on a 1280 x 1024 screen: the window is shrunk to the screen, and the size it
-// got is what the cycle draws for, what the title says, and what the swap chain holds.
+// Sizes larger than the 1280 x 1024 screen: the window is shrunk to it, and the size it got is
+// what the cycle draws for, what the title says and what the swap chain holds; the options
+// dialog, built for the size asked, is inside the window when F1 shows it.
 TEST_F(Desktop, AWindowShrunkToTheScreenTakesTheClientSizeItGot) {
-    create(1400, 1100);
-    int sdlW = 0, sdlH = 0;
-    SDL_GetWindowSize(zdWindowSurface(desktop->hwnd), &sdlW, &sdlH);
-    RECT client;
-    ASSERT_TRUE(GetClientRect(desktop->hwnd, &client));
-    EXPECT_EQ(client.right, sdlW);
-    EXPECT_EQ(client.bottom, sdlH);
-    EXPECT_LT(sdlW, 1400);
-    EXPECT_LT(sdlH, 1100);
-    EXPECT_EQ(desktop->width, sdlW);
-    EXPECT_EQ(desktop->height, sdlH);
-    EXPECT_EQ(title(), "Desktop (" + std::to_string(sdlW) + "x" + std::to_string(sdlH) + ")");
-    DXGI_SWAP_CHAIN_DESC desc;
-    ASSERT_EQ(desktop->swapChain->GetDesc(&desc), S_OK);
-    EXPECT_EQ(int(desc.BufferDesc.Width), sdlW);
-    EXPECT_EQ(int(desc.BufferDesc.Height), sdlH);
+    for (int size : {1400, 5000}) {
+        SCOPED_TRACE(size);
+        if (desktop->hwnd) desktop->destroyDevice();
+        pump();
+        delete desktop;
+        desktop = new DesktopApp();
+        app = desktop;
+        desktop->width = desktop->height = size;
+        desktop->buildOptionsDialog();
+        create(size, size * 11 / 14);
+        int sdlW = 0, sdlH = 0;
+        SDL_GetWindowSize(zdWindowSurface(desktop->hwnd), &sdlW, &sdlH);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(desktop->hwnd, &client));
+        EXPECT_EQ(client.right, sdlW);
+        EXPECT_EQ(client.bottom, sdlH);
+        EXPECT_LT(sdlW, 1280);
+        EXPECT_LT(sdlH, 1024);
+        EXPECT_EQ(desktop->width, sdlW);
+        EXPECT_EQ(desktop->height, sdlH);
+        EXPECT_EQ(title(), "Desktop (" + std::to_string(sdlW) + "x" + std::to_string(sdlH) + ")");
+        DXGI_SWAP_CHAIN_DESC desc;
+        ASSERT_EQ(desktop->swapChain->GetDesc(&desc), S_OK);
+        EXPECT_EQ(int(desc.BufferDesc.Width), sdlW);
+        EXPECT_EQ(int(desc.BufferDesc.Height), sdlH);
+
+        desktop->BaseApp::onKey(desktop->keyOptions, true);
+        desktop->BaseApp::onKey(desktop->keyOptions, false);
+        Dialog *options = desktop->optionsDialog;
+        ASSERT_TRUE(options->isVisible());
+        EXPECT_GE(options->getX(), 0);
+        EXPECT_GE(options->getY(), 0);
+        EXPECT_LE(options->getX() + 430, float(sdlW));
+        EXPECT_LE(options->getY() + 350, float(sdlH));
+    }
 }
 
 // X11 keeps reporting to the window a button was pressed in wherever the pointer goes; Windows
