@@ -1,7 +1,7 @@
 // Rewriting every texel of an image (all levels, all cube faces) into another format: unpacking
 // of the packed formats the readers produce, and conversion between plain formats through a
 // four-float intermediate. Also the half-float, RGBE and RGB9E5 helpers.
-#include "image/Image.h"
+#include "image/ImageIO.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -151,10 +151,16 @@ void widenRGB8(const uint8_t *s, uint8_t *d, size_t n) {
     }
 }
 
-size_t texelCount(const Image &image) { return size_t(image.getPixelCount(image.mipMapCount)); }
+// Texels of every level and face, counted in 64 bits like the sizes below.
+size_t texelCount(const Image &image) {
+    return size_t(imageio::pixelCount(image.width, image.height, image.depth, image.mipMapCount));
+}
 
+// The new buffer for every texel in format f; null when the result would pass the library's
+// size limit (the loops below write every texel, so the buffer must hold all of them).
 uint8_t *allocateFor(const Image &image, Format f) {
-    return static_cast<uint8_t *>(malloc(size_t(image.getLevelRangeSize(0, image.mipMapCount, f))));
+    const int64_t size = imageio::convertedSize(image, f);
+    return size < 0 ? nullptr : static_cast<uint8_t *>(malloc(size_t(size)));
 }
 
 void replacePixels(Image &image, uint8_t *fresh, Format f) {
