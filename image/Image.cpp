@@ -225,22 +225,39 @@ Format Image::findFormatByName(const char *name) {
     return FORMAT_NONE;
 }
 
+namespace imageio {
+
+StreamReader readerForFileName(const char *fileName) {
+    const char *ext = fileName != nullptr ? strrchr(fileName, '.') : nullptr;
+    if (ext == nullptr) return nullptr;
+    // In this order; the first match reads the file. Only the DDS reader takes the flags.
+    static const struct {
+        const char *ext;
+        StreamReader read;
+    } readers[] = {
+        {".qtex", [](Image &i, FILE *f, uint32_t) { return readQTEX(i, f); }},
+        {".dds", readDDS},
+        {".hdr", [](Image &i, FILE *f, uint32_t) { return readHDR(i, f); }},
+        {".jpg", [](Image &i, FILE *f, uint32_t) { return readJPEG(i, f); }},
+        {".jpeg", [](Image &i, FILE *f, uint32_t) { return readJPEG(i, f); }},
+        {".tga", [](Image &i, FILE *f, uint32_t) { return readTGA(i, f); }},
+        {".bmp", [](Image &i, FILE *f, uint32_t) { return readBMP(i, f); }},
+        {".pcx", [](Image &i, FILE *f, uint32_t) { return readPCX(i, f); }},
+    };
+    for (const auto &r : readers) {
+        if (strcasecmp(ext, r.ext) == 0) return r.read;
+    }
+    return nullptr;
+}
+
+}  // namespace imageio
+
 bool Image::loadImage(const char *fileName, uint32_t flags) {
     releaseData();
     width = height = depth = mipMapCount = 0;
     format = FORMAT_NONE;
     extraDataSize = 0;
-    if (fileName == nullptr) return false;
-    const char *ext = strrchr(fileName, '.');
-    if (ext == nullptr) return false;
-
-    if (strcasecmp(ext, ".qtex") == 0) return loadQTEX(fileName);
-    if (strcasecmp(ext, ".dds") == 0) return loadDDS(fileName, flags);
-    if (strcasecmp(ext, ".hdr") == 0) return loadHDR(fileName);
-    if (strcasecmp(ext, ".jpg") == 0) return loadJPEG(fileName);
-    if (strcasecmp(ext, ".jpeg") == 0) return loadJPEG(fileName);
-    if (strcasecmp(ext, ".tga") == 0) return loadTGA(fileName);
-    if (strcasecmp(ext, ".bmp") == 0) return loadBMP(fileName);
-    if (strcasecmp(ext, ".pcx") == 0) return loadPCX(fileName);
-    return false;
+    const imageio::StreamReader read = imageio::readerForFileName(fileName);
+    if (read == nullptr) return false;
+    return imageio::withFile(fileName, [&](FILE *file) { return read(*this, file, flags); });
 }

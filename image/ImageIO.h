@@ -79,11 +79,25 @@ inline uint32_t le32(const uint8_t *p) {
            (uint32_t(p[3]) << 24);
 }
 
+// Why openForReading gave no stream: the name is not a regular file (a FIFO, a device, a folder),
+// or the errno of the call that failed.
+struct OpenFailure {
+    bool notRegularFile = false;
+    int error = 0;
+};
+// Opens fileName for binary reading, once. Only regular files are read: anything else is refused
+// without blocking (opening a FIFO that has no writer would wait for one for ever).
+FILE *openForReading(const char *fileName, OpenFailure *failure = nullptr);
+
+// The stream entry of the reader that fileName's extension chooses (the text from the last dot,
+// compared without regard to case), or null when no reader matches.
+using StreamReader = bool (*)(Image &image, FILE *file, uint32_t flags);
+StreamReader readerForFileName(const char *fileName);
+
 // Opens fileName for binary reading, runs the stream entry and closes the file.
 template <typename Read>
 bool withFile(const char *fileName, Read read) {
-    if (fileName == nullptr) return false;
-    FILE *file = fopen(fileName, "rb");
+    FILE *file = openForReading(fileName);
     if (file == nullptr) return false;
     bool ok = read(file);
     fclose(file);

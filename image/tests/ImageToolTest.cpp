@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace testfiles;
@@ -18,7 +19,9 @@ struct Result {
 
 Result tool(const std::string &args) {
     std::string out = tempPath("tool.out"), err = tempPath("tool.err");
-    int raw = system((std::string(ZD_IMAGETOOL) + " " + args + " >" + out + " 2>" + err).c_str());
+    // A tool that blocks is stopped after a while (and then exits with 124), so a case fails
+    // instead of hanging the suite.
+    int raw = system(("timeout 20 " + std::string(ZD_IMAGETOOL) + " " + args + " >" + out + " 2>" + err).c_str());
     Bytes o = readFile(out), e = readFile(err);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
             std::string(e.begin(), e.end())};
@@ -95,4 +98,24 @@ TEST(ImageTool, FailuresExitOneWithAMessage) {
         EXPECT_FALSE(r.err.empty());
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+TEST(ImageTool, NonRegularFilesAreRefusedAtOnceWithTheReason) {
+    ASSERT_EQ(mkfifo(tempPath("pipe.dds").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(tempPath("dir.jpg").c_str(), 0700), 0);
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"info " + tempPath("pipe.dds"), "pipe.dds: not a regular file\n"},
+        {"convert " + tempPath("pipe.dds") + " " + tempPath("p.dds"), "pipe.dds: not a regular file\n"},
+        {"info " + tempPath("dir.jpg"), "dir.jpg: not a regular file\n"},
+        {"info " + tempPath("absent.bmp"), "absent.bmp: cannot open: No such file or directory\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = tool(c.args);
+        EXPECT_EQ(r.status, 1);  // 124 when the tool blocked on the FIFO
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fileExists(tempPath("p.dds")));
 }
