@@ -23,6 +23,13 @@ FILE *refuse(OpenFailure *failure, bool notRegularFile, int error) {
     return nullptr;
 }
 
+// Every reader reads in blocks (headers, then whole planes, chunks or the rest of the file), so the
+// stream's own buffer would only add a copy and a second system call to each block.
+FILE *unbuffered(FILE *file) {
+    setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
 }  // namespace
 
 // The one place where the platforms differ. POSIX: open without blocking, so that a FIFO or a
@@ -42,7 +49,7 @@ FILE *openForReading(const char *fileName, OpenFailure *failure) {
         fclose(file);
         return refuse(failure, true, 0);
     }
-    return file;
+    return unbuffered(file);
 #else
     int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 #ifdef O_CLOEXEC
@@ -67,7 +74,7 @@ FILE *openForReading(const char *fileName, OpenFailure *failure) {
         close(fd);
         return refuse(failure, false, error);
     }
-    return file;
+    return unbuffered(file);
 #endif
 }
 
