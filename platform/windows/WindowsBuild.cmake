@@ -55,11 +55,19 @@ add_library(zd_d3d10_headers INTERFACE)
 target_include_directories(zd_d3d10_headers INTERFACE ${zd_windows_dir}/include)
 target_link_libraries(zd_d3d10_headers INTERFACE zd_win32_headers zd_d3d10_1 d3d10 dxgi d3dx10_43 dxguid)
 
+# The HLSL compiler is the platform's D3DX10 here.
+add_library(zd_d3dx10 INTERFACE)
+target_link_libraries(zd_d3dx10 INTERFACE zd_d3d10_headers)
+
 add_library(zd_com INTERFACE)
 target_include_directories(zd_com INTERFACE ${PROJECT_SOURCE_DIR}/platform/com/include)
 target_link_libraries(zd_com INTERFACE zd_win32_headers)
 
 # ---- The system ----
+# The tests' shared support; only the showError recorder serves the tests built here (the test
+# application and the allocation counter stand on the Linux layer's doubles).
+add_subdirectory(tests/support)
+set_target_properties(zd_alloc_counter zd_test_app PROPERTIES EXCLUDE_FROM_ALL TRUE)
 add_subdirectory(math)
 add_subdirectory(image)
 add_subdirectory(renderer)
@@ -81,7 +89,8 @@ add_dependencies(zandoria zd_demo_data)
 zandoria_library(zd_demo_tools
   SOURCES ${PROJECT_SOURCE_DIR}/demo/tools/Headless.cpp
   PUBLIC_INCLUDE ${PROJECT_SOURCE_DIR}
-  LIBS zd_demo_pass zd_renderer zd_image zd_d3d10_headers)
+  PUBLIC_LIBS zd_demo_pass zd_d3d10_headers zd_com
+  PRIVATE_LIBS zd_renderer zd_image)
 add_executable(bc4compress ${PROJECT_SOURCE_DIR}/demo/tools/bc4compress.cpp)
 zandoria_warnings(bc4compress)
 target_link_libraries(bc4compress PRIVATE zd_demo_tools)

@@ -2,13 +2,27 @@
 # and listed for ./dev windows, which runs each under Wine once (a Wine start per test case, as
 # CTest's discovery would make, costs seconds). Benchmarks are not part of this build.
 
-# zandoria_test(NAME SOURCES ... [LIBS ...] [LABEL KIND] [NO_MAIN]): as on Linux; programs of the
-# kinds that need the OpenGL layer, an X server or valgrind are never defined here (their
-# folders guard them on the layer's targets), and any that is gets built but not run.
+# zandoria_test(NAME SOURCES ... [LIBS ...] [PLATFORM ...] LABEL KIND [NO_MAIN]): as on Linux,
+# for the tests that need no part of the Linux layer. A test that runs on a platform
+# implementation of ours (PLATFORM), on one of its doubles, or that needs the OpenGL layer, an X
+# server or valgrind (its kind) is declared but never built here, so what its folder says of it
+# further on (definitions, dependencies) still holds.
+set(ZD_LINUX_LAYER_TARGETS zd_win32_sdl zd_win32_scripted zd_d3d10_gl zd_d3d10_recording zd_d3dx10
+    zd_d3dx10_internal zd_test_app zd_alloc_counter)
 function(zandoria_test name)
-  cmake_parse_arguments(ARG "NO_MAIN" "LABEL" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(NOT ARG_LABEL AND ARG_LABELS)
-    list(GET ARG_LABELS 0 ARG_LABEL)
+  cmake_parse_arguments(ARG "NO_MAIN" "LABEL" "SOURCES;LIBS;PLATFORM" ${ARGN})
+  set(linux_only FALSE)
+  if(ARG_PLATFORM OR ARG_LABEL MATCHES "^(gl|x11|e2e|memcheck)$")
+    set(linux_only TRUE)
+  endif()
+  foreach(lib ${ARG_LIBS})
+    if(lib IN_LIST ZD_LINUX_LAYER_TARGETS)
+      set(linux_only TRUE)
+    endif()
+  endforeach()
+  if(linux_only)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   zandoria_warnings(${name})
@@ -18,12 +32,13 @@ function(zandoria_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()
-  if(NOT ARG_LABEL MATCHES "^(gl|x11|e2e|memcheck)$")
-    set_property(GLOBAL APPEND PROPERTY ZANDORIA_WINDOWS_TESTS ${name})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY ZANDORIA_WINDOWS_TESTS ${name})
 endfunction()
 
+# Benchmarks measure the Linux layer; declared, never built.
 function(zandoria_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PLATFORM" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
 endfunction()
 
 # windows-tests.txt: one test program per line, for ./dev windows.

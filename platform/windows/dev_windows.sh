@@ -124,6 +124,12 @@ run_tests() {
     local exe=$build/tests/$name.exe out=$results/$name.out
     local status=0
     (cd "$build/tests" && timeout 300 wine "$exe" >"$out" 2>"$results/$name.err" </dev/null) || status=$?
+    # Wine's own client may lose its server connection at start-up (seen once in many runs, with
+    # nothing of the test run): that is Wine's, not the test's, and the program is run again once.
+    if [ "$status" -ne 0 ] && [ ! -s "$out" ] && grep -q 'wine client error' "$results/$name.err"; then
+      status=0
+      (cd "$build/tests" && timeout 300 wine "$exe" >"$out" 2>"$results/$name.err" </dev/null) || status=$?
+    fi
     local ok bad
     ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)
     bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$out" | tail -n 1)

@@ -3,7 +3,7 @@
 // leaves the registry untouched, and values of other types are never replaced.
 #include "framework/BaseApp.h"
 #include "framework/Config.h"
-#include "framework/tests/QuietApp.h"
+#include "image/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,19 @@
 BaseApp *app = nullptr;
 
 namespace {
+
+// An application with no device and an empty frame: only the settings it reads and writes count.
+class QuietApp : public BaseApp {
+public:
+    const char *getTitle() const override { return "Quiet"; }
+    bool checkCapabilities() override { return true; }
+    bool createDevice() override { return true; }
+    void destroyDevice() override {}
+    void beginFrame() override {}
+    void renderFrame() override {}
+    void endFrame() override {}
+    bool captureScreenshot(Image &) override { return false; }
+};
 
 const char kKey[] = "SOFTWARE\\Tarvo";
 
