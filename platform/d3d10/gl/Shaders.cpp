@@ -22,7 +22,8 @@ const char *blobFault(const CompiledShader &s) {
             t.samplerSlot >= static_cast<int32_t>(D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT) || t.samplerSlot < -1)
             return "a texture slot or unit out of range";
     for (const auto &b : s.constantBlocks) {
-        if (b.slot >= D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT || b.glSize > 4096 * 16)
+        if (b.slot >= D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT || b.glSize == 0 || b.glSize % 16 != 0 ||
+            b.glSize > 4096 * 16)
             return "a constant buffer slot or size out of range";
         for (const auto &r : b.runs)
             if (r.glOffset > b.glSize || r.size > b.glSize - r.glOffset || r.d3dOffset > 4096 * 16)
@@ -30,6 +31,7 @@ const char *blobFault(const CompiledShader &s) {
     }
     // Vertex inputs are attributes (16 of them); other stages' inputs are varyings.
     const uint32_t limit = s.stage == ShaderStage::Vertex ? 16 : kVaryingLocationCount;
+    if (s.inputs.size() > limit) return "more inputs than locations";
     for (const auto &i : s.inputs)
         if (i.location >= limit || i.locationCount > limit - i.location || i.componentCount < 1 ||
             i.componentCount > 4)

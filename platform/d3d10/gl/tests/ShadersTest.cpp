@@ -4,6 +4,7 @@
 #include <zd_d3d10_gl_stats.h>
 
 #include "GlTestSupport.h"
+#include "shader_blob.h"
 
 #include <vector>
 
@@ -95,6 +96,38 @@ V main(uint id : SV_VertexID) {
     device->VSSetConstantBuffers(0, 1, v);
     device->PSSetConstantBuffers(0, 1, p);
     for (const auto &ps : many) EXPECT_EQ(drawWith(vs.get(), ps.get()), 0xff00bf40u);
+}
+
+// Compiled code comes from outside the device: a record that names more inputs than there are
+// locations, an empty block or a copy run past its block is refused with its rule, never used.
+TEST_F(ShadersTest, ForgedCodeIsRefusedWithItsRule) {
+    const std::vector<uint8_t> real = compile("float4 c; float4 main(float4 t : TEXCOORD0) : SV_Target { return c + t; }",
+                                              "ps_4_1");
+    struct {
+        const char *what;
+        void (*forge)(CompiledShader &);
+        const char *rule;
+    } cases[] = {
+        {"33 inputs", [](CompiledShader &s) { s.inputs.resize(33, s.inputs[0]); }, "more inputs than locations"},
+        {"an empty block", [](CompiledShader &s) { s.constantBlocks[0].glSize = 0; },
+         "a constant buffer slot or size out of range"},
+        {"a run past its block", [](CompiledShader &s) { s.constantBlocks[0].runs[0].size = 4096; },
+         "a constant buffer copy run out of range"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CompiledShader shader;
+        ASSERT_TRUE(parseCompiledShader(real.data(), real.size(), shader));
+        ASSERT_FALSE(shader.constantBlocks.empty());
+        c.forge(shader);
+        const std::vector<uint8_t> forged = serializeCompiledShader(shader);
+        ID3D10PixelShader *ps = reinterpret_cast<ID3D10PixelShader *>(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(device->CreatePixelShader(forged.data(), forged.size(), &ps), E_INVALIDARG);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("d3d10: CreatePixelShader: the code names ") + c.rule + "\n");
+        EXPECT_EQ(ps, nullptr);
+    }
 }
 
 }  // namespace
