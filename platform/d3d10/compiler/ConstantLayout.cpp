@@ -8,6 +8,7 @@
 #include "ConstantLayout.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zd::d3d10 {
 namespace {
@@ -122,9 +123,10 @@ struct Walker {
     // Members of a struct placed from `d3dBase` / `glBase`; sets their std140 offsets. Returns the
     // end of the last member in each layout, relative to the bases.
     bool layOutStruct(uint32_t typeId, uint32_t d3dBase, uint32_t glBase, uint32_t &d3dEnd, uint32_t &glEnd,
-                      bool record, std::vector<ReflectedVariable> *variables = nullptr) {
+                      bool record, std::vector<ReflectedVariable> *variables = nullptr,
+                      const PackOffsets *packOffsets = nullptr) {
         const SPIRType &t = c.get_type(typeId);
-        uint32_t d = 0, g = 0;
+        uint32_t d = 0, g = 0, end = 0;
         for (uint32_t i = 0; i < t.member_types.size(); ++i) {
             const uint32_t member = t.member_types[i];
             const SPIRType &mt = c.get_type(member);
@@ -133,6 +135,10 @@ struct Walker {
             if (!measureAny(member, rowMajor, ds, gs, ga)) return false;
             const bool startsRegister = !mt.array.empty() || mt.columns > 1 || mt.basetype == SPIRType::Struct;
             if (startsRegister || (d % 16) + ds > 16) d = roundUp(d, 16);
+            if (packOffsets) {
+                auto placed = packOffsets->find(c.get_member_name(typeId, i));
+                if (placed != packOffsets->end()) d = placed->second;
+            }
             g = roundUp(g, ga);
             c.set_member_decoration(typeId, i, spv::DecorationOffset, g);
             if (mt.columns > 1) c.set_member_decoration(typeId, i, spv::DecorationMatrixStride, 16);
@@ -140,19 +146,91 @@ struct Walker {
             if (variables) variables->push_back({c.get_member_name(typeId, i), d, ds});
             d += ds;
             g += gs;
+            end = std::max(end, d);
         }
-        d3dEnd = d;
+        d3dEnd = end;
         glEnd = g;
         return true;
     }
 };
 
+bool isIdentifierChar(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+}
+
+// The source without its comments (each replaced by a space), so a commented-out packoffset
+// places nothing.
+std::string withoutComments(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "//") == 0) {
+            while (i < text.size() && text[i] != '\n') ++i;
+            out += '\n';
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? text.size() : end + 1;
+            out += ' ';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+size_t skipSpace(const std::string &s, size_t i) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    return i;
+}
+
 }  // namespace
 
-bool layOutConstantBlock(spirv_cross::CompilerGLSL &c, uint32_t typeId, BlockLayout &out, std::string &errors) {
+// NAME [array] : packoffset(cN[.x|y|z|w]), read backwards from each "packoffset".
+PackOffsets findPackOffsets(std::string_view source) {
+    PackOffsets found;
+    const std::string text = withoutComments(source);
+    const std::string keyword = "packoffset";
+    for (size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1)) {
+        if ((at > 0 && isIdentifierChar(text[at - 1])) || isIdentifierChar(text[at + keyword.size()])) continue;
+        size_t i = skipSpace(text, at + keyword.size());
+        if (i >= text.size() || text[i] != '(') continue;
+        i = skipSpace(text, i + 1);
+        if (i >= text.size() || (text[i] != 'c' && text[i] != 'C')) continue;
+        uint32_t reg = 0, digits = 0, component = 0;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 5; ++i, ++digits)
+            reg = reg * 10 + uint32_t(text[i] - '0');
+        if (digits == 0) continue;
+        if (i + 1 < text.size() && text[i] == '.') {
+            const char *components = "xyzw";
+            const char *hit = std::strchr(components, text[i + 1]);
+            if (!hit || !text[i + 1]) continue;
+            component = uint32_t(hit - components);
+        }
+        // Back over the colon, an array size and the name.
+        size_t j = at;
+        while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t' || text[j - 1] == '\n' || text[j - 1] == '\r')) --j;
+        if (j == 0 || text[j - 1] != ':') continue;
+        --j;
+        while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t' || text[j - 1] == '\n' || text[j - 1] == '\r')) --j;
+        if (j > 0 && text[j - 1] == ']') {
+            const size_t open = text.rfind('[', j - 1);
+            if (open == std::string::npos) continue;
+            j = open;
+            while (j > 0 && (text[j - 1] == ' ' || text[j - 1] == '\t')) --j;
+        }
+        size_t start = j;
+        while (start > 0 && isIdentifierChar(text[start - 1])) --start;
+        if (start == j) continue;
+        found[text.substr(start, j - start)] = reg * 16 + component * 4;
+    }
+    return found;
+}
+
+bool layOutConstantBlock(spirv_cross::CompilerGLSL &c, uint32_t typeId, const PackOffsets &packOffsets,
+                         BlockLayout &out, std::string &errors) {
     Walker w{c, out.runs, errors};
     uint32_t d = 0, g = 0;
-    if (!w.layOutStruct(typeId, 0, 0, d, g, true, &out.variables)) return false;
+    if (!w.layOutStruct(typeId, 0, 0, d, g, true, &out.variables, &packOffsets)) return false;
     out.d3dSize = d;
     out.glSize = std::max<uint32_t>(16, roundUp(g, 16));
     return true;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <spirv_cross/spirv_glsl.hpp>
@@ -19,8 +21,16 @@ struct BlockLayout {
     std::vector<ConstantRun> runs;
 };
 
-// Lays out the uniform block whose struct type is `typeId`; false with a message in `errors` for
-// a member type no constant buffer can hold.
-bool layOutConstantBlock(spirv_cross::CompilerGLSL &c, uint32_t typeId, BlockLayout &out, std::string &errors);
+// Constant buffer variables the source places with packoffset(cN.x), by name, at their byte
+// offsets. The SPIR-V does not tell them from the front end's own offsets, so they are read from
+// the text, comments skipped.
+using PackOffsets = std::unordered_map<std::string, uint32_t>;
+PackOffsets findPackOffsets(std::string_view source);
+
+// Lays out the uniform block whose struct type is `typeId`, its variables in Direct3D packing or
+// where `packOffsets` puts them; false with a message in `errors` for a member type no constant
+// buffer can hold.
+bool layOutConstantBlock(spirv_cross::CompilerGLSL &c, uint32_t typeId, const PackOffsets &packOffsets,
+                         BlockLayout &out, std::string &errors);
 
 }  // namespace zd::d3d10

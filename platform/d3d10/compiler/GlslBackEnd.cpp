@@ -179,12 +179,13 @@ bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShade
 
 // Every constant buffer becomes a std140 uniform block of its own name; the reflection of its
 // variables is replaced by their Direct3D offsets (ConstantLayout.cpp).
-bool layOutConstantBuffers(spirv_cross::CompilerGLSL &c, CompiledShader &out, std::string &errors) {
+bool layOutConstantBuffers(spirv_cross::CompilerGLSL &c, const PackOffsets &packOffsets, CompiledShader &out,
+                           std::string &errors) {
     const spirv_cross::ShaderResources res = c.get_shader_resources();
     for (const spirv_cross::Resource &r : res.uniform_buffers) {
         const uint32_t slot = c.get_decoration(r.id, spv::DecorationBinding) - kSpirvConstantBufferBase;
         BlockLayout layout;
-        if (!layOutConstantBlock(c, r.base_type_id, layout, errors)) return false;
+        if (!layOutConstantBlock(c, r.base_type_id, packOffsets, layout, errors)) return false;
         ReflectedConstantBuffer *reflected = nullptr;
         for (ReflectedConstantBuffer &cb : out.constantBuffers)
             if (cb.slot == slot) reflected = &cb;
@@ -217,7 +218,9 @@ bool layOutConstantBuffers(spirv_cross::CompilerGLSL &c, CompiledShader &out, st
 
 }  // namespace
 
-bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors) {
+bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors,
+                   std::string_view source) {
+    const PackOffsets packOffsets = findPackOffsets(source);
     spirv_cross::CompilerGLSL c(spirv);
     spirv_cross::CompilerGLSL::Options options = c.get_common_options();
     options.version = 450;
@@ -229,7 +232,7 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
 
     out.stage = stage;
     if (!reflectSpirv(c, out, errors) || !placeVaryings(c, stage, out, errors) ||
-        !bindTextures(c, stage, out, errors) || !layOutConstantBuffers(c, out, errors))
+        !bindTextures(c, stage, out, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
         return false;
     out.glsl = c.compile();
     if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs.size(), errors)) return false;

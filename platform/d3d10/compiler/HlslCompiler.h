@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,8 @@ std::string messagePrefix(const char *fileName);
 bool stageFromProfile(const char *profile, ShaderStage &stage);
 bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv,
                  std::string &errors);
+// `source` is the HLSL text, read for the packoffset placements the SPIR-V does not keep.
 bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out,
-                   std::string &errors);
+                   std::string &errors, std::string_view source = {});
 
 }  // namespace zd::d3d10

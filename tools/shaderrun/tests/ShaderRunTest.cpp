@@ -95,6 +95,11 @@ TEST_F(ShaderRunTest, ConstantsOfEveryTypeArriveAtTheirOffsets) {
          "float a; float3 v; float4 main() : SV_Target { return float4(a, v); }",
          "--set a=f:9 --set v=f:1,2,3",
          {9, 1, 2, 3}},
+        {"packoffset in any order",
+         "cbuffer P { float a : packoffset(c1.y); float4 b : packoffset(c0); }\n"
+         "float4 main() : SV_Target { return float4(a, b.x, b.w, 0); }",
+         "--set a=f:5 --set b=f:7,0,0,8",
+         {5, 7, 8, 0}},
         {"a float array indexed by a constant",
          "float t[4]; int i; float4 main() : SV_Target { return float4(t[i], t[3], i, 0); }",
          "--set t=f:10,0,0,0,11,0,0,0,12,0,0,0,13 --set i=i:2",

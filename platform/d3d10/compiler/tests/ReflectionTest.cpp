@@ -2,6 +2,8 @@
 // really uses, bound resources with Direct3D slots, combined texture units, and signatures.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "TestShaders.h"
 
 namespace zd::d3d10::test {
@@ -66,6 +68,30 @@ float4 main() : SV_Target {
         EXPECT_EQ(params.runs[i].size, runs[i].size);
     }
     EXPECT_NE(s.glsl.find("uniform zd_cb1"), std::string::npos) << s.glsl;
+}
+
+// packoffset places a variable at its register and component, in any order; a commented-out one
+// places nothing, and the variables after a placed one follow it.
+TEST(Reflection, PackoffsetPlacesVariablesWhereTheSourceSays) {
+    CompiledShader s = compileOrFail(R"(
+cbuffer Placed {
+    float a : packoffset(c1.y);
+    float4 b : packoffset(c0);
+    float2 c : packoffset(c2.z);
+    float d;  // : packoffset(c9)
+    float4 e[2] : packoffset(c4);
+}
+float4 main() : SV_Target { return float4(a, c, d) + b + e[1]; })",
+                                     "ps_4_1");
+    ASSERT_EQ(s.constantBuffers.size(), 1u);
+    const auto &vars = s.constantBuffers[0].variables;
+    const std::pair<const char *, uint32_t> expected[] = {{"a", 20}, {"b", 0}, {"c", 40}, {"d", 48}, {"e", 64}};
+    ASSERT_EQ(vars.size(), std::size(expected));
+    for (size_t i = 0; i < vars.size(); ++i) {
+        EXPECT_EQ(vars[i].name, expected[i].first);
+        EXPECT_EQ(vars[i].startOffset, expected[i].second) << vars[i].name;
+    }
+    EXPECT_EQ(s.constantBuffers[0].size, 96u);
 }
 
 // int, uint and bool sit beside floats in one buffer, each a 32-bit word.

@@ -88,8 +88,9 @@ V main(uint id : SV_VertexID) {
 })");
     std::vector<ComPtr<ID3D10PixelShader>> many;
     for (int i = 0; i < 100; ++i)
-        many.push_back(pixelShader("float4 fromPixel; float4 main(float4 c : COLOR0) : SV_Target"
-                                   " { return float4(c.x, fromPixel.y, 0, 1); }"));
+        many.push_back(
+            pixelShader("float4 fromPixel; float4 main(float4 c : COLOR0) : SV_Target"
+                        " { return float4(c.x, fromPixel.y, 0, 1); }"));
     const float vertexValue[4] = {0.25f, 0, 0, 0}, pixelValue[4] = {0, 0.75f, 0, 0};
     ComPtr<ID3D10Buffer> vb = constantBuffer(vertexValue, 16), pb = constantBuffer(pixelValue, 16);
     ID3D10Buffer *v[] = {vb.get()}, *p[] = {pb.get()};
@@ -101,8 +102,8 @@ V main(uint id : SV_VertexID) {
 // Compiled code comes from outside the device: a record that names more inputs than there are
 // locations, an empty block or a copy run past its block is refused with its rule, never used.
 TEST_F(ShadersTest, ForgedCodeIsRefusedWithItsRule) {
-    const std::vector<uint8_t> real = compile("float4 c; float4 main(float4 t : TEXCOORD0) : SV_Target { return c + t; }",
-                                              "ps_4_1");
+    const std::vector<uint8_t> real =
+        compile("float4 c; float4 main(float4 t : TEXCOORD0) : SV_Target { return c + t; }", "ps_4_1");
     struct {
         const char *what;
         void (*forge)(CompiledShader &);
