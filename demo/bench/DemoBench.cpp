@@ -73,7 +73,7 @@ public:
         }
         // Not counted: the wait is the benchmark's, not the frame's.
         renderer->waitForGpu();
-        if (frame == kWarmUpFrames + kMeasuredFrames + 1) scripted::closeRequest();
+        if (frame == kWarmUpFrames + kMeasuredFrames + 1) zd::test::scripted::closeRequest();
     }
 
 private:
@@ -163,8 +163,8 @@ int main() {
 
     // The scripted window layer: an in-memory registry, no window on screen, no user settings
     // touched; the device and the renderer are the real ones.
-    scripted::reset();
-    scripted::setIdlePumpLimit(0);
+    zd::test::scripted::reset();
+    zd::test::scripted::setIdlePumpLimit(0);
     // The program's entry point binds its thread to the first processor before the device
     // exists; the scripted layer only records that, so it is done here for real, so that the
     // figures are the program's.
@@ -180,7 +180,7 @@ int main() {
     zd::test::runProgram(new BenchApp());
     if (figures.frameMs.size() < 10) {
         std::fprintf(stderr, "demo-bench: the demo rendered %zu frames\n", figures.frameMs.size());
-        for (const auto &box : scripted::messageBoxes()) std::fprintf(stderr, "  %s\n", box.text.c_str());
+        for (const auto &box : zd::test::scripted::messageBoxes()) std::fprintf(stderr, "  %s\n", box.text.c_str());
         return 1;
     }
     const double frameMs = median(figures.frameMs);

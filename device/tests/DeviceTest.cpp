@@ -35,7 +35,7 @@ public:
     using D3D10App::releaseBufferViews;
 };
 
-std::vector<std::string> methods(const zd::testing::RecordingDevice &d, const std::vector<std::string> &wanted) {
+std::vector<std::string> methods(const zd::test::RecordingDevice &d, const std::vector<std::string> &wanted) {
     std::vector<std::string> out;
     for (const auto &c : d.calls)
         for (const auto &w : wanted)
@@ -46,8 +46,8 @@ std::vector<std::string> methods(const zd::testing::RecordingDevice &d, const st
 class Device : public ::testing::Test {
 protected:
     void SetUp() override {
-        scripted::reset();
-        scripted_dxgi::reset();
+        zd::test::scripted::reset();
+        zd::test::dxgi::reset();
         ASSERT_TRUE(zd::test::registerWindowClass());
         probe = new ProbeApp();
         app = probe;
@@ -62,11 +62,11 @@ protected:
         delete app;
         app = nullptr;
         // Nothing the device cycle made outlives the application.
-        if (scripted_dxgi::device()) {
-            EXPECT_EQ(scripted_dxgi::device()->liveObjects(), 0);
+        if (zd::test::dxgi::device()) {
+            EXPECT_EQ(zd::test::dxgi::device()->liveObjects(), 0);
         }
-        EXPECT_EQ(scripted_dxgi::liveObjects(), 0);
-        scripted_dxgi::reset();
+        EXPECT_EQ(zd::test::dxgi::liveObjects(), 0);
+        zd::test::dxgi::reset();
     }
 
     bool create() {
@@ -75,7 +75,7 @@ protected:
     }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
-        for (const auto &b : scripted::messageBoxes()) out.push_back(b.text);
+        for (const auto &b : zd::test::scripted::messageBoxes()) out.push_back(b.text);
         return out;
     }
 
@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(Device, TheFullScreenRefreshRateIsTheOneNearest85Hz) {
-    using scripted_dxgi::mode;
+    using zd::test::dxgi::mode;
     struct {
         const char *name;
         std::vector<DXGI_MODE_DESC> modes;
@@ -99,17 +99,17 @@ TEST_F(Device, TheFullScreenRefreshRateIsTheOneNearest85Hz) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        scripted_dxgi::script().modes = c.modes;
+        zd::test::dxgi::script().modes = c.modes;
         ASSERT_TRUE(create());
-        const DXGI_RATIONAL &r = scripted_dxgi::swapChain().desc.BufferDesc.RefreshRate;
+        const DXGI_RATIONAL &r = zd::test::dxgi::swapChain().desc.BufferDesc.RefreshRate;
         EXPECT_EQ(r.Numerator, c.numerator);
         EXPECT_EQ(r.Denominator, c.denominator);
     }
 }
 
 TEST_F(Device, EveryModeOfAtLeast640x480IsOfferedToTheResolutionList) {
-    using scripted_dxgi::mode;
-    scripted_dxgi::script().modes = {mode(640, 400, 60), mode(1280, 1024, 60), mode(800, 600, 60), mode(639, 480, 60),
+    using zd::test::dxgi::mode;
+    zd::test::dxgi::script().modes = {mode(640, 400, 60), mode(1280, 1024, 60), mode(800, 600, 60), mode(639, 480, 60),
                                      mode(1280, 1024, 75)};
     ASSERT_TRUE(create());
     EXPECT_EQ(probe->resolutions, (std::vector<std::string>{"clear", "1280x1024", "800x600", "1280x1024"}));
@@ -130,15 +130,15 @@ TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        scripted::setMonitor({0, 0, 1920, 1080}, c.work);
+        zd::test::scripted::setMonitor({0, 0, 1920, 1080}, c.work);
         probe->fullscreen = c.fullscreen;
         probe->width = c.width, probe->height = c.height;
         ASSERT_TRUE(create());
-        ASSERT_EQ(scripted::windows().size(), 1u);
-        const scripted::WindowRecord &w = scripted::windows()[0];
+        ASSERT_EQ(zd::test::scripted::windows().size(), 1u);
+        const zd::test::scripted::WindowRecord &w = zd::test::scripted::windows()[0];
         EXPECT_EQ(w.className, "Tarvo");
         // The output's monitor is read first, full screen too; an empty mode list is asked once.
-        EXPECT_EQ(scripted_dxgi::outputCalls(), (std::vector<std::string>{"GetDesc", "GetDisplayModeList"}));
+        EXPECT_EQ(zd::test::dxgi::outputCalls(), (std::vector<std::string>{"GetDesc", "GetDisplayModeList"}));
         EXPECT_EQ(w.titles.front(), "Probe (" + std::to_string(c.width) + "x" + std::to_string(c.height) + ")");
         const int ww = w.rect.right - w.rect.left, wh = w.rect.bottom - w.rect.top;
         if (c.fullscreen) {
@@ -147,7 +147,7 @@ TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize)
             EXPECT_EQ(w.rect.top, 0);
             EXPECT_EQ(ww, c.width);
             EXPECT_EQ(wh, c.height);
-            EXPECT_FALSE(scripted_dxgi::swapChain().desc.Windowed);
+            EXPECT_FALSE(zd::test::dxgi::swapChain().desc.Windowed);
         } else {
             EXPECT_EQ(w.style, DWORD(WS_OVERLAPPEDWINDOW));
             RECT outer = {0, 0, c.width, c.height};
@@ -158,9 +158,9 @@ TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize)
             EXPECT_EQ(wh, wantH);
             EXPECT_EQ(w.rect.left, (c.work.left + c.work.right - wantW) / 2);
             EXPECT_EQ(w.rect.top, (c.work.top + c.work.bottom - wantH) / 2);
-            EXPECT_TRUE(scripted_dxgi::swapChain().desc.Windowed);
+            EXPECT_TRUE(zd::test::dxgi::swapChain().desc.Windowed);
         }
-        const DXGI_SWAP_CHAIN_DESC &d = scripted_dxgi::swapChain().desc;
+        const DXGI_SWAP_CHAIN_DESC &d = zd::test::dxgi::swapChain().desc;
         EXPECT_EQ(int(d.BufferDesc.Width), w.clientWidth);
         EXPECT_EQ(int(d.BufferDesc.Height), w.clientHeight);
         // A window shrunk to the work area: the size it got is what the cycle draws for and
@@ -174,17 +174,17 @@ TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize)
         EXPECT_EQ(d.OutputWindow, probe->hwnd);
         EXPECT_EQ(d.SwapEffect, DXGI_SWAP_EFFECT_DISCARD);
         EXPECT_EQ(d.Flags, UINT(DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH));
-        EXPECT_EQ(scripted_dxgi::associationFlags(), UINT(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
-        EXPECT_EQ(scripted_dxgi::associatedWindow(), probe->hwnd);
+        EXPECT_EQ(zd::test::dxgi::associationFlags(), UINT(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER));
+        EXPECT_EQ(zd::test::dxgi::associatedWindow(), probe->hwnd);
         // The factory, adapter and output are gone once the swap chain exists.
-        EXPECT_EQ(scripted_dxgi::liveObjects(), 1);
+        EXPECT_EQ(zd::test::dxgi::liveObjects(), 1);
 
         probe->destroyDevice();
-        const auto &calls = scripted_dxgi::swapChain().calls;
+        const auto &calls = zd::test::dxgi::swapChain().calls;
         const bool switchedBack = std::find(calls.begin(), calls.end(), "SetFullscreenState(FALSE)") != calls.end();
         EXPECT_EQ(switchedBack, c.fullscreen);
-        EXPECT_TRUE(scripted_dxgi::swapChain().released);
-        EXPECT_FALSE(scripted::windows()[0].alive);
+        EXPECT_TRUE(zd::test::dxgi::swapChain().released);
+        EXPECT_FALSE(zd::test::scripted::windows()[0].alive);
     }
 }
 
@@ -207,12 +207,12 @@ TEST_F(Device, TheSampleCountStepsDownByTwoToOneTheDeviceSupports) {
         SCOPED_TRACE(c.requested);
         TearDown();
         SetUp();
-        scripted_dxgi::script().sampleCounts = c.supported;
+        zd::test::dxgi::script().sampleCounts = c.supported;
         probe->antiAliasSamples = c.requested;
         EXPECT_EQ(create(), c.created);
-        EXPECT_EQ(scripted_dxgi::device()->asked, c.asked);
+        EXPECT_EQ(zd::test::dxgi::device()->asked, c.asked);
         EXPECT_EQ(probe->msaaSamples, c.samples);
-        EXPECT_EQ(int(scripted_dxgi::swapChain().desc.SampleDesc.Count), c.samples);
+        EXPECT_EQ(int(zd::test::dxgi::swapChain().desc.SampleDesc.Count), c.samples);
         if (c.created) {
             EXPECT_EQ(probe->antiAliasSamples, c.samples);
             // The anti-aliasing choice comes after the renderer, with the count obtained.
@@ -248,7 +248,7 @@ TEST_F(Device, DepthBitsChooseTheMainDepthBuffer) {
         auto *renderer = static_cast<Direct3D10Renderer *>(probe->renderer);
         EXPECT_EQ(renderer->backBufferView, probe->backBufferView);
         EXPECT_EQ(renderer->depthBufferView, probe->depthBufferView);
-        auto binds = scripted_dxgi::device()->named("OMSetRenderTargets");
+        auto binds = zd::test::dxgi::device()->named("OMSetRenderTargets");
         ASSERT_FALSE(binds.empty());
         ASSERT_EQ(binds[0].objects.size(), 2u);
         EXPECT_EQ(binds[0].objects[0], probe->backBufferView);
@@ -275,24 +275,24 @@ TEST_F(Device, DepthBitsChooseTheMainDepthBuffer) {
 TEST_F(Device, EachFailureIsReportedWithItsMessage) {
     struct {
         const char *message;
-        void (*arrange)(scripted_dxgi::Script &);
+        void (*arrange)(zd::test::dxgi::Script &);
     } cases[] = {
-        {"Couldn't create DXGIFactory", [](scripted_dxgi::Script &s) { s.failFactory = true; }},
-        {"No adapters found", [](scripted_dxgi::Script &s) { s.noAdapter = true; }},
-        {"No outputs found", [](scripted_dxgi::Script &s) { s.noOutput = true; }},
-        {"Couldn't create D3D10 device", [](scripted_dxgi::Script &s) { s.failDevice = true; }},
-        {"Couldn't create swapchain", [](scripted_dxgi::Script &s) { s.failSwapChain = true; }},
-        {"Couldn't create main depth buffer", [](scripted_dxgi::Script &s) { s.failDepthBuffer = true; }},
+        {"Couldn't create DXGIFactory", [](zd::test::dxgi::Script &s) { s.failFactory = true; }},
+        {"No adapters found", [](zd::test::dxgi::Script &s) { s.noAdapter = true; }},
+        {"No outputs found", [](zd::test::dxgi::Script &s) { s.noOutput = true; }},
+        {"Couldn't create D3D10 device", [](zd::test::dxgi::Script &s) { s.failDevice = true; }},
+        {"Couldn't create swapchain", [](zd::test::dxgi::Script &s) { s.failSwapChain = true; }},
+        {"Couldn't create main depth buffer", [](zd::test::dxgi::Script &s) { s.failDepthBuffer = true; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
         TearDown();
         SetUp();
-        c.arrange(scripted_dxgi::script());
+        c.arrange(zd::test::dxgi::script());
         EXPECT_FALSE(create());
         EXPECT_EQ(messages(), std::vector<std::string>{c.message});
-        ASSERT_EQ(scripted::messageBoxes().size(), 1u);
-        EXPECT_EQ(scripted::messageBoxes()[0].caption, "Error");
+        ASSERT_EQ(zd::test::scripted::messageBoxes().size(), 1u);
+        EXPECT_EQ(zd::test::scripted::messageBoxes()[0].caption, "Error");
         EXPECT_EQ(probe->renderer, nullptr);
         // What was made stays until the device is destroyed (TearDown checks that it is freed).
     }
@@ -300,7 +300,7 @@ TEST_F(Device, EachFailureIsReportedWithItsMessage) {
 
 TEST_F(Device, TheDefaultStatesAreMadeInOrderAfterTheRenderer) {
     ASSERT_TRUE(create());
-    auto *device = scripted_dxgi::device();
+    auto *device = zd::test::dxgi::device();
     EXPECT_EQ(methods(*device, {"CreateSamplerState", "CreateBlendState", "CreateDepthStencilState",
                                 "CreateRasterizerState"}),
               (std::vector<std::string>{"CreateSamplerState", "CreateBlendState", "CreateDepthStencilState",
@@ -321,14 +321,14 @@ TEST_F(Device, TheDefaultStatesAreMadeInOrderAfterTheRenderer) {
 TEST_F(Device, ResizingRecreatesTheBuffersAtTheNewSize) {
     probe->onSize(1000, 700);
     EXPECT_EQ(probe->width, 1000);
-    EXPECT_TRUE(scripted_dxgi::swapChain().calls.empty());
+    EXPECT_TRUE(zd::test::dxgi::swapChain().calls.empty());
 
     probe->width = 640, probe->height = 480;
     ASSERT_TRUE(create());
-    auto *device = scripted_dxgi::device();
+    auto *device = zd::test::dxgi::device();
     device->clearCalls();
     probe->onSize(800, 600);
-    const std::vector<std::string> &chain = scripted_dxgi::swapChain().calls;
+    const std::vector<std::string> &chain = zd::test::dxgi::swapChain().calls;
     ASSERT_GE(chain.size(), 2u);
     EXPECT_EQ(chain[chain.size() - 2],
               "ResizeBuffers(1,800,600," + std::to_string(int(DXGI_FORMAT_R8G8B8A8_UNORM)) + ",0)");
@@ -348,14 +348,14 @@ TEST_F(Device, ResizingRecreatesTheBuffersAtTheNewSize) {
     EXPECT_EQ(renderer->viewportWidth, 800);
     EXPECT_EQ(renderer->viewportHeight, 600);
     probe->endFrame();
-    EXPECT_EQ(scripted_dxgi::swapChain().calls.back(), "Present(0,0)");
-    EXPECT_EQ(scripted::windows()[0].title, "Probe (800x600)");
+    EXPECT_EQ(zd::test::dxgi::swapChain().calls.back(), "Present(0,0)");
+    EXPECT_EQ(zd::test::scripted::windows()[0].title, "Probe (800x600)");
 }
 
 TEST_F(Device, AScreenshotThatCannotBeMappedFailsAndLeavesNothingBehind) {
     probe->antiAliasSamples = 4;
     ASSERT_TRUE(create());
-    auto *device = scripted_dxgi::device();
+    auto *device = zd::test::dxgi::device();
     const int before = device->liveObjects();
     device->clearCalls();
     Image image;
@@ -369,7 +369,7 @@ TEST_F(Device, AScreenshotThatCannotBeMappedFailsAndLeavesNothingBehind) {
 TEST_F(Device, AScreenshotWithoutItsResolveTextureFailsWithoutCopying) {
     probe->antiAliasSamples = 4;
     ASSERT_TRUE(create());
-    auto *device = scripted_dxgi::device();
+    auto *device = zd::test::dxgi::device();
     const int before = device->liveObjects();
     device->clearCalls();
     // The staging texture is made; the resolve texture is not.
@@ -431,7 +431,7 @@ protected:
 };
 
 TEST_F(OptionsDialogSteps, TheResolutionListHoldsEachSizeOnceWithTheConfiguredOneSelected) {
-    using scripted_dxgi::mode;
+    using zd::test::dxgi::mode;
     struct {
         const char *name;
         std::vector<DXGI_MODE_DESC> modes;
@@ -453,7 +453,7 @@ TEST_F(OptionsDialogSteps, TheResolutionListHoldsEachSizeOnceWithTheConfiguredOn
         // Entries of an earlier cycle go; the selection index stays unless a mode matches.
         dialogApp->resolutionList->addItem("320x200");
         dialogApp->resolutionList->selectItem(7);
-        scripted_dxgi::script().modes = c.modes;
+        zd::test::dxgi::script().modes = c.modes;
         ASSERT_TRUE(create());
         EXPECT_EQ(items(), c.items);
         EXPECT_EQ(dialogApp->resolutionList->getSelectedItem(), c.selected);
@@ -476,7 +476,7 @@ TEST_F(OptionsDialogSteps, TheAntiAliasingEntryIsTheSampleCountObtained) {
         SCOPED_TRACE(c.requested);
         TearDown();
         SetUp();
-        scripted_dxgi::script().sampleCounts = c.supported;
+        zd::test::dxgi::script().sampleCounts = c.supported;
         dialogApp->antiAliasSamples = c.requested;
         ASSERT_TRUE(create());
         EXPECT_EQ(dialogApp->antiAliasList->getSelectedItem(), c.entry);

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace scripted_dxgi {
+namespace zd::test::dxgi {
 namespace {
 
 Script theScript;
@@ -199,12 +199,12 @@ DXGI_MODE_DESC mode(UINT w, UINT h, UINT numerator, UINT denominator) {
     return m;
 }
 
-}  // namespace scripted_dxgi
+}  // namespace zd::test::dxgi
 
 HRESULT CreateDXGIFactory(REFIID riid, void **factory) {
     *factory = nullptr;
-    if (scripted_dxgi::theScript.failFactory) return E_FAIL;
-    IDXGIFactory *made = new scripted_dxgi::Factory();
+    if (zd::test::dxgi::theScript.failFactory) return E_FAIL;
+    IDXGIFactory *made = new zd::test::dxgi::Factory();
     HRESULT hr = made->QueryInterface(riid, factory);
     made->Release();
     return hr;
@@ -213,13 +213,13 @@ HRESULT CreateDXGIFactory(REFIID riid, void **factory) {
 HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE type, HMODULE software, UINT flags,
                            D3D10_FEATURE_LEVEL1 level, UINT sdk, ID3D10Device1 **out) {
     *out = nullptr;
-    using scripted_dxgi::theScript;
+    using zd::test::dxgi::theScript;
     if (theScript.failDevice || type != D3D10_DRIVER_TYPE_HARDWARE || software || flags != D3D10_CREATE_DEVICE_SINGLETHREADED ||
         level != D3D10_FEATURE_LEVEL_10_1 || sdk != 32)
         return E_FAIL;
     // The test reads the device's calls after the app has released it; reset() frees it.
-    delete scripted_dxgi::theDevice;
-    scripted_dxgi::theDevice = new scripted_dxgi::Device();
-    *out = scripted_dxgi::theDevice;
+    delete zd::test::dxgi::theDevice;
+    zd::test::dxgi::theDevice = new zd::test::dxgi::Device();
+    *out = zd::test::dxgi::theDevice;
     return S_OK;
 }

@@ -10,7 +10,7 @@
 
 #include "zd_d3d10_recording.h"
 
-namespace scripted_dxgi {
+namespace zd::test::dxgi {
 
 struct Script {
     std::vector<DXGI_MODE_DESC> modes;
@@ -27,7 +27,7 @@ struct SwapChainRecord {
 };
 
 // The device D3D10CreateDevice1 made, with the sample counts of the script.
-class Device : public zd::testing::RecordingDevice {
+class Device : public zd::test::RecordingDevice {
 public:
     HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT count, UINT *levels) override;
     // With n >= 0, the CreateTexture2D after the next n fails.
@@ -54,4 +54,4 @@ void reset();
 
 DXGI_MODE_DESC mode(UINT w, UINT h, UINT numerator, UINT denominator = 1);
 
-}  // namespace scripted_dxgi
+}  // namespace zd::test::dxgi

@@ -32,7 +32,7 @@ TEST_F(InputTest, EscapeLeavesMouseLookInAWindowAndQuitsOtherwise) {
         EXPECT_FALSE(a->mouseCaptured) << c.name;
         if (!c.quits) {
             // The cursor comes back where it was, and a second Escape quits.
-            EXPECT_EQ(scripted::showCursorCounter(), 0) << c.name;
+            EXPECT_EQ(zd::test::scripted::showCursorCounter(), 0) << c.name;
             press(VK_ESCAPE);
             EXPECT_EQ(record.count("destroyDevice"), 1) << c.name;
         }
@@ -56,13 +56,13 @@ TEST_F(InputTest, AVisibleWidgetIsAskedFirstAndADeclinedKeyStillReachesTheBindin
         dialog->answer = c.widgetUses;
         a->widgets.pushFront(dialog);
         bool before = a->showFPS;
-        scripted::keyDown((UINT) a->keyFPS);
+        zd::test::scripted::keyDown((UINT) a->keyFPS);
         pump();
         EXPECT_EQ(dialog->events, std::vector<std::string>{"key"}) << c.name;
         EXPECT_EQ(a->showFPS != before, c.fpsToggled) << c.name;
         // The key state is kept either way.
         EXPECT_TRUE(a->keys[a->keyFPS]) << c.name;
-        scripted::keyUp((UINT) a->keyFPS);
+        zd::test::scripted::keyUp((UINT) a->keyFPS);
         pump();
         EXPECT_FALSE(a->keys[a->keyFPS]) << c.name;
     }
@@ -79,24 +79,24 @@ TEST_F(InputTest, ScreenshotAndBenchmarkKeysActBeforeAShownDialog) {
     EXPECT_TRUE(std::filesystem::exists(desktop / "Screenshot00.dds"));
     EXPECT_FALSE(a->keys[a->keyScreenshot]);
 
-    scripted::keyDown((UINT) a->keyBenchmark);
+    zd::test::scripted::keyDown((UINT) a->keyBenchmark);
     pump();
     EXPECT_NE(a->benchmarkFile, nullptr);
     EXPECT_FALSE(a->keys[a->keyBenchmark]);
 
     // Only the key-ups reached the dialog.
     EXPECT_EQ(dialog->events, (std::vector<std::string>{"key"}));
-    EXPECT_TRUE(scripted::messageBoxes().empty());
+    EXPECT_TRUE(zd::test::scripted::messageBoxes().empty());
 }
 
 TEST_F(InputTest, AFailedScreenshotIsReported) {
     a->captureResult = false;
     press((UINT) a->keyScreenshot);
     a->runFrame();
-    ASSERT_EQ(scripted::messageBoxes().size(), 1u);
-    EXPECT_EQ(scripted::messageBoxes()[0].text, "Couldn't save screenshot");
-    EXPECT_EQ(scripted::messageBoxes()[0].caption, "Error");
-    EXPECT_EQ(scripted::messageBoxes()[0].owner, nullptr);
+    ASSERT_EQ(zd::test::scripted::messageBoxes().size(), 1u);
+    EXPECT_EQ(zd::test::scripted::messageBoxes()[0].text, "Couldn't save screenshot");
+    EXPECT_EQ(zd::test::scripted::messageBoxes()[0].caption, "Error");
+    EXPECT_EQ(zd::test::scripted::messageBoxes()[0].owner, nullptr);
     EXPECT_TRUE(std::filesystem::is_empty(desktop));
 }
 
@@ -123,7 +123,7 @@ TEST_F(InputTest, TheScreenshotKeyCapturesTheNextFrameBeforeItIsPresented) {
     a->runFrame();
     EXPECT_EQ(record.count("captureScreenshot"), 2);
     EXPECT_TRUE(std::filesystem::exists(desktop / "Screenshot02.dds"));
-    EXPECT_TRUE(scripted::messageBoxes().empty());
+    EXPECT_TRUE(zd::test::scripted::messageBoxes().empty());
 }
 
 // Two widgets, front and back, both covering (0, 0)-(100, 100). Which one gets the event, and
@@ -191,21 +191,21 @@ TEST_F(InputTest, TheFirstQualifyingWidgetGetsTheEventAndComesToTheFront) {
 
 // Mouse moves the window procedure has delivered so far.
 size_t mouseMovesDelivered() {
-    auto d = scripted::dispatchedMessages();
+    auto d = zd::test::scripted::dispatchedMessages();
     return (size_t) std::count(d.begin(), d.end(), (UINT) WM_MOUSEMOVE);
 }
 
 TEST_F(InputTest, ALeftClickOnNoWidgetStartsMouseLookAndTheWarpEchoDoesNotTurn) {
     // A 640 x 480 client area at screen (1000, 100): its centre is client (320, 240).
-    scripted::setClientOrigin(POINT{1000, 100});
+    zd::test::scripted::setClientOrigin(POINT{1000, 100});
     a->mouseSensitivity = 0.003f;
-    scripted::mouseButton(0, true, 600, 400);
+    zd::test::scripted::mouseButton(0, true, 600, 400);
     pump();
     ASSERT_TRUE(a->mouseCaptured);
-    EXPECT_EQ(scripted::showCursorCounter(), -1);
-    ASSERT_FALSE(scripted::cursorMoves().empty());
-    EXPECT_EQ(scripted::cursorMoves().back().x, 1320);
-    EXPECT_EQ(scripted::cursorMoves().back().y, 340);
+    EXPECT_EQ(zd::test::scripted::showCursorCounter(), -1);
+    ASSERT_FALSE(zd::test::scripted::cursorMoves().empty());
+    EXPECT_EQ(zd::test::scripted::cursorMoves().back().x, 1320);
+    EXPECT_EQ(zd::test::scripted::cursorMoves().back().y, 340);
     // Entering warped to the centre, and nothing that came of it turned.
     EXPECT_EQ(a->wx, 0.0f);
     EXPECT_EQ(a->wy, 0.0f);
@@ -220,24 +220,24 @@ TEST_F(InputTest, ALeftClickOnNoWidgetStartsMouseLookAndTheWarpEchoDoesNotTurn) 
         {320, 240, -0.3f, 0.0f},   // a move that ends on the centre turns by nothing
     };
     for (const auto &m : moves) {
-        size_t warps = scripted::cursorMoves().size();
+        size_t warps = zd::test::scripted::cursorMoves().size();
         size_t delivered = mouseMovesDelivered();
-        scripted::mouseMove(m.x, m.y);
+        zd::test::scripted::mouseMove(m.x, m.y);
         pump();
         EXPECT_NEAR(a->wx, m.wx, 1e-6) << m.x << "," << m.y;
         EXPECT_NEAR(a->wy, m.wy, 1e-6) << m.x << "," << m.y;
         // The move warped the cursor back to the centre; the echo of that warp came and was
         // skipped, so it warped nothing.
         EXPECT_EQ(mouseMovesDelivered(), delivered + 2) << m.x << "," << m.y;
-        ASSERT_EQ(scripted::cursorMoves().size(), warps + 1) << m.x << "," << m.y;
-        EXPECT_EQ(scripted::cursorMoves().back().x, 1320);
-        EXPECT_EQ(scripted::cursorMoves().back().y, 340);
+        ASSERT_EQ(zd::test::scripted::cursorMoves().size(), warps + 1) << m.x << "," << m.y;
+        EXPECT_EQ(zd::test::scripted::cursorMoves().back().x, 1320);
+        EXPECT_EQ(zd::test::scripted::cursorMoves().back().y, 340);
     }
 
     // Inverted, moving up looks down.
     a->invertMouse = true;
     a->wx = 0;
-    scripted::mouseMove(320, 140);
+    zd::test::scripted::mouseMove(320, 140);
     pump();
     EXPECT_NEAR(a->wx, 0.3f, 1e-6);
 
@@ -249,28 +249,28 @@ TEST_F(InputTest, ALeftClickOnNoWidgetStartsMouseLookAndTheWarpEchoDoesNotTurn) 
 
     // Leaving puts the cursor back where it was when mouse-look began: at the click.
     a->setMouseCapture(false);
-    EXPECT_EQ(scripted::cursorPos().x, 1600);
-    EXPECT_EQ(scripted::cursorPos().y, 500);
-    EXPECT_EQ(scripted::showCursorCounter(), 0);
+    EXPECT_EQ(zd::test::scripted::cursorPos().x, 1600);
+    EXPECT_EQ(zd::test::scripted::cursorPos().y, 500);
+    EXPECT_EQ(zd::test::scripted::showCursorCounter(), 0);
 }
 
 // A new client size in mouse-look (full screen covering the screen, say) moves the centre; the
 // cursor goes there at once, so the next move turns by its own offset only, not by the distance
 // between the two centres.
 TEST_F(InputTest, AResizeInMouseLookWarpsToTheNewCentre) {
-    scripted::setClientOrigin(POINT{1000, 100});
+    zd::test::scripted::setClientOrigin(POINT{1000, 100});
     a->mouseSensitivity = 0.003f;
-    scripted::mouseButton(0, true, 600, 400);
+    zd::test::scripted::mouseButton(0, true, 600, 400);
     pump();
     ASSERT_TRUE(a->mouseCaptured);
-    scripted::resize(800, 600);
+    zd::test::scripted::resize(800, 600);
     pump();
-    ASSERT_FALSE(scripted::cursorMoves().empty());
-    EXPECT_EQ(scripted::cursorMoves().back().x, 1400);
-    EXPECT_EQ(scripted::cursorMoves().back().y, 400);
+    ASSERT_FALSE(zd::test::scripted::cursorMoves().empty());
+    EXPECT_EQ(zd::test::scripted::cursorMoves().back().x, 1400);
+    EXPECT_EQ(zd::test::scripted::cursorMoves().back().y, 400);
     EXPECT_EQ(a->wx, 0.0f);
     EXPECT_EQ(a->wy, 0.0f);
-    scripted::mouseMove(300, 300);  // 100 pixels left of the new centre
+    zd::test::scripted::mouseMove(300, 300);  // 100 pixels left of the new centre
     pump();
     EXPECT_NEAR(a->wx, 0.0f, 1e-6);
     EXPECT_NEAR(a->wy, 0.3f, 1e-6);
@@ -298,12 +298,12 @@ TEST_F(InputTest, MouseLookStaysInStepWithTheWarpEchoes) {
         SetUp();
         a->mouseSensitivity = 0.003f;
         for (Step step : c.steps) {
-            if (step == CLICK) scripted::mouseButton(0, true, 600, 400);
+            if (step == CLICK) zd::test::scripted::mouseButton(0, true, 600, 400);
             // 100 pixels left of the centre of the 640 x 480 client area.
-            if (step == MOVE || step == MOVE_AND_ESCAPE) scripted::mouseMove(220, 240);
+            if (step == MOVE || step == MOVE_AND_ESCAPE) zd::test::scripted::mouseMove(220, 240);
             if (step == ESCAPE || step == MOVE_AND_ESCAPE) {
-                scripted::keyDown(VK_ESCAPE);
-                scripted::keyUp(VK_ESCAPE);
+                zd::test::scripted::keyDown(VK_ESCAPE);
+                zd::test::scripted::keyUp(VK_ESCAPE);
             }
             pump();
             EXPECT_EQ(a->mouseCaptured, step == CLICK || step == MOVE) << c.name;
@@ -328,10 +328,10 @@ TEST_F(InputTest, WheelRemaindersAddUpToWholeNotches) {
     for (const auto &c : cases) {
         TearDown();
         SetUp();
-        scripted::setClientOrigin(POINT{100, 200});
+        zd::test::scripted::setClientOrigin(POINT{100, 200});
         Probe *w = new Probe("w", 0, 0, 640, 480);
         a->widgets.pushFront(w);
-        for (int d : c.deltas) scripted::mouseWheel(d, 150, 260);
+        for (int d : c.deltas) zd::test::scripted::mouseWheel(d, 150, 260);
         pump();
         std::vector<int> notches;
         for (size_t i = 0; i < w->wheel.size(); i += 3) {
@@ -390,7 +390,7 @@ TEST_F(InputTest, JoystickButtonsAreRecordedAndTheOptionsButtonLeavesMouseLook) 
 
 TEST_F(InputTest, AltEnterRestartsInTheOtherModeAndAltF4IsJustAKey) {
     a->fullscreen = false;
-    scripted::keyDown(VK_RETURN, true);
+    zd::test::scripted::keyDown(VK_RETURN, true);
     pump();
     EXPECT_EQ(record.count("destroyDevice"), 1);
     EXPECT_FALSE(a->quitRequested);
@@ -401,13 +401,13 @@ TEST_F(InputTest, AltEnterRestartsInTheOtherModeAndAltF4IsJustAKey) {
 
     TearDown();
     SetUp();
-    scripted::keyDown(VK_F4, true);
+    zd::test::scripted::keyDown(VK_F4, true);
     pump();
     EXPECT_EQ(record.count("destroyDevice"), 0);
     EXPECT_TRUE(a->keys[VK_F4]);
-    ASSERT_NE(scripted::window(a->hwnd), nullptr);
-    EXPECT_TRUE(scripted::window(a->hwnd)->alive);
-    scripted::keyUp(VK_F4, true);
+    ASSERT_NE(zd::test::scripted::window(a->hwnd), nullptr);
+    EXPECT_TRUE(zd::test::scripted::window(a->hwnd)->alive);
+    zd::test::scripted::keyUp(VK_F4, true);
     pump();
     EXPECT_FALSE(a->keys[VK_F4]);
 }
@@ -424,39 +424,39 @@ TEST_F(InputTest, F12PutsTheCameraOnTheClipboardAndTheKeyGoesOn) {
     a->camPos = vec3(0, 0, -1);
     a->wx = 0;
     a->wy = 0;
-    scripted::setClipboardText("old");
-    scripted::keyDown(VK_F12);
+    zd::test::scripted::setClipboardText("old");
+    zd::test::scripted::keyDown(VK_F12);
     pump();
-    EXPECT_EQ(scripted::clipboardText(),
+    EXPECT_EQ(zd::test::scripted::clipboardText(),
               "camPos = vec3(0.000000000000000f, 0.000000000000000f, -1.000000000000000f);\r\n"
               "wx = 0.000000000000000f;\r\n"
               "wy = 0.000000000000000f;\r\n");
-    EXPECT_FALSE(scripted::clipboardIsOpen());
+    EXPECT_FALSE(zd::test::scripted::clipboardIsOpen());
     EXPECT_TRUE(a->keys[VK_F12]);
 
     a->camPos = vec3(1.5f, -2.25f, 1e6f);
     a->wx = -0.5f;
     a->wy = 3.0f;
     a->onKey(VK_F12, true);
-    EXPECT_EQ(scripted::clipboardText(),
+    EXPECT_EQ(zd::test::scripted::clipboardText(),
               "camPos = vec3(1.500000000000000f, -2.250000000000000f, 1000000.000000000000000f);\r\n"
               "wx = -0.500000000000000f;\r\n"
               "wy = 3.000000000000000f;\r\n");
 
     // The old content goes even when the new text cannot be stored; nothing leaks.
-    scripted::failGlobalAlloc(true);
+    zd::test::scripted::failGlobalAlloc(true);
     a->onKey(VK_F12, true);
-    EXPECT_EQ(scripted::clipboardText(), "");
-    EXPECT_EQ(scripted::liveGlobalBlocks(), 0);
-    EXPECT_FALSE(scripted::clipboardIsOpen());
-    scripted::failGlobalAlloc(false);
+    EXPECT_EQ(zd::test::scripted::clipboardText(), "");
+    EXPECT_EQ(zd::test::scripted::liveGlobalBlocks(), 0);
+    EXPECT_FALSE(zd::test::scripted::clipboardIsOpen());
+    zd::test::scripted::failGlobalAlloc(false);
 
     // A clipboard that cannot be opened is left alone, silently.
-    scripted::setClipboardText("kept");
-    scripted::failOpenClipboard(true);
+    zd::test::scripted::setClipboardText("kept");
+    zd::test::scripted::failOpenClipboard(true);
     a->onKey(VK_F12, true);
-    EXPECT_EQ(scripted::clipboardText(), "kept");
-    EXPECT_TRUE(scripted::messageBoxes().empty());
+    EXPECT_EQ(zd::test::scripted::clipboardText(), "kept");
+    EXPECT_TRUE(zd::test::scripted::messageBoxes().empty());
 }
 
 }  // namespace

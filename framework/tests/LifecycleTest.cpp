@@ -24,7 +24,7 @@ using Calls = std::vector<std::string>;
 TestAppOptions closeAfter(int frames) {
     TestAppOptions s;
     s.onFrame = [frames](BaseApp &, int frame) {
-        if (frame == frames) scripted::closeRequest();
+        if (frame == frames) zd::test::scripted::closeRequest();
     };
     return s;
 }
@@ -32,11 +32,11 @@ TestAppOptions closeAfter(int frames) {
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        scripted::reset();
-        scripted::setCounterStepPerQuery(1000);  // 1 ms per read of the counter
+        zd::test::scripted::reset();
+        zd::test::scripted::setCounterStepPerQuery(1000);  // 1 ms per read of the counter
         // A loop that never ends would hang the test; give up loudly instead.
-        scripted::setIdleHook([](int pumps) {
-            if (pumps > 2000 && scripted::currentWindow()) scripted::closeRequest();
+        zd::test::scripted::setIdleHook([](int pumps) {
+            if (pumps > 2000 && zd::test::scripted::currentWindow()) zd::test::scripted::closeRequest();
         });
     }
     // The whole program once with a fresh test application that logs into `record`.
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(Lifecycle, StartUpRunsInOrderAndClosingTheWindowQuits) {
-    scripted::setModuleFileName("/opt/zandoria/Zandoria/zandoria");
+    zd::test::scripted::setModuleFileName("/opt/zandoria/Zandoria/zandoria");
     int result = runProgram(closeAfter(2));
 
     EXPECT_EQ(result, 0);
@@ -59,15 +59,15 @@ TEST_F(Lifecycle, StartUpRunsInOrderAndClosingTheWindowQuits) {
     EXPECT_EQ(firstFrame, (Calls{"updateCamera", "beginFrame", "renderFrame", "endFrame"}));
     EXPECT_EQ(record.frames, 2);
 
-    EXPECT_EQ(scripted::currentDirectory(), "/opt/zandoria/Zandoria");
-    EXPECT_EQ(scripted::affinityMask(), (DWORD_PTR) 1);
-    ASSERT_EQ(scripted::classes().size(), 1u);
-    EXPECT_EQ(scripted::classes()[0].name, "Tarvo");
-    EXPECT_EQ(scripted::classes()[0].style, 0u);
-    EXPECT_NE(scripted::classes()[0].proc, nullptr);
+    EXPECT_EQ(zd::test::scripted::currentDirectory(), "/opt/zandoria/Zandoria");
+    EXPECT_EQ(zd::test::scripted::affinityMask(), (DWORD_PTR) 1);
+    ASSERT_EQ(zd::test::scripted::classes().size(), 1u);
+    EXPECT_EQ(zd::test::scripted::classes()[0].name, "Tarvo");
+    EXPECT_EQ(zd::test::scripted::classes()[0].style, 0u);
+    EXPECT_NE(zd::test::scripted::classes()[0].proc, nullptr);
 
-    ASSERT_EQ(scripted::windows().size(), 1u);
-    const scripted::WindowRecord &w = scripted::windows()[0];
+    ASSERT_EQ(zd::test::scripted::windows().size(), 1u);
+    const zd::test::scripted::WindowRecord &w = zd::test::scripted::windows()[0];
     EXPECT_FALSE(w.alive);
     // WM_CREATE shows the window.
     ASSERT_FALSE(w.showCommands.empty());
@@ -83,10 +83,10 @@ TEST_F(Lifecycle, WorkingDirectoryIsCutAtTheLastSeparator) {
         {"/zandoria", "/"},
     };
     for (const auto &c : cases) {
-        scripted::reset();
-        scripted::setModuleFileName(c.module);
+        zd::test::scripted::reset();
+        zd::test::scripted::setModuleFileName(c.module);
         runProgram(closeAfter(1));
-        EXPECT_EQ(scripted::currentDirectory(), c.folder) << c.module;
+        EXPECT_EQ(zd::test::scripted::currentDirectory(), c.folder) << c.module;
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(Lifecycle, FailuresEndTheProgramAtTheDocumentedPoint) {
           "~TestApp"}},
     };
     for (auto &c : cases) {
-        scripted::reset();
+        zd::test::scripted::reset();
         checkTexture = 3;
         cornerTexture = 4;
         runProgram(c.script);
@@ -117,7 +117,7 @@ TEST_F(Lifecycle, FailuresEndTheProgramAtTheDocumentedPoint) {
         if (std::string(c.name) == "resources fail to load") {
             EXPECT_EQ(checkTexture, HANDLE_NONE);
             EXPECT_EQ(cornerTexture, HANDLE_NONE);
-            EXPECT_EQ(scripted::pendingMessages(), 0u);
+            EXPECT_EQ(zd::test::scripted::pendingMessages(), 0u);
         }
     }
 }
@@ -133,7 +133,7 @@ TestAppOptions restartOnResize(std::function<void(BaseApp &)> afterClose, std::f
         if (afterClose) afterClose(a);
     };
     s.onFrame = [=](BaseApp &a, int frame) {
-        if (frame == 1) scripted::resize(700, 500);
+        if (frame == 1) zd::test::scripted::resize(700, 500);
         if (onFrame) onFrame(a, frame);
     };
     return s;
@@ -142,7 +142,7 @@ TestAppOptions restartOnResize(std::function<void(BaseApp &)> afterClose, std::f
 TEST_F(Lifecycle, RestartRunsANewCycleWithTheChangedSettings) {
     runProgram(restartOnResize([](BaseApp &a) { a.config.setInt("WindowedHeight", 456); },
                                [](BaseApp &, int frame) {
-                                   if (frame == 3) scripted::closeRequest();
+                                   if (frame == 3) zd::test::scripted::closeRequest();
                                }));
 
     EXPECT_EQ(record.lifecycle(),
@@ -154,12 +154,12 @@ TEST_F(Lifecycle, RestartRunsANewCycleWithTheChangedSettings) {
 
     // Each cycle has its own window; the second was made with the size stored when the first
     // closed and the height changed after that.
-    ASSERT_EQ(scripted::windows().size(), 2u);
-    EXPECT_FALSE(scripted::windows()[0].alive);
-    EXPECT_FALSE(scripted::windows()[1].alive);
-    EXPECT_EQ(scripted::windows()[1].clientWidth, 700);
-    EXPECT_EQ(scripted::windows()[1].clientHeight, 456);
-    EXPECT_EQ(scripted::registryDword("SOFTWARE\\Tarvo", "WindowedHeight"), std::optional<DWORD>(456));
+    ASSERT_EQ(zd::test::scripted::windows().size(), 2u);
+    EXPECT_FALSE(zd::test::scripted::windows()[0].alive);
+    EXPECT_FALSE(zd::test::scripted::windows()[1].alive);
+    EXPECT_EQ(zd::test::scripted::windows()[1].clientWidth, 700);
+    EXPECT_EQ(zd::test::scripted::windows()[1].clientHeight, 456);
+    EXPECT_EQ(zd::test::scripted::registryDword("SOFTWARE\\Tarvo", "WindowedHeight"), std::optional<DWORD>(456));
 }
 
 TEST_F(Lifecycle, RestartClearsHeldInput) {
@@ -172,7 +172,7 @@ TEST_F(Lifecycle, RestartClearsHeldInput) {
         }
         if (frame == 2) {
             cleared = a.keys[VK_LEFT] == 0 && a.joystickAxes[2] == 0 && a.joystickButtons[3] == 0;
-            scripted::closeRequest();
+            zd::test::scripted::closeRequest();
         }
     }));
     EXPECT_TRUE(cleared);
@@ -180,22 +180,22 @@ TEST_F(Lifecycle, RestartClearsHeldInput) {
 }
 
 TEST_F(Lifecycle, MinimisedWindowSleepsAndTheNextFrameSpansThePause) {
-    scripted::attachJoystick(scripted::defaultJoystickCaps());
+    zd::test::scripted::attachJoystick(zd::test::scripted::defaultJoystickCaps());
     bool restored = false;
     int framesAtMinimise = -1;
     TestAppOptions s;
     s.onFrame = [&](BaseApp &, int frame) {
         if (frame == 2) {
             framesAtMinimise = frame;
-            scripted::minimize();
+            zd::test::scripted::minimize();
         }
-        if (frame == 4) scripted::closeRequest();
+        if (frame == 4) zd::test::scripted::closeRequest();
     };
     runProgram([&] {
-        scripted::setIdleHook([&](int) {
-            if (!restored && scripted::sleeps().size() == 3) {
+        zd::test::scripted::setIdleHook([&](int) {
+            if (!restored && zd::test::scripted::sleeps().size() == 3) {
                 restored = true;
-                scripted::restore();
+                zd::test::scripted::restore();
             }
         });
         return s;
@@ -203,10 +203,10 @@ TEST_F(Lifecycle, MinimisedWindowSleepsAndTheNextFrameSpansThePause) {
 
     ASSERT_TRUE(restored);
     // The pump that saw the third empty paint queued the restore and still slept once more.
-    EXPECT_EQ(scripted::sleeps(), (std::vector<DWORD>{100, 100, 100, 100}));
+    EXPECT_EQ(zd::test::scripted::sleeps(), (std::vector<DWORD>{100, 100, 100, 100}));
     EXPECT_EQ(record.frames, 4);
     // No input polling while nothing can be painted: one poll per rendered frame.
-    EXPECT_EQ(scripted::joystickPollCount(), 4);
+    EXPECT_EQ(zd::test::scripted::joystickPollCount(), 4);
     // Frame 3 is the first after the pause: its time covers the sleeps.
     ASSERT_EQ(record.frameTimes.size(), 4u);
     EXPECT_GE(record.frameTimes[2], 0.4f);
@@ -218,14 +218,14 @@ TEST_F(Lifecycle, MinimisedWindowSleepsAndTheNextFrameSpansThePause) {
 }
 
 TEST_F(Lifecycle, TimeIsTheSumOfFrameTimes) {
-    scripted::setCounterStepPerQuery(0);
+    zd::test::scripted::setCounterStepPerQuery(0);
     float timeAtEnd = 0;
     TestAppOptions s;
     s.onFrame = [&](BaseApp &a, int frame) {
-        scripted::advanceSeconds(0.25);
+        zd::test::scripted::advanceSeconds(0.25);
         if (frame == 4) {
             timeAtEnd = a.time;
-            scripted::closeRequest();
+            zd::test::scripted::closeRequest();
         }
     };
     runProgram(s);
@@ -238,12 +238,12 @@ TEST_F(Lifecycle, TimeIsTheSumOfFrameTimes) {
 
 TEST_F(Lifecycle, ATimeFarFromTheCounterOriginStillResolvesShortFrames) {
     // A counter that started long before the program (four days of uptime).
-    scripted::setCounterStepPerQuery(0);
-    scripted::setPerformanceCounter(int64_t(4) * 86400 * 1000000);
+    zd::test::scripted::setCounterStepPerQuery(0);
+    zd::test::scripted::setPerformanceCounter(int64_t(4) * 86400 * 1000000);
     TestAppOptions s;
     s.onFrame = [](BaseApp &, int frame) {
-        scripted::advanceSeconds(0.002);
-        if (frame == 3) scripted::closeRequest();
+        zd::test::scripted::advanceSeconds(0.002);
+        if (frame == 3) zd::test::scripted::closeRequest();
     };
     runProgram(s);
     ASSERT_EQ(record.frameTimes.size(), 3u);
@@ -254,12 +254,12 @@ TEST_F(Lifecycle, ATimeFarFromTheCounterOriginStillResolvesShortFrames) {
 TEST_F(Lifecycle, BenchmarkLinesAverageAtLeastATenthOfASecond) {
     std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("zd_framework_bench_" + std::to_string(::getpid()) + ".txt");
-    scripted::setCounterStepPerQuery(0);
+    zd::test::scripted::setCounterStepPerQuery(0);
     TestAppOptions s;
     s.onFrame = [&](BaseApp &a, int frame) {
-        scripted::advanceSeconds(0.03);
+        zd::test::scripted::advanceSeconds(0.03);
         if (frame == 1) a.benchmarkFile = std::fopen(file.c_str(), "w");
-        if (frame == 10) scripted::closeRequest();
+        if (frame == 10) zd::test::scripted::closeRequest();
     };
     runProgram(s);
     // The destructor closed the file. Frame 1 took 0 s and the others 0.03 s: frames 1 to 5 make
@@ -277,36 +277,36 @@ TEST_F(Lifecycle, BenchmarkLinesAverageAtLeastATenthOfASecond) {
 TEST_F(Lifecycle, WindowSizeMessagesUpdateTheSizeAndTitle) {
     TestAppOptions s;
     s.onFrame = [&](BaseApp &, int frame) {
-        if (frame == 1) scripted::resize(800, 600);
+        if (frame == 1) zd::test::scripted::resize(800, 600);
         if (frame == 2) {
-            scripted::minimize();
+            zd::test::scripted::minimize();
             // What a minimise reports as WM_SIZE on the platform: a client area of 0 x 0.
-            scripted::postMessage(nullptr, WM_SIZE, SIZE_MINIMIZED, 0);
+            zd::test::scripted::postMessage(nullptr, WM_SIZE, SIZE_MINIMIZED, 0);
         }
     };
     bool closed = false;
     runProgram([&] {
         // Closed while minimised, from the taskbar say.
-        scripted::setIdleHook([&](int) {
-            if (!closed && !scripted::sleeps().empty()) {
+        zd::test::scripted::setIdleHook([&](int) {
+            if (!closed && !zd::test::scripted::sleeps().empty()) {
                 closed = true;
-                scripted::closeRequest();
+                zd::test::scripted::closeRequest();
             }
         });
         return s;
     }());
-    ASSERT_EQ(scripted::windows().size(), 1u);
+    ASSERT_EQ(zd::test::scripted::windows().size(), 1u);
     EXPECT_EQ(record.frames, 2);
-    EXPECT_EQ(scripted::windows()[0].title, "Test (800x600)");
+    EXPECT_EQ(zd::test::scripted::windows()[0].title, "Test (800x600)");
     // Minimising reports no size: the window keeps the one it had, and so does the registry.
-    EXPECT_EQ(scripted::registryDword("SOFTWARE\\Tarvo", "WindowedWidth"), std::optional<DWORD>(800));
-    EXPECT_EQ(scripted::registryDword("SOFTWARE\\Tarvo", "WindowedHeight"), std::optional<DWORD>(600));
+    EXPECT_EQ(zd::test::scripted::registryDword("SOFTWARE\\Tarvo", "WindowedWidth"), std::optional<DWORD>(800));
+    EXPECT_EQ(zd::test::scripted::registryDword("SOFTWARE\\Tarvo", "WindowedHeight"), std::optional<DWORD>(600));
 }
 
 TEST_F(Lifecycle, ShowErrorIsAnOwnerlessErrorBox) {
     showError("Couldn't load \"x.shd\"");
-    ASSERT_EQ(scripted::messageBoxes().size(), 1u);
-    const auto &box = scripted::messageBoxes()[0];
+    ASSERT_EQ(zd::test::scripted::messageBoxes().size(), 1u);
+    const auto &box = zd::test::scripted::messageBoxes()[0];
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.text, "Couldn't load \"x.shd\"");
     EXPECT_EQ(box.caption, "Error");
@@ -318,8 +318,8 @@ TEST_F(Lifecycle, ShowErrorIsAnOwnerlessErrorBox) {
 class Joystick : public Lifecycle {
 protected:
     // Runs one frame per queued state and returns after the last one.
-    void runStates(const std::vector<scripted::JoystickState> &states) {
-        for (const auto &st : states) scripted::queueJoystickState(st);
+    void runStates(const std::vector<zd::test::scripted::JoystickState> &states) {
+        for (const auto &st : states) zd::test::scripted::queueJoystickState(st);
         int frames = (int) states.size();
         runProgram(closeAfter(frames));
     }
@@ -327,17 +327,17 @@ protected:
 
 TEST_F(Joystick, NoneAttachedMeansNoCalls) {
     runProgram(closeAfter(3));
-    EXPECT_EQ(scripted::joystickPollCount(), 0);
+    EXPECT_EQ(zd::test::scripted::joystickPollCount(), 0);
     EXPECT_TRUE(record.axes.empty());
     EXPECT_TRUE(record.buttons.empty());
 }
 
 TEST_F(Joystick, AxesAreReportedWhenTheyChange) {
-    scripted::attachJoystick(scripted::defaultJoystickCaps(6, 8));
-    scripted::JoystickState first;
+    zd::test::scripted::attachJoystick(zd::test::scripted::defaultJoystickCaps(6, 8));
+    zd::test::scripted::JoystickState first;
     DWORD firstPos[6] = {0, 65535, 32767, 16384, 0, 49151};
     std::memcpy(first.pos, firstPos, sizeof firstPos);
-    scripted::JoystickState second = first;  // only X moves
+    zd::test::scripted::JoystickState second = first;  // only X moves
     second.pos[0] = 65535;
     runStates({first, first, second});
 
@@ -353,8 +353,8 @@ TEST_F(Joystick, AxesAreReportedWhenTheyChange) {
 }
 
 TEST_F(Joystick, OnlyTheAxesTheDeviceHasArePolled) {
-    scripted::attachJoystick(scripted::defaultJoystickCaps(2, 4));
-    scripted::JoystickState st;  // every axis centred, none at 0
+    zd::test::scripted::attachJoystick(zd::test::scripted::defaultJoystickCaps(2, 4));
+    zd::test::scripted::JoystickState st;  // every axis centred, none at 0
     runStates({st});
     ASSERT_EQ(record.axes.size(), 2u);
     EXPECT_EQ(record.axes[0].first, 0);
@@ -362,13 +362,13 @@ TEST_F(Joystick, OnlyTheAxesTheDeviceHasArePolled) {
 }
 
 TEST_F(Joystick, AxisRangeMapsOntoMinusOneToOne) {
-    JOYCAPSA caps = scripted::defaultJoystickCaps(3, 2);
+    JOYCAPSA caps = zd::test::scripted::defaultJoystickCaps(3, 2);
     caps.wXmin = 100;
     caps.wXmax = 300;
     caps.wYmin = 500;
     caps.wYmax = 500;  // an empty range reads 0 instead of dividing by zero
-    scripted::attachJoystick(caps);
-    scripted::JoystickState a, b, c;
+    zd::test::scripted::attachJoystick(caps);
+    zd::test::scripted::JoystickState a, b, c;
     a.pos[0] = 100;
     a.pos[1] = 500;
     b.pos[0] = 200;
@@ -386,13 +386,13 @@ TEST_F(Joystick, AxisRangeMapsOntoMinusOneToOne) {
 }
 
 TEST_F(Joystick, ButtonsAreReportedInIncreasingOrder) {
-    scripted::attachJoystick(scripted::defaultJoystickCaps(2, 4));
+    zd::test::scripted::attachJoystick(zd::test::scripted::defaultJoystickCaps(2, 4));
     struct {
         DWORD buttons;
     } polls[] = {{0x5}, {0x5}, {0x6}, {0x1F}};
-    std::vector<scripted::JoystickState> states;
+    std::vector<zd::test::scripted::JoystickState> states;
     for (auto p : polls) {
-        scripted::JoystickState st;
+        zd::test::scripted::JoystickState st;
         st.pos[0] = st.pos[1] = 0;  // keep the axes quiet
         st.buttons = p.buttons;
         states.push_back(st);
@@ -404,12 +404,12 @@ TEST_F(Joystick, ButtonsAreReportedInIncreasingOrder) {
 }
 
 TEST_F(Joystick, AFailedPollIsSkipped) {
-    scripted::attachJoystick(scripted::defaultJoystickCaps(2, 4));
-    scripted::JoystickState st;
+    zd::test::scripted::attachJoystick(zd::test::scripted::defaultJoystickCaps(2, 4));
+    zd::test::scripted::JoystickState st;
     st.pos[0] = st.pos[1] = 0;
     st.buttons = 1;
-    scripted::queueJoystickState(st);
-    scripted::failNextJoystickPoll();
+    zd::test::scripted::queueJoystickState(st);
+    zd::test::scripted::failNextJoystickPoll();
     runProgram(closeAfter(2));
     EXPECT_EQ(record.buttons, (std::vector<std::pair<int, bool>>{{0, true}}));
 }

@@ -23,7 +23,7 @@ using zd::test::TestApp;
 class OptionsDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        scripted::reset();
+        zd::test::scripted::reset();
         zd::test::TestAppOptions options;
         options.record = &record;
         a = std::make_unique<TestApp>(options);

@@ -32,14 +32,14 @@ public:
 
 
 TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
-    scripted::reset();
+    zd::test::scripted::reset();
     resetFrameCounters();
     auto previous = std::filesystem::current_path();
     auto folder = std::filesystem::temp_directory_path() / ("zd-alloc-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
 
-    zd::testing::RecordingDevice device;
+    zd::test::RecordingDevice device;
     device.setRecording(false);
     {
         Direct3D10Renderer renderer(&device);

@@ -183,7 +183,7 @@ TEST_F(OverlayTest, ScreenshotFailuresCreateNoFile) {
     EXPECT_EQ(record.count("captureScreenshot"), captures);
 
     // No desktop folder to put it in.
-    scripted::setDesktopFolder("");
+    zd::test::scripted::setDesktopFolder("");
     EXPECT_FALSE(a->saveScreenshot());
     EXPECT_EQ(record.count("captureScreenshot"), captures);
 }

@@ -22,7 +22,7 @@ uint32_t bitsOf(float f) {
 
 std::map<std::string, DWORD> registryDwords() {
     std::map<std::string, DWORD> out;
-    for (const auto &v : scripted::registryValues(kKey)) {
+    for (const auto &v : zd::test::scripted::registryValues(kKey)) {
         if (v.type != REG_DWORD) continue;
         DWORD d = 0;
         std::memcpy(&d, v.data.data(), 4);
@@ -33,16 +33,16 @@ std::map<std::string, DWORD> registryDwords() {
 
 class ConfigStore : public ::testing::Test {
 protected:
-    void SetUp() override { scripted::reset(); }
+    void SetUp() override { zd::test::scripted::reset(); }
 };
 
 TEST_F(ConfigStore, LookupsIgnoreCaseAndFallBackToTheDefault) {
-    scripted::setRegistryDword(kKey, "ShowFPS", 0);
-    scripted::setRegistryDword(kKey, "MouseSensibility", 0x3C23D70A);
-    scripted::setRegistryDword(kKey, "KeyLeft", (DWORD) -5);
+    zd::test::scripted::setRegistryDword(kKey, "ShowFPS", 0);
+    zd::test::scripted::setRegistryDword(kKey, "MouseSensibility", 0x3C23D70A);
+    zd::test::scripted::setRegistryDword(kKey, "KeyLeft", (DWORD) -5);
     Config config;
     ASSERT_TRUE(config.load());
-    EXPECT_EQ(scripted::openRegistryKeys(), 0);
+    EXPECT_EQ(zd::test::scripted::openRegistryKeys(), 0);
 
     EXPECT_FALSE(config.getBool("showfps", true));
     EXPECT_FALSE(config.getBool("SHOWFPS", true));
@@ -58,11 +58,11 @@ TEST_F(ConfigStore, LookupsIgnoreCaseAndFallBackToTheDefault) {
 }
 
 TEST_F(ConfigStore, LoadTakesDwordValuesOnlyInTheirOrder) {
-    scripted::setRegistryDword(kKey, "First", 1);
-    scripted::setRegistryString(kKey, "Text", "hello");
-    scripted::setRegistryValue(kKey, "Blob", REG_BINARY, {1, 2, 3, 4});
-    scripted::setRegistryDword(kKey, std::string(300, 'n'), 9);  // longer than a name may be
-    scripted::setRegistryDword(kKey, "Second", 2);
+    zd::test::scripted::setRegistryDword(kKey, "First", 1);
+    zd::test::scripted::setRegistryString(kKey, "Text", "hello");
+    zd::test::scripted::setRegistryValue(kKey, "Blob", REG_BINARY, {1, 2, 3, 4});
+    zd::test::scripted::setRegistryDword(kKey, std::string(300, 'n'), 9);  // longer than a name may be
+    zd::test::scripted::setRegistryDword(kKey, "Second", 2);
     Config config;
     ASSERT_TRUE(config.load());
     ASSERT_EQ(config.getCount(), 2);
@@ -80,16 +80,16 @@ TEST_F(ConfigStore, MissingKeyLeavesTheStoreEmpty) {
     EXPECT_EQ(config.getInt("ShowFPS", 3), 3);
     // Nothing changed, so saving touches nothing, not even to create the key.
     EXPECT_TRUE(config.save());
-    EXPECT_FALSE(scripted::registryKeyExists(kKey));
-    EXPECT_EQ(scripted::registrySetCount(), 0);
+    EXPECT_FALSE(zd::test::scripted::registryKeyExists(kKey));
+    EXPECT_EQ(zd::test::scripted::registrySetCount(), 0);
 }
 
 TEST_F(ConfigStore, SaveWritesExactlyTheChangedAndNewEntries) {
-    scripted::setRegistryDword(kKey, "Same", 1);
-    scripted::setRegistryDword(kKey, "Changed", 2);
-    scripted::setRegistryDword(kKey, "Zero", bitsOf(0.0f));
-    scripted::setRegistryDword(kKey, "NotANumber", bitsOf(std::numeric_limits<float>::quiet_NaN()));
-    scripted::setRegistryDword(kKey, "Back", 5);
+    zd::test::scripted::setRegistryDword(kKey, "Same", 1);
+    zd::test::scripted::setRegistryDword(kKey, "Changed", 2);
+    zd::test::scripted::setRegistryDword(kKey, "Zero", bitsOf(0.0f));
+    zd::test::scripted::setRegistryDword(kKey, "NotANumber", bitsOf(std::numeric_limits<float>::quiet_NaN()));
+    zd::test::scripted::setRegistryDword(kKey, "Back", 5);
     Config config;
     ASSERT_TRUE(config.load());
 
@@ -107,8 +107,8 @@ TEST_F(ConfigStore, SaveWritesExactlyTheChangedAndNewEntries) {
         {"Same", 1}, {"Changed", 3}, {"Zero", 0}, {"NotANumber", bitsOf(std::numeric_limits<float>::quiet_NaN())},
         {"Back", 5}, {"New", 0xFFFFFFFF}, {"NewFloat", 0x3B449BA6}};
     EXPECT_EQ(registryDwords(), want);
-    EXPECT_EQ(scripted::registrySetCount(), 5);
-    EXPECT_EQ(scripted::openRegistryKeys(), 0);
+    EXPECT_EQ(zd::test::scripted::registrySetCount(), 5);
+    EXPECT_EQ(zd::test::scripted::openRegistryKeys(), 0);
 }
 
 TEST_F(ConfigStore, GrowsWithoutLosingEntries) {
@@ -131,23 +131,23 @@ TEST_F(ConfigStore, AKeyThatCannotBeCreatedWritesNothing) {
     Config config;
     config.setInt("A", 1);
     config.setInt("B", 2);
-    scripted::failRegistryCreate(true);
+    zd::test::scripted::failRegistryCreate(true);
     EXPECT_FALSE(config.save());
-    EXPECT_EQ(scripted::registrySetCount(), 0);
-    EXPECT_FALSE(scripted::registryKeyExists(kKey));
+    EXPECT_EQ(zd::test::scripted::registrySetCount(), 0);
+    EXPECT_FALSE(zd::test::scripted::registryKeyExists(kKey));
 }
 
 TEST_F(ConfigStore, AValueOfAnotherTypeIsNeverReplaced) {
-    scripted::setRegistryString(kKey, "ShowFPS", "0");
+    zd::test::scripted::setRegistryString(kKey, "ShowFPS", "0");
     Config config;
     ASSERT_TRUE(config.load());
     config.setInt("ShowFPS", 1);
     config.setInt("KeyFPS", 32);
     EXPECT_TRUE(config.save());
-    auto v = scripted::registryValue(kKey, "ShowFPS");
+    auto v = zd::test::scripted::registryValue(kKey, "ShowFPS");
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->type, (DWORD) REG_SZ);
-    EXPECT_EQ(scripted::registryDword(kKey, "KeyFPS"), std::optional<DWORD>(32));
+    EXPECT_EQ(zd::test::scripted::registryDword(kKey, "KeyFPS"), std::optional<DWORD>(32));
 }
 
 // ---- The settings table through a run of the program --------------------------------------------
@@ -155,8 +155,8 @@ TEST_F(ConfigStore, AValueOfAnotherTypeIsNeverReplaced) {
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        scripted::reset();
-        scripted::setCounterStepPerQuery(1000);
+        zd::test::scripted::reset();
+        zd::test::scripted::setCounterStepPerQuery(1000);
     }
 
     // Runs the program for one frame and returns the fields as the frame saw them.
@@ -182,7 +182,7 @@ protected:
                          a.turnYAxisInvert},
                         a.optionsButton};
             if (change) change(a);
-            scripted::closeRequest();
+            zd::test::scripted::closeRequest();
         };
         zd::test::runProgram(s, record);
         return seen;
@@ -222,17 +222,17 @@ TEST_F(Settings, FirstRunTakesTheDefaultsAndStoresTheWrittenRows) {
         {"TurnXAxisInvert", 0}, {"TurnYAxisInvert", 1}, {"OptionsButton", 7}};
     EXPECT_EQ(registryDwords(), want);
     // Written in table order.
-    auto values = scripted::registryValues(kKey);
+    auto values = zd::test::scripted::registryValues(kKey);
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.front().name, "ShowFPS");
     EXPECT_EQ(values.back().name, "OptionsButton");
 }
 
 TEST_F(Settings, FullScreenUsesTheFullScreenSizeAndLeavesTheWindowedSizeAlone) {
-    scripted::setRegistryDword(kKey, "Fullscreen", 1);
-    scripted::setRegistryDword(kKey, "FullscreenWidth", 1024);
-    scripted::setRegistryDword(kKey, "FullscreenHeight", 768);
-    scripted::setRegistryDword(kKey, "WindowedWidth", 300);
+    zd::test::scripted::setRegistryDword(kKey, "Fullscreen", 1);
+    zd::test::scripted::setRegistryDword(kKey, "FullscreenWidth", 1024);
+    zd::test::scripted::setRegistryDword(kKey, "FullscreenHeight", 768);
+    zd::test::scripted::setRegistryDword(kKey, "WindowedWidth", 300);
     Seen seen = runOnce([](BaseApp &a) {
         a.width = 1000;  // whatever the window did, full screen stores no windowed size
         a.height = 700;
@@ -247,42 +247,42 @@ TEST_F(Settings, FullScreenUsesTheFullScreenSizeAndLeavesTheWindowedSizeAlone) {
 }
 
 TEST_F(Settings, AStringShowFPSIsIgnoredAndKept) {
-    scripted::setRegistryString(kKey, "ShowFPS", "0");
+    zd::test::scripted::setRegistryString(kKey, "ShowFPS", "0");
     Seen seen = runOnce();
     EXPECT_TRUE(seen.showFPS);
-    auto v = scripted::registryValue(kKey, "ShowFPS");
+    auto v = zd::test::scripted::registryValue(kKey, "ShowFPS");
     ASSERT_TRUE(v.has_value());
     EXPECT_EQ(v->type, (DWORD) REG_SZ);
     EXPECT_EQ(std::string(v->data.begin(), v->data.end()).c_str(), std::string("0"));
 }
 
 TEST_F(Settings, ALowerCaseNameIsFoundAndWrittenBackUnderItsOwnCase) {
-    scripted::setRegistryDword(kKey, "showfps", 0);
+    zd::test::scripted::setRegistryDword(kKey, "showfps", 0);
     Seen seen = runOnce([](BaseApp &a) {
         a.showFPS = true;
         EXPECT_STREQ(a.config.getEntry(0).name, "showfps");
     });
     EXPECT_FALSE(seen.showFPS);
     int matches = 0;
-    for (const auto &v : scripted::registryValues(kKey))
+    for (const auto &v : zd::test::scripted::registryValues(kKey))
         if (v.name == "showfps" || v.name == "ShowFPS") {
             matches++;
             EXPECT_EQ(v.name, "showfps");
         }
     EXPECT_EQ(matches, 1);
-    EXPECT_EQ(scripted::registryDword(kKey, "showfps"), std::optional<DWORD>(1));
+    EXPECT_EQ(zd::test::scripted::registryDword(kKey, "showfps"), std::optional<DWORD>(1));
 }
 
 TEST_F(Settings, StoredBitsReadBackAsTheirValues) {
-    scripted::setRegistryDword(kKey, "MouseSensibility", 0x3C23D70A);
-    scripted::setRegistryDword(kKey, "InvertMouse", 7);  // any non-zero value is true
-    scripted::setRegistryDword(kKey, "StrafeZAxis", (DWORD) -1);
+    zd::test::scripted::setRegistryDword(kKey, "MouseSensibility", 0x3C23D70A);
+    zd::test::scripted::setRegistryDword(kKey, "InvertMouse", 7);  // any non-zero value is true
+    zd::test::scripted::setRegistryDword(kKey, "StrafeZAxis", (DWORD) -1);
     Seen seen = runOnce();
     EXPECT_EQ(seen.mouseSensitivity, 0.01f);
     EXPECT_TRUE(seen.invertMouse);
     EXPECT_EQ(seen.axes[2], -1);
     // Bools go back as 0 or 1.
-    EXPECT_EQ(scripted::registryDword(kKey, "InvertMouse"), std::optional<DWORD>(1));
+    EXPECT_EQ(zd::test::scripted::registryDword(kKey, "InvertMouse"), std::optional<DWORD>(1));
 }
 
 // A sensitivity whose bits are no number (a damaged value) would turn the camera by NaN or
@@ -290,8 +290,8 @@ TEST_F(Settings, StoredBitsReadBackAsTheirValues) {
 TEST_F(Settings, ASensitivityThatIsNoNumberReadsAsTheDefault) {
     for (DWORD bits : {DWORD(0x7FC00000), DWORD(0x7F800000), DWORD(0xFF800000)}) {  // NaN, +inf, -inf
         SCOPED_TRACE(bits);
-        scripted::reset();
-        scripted::setRegistryDword(kKey, "MouseSensibility", bits);
+        zd::test::scripted::reset();
+        zd::test::scripted::setRegistryDword(kKey, "MouseSensibility", bits);
         Seen seen = runOnce();
         EXPECT_EQ(seen.mouseSensitivity, 0.003f);
     }
@@ -299,15 +299,15 @@ TEST_F(Settings, ASensitivityThatIsNoNumberReadsAsTheDefault) {
 
 TEST_F(Settings, ASecondRunThatChangesNothingWritesNothing) {
     runOnce();
-    auto first = scripted::registryValues(kKey);
+    auto first = zd::test::scripted::registryValues(kKey);
     ASSERT_FALSE(first.empty());
 
-    scripted::reset();
-    scripted::setCounterStepPerQuery(1000);
-    for (const auto &v : first) scripted::setRegistryValue(kKey, v.name, v.type, v.data);
+    zd::test::scripted::reset();
+    zd::test::scripted::setCounterStepPerQuery(1000);
+    for (const auto &v : first) zd::test::scripted::setRegistryValue(kKey, v.name, v.type, v.data);
     runOnce();
-    EXPECT_EQ(scripted::registrySetCount(), 0);
-    EXPECT_EQ(scripted::registryCommitCount(), 0);
+    EXPECT_EQ(zd::test::scripted::registrySetCount(), 0);
+    EXPECT_EQ(zd::test::scripted::registryCommitCount(), 0);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ private:
 class WindowedAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scripted::reset();
+        zd::test::scripted::reset();
         resetWindowProcState();
         resetFrameCounters();
         record = TestAppRecord();
@@ -74,7 +74,7 @@ protected:
         std::filesystem::current_path(folder);
         desktop = folder / "Desktop";
         std::filesystem::create_directory(desktop);
-        scripted::setDesktopFolder(desktop.string());
+        zd::test::scripted::setDesktopFolder(desktop.string());
         TestAppOptions options;
         options.record = &record;
         a = new TestApp(options);
@@ -89,13 +89,13 @@ protected:
     }
     // Delivers everything queued with the scripted input helpers.
     void pump() {
-        scripted::endBatch();
+        zd::test::scripted::endBatch();
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
     void press(UINT vk) {
-        scripted::keyDown(vk);
-        scripted::keyUp(vk);
+        zd::test::scripted::keyDown(vk);
+        zd::test::scripted::keyUp(vk);
         pump();
     }
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-using namespace testfiles;
+using namespace zd::test;
 
 namespace {
 

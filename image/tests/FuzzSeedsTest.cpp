@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-using namespace testfiles;
+using namespace zd::test;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace testfiles;
+using namespace zd::test;
 
 TEST(FormatTable, ValuesAndPropertiesThatOthersRelyOn) {
     struct Case {

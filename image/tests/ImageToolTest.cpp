@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #endif
 
-using namespace testfiles;
+using namespace zd::test;
 
 namespace {
 

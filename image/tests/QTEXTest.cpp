@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-using namespace testfiles;
+using namespace zd::test;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace testfiles;
+using namespace zd::test;
 
 namespace {
 

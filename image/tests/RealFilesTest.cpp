@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-using namespace testfiles;
+using namespace zd::test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace testfiles;
+using namespace zd::test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 #include <random>
 
-namespace testfiles {
+namespace zd::test {
 
 namespace {
 
@@ -475,4 +475,4 @@ bool haveImageMagick() { return run("/usr/bin/convert -version >" + tempPath("ma
 
 bool havePIL() { return run(std::string(PYTHON) + " -c 'import PIL' >/dev/null 2>&1"); }
 
-}  // namespace testfiles
+}  // namespace zd::test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace testfiles {
+namespace zd::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -71,4 +71,4 @@ bool run(const std::string &command);
 bool haveImageMagick();
 bool havePIL();
 
-}  // namespace testfiles
+}  // namespace zd::test

@@ -81,7 +81,7 @@ void print(const char *device, const char *frame, const Figures &f) {
 }  // namespace
 
 int main() {
-    zd::testing::RecordingDevice recording;
+    zd::test::RecordingDevice recording;
     recording.setRecording(false);
     const Figures gui = measure(&recording, guiFrame, 50);
     const Figures demo = measure(&recording, demoFrame, 200);

@@ -81,7 +81,7 @@ protected:
     }
     FontID fullFont() { return renderer->loadFont(writeFont("full.font", 256).c_str(), texture.c_str(), 3); }
 
-    zd::testing::RecordingDevice device;
+    zd::test::RecordingDevice device;
     std::unique_ptr<TextRenderer> renderer;
     std::string dir, texture;
 };

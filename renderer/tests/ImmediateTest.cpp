@@ -108,7 +108,7 @@ TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
 }
 
 TEST_F(ImmediateTest, ClearFlagsFollowTheBoundTargets) {
-    zd::testing::RecordingDevice &d = device;
+    zd::test::RecordingDevice &d = device;
     D3D10_TEXTURE2D_DESC desc = {8, 8, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
                                  D3D10_BIND_RENDER_TARGET, 0, 0};
     ID3D10Texture2D *back = nullptr, *depthTexture = nullptr;

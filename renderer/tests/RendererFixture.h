@@ -49,6 +49,6 @@ protected:
         return device.texts();
     }
 
-    zd::testing::RecordingDevice device;
+    zd::test::RecordingDevice device;
     std::unique_ptr<Direct3D10Renderer> renderer;
 };

@@ -53,7 +53,7 @@ protected:
         return path;
     }
     fs::path dir;
-    zd::testing::RecordingDevice device;
+    zd::test::RecordingDevice device;
     std::unique_ptr<SplitCapture> renderer;
 };
 

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-namespace demo_test {
+namespace zd::test {
 
 namespace fs = std::filesystem;
 
@@ -49,10 +49,10 @@ void useHeadlessVideo() {
 
 void startScriptedRun() {
     useHeadlessVideo();
-    scripted::reset();
-    scripted::setCounterStepPerQuery(1000);
-    scripted::setIdleHook([](int pumps) {
-        if (pumps > 400 && scripted::currentWindow()) scripted::closeRequest();
+    zd::test::scripted::reset();
+    zd::test::scripted::setCounterStepPerQuery(1000);
+    zd::test::scripted::setIdleHook([](int pumps) {
+        if (pumps > 400 && zd::test::scripted::currentWindow()) zd::test::scripted::closeRequest();
     });
 }
 
@@ -60,4 +60,4 @@ std::vector<uint8_t> readBack(ID3D10Device1 *device, ID3D10Resource *resource) {
     return demo_tools::readTexture(device, resource);
 }
 
-}  // namespace demo_test
+}  // namespace zd::test

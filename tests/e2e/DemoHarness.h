@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace demo_test {
+namespace zd::test {
 
 // A temporary tree laid out like the runnable one: <root>/Zandoria holds the chosen data files
 // and becomes the working directory; <root>/Textures/Fonts holds the font when asked for.
@@ -50,4 +50,4 @@ using zd::test::runProgram;
 // formats come back as rows of blocks.
 std::vector<uint8_t> readBack(ID3D10Device1 *device, ID3D10Resource *resource);
 
-}  // namespace demo_test
+}  // namespace zd::test

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace demo_test {
+namespace zd::test {
 namespace {
 
 // The red channel of the demo's picture, as the encoder reads it.
@@ -84,7 +84,7 @@ TEST_F(Demo, BlocksOfThePassAreTheEncodersAndCopyBitForBitIntoTheBc4Texture) {
             copied = asBlocks(readBack(p.device, p.renderer->textures[p.compressedTexture].resource.get()));
             font = p.uiFont;
         }
-        if (frame == 3) scripted::closeRequest();
+        if (frame == 3) zd::test::scripted::closeRequest();
     };
     EXPECT_EQ(runProgram(a), 0);
 
@@ -114,9 +114,9 @@ TEST_F(Demo, HoldingF5ShowsTheSourceAndReleasingItTheCompressedPicture) {
     bool heldInFrame2 = false;
     // The key arrives as window messages, taken before the next frame is drawn.
     a->onFrame = [&](ProbeApp &p, int frame) {
-        if (frame == 1) before = screenshot(p), scripted::keyDown(VK_F5);
-        if (frame == 2) held = screenshot(p), heldInFrame2 = p.keys[VK_F5] != 0, scripted::keyUp(VK_F5);
-        if (frame == 3) after = screenshot(p), scripted::closeRequest();
+        if (frame == 1) before = screenshot(p), zd::test::scripted::keyDown(VK_F5);
+        if (frame == 2) held = screenshot(p), heldInFrame2 = p.keys[VK_F5] != 0, zd::test::scripted::keyUp(VK_F5);
+        if (frame == 3) after = screenshot(p), zd::test::scripted::closeRequest();
     };
     runProgram(a);
 
@@ -145,8 +145,8 @@ TEST_F(Demo, TheQuadIsDrawnInGreyOnTheClearColourSeenFromTheResetCamera) {
             // From twice as far the quad no longer fills the view.
             p.camPos = vec3(0, 0, -3);
         }
-        if (frame == 2) shot = screenshot(p), p.speed = 5, scripted::keyDown(VK_RETURN), scripted::keyUp(VK_RETURN);
-        if (frame == 3) resetPos = p.camPos, resetSpeed = p.speed, scripted::closeRequest();
+        if (frame == 2) shot = screenshot(p), p.speed = 5, zd::test::scripted::keyDown(VK_RETURN), zd::test::scripted::keyUp(VK_RETURN);
+        if (frame == 3) resetPos = p.camPos, resetSpeed = p.speed, zd::test::scripted::closeRequest();
     };
     runProgram(a);
 
@@ -174,12 +174,12 @@ TEST_F(Demo, AMultisampledBackBufferIsResolvedForTheScreenshot) {
     int samples = 0;
     for (int aa : {0, 4}) {
         SetUp();
-        scripted::setRegistryDword("SOFTWARE\\Tarvo", "AntiAliasSamples", DWORD(aa));
+        zd::test::scripted::setRegistryDword("SOFTWARE\\Tarvo", "AntiAliasSamples", DWORD(aa));
         ProbeApp *a = makeApp();
         a->onFrame = [&](ProbeApp &p, int) {
             (aa ? multi : single) = screenshot(p);
             if (aa) samples = p.msaaSamples;
-            scripted::closeRequest();
+            zd::test::scripted::closeRequest();
         };
         runProgram(a);
     }
@@ -196,19 +196,19 @@ TEST_F(Demo, ResizingKeepsRenderingAtTheNewSizeAndRetitlesTheWindow) {
     Shot first, resized;
     UINT bufferWidth = 0, bufferHeight = 0;
     a->onFrame = [&](ProbeApp &p, int frame) {
-        if (frame == 1) first = screenshot(p), scripted::resize(800, 600);
+        if (frame == 1) first = screenshot(p), zd::test::scripted::resize(800, 600);
         if (frame == 3) {
             resized = screenshot(p);
             D3D10_TEXTURE2D_DESC desc;
             p.backBuffer->GetDesc(&desc);
             bufferWidth = desc.Width, bufferHeight = desc.Height;
-            scripted::closeRequest();
+            zd::test::scripted::closeRequest();
         }
     };
     runProgram(a);
 
-    ASSERT_EQ(scripted::windows().size(), 1u);
-    const scripted::WindowRecord &w = scripted::windows()[0];
+    ASSERT_EQ(zd::test::scripted::windows().size(), 1u);
+    const zd::test::scripted::WindowRecord &w = zd::test::scripted::windows()[0];
     ASSERT_FALSE(w.titles.empty());
     EXPECT_EQ(w.titles.front(), "Zandoria (640x480)");
     EXPECT_EQ(w.titles.back(), "Zandoria (800x600)");
@@ -251,8 +251,8 @@ TEST_F(Demo, ARestartCreatesEveryHandleAnewAndKeepsRendering) {
             cycles.push_back(std::move(c));
         }
         // The restart comes from a window message, as "Apply" and Alt+Enter do.
-        if (frame == 2) restartAsked = true, scripted::resize(640, 480);
-        if (frame == 5) scripted::closeRequest();
+        if (frame == 2) restartAsked = true, zd::test::scripted::resize(640, 480);
+        if (frame == 5) zd::test::scripted::closeRequest();
     };
     a->onResize = [&](ProbeApp &p, int, int) {
         if (!restartAsked || restarted) return;
@@ -262,8 +262,8 @@ TEST_F(Demo, ARestartCreatesEveryHandleAnewAndKeepsRendering) {
     runProgram(a);
 
     ASSERT_EQ(cycles.size(), 2u);
-    ASSERT_EQ(scripted::windows().size(), 2u);
-    EXPECT_FALSE(scripted::windows()[0].alive);
+    ASSERT_EQ(zd::test::scripted::windows().size(), 2u);
+    EXPECT_FALSE(zd::test::scripted::windows()[0].alive);
     EXPECT_NE(cycles[0].window, cycles[1].window);
     for (const Cycle &c : cycles) {
         for (ShaderID s : c.shaders) EXPECT_NE(s, HANDLE_NONE);
@@ -302,14 +302,14 @@ TEST_F(Demo, AMissingDataFileIsReportedAndNoFrameIsRendered) {
         EXPECT_EQ(runProgram(a), 0);
 
         EXPECT_EQ(frames, 0);
-        ASSERT_EQ(scripted::messageBoxes().size(), 1u);
-        EXPECT_EQ(scripted::messageBoxes()[0].text, c.message);
-        EXPECT_EQ(scripted::messageBoxes()[0].caption, "Error");
-        EXPECT_EQ(scripted::messageBoxes()[0].owner, nullptr);
-        ASSERT_EQ(scripted::windows().size(), 1u);
-        EXPECT_FALSE(scripted::windows()[0].alive);
+        ASSERT_EQ(zd::test::scripted::messageBoxes().size(), 1u);
+        EXPECT_EQ(zd::test::scripted::messageBoxes()[0].text, c.message);
+        EXPECT_EQ(zd::test::scripted::messageBoxes()[0].caption, "Error");
+        EXPECT_EQ(zd::test::scripted::messageBoxes()[0].owner, nullptr);
+        ASSERT_EQ(zd::test::scripted::windows().size(), 1u);
+        EXPECT_FALSE(zd::test::scripted::windows()[0].alive);
     }
 }
 
 }  // namespace
-}  // namespace demo_test
+}  // namespace zd::test

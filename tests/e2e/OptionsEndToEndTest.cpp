@@ -18,7 +18,7 @@
 #include "image/Image.h"
 #include "tests/support/AllocationCounter.h"
 
-namespace demo_test {
+namespace zd::test {
 namespace {
 
 // The demo with a hook right before the present, where the overlay has been drawn.
@@ -84,12 +84,12 @@ bool readPng(const std::string &path, Rgb &img) {
 }
 
 void tap(UINT vk) {
-    scripted::keyDown(vk);
-    scripted::keyUp(vk);
+    zd::test::scripted::keyDown(vk);
+    zd::test::scripted::keyUp(vk);
 }
 void click(int x, int y) {
-    scripted::mouseButton(0, true, x, y);
-    scripted::mouseButton(0, false, x, y);
+    zd::test::scripted::mouseButton(0, true, x, y);
+    zd::test::scripted::mouseButton(0, false, x, y);
 }
 
 class OptionsEndToEnd : public ::testing::Test {
@@ -105,7 +105,7 @@ TEST_F(OptionsEndToEnd, F1ShowsTheDialogAsTheGoldenPictureShowsIt) {
     bool shownAtFrame3 = false;
     a->onFrame = [](ProbeApp &, int frame) {
         if (frame == 1) tap(VK_F1);
-        if (frame == 4) scripted::closeRequest();
+        if (frame == 4) zd::test::scripted::closeRequest();
     };
     a->beforePresent = [&](DialogApp &d) {
         if (d.frames != 3) return;
@@ -159,7 +159,7 @@ TEST_F(OptionsEndToEnd, ApplyRestartsInFullScreenWithTheChosenModeAndKeepsTheDia
             break;
         case 4:
             if (const char *item = p.resolutionList->getItem(p.resolutionList->getSelectedItem())) chosen = item;
-            windowsAtApply = int(scripted::windows().size());
+            windowsAtApply = int(zd::test::scripted::windows().size());
             click(420, 370);  // "Apply"
             break;
         case 6:
@@ -167,14 +167,14 @@ TEST_F(OptionsEndToEnd, ApplyRestartsInFullScreenWithTheChosenModeAndKeepsTheDia
             visibleAfter = p.optionsDialog->isVisible();
             fullscreenAfter = p.fullscreen;
             widthAfter = p.width;
-            scripted::closeRequest();
+            zd::test::scripted::closeRequest();
             break;
         }
     };
     ASSERT_EQ(runProgram(a), 0);
     ASSERT_FALSE(chosen.empty());
-    EXPECT_EQ(int(scripted::windows().size()), windowsAtApply + 1) << "a second window for the new cycle";
-    const scripted::WindowRecord &second = scripted::windows().back();
+    EXPECT_EQ(int(zd::test::scripted::windows().size()), windowsAtApply + 1) << "a second window for the new cycle";
+    const zd::test::scripted::WindowRecord &second = zd::test::scripted::windows().back();
     EXPECT_EQ(second.style, DWORD(WS_POPUP));
     EXPECT_TRUE(second.title.find("(" + chosen + ")") != std::string::npos) << second.title;
     EXPECT_TRUE(fullscreenAfter);
@@ -205,17 +205,17 @@ TEST_F(OptionsEndToEnd, KeysDialogRebindsLeftAndTheCameraStrafesWithIt) {
         case 9: tap(VK_F1); break;
         case 10:
             beforeA = p.camPos;
-            scripted::keyDown('A');
+            zd::test::scripted::keyDown('A');
             break;
         case 15:
             afterA = p.camPos;
-            scripted::keyUp('A');
-            scripted::keyDown(VK_LEFT);
+            zd::test::scripted::keyUp('A');
+            zd::test::scripted::keyDown(VK_LEFT);
             break;
         case 20:
             afterOldKey = p.camPos;
-            scripted::keyUp(VK_LEFT);
-            scripted::closeRequest();
+            zd::test::scripted::keyUp(VK_LEFT);
+            zd::test::scripted::closeRequest();
             break;
         }
     };
@@ -237,7 +237,7 @@ TEST_F(OptionsEndToEnd, DrawingTheShownDialogAllocatesNothing) {
         if (frame >= 5 && frame < 15) AllocationCounter::setCounting(true);
         if (frame == 15) {
             counted = int(AllocationCounter::count());
-            scripted::closeRequest();
+            zd::test::scripted::closeRequest();
         }
     };
     ASSERT_EQ(runProgram(a), 0);
@@ -247,4 +247,4 @@ TEST_F(OptionsEndToEnd, DrawingTheShownDialogAllocatesNothing) {
 }
 
 }  // namespace
-}  // namespace demo_test
+}  // namespace zd::test

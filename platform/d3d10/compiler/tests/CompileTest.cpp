@@ -6,7 +6,8 @@
 
 #include "TestShaders.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
+using namespace zd::d3d10;
 namespace {
 
 TEST(Compile, LineDirectiveNumbersTheStageText) {
@@ -158,4 +159,4 @@ TEST(Compile, VaryingsFitUpToTheLocationLimit) {
 }
 
 }  // namespace
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

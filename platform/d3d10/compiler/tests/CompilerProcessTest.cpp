@@ -15,7 +15,8 @@
 #include <functional>
 #include <iterator>
 
-namespace zd::d3d10::test {
+namespace zd::test {
+using namespace zd::d3d10;
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,4 +192,4 @@ TEST(CompilerProcess, ACompileThatNeverEndsIsAbandonedInTime) {
 }
 
 }  // namespace
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -8,7 +8,8 @@
 #include "TestShaders.h"
 #include "zd_d3d10_blob.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
+using namespace zd::d3d10;
 namespace {
 
 constexpr UINT kRendererFlags = D3D10_SHADER_PACK_MATRIX_ROW_MAJOR | D3D10_SHADER_ENABLE_STRICTNESS;
@@ -123,4 +124,4 @@ TEST(D3DInterface, BlobOwnsACopyAndCountsReferences) {
 }
 
 }  // namespace
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

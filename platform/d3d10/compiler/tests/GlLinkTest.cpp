@@ -14,7 +14,8 @@
 
 #include "TestShaders.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
+using namespace zd::d3d10;
 namespace {
 
 class GlContext : public ::testing::Test {
@@ -143,4 +144,4 @@ TEST_F(GlContext, RowMajorMatrixWrittenAtItsOffsetTransformsLikeDirect3D) {
 }
 
 }  // namespace
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -6,7 +6,8 @@
 
 #include "TestShaders.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
+using namespace zd::d3d10;
 namespace {
 
 const ReflectedConstantBuffer *findBuffer(const CompiledShader &s, const std::string &name) {
@@ -214,4 +215,4 @@ float4 main(float2 t : TEXCOORD3, float3 n : NORMAL, float4 c : COLOR1) : SV_Tar
 }
 
 }  // namespace
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -6,7 +6,8 @@
 
 #include "HlslCompiler.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
+using namespace zd::d3d10;
 
 inline const char kPlainVs[] =
     "float4 scaleBias;float4 main(float4 position: Position): SV_Position {\tposition.xy = position.xy * "
@@ -78,4 +79,4 @@ inline CompiledShader compileOrFail(const std::string &text, const char *profile
     return out;
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

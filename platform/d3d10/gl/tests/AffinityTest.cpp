@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <functional>
 
-namespace zd::d3d10::test {
+namespace zd::test {
 namespace {
 
 std::vector<int> threadIds() {
@@ -90,4 +90,4 @@ TEST(GlDeviceAffinity, AWindowMadeAfterTheFactoryDoesNotStartTheDriverOnOneProce
     if (factory) factory->Release();
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -5,7 +5,7 @@
 
 #include "GlTestSupport.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
 namespace {
 
 // The published BC4_UNORM decode of texel (i) of one block.
@@ -104,4 +104,4 @@ TEST_F(GlDeviceTest, BlocksWrittenAsUintCopyIntoBc4BitExactAndSampleAsDecoded) {
     EXPECT_EQ(mismatches, 0);
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -4,7 +4,7 @@
 
 #include "GlTestSupport.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
 namespace {
 
 enum class Kind { Float, Uint, Sint };
@@ -182,4 +182,4 @@ TEST_F(GlDeviceTest, FormatsWithoutDeviceFormOrBadDescriptionsAreRefused) {
     }
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -10,9 +10,9 @@
 #include <zd_window_surface.h>
 
 // The tests link no window layer: a handle stands for the SDL window a test chose, or none.
-SDL_Window *zdWindowSurface(HWND) { return zd::d3d10::test::testWindowSurface; }
+SDL_Window *zdWindowSurface(HWND) { return zd::test::testWindowSurface; }
 
-namespace zd::d3d10::test {
+namespace zd::test {
 
 SDL_Window *testWindowSurface = nullptr;
 namespace {
@@ -156,4 +156,4 @@ ComPtr<ID3D10SamplerState> GlDeviceTest::sampler(D3D10_FILTER filter, D3D10_TEXT
     return s;
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -15,7 +15,7 @@
 
 struct SDL_Window;
 
-namespace zd::d3d10::test {
+namespace zd::test {
 
 // What the test build's zdWindowSurface answers for every window handle (null: no window).
 extern SDL_Window *testWindowSurface;
@@ -57,4 +57,4 @@ protected:
     ComPtr<ID3D10Device1> device;
 };
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -4,7 +4,7 @@
 
 #include "GlTestSupport.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
 namespace {
 
 const char *kLayoutVS = R"(
@@ -324,4 +324,4 @@ float4 main(float4 p : SV_Position) : SV_Target {
     }
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -8,7 +8,8 @@
 
 #include <vector>
 
-namespace zd::d3d10::test {
+namespace zd::test {
+using namespace zd::d3d10;
 namespace {
 
 const char kWritesColourFirst[] = R"(
@@ -132,4 +133,4 @@ TEST_F(ShadersTest, ForgedCodeIsRefusedWithItsRule) {
 }
 
 }  // namespace
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -2,7 +2,7 @@
 // back top row first.
 #include "GlTestSupport.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
 
 TEST_F(GlDeviceTest, ClearAndDrawReadBackTopRowFirst) {
     ComPtr<ID3D10RenderTargetView> rtv;
@@ -29,4 +29,4 @@ TEST_F(GlDeviceTest, ClearAndDrawReadBackTopRowFirst) {
     EXPECT_EQ(pixel(drawn, 8, 7, 7), 0xffff0000u);
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -5,7 +5,8 @@
 #include "GlTestSupport.h"
 #include <zd_d3d10_gl_stats.h>
 
-namespace zd::d3d10::test {
+namespace zd::test {
+using namespace zd::d3d10;
 namespace {
 
 const char *kQuadVS = R"(
@@ -334,4 +335,4 @@ TEST_F(StateTest, RepeatedDrawSetsNoGlStateAgainAndEqualDescriptionsShareObjects
     EXPECT_EQ(again.get(), noCull.get());
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

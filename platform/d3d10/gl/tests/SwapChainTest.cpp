@@ -8,7 +8,7 @@
 
 #include "GlTestSupport.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
 namespace {
 
 HWND fakeWindow() { return reinterpret_cast<HWND>(uintptr_t(0x1000)); }
@@ -260,4 +260,4 @@ TEST_F(SwapChainTest, InterfacesAreHandedOutByIdOnlyForWhatTheObjectIs) {
     EXPECT_EQ(device->QueryInterface(IID_ID3D10Device, nullptr), E_POINTER);
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-namespace zd::d3d10::test {
+namespace zd::test {
 namespace {
 
 // One texel value per subresource, so a read names the subresource it came from.
@@ -249,4 +249,4 @@ TEST_F(GlDeviceTest, AnErrorLeftByAnEarlierCallDoesNotFailTheNextCreation) {
     EXPECT_TRUE(srv);
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test

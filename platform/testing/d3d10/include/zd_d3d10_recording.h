@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zd::testing {
+namespace zd::test {
 
 struct RecordedCall {
     std::string method;               // "PSSetShaderResources", "Map", "Unmap", "GetData", ...
@@ -77,4 +77,4 @@ private:
     ULONG refs = 1;
 };
 
-}  // namespace zd::testing
+}  // namespace zd::test

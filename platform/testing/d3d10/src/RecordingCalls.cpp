@@ -4,7 +4,7 @@
 
 #include "RecordingObjects.h"
 
-namespace zd::testing {
+namespace zd::test {
 
 namespace {
 
@@ -325,4 +325,4 @@ HRESULT RecordingDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT 
 
 D3D10_FEATURE_LEVEL1 RecordingDevice::GetFeatureLevel() { return D3D10_FEATURE_LEVEL_10_1; }
 
-}  // namespace zd::testing
+}  // namespace zd::test

@@ -6,7 +6,7 @@
 
 #include "RecordingObjects.h"
 
-namespace zd::testing {
+namespace zd::test {
 
 // ---- CallBuilder ----
 
@@ -213,4 +213,4 @@ size_t RecordingDevice::count(const char *method) const {
     return n;
 }
 
-}  // namespace zd::testing
+}  // namespace zd::test

@@ -10,7 +10,7 @@
 
 #include "zd_d3d10_recording.h"
 
-namespace zd::testing {
+namespace zd::test {
 
 // Formats calls into RecordedCall::text while it fills the argument lists.
 class CallBuilder {
@@ -170,4 +170,4 @@ public:
     int pollsLeft = 0;
 };
 
-}  // namespace zd::testing
+}  // namespace zd::test

@@ -4,7 +4,7 @@
 
 #include "zd_d3d10_recording.h"
 
-using zd::testing::RecordingDevice;
+using zd::test::RecordingDevice;
 
 TEST(RecordingDevice, CopiesBoundArraysAndNamesObjects) {
     RecordingDevice device;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace scripted {
+namespace zd::test::scripted {
 
 // Forget every window, class, queued message, record, registry value and joystick; the clock goes
 // back to 0 with the default frequency. Call at the start of each test.
@@ -171,4 +171,4 @@ void queueJoystickState(const JoystickState &state);
 void failNextJoystickPoll(); // the next joyGetPosEx returns JOYERR_UNPLUGGED
 int joystickPollCount();
 
-} // namespace scripted
+}  // namespace zd::test::scripted

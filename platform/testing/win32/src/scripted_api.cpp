@@ -16,22 +16,22 @@
 namespace zd::win32 {
 
 LSTATUS registryLoad(RegistryDocument &doc) {
-    doc = scripted::detail::state().registry;
+    doc = zd::test::scripted::detail::state().registry;
     return ERROR_SUCCESS;
 }
 
 LSTATUS registryCommit(const RegistryDocument &doc) {
-    scripted::detail::State &s = scripted::detail::state();
+    zd::test::scripted::detail::State &s = zd::test::scripted::detail::state();
     s.registry = doc;
     ++s.registryCommits;
     return ERROR_SUCCESS;
 }
 
-LSTATUS registryCreateCheck() { return scripted::detail::state().failRegistryCreate ? ERROR_ACCESS_DENIED : ERROR_SUCCESS; }
+LSTATUS registryCreateCheck() { return zd::test::scripted::detail::state().failRegistryCreate ? ERROR_ACCESS_DENIED : ERROR_SUCCESS; }
 
 } // namespace zd::win32
 
-namespace scripted {
+namespace zd::test::scripted {
 
 using namespace detail;
 
@@ -248,4 +248,4 @@ void queueJoystickState(const JoystickState &st) { state().joystickStates.push_b
 void failNextJoystickPoll() { state().failNextPoll = true; }
 int joystickPollCount() { return state().joystickPolls; }
 
-} // namespace scripted
+}  // namespace zd::test::scripted

@@ -4,13 +4,13 @@
 namespace zd::win32 {
 
 Backend &backend() {
-    static scripted::detail::ScriptedBackend scripted;
+    static zd::test::scripted::detail::ScriptedBackend scripted;
     return scripted;
 }
 
 } // namespace zd::win32
 
-namespace scripted::detail {
+namespace zd::test::scripted::detail {
 
 State &state() {
     static State s;
@@ -29,4 +29,4 @@ void queueItem(Item item) {
     s.idlePumps = 0;
 }
 
-} // namespace scripted::detail
+}  // namespace zd::test::scripted::detail

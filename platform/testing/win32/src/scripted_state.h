@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace scripted::detail {
+namespace zd::test::scripted::detail {
 
 // What a scripted message does to its window, or to the cursor, when the program takes it.
 enum class Action { None, Resize, Minimize, Restore, CursorAt };
@@ -137,4 +137,4 @@ public:
     std::string specialFolder(int csidl, bool create) override;
 };
 
-} // namespace scripted::detail
+}  // namespace zd::test::scripted::detail

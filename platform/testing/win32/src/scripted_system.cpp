@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-namespace scripted::detail {
+namespace zd::test::scripted::detail {
 
 DWORD clockMilliseconds() { return DWORD(state().counter * 1000 / state().frequency); }
 
@@ -95,4 +95,4 @@ std::string ScriptedBackend::specialFolder(int csidl, bool) {
     return state().desktop;
 }
 
-} // namespace scripted::detail
+}  // namespace zd::test::scripted::detail

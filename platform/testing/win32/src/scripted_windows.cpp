@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-namespace scripted::detail {
+namespace zd::test::scripted::detail {
 
 using zd::win32::QueuedMessage;
 using zd::win32::Window;
@@ -79,7 +79,7 @@ void reportEmpty() {
     if (s.script.empty() && s.idlePumpLimit > 0 && ++s.idlePumps == s.idlePumpLimit && !s.guardFired) {
         s.guardFired = true;
         std::fprintf(stderr, "scripted: %d pumps with nothing queued; sending WM_CLOSE\n", s.idlePumpLimit);
-        if (HWND h = scripted::currentWindow()) queueItem(Item{MSG{h, WM_CLOSE, 0, 0, 0, {}}});
+        if (HWND h = zd::test::scripted::currentWindow()) queueItem(Item{MSG{h, WM_CLOSE, 0, 0, 0, {}}});
     }
 }
 
@@ -201,4 +201,4 @@ void ScriptedBackend::queueDrained() {
     reportEmpty();
 }
 
-} // namespace scripted::detail
+}  // namespace zd::test::scripted::detail

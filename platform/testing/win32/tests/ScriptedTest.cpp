@@ -14,7 +14,7 @@
 // RegCreateKeyExA takes the class as LPSTR, as the platform does.
 static char kRegSzClass[] = "REG_SZ";
 
-void resetRegistryStore() { scripted::reset(); }
+void resetRegistryStore() { zd::test::scripted::reset(); }
 
 namespace {
 
@@ -40,7 +40,7 @@ LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 struct Scripted : ::testing::Test {
     HWND hwnd = nullptr;
     void SetUp() override {
-        scripted::reset();
+        zd::test::scripted::reset();
         got.clear();
         WNDCLASSA wc{};
         wc.lpfnWndProc = proc;
@@ -67,24 +67,24 @@ struct Scripted : ::testing::Test {
 };
 
 TEST_F(Scripted, BatchesArePumpsAndPaintAndQuitComeLast) {
-    scripted::keyDown('A');
-    scripted::endBatch();
-    scripted::keyUp('A');
+    zd::test::scripted::keyDown('A');
+    zd::test::scripted::endBatch();
+    zd::test::scripted::keyUp('A');
     InvalidateRect(hwnd, nullptr, FALSE);
     EXPECT_EQ((std::vector<UINT>{WM_KEYDOWN, WM_PAINT}), pump());
     EXPECT_FALSE(IsRectEmpty(&lastPaint));
-    scripted::closeRequest(); // default handling destroys the window, whose procedure posts WM_QUIT
+    zd::test::scripted::closeRequest(); // default handling destroys the window, whose procedure posts WM_QUIT
     EXPECT_EQ((std::vector<UINT>{WM_KEYUP, WM_CLOSE, WM_QUIT}), pump());
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_TRUE(pump().empty());
 }
 
 TEST_F(Scripted, InputGoesToTheNewestWindowWhenTaken) {
-    scripted::keyDown(VK_RETURN, true);
+    zd::test::scripted::keyDown(VK_RETURN, true);
     DestroyWindow(hwnd);
     pump(); // WM_QUIT, and the key goes nowhere: no window
     got.clear();
-    scripted::keyDown(VK_F1);
+    zd::test::scripted::keyDown(VK_F1);
     HWND second = CreateWindowExA(0, "Tarvo", "T2", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, second);
     got.clear();
@@ -98,11 +98,11 @@ TEST_F(Scripted, ACursorWarpComesBackAsOneMouseMoveBehindTheBatch) {
     pump(); // the first paint
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
-    scripted::keyDown('A');
-    scripted::mouseButton(0, true, 5, 6);
-    scripted::keyUp('A');
-    scripted::endBatch();
-    scripted::keyDown('B');
+    zd::test::scripted::keyDown('A');
+    zd::test::scripted::mouseButton(0, true, 5, 6);
+    zd::test::scripted::keyUp('A');
+    zd::test::scripted::endBatch();
+    zd::test::scripted::keyDown('B');
     // The warps are made while the program is half-way through the first batch, with the left
     // button down; a warp to where the cursor already is comes back as well.
     MSG msg;
@@ -136,15 +136,15 @@ TEST_F(Scripted, ACursorWarpComesBackAsOneMouseMoveBehindTheBatch) {
             EXPECT_EQ(e.lParam, msg.lParam);
         }
     }
-    EXPECT_EQ(2u, scripted::cursorMoves().size());
-    EXPECT_EQ(origin.x + 30, scripted::cursorPos().x);
+    EXPECT_EQ(2u, zd::test::scripted::cursorMoves().size());
+    EXPECT_EQ(origin.x + 30, zd::test::scripted::cursorPos().x);
 
     // With no window there is nothing under the cursor to tell.
     DestroyWindow(hwnd);
     pump();
     SetCursorPos(7, 8);
-    EXPECT_EQ(0u, scripted::pendingMessages());
-    EXPECT_EQ(3u, scripted::cursorMoves().size());
+    EXPECT_EQ(0u, zd::test::scripted::pendingMessages());
+    EXPECT_EQ(3u, zd::test::scripted::cursorMoves().size());
 }
 
 // A warp's mouse move goes to the window only when the cursor lands in its client area (640 x
@@ -180,7 +180,7 @@ TEST_F(Scripted, AWarpOutsideTheClientAreaMovesNothingUnlessTheWindowHoldsTheCap
 }
 
 TEST_F(Scripted, MinimiseAndRestoreReportSizesAndEmptyPaints) {
-    scripted::minimize();
+    zd::test::scripted::minimize();
     InvalidateRect(hwnd, nullptr, FALSE);
     pump();
     auto size = [](const std::pair<UINT, WPARAM> &m) { return m.first == WM_SIZE; };
@@ -189,13 +189,13 @@ TEST_F(Scripted, MinimiseAndRestoreReportSizesAndEmptyPaints) {
     EXPECT_EQ((WPARAM(SIZE_MINIMIZED) << 30), it->second); // 0 x 0
     EXPECT_TRUE(IsRectEmpty(&lastPaint));
     got.clear();
-    scripted::restore();
+    zd::test::scripted::restore();
     pump();
     it = std::find_if(got.begin(), got.end(), size);
     ASSERT_NE(got.end(), it);
     EXPECT_EQ(WPARAM(MAKELONG(640, 480)), it->second);
     EXPECT_FALSE(IsRectEmpty(&lastPaint));
-    scripted::resize(800, 600);
+    zd::test::scripted::resize(800, 600);
     pump();
     RECT client;
     GetClientRect(hwnd, &client);
@@ -223,7 +223,7 @@ TEST_F(Scripted, ClassAtomsStayUniqueAndNameTheirClass) {
     HWND byAtom = CreateWindowExA(0, MAKEINTRESOURCE(third), "T3", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr);
     ASSERT_NE(nullptr, byAtom);
-    EXPECT_EQ("Third", scripted::window(byAtom)->className);
+    EXPECT_EQ("Third", zd::test::scripted::window(byAtom)->className);
     EXPECT_EQ(nullptr, CreateWindowExA(0, MAKEINTRESOURCE(first), "T1", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                        nullptr, nullptr));
     EXPECT_EQ(DWORD(ERROR_CANNOT_FIND_WND_CLASS), GetLastError());
@@ -253,7 +253,7 @@ TEST_F(Scripted, APeekForOneWindowLeavesThreadMessagesAndQuit) {
 TEST_F(Scripted, APeekedPlacementChangeCarriesItsPlacement) {
     pump(); // the first paint
     got.clear();
-    scripted::resize(800, 600);
+    zd::test::scripted::resize(800, 600);
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
     ASSERT_EQ(UINT(WM_WINDOWPOSCHANGED), msg.message);
@@ -261,7 +261,7 @@ TEST_F(Scripted, APeekedPlacementChangeCarriesItsPlacement) {
     ASSERT_NE(nullptr, pos);
     EXPECT_EQ(hwnd, pos->hwnd);
     EXPECT_EQ(UINT(SWP_NOMOVE | SWP_NOZORDER), pos->flags);
-    EXPECT_EQ(1u, scripted::pendingMessages()); // still queued
+    EXPECT_EQ(1u, zd::test::scripted::pendingMessages()); // still queued
     EXPECT_EQ((std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_PAINT}), pump());
     ASSERT_EQ(3u, got.size());
     ASSERT_EQ(UINT(WM_SIZE), got[1].first); // sent by the default handling
@@ -269,24 +269,24 @@ TEST_F(Scripted, APeekedPlacementChangeCarriesItsPlacement) {
 }
 
 TEST_F(Scripted, SleepAdvancesTheClock) {
-    scripted::setPerformanceFrequency(1000);
+    zd::test::scripted::setPerformanceFrequency(1000);
     LARGE_INTEGER a, b;
     QueryPerformanceCounter(&a);
     Sleep(100);
     QueryPerformanceCounter(&b);
     EXPECT_EQ(100, b.QuadPart - a.QuadPart);
-    EXPECT_EQ((std::vector<DWORD>{100}), scripted::sleeps());
+    EXPECT_EQ((std::vector<DWORD>{100}), zd::test::scripted::sleeps());
 }
 
 TEST_F(Scripted, IdleHookFeedsFramesAndTheGuardEndsARunawayLoop) {
     EXPECT_EQ((std::vector<UINT>{WM_PAINT}), pump()); // pump 1: the window was just shown
-    scripted::setIdleHook([](int n) {
-        if (n == 2) scripted::keyDown(VK_ESCAPE);
+    zd::test::scripted::setIdleHook([](int n) {
+        if (n == 2) zd::test::scripted::keyDown(VK_ESCAPE);
     });
     EXPECT_TRUE(pump().empty());
     EXPECT_EQ((std::vector<UINT>{WM_KEYDOWN}), pump());
-    scripted::setIdleHook(nullptr);
-    scripted::setIdlePumpLimit(3);
+    zd::test::scripted::setIdleHook(nullptr);
+    zd::test::scripted::setIdlePumpLimit(3);
     ::testing::internal::CaptureStderr();
     std::vector<UINT> all;
     for (int i = 0; i < 10; ++i)
@@ -297,8 +297,8 @@ TEST_F(Scripted, IdleHookFeedsFramesAndTheGuardEndsARunawayLoop) {
 }
 
 TEST_F(Scripted, RegistryPresetsAreReadAndOnlyChangesCommit) {
-    scripted::setRegistryDword("SOFTWARE\\Tarvo", "showfps", 0);
-    scripted::setRegistryString("SOFTWARE\\Tarvo", "Name", "x");
+    zd::test::scripted::setRegistryDword("SOFTWARE\\Tarvo", "showfps", 0);
+    zd::test::scripted::setRegistryString("SOFTWARE\\Tarvo", "Name", "x");
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, KEY_READ, &key));
     DWORD v = 9, size = 4;
@@ -308,26 +308,26 @@ TEST_F(Scripted, RegistryPresetsAreReadAndOnlyChangesCommit) {
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
     RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4); // same value
     RegCloseKey(key);
-    EXPECT_EQ(0, scripted::registryCommitCount());
+    EXPECT_EQ(0, zd::test::scripted::registryCommitCount());
     v = 1;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
     RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4);
     RegCloseKey(key);
-    EXPECT_EQ(1, scripted::registryCommitCount());
-    EXPECT_EQ(2, scripted::registrySetCount());
-    auto stored = scripted::registryValue("software\\tarvo", "SHOWFPS");
+    EXPECT_EQ(1, zd::test::scripted::registryCommitCount());
+    EXPECT_EQ(2, zd::test::scripted::registrySetCount());
+    auto stored = zd::test::scripted::registryValue("software\\tarvo", "SHOWFPS");
     ASSERT_TRUE(stored);
     EXPECT_EQ("showfps", stored->name);
-    EXPECT_EQ(std::optional<DWORD>(1), scripted::registryDword("SOFTWARE\\Tarvo", "ShowFPS"));
-    EXPECT_EQ(0, scripted::openRegistryKeys());
+    EXPECT_EQ(std::optional<DWORD>(1), zd::test::scripted::registryDword("SOFTWARE\\Tarvo", "ShowFPS"));
+    EXPECT_EQ(0, zd::test::scripted::openRegistryKeys());
 
-    scripted::failRegistryCreate(true);
+    zd::test::scripted::failRegistryCreate(true);
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE,
                                                    nullptr, &key, nullptr));
 }
 
 TEST_F(Scripted, ClipboardAndJoystickAreRecorded) {
-    scripted::setClipboardText("old");
+    zd::test::scripted::setClipboardText("old");
     ASSERT_TRUE(OpenClipboard(hwnd));
     EmptyClipboard();
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
@@ -335,18 +335,18 @@ TEST_F(Scripted, ClipboardAndJoystickAreRecorded) {
     GlobalUnlock(block);
     SetClipboardData(CF_TEXT, block);
     CloseClipboard();
-    EXPECT_EQ("new", scripted::clipboardText());
-    EXPECT_EQ(0, scripted::liveGlobalBlocks());
+    EXPECT_EQ("new", zd::test::scripted::clipboardText());
+    EXPECT_EQ(0, zd::test::scripted::liveGlobalBlocks());
 
     JOYCAPSA caps;
     EXPECT_EQ(JOYERR_UNPLUGGED, joyGetDevCapsA(JOYSTICKID1, &caps, sizeof caps));
-    scripted::attachJoystick(scripted::defaultJoystickCaps(4, 6));
+    zd::test::scripted::attachJoystick(zd::test::scripted::defaultJoystickCaps(4, 6));
     ASSERT_EQ(JOYERR_NOERROR, joyGetDevCapsA(JOYSTICKID1, &caps, sizeof caps));
     EXPECT_EQ(JOYCAPS_HASZ | JOYCAPS_HASR, caps.wCaps);
-    scripted::JoystickState st;
+    zd::test::scripted::JoystickState st;
     st.pos[0] = 65535;
     st.buttons = 0x5;
-    scripted::queueJoystickState(st);
+    zd::test::scripted::queueJoystickState(st);
     JOYINFOEX info{};
     info.dwSize = sizeof info;
     info.dwFlags = JOY_RETURNX | JOY_RETURNBUTTONS;
