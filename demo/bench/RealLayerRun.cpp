@@ -39,10 +39,29 @@ struct FrameCounts {
     double ms = 0;
 };
 
-// Kept outside the application, which the entry point deletes; reserved before counting starts.
-std::vector<FrameCounts> measured;
+// Two kinds of steady frame, one after the other: the demo with the camera moving, then the same
+// with the options dialog open (F1) and the pointer moving over its controls. Each has warm-up
+// frames of its own (the dialog's first frames make its textures and the GUI's shaders).
+struct Phase {
+    const char *name;
+    SDL_Keycode enter;  // pressed and released in the frame before the phase; 0 for none
+    std::vector<FrameCounts> frames;
+};
+Phase phases[] = {{"demo, camera moving", 0, {}}, {"options dialog open", SDLK_F1, {}}};
+constexpr int kPhaseFrames = kWarmUpFrames + kMeasuredFrames;
+constexpr int kPhases = int(sizeof phases / sizeof phases[0]);
+
 // Where the driver's share came from, read while the driver is still loaded.
 std::vector<HeapCounter::Site> sites;
+
+void pushKey(SDL_Keycode key, SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+}
 
 // Input as a user gives it, one event of each kind per frame: the pointer moves and an arrow key
 // goes down and up by turns (the camera moves while it is held). SDL queues them as the display
@@ -53,12 +72,7 @@ void pushInput(int frame) {
     motion.motion.x = 100 + frame % 200;
     motion.motion.y = 100 + frame % 150;
     SDL_PushEvent(&motion);
-    SDL_Event key{};
-    key.type = frame % 2 ? SDL_KEYUP : SDL_KEYDOWN;
-    key.key.state = frame % 2 ? SDL_RELEASED : SDL_PRESSED;
-    key.key.keysym.sym = SDLK_LEFT;
-    key.key.keysym.scancode = SDL_SCANCODE_LEFT;
-    SDL_PushEvent(&key);
+    pushKey(SDLK_LEFT, SDL_SCANCODE_LEFT, frame % 2 == 0);
 }
 
 class RealLayerApp : public App {
@@ -78,18 +92,21 @@ public:
         const HeapCounter::Counts heap = HeapCounter::counts();
         const uint64_t news = AllocationCounter::count();
         const Clock::time_point now = Clock::now();
-        if (frame > kWarmUpFrames)
-            measured.push_back(FrameCounts{heap.program - last.program, news - lastNew, heap.libraries - last.libraries,
-                                           std::chrono::duration<double, std::milli>(now - lastTime).count()});
-        if (frame == kWarmUpFrames) {
-            HeapCounter::setCounting(true);
-            AllocationCounter::setCounting(true);
+        const int phase = (frame - 1) / kPhaseFrames, inPhase = (frame - 1) % kPhaseFrames + 1;
+        if (phase < kPhases && inPhase > kWarmUpFrames)
+            phases[phase].frames.push_back(
+                FrameCounts{heap.program - last.program, news - lastNew, heap.libraries - last.libraries,
+                            std::chrono::duration<double, std::milli>(now - lastTime).count()});
+        // Counting runs through the measured frames of every phase, and not through warm-ups.
+        const bool counting = phase < kPhases && inPhase >= kWarmUpFrames && inPhase < kPhaseFrames;
+        HeapCounter::setCounting(counting);
+        AllocationCounter::setCounting(counting);
+        if (phase < kPhases && inPhase < kPhaseFrames) pushInput(frame);
+        if (inPhase == kPhaseFrames && phase + 1 < kPhases && phases[phase + 1].enter) {
+            pushKey(phases[phase + 1].enter, SDL_GetScancodeFromKey(phases[phase + 1].enter), true);
+            pushKey(phases[phase + 1].enter, SDL_GetScancodeFromKey(phases[phase + 1].enter), false);
         }
-        if (frame < kWarmUpFrames + kMeasuredFrames) {
-            pushInput(frame);
-        } else if (frame == kWarmUpFrames + kMeasuredFrames) {
-            HeapCounter::setCounting(false);
-            AllocationCounter::setCounting(false);
+        if (frame == kPhases * kPhaseFrames) {
             sites = HeapCounter::sites(64);
             PostMessageA(hwnd, WM_CLOSE, 0, 0);  // as the window's close button does
         }
@@ -121,16 +138,16 @@ bool privateFolders(std::string &folder) {
 }
 
 template <class F>
-uint64_t most(F field) {
+uint64_t most(const std::vector<FrameCounts> &frames, F field) {
     uint64_t m = 0;
-    for (const FrameCounts &f : measured) m = std::max(m, field(f));
+    for (const FrameCounts &f : frames) m = std::max(m, field(f));
     return m;
 }
 
 template <class F>
-double median(F field) {
+double median(const std::vector<FrameCounts> &frames, F field) {
     std::vector<double> v;
-    for (const FrameCounts &f : measured) v.push_back(double(field(f)));
+    for (const FrameCounts &f : frames) v.push_back(double(field(f)));
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
@@ -143,34 +160,42 @@ int main() {
         std::fprintf(stderr, "demo-bench-real-layer: no temporary folder\n");
         return 1;
     }
-    measured.reserve(kMeasuredFrames + 1);
+    for (Phase &p : phases) p.frames.reserve(kMeasuredFrames + 1);
     const int code = zd::test::runProgram(new RealLayerApp());
     SDL_Quit();
     std::remove((folder + "/registry.reg").c_str());
     rmdir(folder.c_str());
-    if (measured.size() < size_t(kMeasuredFrames)) {
-        std::fprintf(stderr, "demo-bench-real-layer: the demo rendered %zu steady frames (exit code %d)\n",
-                     measured.size(), code);
-        return 1;
+    uint64_t ours = 0, news = 0;
+    double libraries = 0, ms = 0;
+    for (const Phase &p : phases) {
+        if (p.frames.size() < size_t(kMeasuredFrames)) {
+            std::fprintf(stderr, "demo-bench-real-layer: %s: %zu steady frames (exit code %d)\n", p.name,
+                         p.frames.size(), code);
+            return 1;
+        }
+        const uint64_t phaseOurs = most(p.frames, [](const FrameCounts &f) { return f.ours; });
+        const uint64_t phaseNews = most(p.frames, [](const FrameCounts &f) { return f.operatorNew; });
+        const double phaseLibraries = median(p.frames, [](const FrameCounts &f) { return f.libraries; });
+        const double phaseMs = median(p.frames, [](const FrameCounts &f) { return f.ms; });
+        std::printf(
+            "%-26s %zu steady frames (after %d warm-up), median %.3f ms unwaited; ours %llu (most in any "
+            "frame; operator new alone %llu), the driver's %.0f (median)\n",
+            p.name, p.frames.size(), kWarmUpFrames, phaseMs, (unsigned long long) phaseOurs,
+            (unsigned long long) phaseNews, phaseLibraries);
+        ours = std::max(ours, phaseOurs);
+        news = std::max(news, phaseNews);
+        libraries = std::max(libraries, phaseLibraries);
+        if (&p == &phases[0]) ms = phaseMs;
     }
-    const uint64_t ours = most([](const FrameCounts &f) { return f.ours; });
-    const uint64_t news = most([](const FrameCounts &f) { return f.operatorNew; });
-    const double libraries = median([](const FrameCounts &f) { return f.libraries; });
-    const double ms = median([](const FrameCounts &f) { return f.ms; });
-    std::printf("steady frames             %zu (after %d warm-up frames), real Windows and GL layers, headless\n",
-                measured.size(), kWarmUpFrames);
-    std::printf("median frame time         %.3f ms, unwaited, as the program runs\n", ms);
-    std::printf("our allocations / frame   %llu (most in any frame; operator new alone: %llu)\n",
-                (unsigned long long) ours, (unsigned long long) news);
-    std::printf("driver's share / frame    %.0f (median; calls from shared libraries)\n", libraries);
     // Ours first, each of them (there should be none), then the driver's largest.
     std::stable_partition(sites.begin(), sites.end(),
                           [](const HeapCounter::Site &s) { return s.library == "program"; });
+    std::printf("allocation sites, per measured frame (ours are \"program\"):\n");
     int shown = 0;
+    const double measured = double(kPhases * kMeasuredFrames);
     for (const HeapCounter::Site &s : sites)
         if (s.library == "program" || shown++ < 8)
-            std::printf("  %8.1f per frame  %s %s\n", double(s.count) / double(measured.size()), s.library.c_str(),
-                        s.function.c_str());
+            std::printf("  %8.2f  %s %s\n", double(s.count) / measured, s.library.c_str(), s.function.c_str());
     std::printf(
         "demo-bench-real-layer: allocs_per_frame=%llu operator_new_per_frame=%llu driver_allocs_per_frame=%.0f "
         "frame_ms=%.3f\n",
