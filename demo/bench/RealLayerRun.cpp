@@ -195,7 +195,8 @@ int main() {
     const double measured = double(kPhases * kMeasuredFrames);
     for (const HeapCounter::Site &s : sites)
         if (s.library == "program" || shown++ < 8)
-            std::printf("  %8.2f  %s %s\n", double(s.count) / measured, s.library.c_str(), s.function.c_str());
+            std::printf("  %8.2f  %8.0f bytes each  %s %s\n", double(s.count) / measured,
+                        double(s.bytes) / double(s.count), s.library.c_str(), s.function.c_str());
     std::printf(
         "demo-bench-real-layer: allocs_per_frame=%llu operator_new_per_frame=%llu driver_allocs_per_frame=%.0f "
         "frame_ms=%.3f\n",

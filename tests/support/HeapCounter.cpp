@@ -30,6 +30,7 @@ constexpr size_t kSites = 4096;
 struct SiteSlot {
     std::atomic<uintptr_t> address{0};
     std::atomic<uint64_t> count{0};
+    std::atomic<uint64_t> bytes{0};
 };
 SiteSlot siteTable[kSites];
 
@@ -41,7 +42,7 @@ bool inProgram(const void *address) {
     return a >= __executable_start && a < etext;
 }
 
-void place(uintptr_t address) {
+void place(uintptr_t address, size_t bytes) {
     size_t i = (address >> 4) * 0x9E3779B97F4A7C15ull >> 52;  // 12 bits: kSites slots
     for (size_t probe = 0; probe < kSites; ++probe, i = (i + 1) % kSites) {
         uintptr_t expected = 0;
@@ -51,15 +52,16 @@ void place(uintptr_t address) {
         else if (held == 0) held = expected;
         if (held == address) {
             siteTable[i].count.fetch_add(1, std::memory_order_relaxed);
+            siteTable[i].bytes.fetch_add(bytes, std::memory_order_relaxed);
             return;
         }
     }
 }
 
-void note(const void *caller) {
+void note(const void *caller, size_t bytes) {
     if (!counting.load(std::memory_order_relaxed)) return;
     (inProgram(caller) ? fromProgram : fromLibraries).fetch_add(1, std::memory_order_relaxed);
-    place(reinterpret_cast<uintptr_t>(caller));
+    place(reinterpret_cast<uintptr_t>(caller), bytes);
 }
 
 }  // namespace
@@ -76,6 +78,7 @@ void HeapCounter::reset() {
     for (SiteSlot &s : siteTable) {
         s.address.store(0, std::memory_order_relaxed);
         s.count.store(0, std::memory_order_relaxed);
+        s.bytes.store(0, std::memory_order_relaxed);
     }
 }
 
@@ -87,6 +90,7 @@ std::vector<HeapCounter::Site> HeapCounter::sites(size_t most) {
         if (!address || !count) continue;
         Site site;
         site.count = count;
+        site.bytes = s.bytes.load(std::memory_order_relaxed);
         Dl_info info{};
         const void *where = reinterpret_cast<const void *>(address);
         if (inProgram(where)) site.library = "program";
@@ -114,35 +118,35 @@ std::vector<HeapCounter::Site> HeapCounter::sites(size_t most) {
 extern "C" {
 
 void *malloc(size_t size) noexcept {
-    note(__builtin_return_address(0));
+    note(__builtin_return_address(0), size);
     return __libc_malloc(size);
 }
 
 void *calloc(size_t count, size_t size) noexcept {
-    note(__builtin_return_address(0));
+    note(__builtin_return_address(0), count * size);
     return __libc_calloc(count, size);
 }
 
 void *realloc(void *p, size_t size) noexcept {
-    if (size) note(__builtin_return_address(0));
+    if (size) note(__builtin_return_address(0), size);
     return __libc_realloc(p, size);
 }
 
 void free(void *p) noexcept { __libc_free(p); }
 
 void *memalign(size_t alignment, size_t size) noexcept {
-    note(__builtin_return_address(0));
+    note(__builtin_return_address(0), size);
     return __libc_memalign(alignment, size);
 }
 
 void *aligned_alloc(size_t alignment, size_t size) noexcept {
-    note(__builtin_return_address(0));
+    note(__builtin_return_address(0), size);
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void **out, size_t alignment, size_t size) noexcept {
     if (alignment < sizeof(void *) || (alignment & (alignment - 1))) return EINVAL;
-    note(__builtin_return_address(0));
+    note(__builtin_return_address(0), size);
     void *p = __libc_memalign(alignment, size);
     if (!p) return ENOMEM;
     *out = p;

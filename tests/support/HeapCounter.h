@@ -25,10 +25,10 @@ struct HeapCounter {
 
     // Where the counted allocations came from since the last reset, most first: the library's
     // file name (or "program"), the calling function's name where the dynamic symbols know it,
-    // and the count. Read it with counting off; it allocates.
+    // the count and the bytes asked for. Read it with counting off; it allocates.
     struct Site {
         std::string library, function;
-        uint64_t count = 0;
+        uint64_t count = 0, bytes = 0;
     };
     static std::vector<Site> sites(size_t most);
 };
