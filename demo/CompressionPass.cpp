@@ -38,5 +38,5 @@ void CompressionPass::run(Direct3D10Renderer &renderer, ID3D10Device1 *device) c
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     device->Draw(3, 0);
     renderer.restoreBackBuffer();
-    device->CopyResource(renderer.textures[compressed].resource, renderer.textures[blockTarget].resource);
+    device->CopyResource(renderer.textures[compressed].resource.get(), renderer.textures[blockTarget].resource.get());
 }

@@ -75,7 +75,7 @@ void D3D10App::onSize(int w, int h) {
 }
 
 bool D3D10App::createBufferViews() {
-    if (FAILED(swapChain->GetBuffer(0, &backBuffer)) || !backBuffer) {
+    if (FAILED(swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer))) || !backBuffer) {
         backBuffer = nullptr;
         return false;
     }

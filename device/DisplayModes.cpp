@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/controls/Slider.h"
+#include "gui/controls/DropDownList.h"
 
 // The list keeps its selection index across the refill: a configured size that no mode matches
 // leaves the old index, and no listener is told.

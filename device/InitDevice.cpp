@@ -26,7 +26,7 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     // The factory, adapter and output serve device creation only: they are released on every
     // way out of it.
     zd::ComPtr<IDXGIFactory> factory;
-    if (FAILED(CreateDXGIFactory(factory.put())) || !factory) {
+    if (FAILED(CreateDXGIFactory(IID_PPV_ARGS(factory.put()))) || !factory) {
         showError("Couldn't create DXGIFactory");
         return false;
     }
@@ -157,7 +157,10 @@ bool D3D10App::createAppWindow(const DXGI_OUTPUT_DESC *outputDesc) {
 
 // Steps down by two from the requested count until the device supports one: 8, 6, 4, 2 or 7,
 // 5, 3, 1. When none is supported the last count tried stays, and the swap chain refuses it.
+// A request above what any device can do (a damaged setting) starts at that maximum, so the search
+// stays a handful of questions instead of one per count below two billion.
 void D3D10App::chooseSampleCount() {
+    if (msaaSamples > D3D10_MAX_MULTISAMPLE_SAMPLE_COUNT) msaaSamples = D3D10_MAX_MULTISAMPLE_SAMPLE_COUNT;
     int tried = msaaSamples;
     while (msaaSamples > 0) {
         UINT levels = 0;

@@ -78,6 +78,11 @@ public:
     void runFrame();
     void drawOverlay();
     bool saveScreenshot();
+    // The screenshot key asks; the next frame saves one screenshot per press once its overlay is
+    // drawn and before endFrame presents, since a discarding present leaves the back buffer
+    // undefined. A failed one shows "Couldn't save screenshot".
+    void saveRequestedScreenshots();
+    int screenshotsRequested = 0;
 
     Renderer *renderer;
 

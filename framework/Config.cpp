@@ -170,7 +170,8 @@ bool Config::save() {
         if (!entries[i].dirty || isForeign(entries[i].name)) continue;
         if (!key) {
             const char *path = keyPath ? keyPath : kKeyPath;
-            if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, "REG_SZ", REG_OPTION_NON_VOLATILE, KEY_WRITE,
+            char keyClass[] = "REG_SZ";  // the platform takes the class as LPSTR
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, keyClass, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                                 nullptr, &key, nullptr) != ERROR_SUCCESS)
                 return false;
         }

@@ -27,6 +27,8 @@ void BaseApp::runFrame() {
     beginFrame();
     renderFrame();
     drawOverlay();
+    // What the screen is about to show: after the present the back buffer may hold anything.
+    saveRequestedScreenshots();
     endFrame();
 
     if (benchmarkFile) {
@@ -50,6 +52,9 @@ void toggleBenchmark(BaseApp &app) {
         return;
     }
     // An existing file is replaced. One that cannot be opened leaves benchmarking off, silently.
-    app.benchmarkFile = std::fopen("Benchmark.xls", "w");
+    // The name is removed and made anew ("x": never through an existing name), so a link placed
+    // at "Benchmark.xls" is replaced itself instead of truncating whatever it points to.
+    std::remove("Benchmark.xls");
+    app.benchmarkFile = std::fopen("Benchmark.xls", "wx");
     if (app.benchmarkFile) std::fputs("Frames/s\n", app.benchmarkFile);
 }

@@ -121,7 +121,8 @@ bool BaseApp::onKey(unsigned int key, bool pressed) {
         // These act before any widget, so they work while a dialog is shown.
         if (key == VK_F12) copyCameraToClipboard(*this);
         if (key == (unsigned int) keyScreenshot) {
-            if (!saveScreenshot()) showError("Couldn't save screenshot");
+            // Taken by the next frame, before it is presented (saveRequestedScreenshots).
+            screenshotsRequested++;
             return true;
         }
         if (key == (unsigned int) keyBenchmark) {

@@ -8,6 +8,8 @@
 
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/Dialog.h"
+#include "gui/controls/DropDownList.h"
+#include "gui/controls/Label.h"
 #include "gui/controls/PushButton.h"
 #include "gui/controls/Slider.h"
 #include "gui/controls/WaiterButtons.h"

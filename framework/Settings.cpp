@@ -85,6 +85,22 @@ constexpr bool fullscreenReadBeforeWindowedRows() {
 }
 static_assert(fullscreenReadBeforeWindowedRows());
 
+// The largest window or display size a stored setting may ask for. A size outside 1..16384 cannot
+// be right (a damaged value: negative, or large enough to overflow the window's frame arithmetic)
+// and would keep the program from ever starting, so it reads as its default and is written back
+// as that.
+constexpr int kMaxStoredSize = 16384;
+struct SizeSetting {
+    int BaseApp::*field;
+    int fallback;
+};
+constexpr SizeSetting kSizes[] = {
+    {&BaseApp::fullscreenWidth, 640},
+    {&BaseApp::fullscreenHeight, 480},
+    {&BaseApp::width, 640},
+    {&BaseApp::height, 480},
+};
+
 }  // namespace
 
 void BaseApp::loadSettings() {
@@ -100,6 +116,10 @@ void BaseApp::loadSettings() {
         if (s.flag) this->*s.flag = config.getBool(s.name, s.intDefault != 0);
         else if (s.number) this->*s.number = config.getInt(s.name, s.intDefault);
         else this->*s.real = config.getFloat(s.name, s.realDefault);
+    }
+    for (const SizeSetting &size : kSizes) {
+        int &value = this->*size.field;
+        if (value < 1 || value > kMaxStoredSize) value = size.fallback;
     }
     if (fullscreen) {
         width = fullscreenWidth;

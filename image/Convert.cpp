@@ -1,7 +1,8 @@
 // Rewriting every texel of an image (all levels, all cube faces) into another format: unpacking
 // of the packed formats the readers produce, and conversion between plain formats through a
 // four-float intermediate. Also the half-float, RGBE and RGB9E5 helpers.
-#include "image/Image.h"
+#include "image/ImageIO.h"
+#include "image/PixelKernels.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -101,16 +102,16 @@ void convertTexels(const uint8_t *s, uint8_t *d, size_t n, Format sf, Format df)
     }
 }
 
-// 8-bit channels to half floats by table: the same values the float intermediate gives, since
-// each half depends on one byte only. Destinations of one channel take the luminance path.
+// 8-bit channels to half floats: the same values the float intermediate gives, since each half
+// depends on one byte only. Destinations of one channel take the luminance path.
 void unorm8ToHalf(const uint8_t *s, uint8_t *d, size_t n, Format sf, Format df) {
-    uint16_t table[256];
-    for (int i = 0; i < 256; i++) table[i] = floatToHalf(unorm8.value[i]);
     const int sc = Image::getChannelCount(sf), dc = Image::getChannelCount(df);
-    if (sc == dc) {  // channel for channel: one table lookup per byte
-        for (size_t i = 0; i < n * size_t(sc); i++) store16(d + 2 * i, table[s[i]]);
+    if (sc == dc) {  // channel for channel
+        imageio::pixelKernels().unorm8ToHalf(d, s, n * size_t(sc));
         return;
     }
+    uint16_t table[256];
+    for (int i = 0; i < 256; i++) table[i] = floatToHalf(unorm8.value[i]);
     for (size_t t = 0; t < n; t++, s += sc, d += 2 * dc) {
         for (int i = 0; i < dc; i++) {
             uint16_t h = i < sc ? table[s[i]] : sc == 1 && i < 3 ? table[s[0]] : i == 3 ? 0x3C00 : 0;
@@ -131,30 +132,16 @@ void convertFrom(Kind to, const uint8_t *s, uint8_t *d, size_t n, Format sf, For
     }
 }
 
-// RGB8 to RGBA8, four texels (12 bytes in, 16 out) per step.
-void widenRGB8(const uint8_t *s, uint8_t *d, size_t n) {
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4, s += 12, d += 16) {
-        uint32_t a, b, c;
-        memcpy(&a, s, 4);
-        memcpy(&b, s + 4, 4);
-        memcpy(&c, s + 8, 4);
-        const uint32_t out[4] = {a | 0xFF000000u, (a >> 24) | (b << 8) | 0xFF000000u,
-                                 (b >> 16) | (c << 16) | 0xFF000000u, (c >> 8) | 0xFF000000u};
-        memcpy(d, out, 16);
-    }
-    for (; i < n; i++, s += 3, d += 4) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        d[3] = 255;
-    }
+// Texels of every level and face, counted in 64 bits like the sizes below.
+size_t texelCount(const Image &image) {
+    return size_t(imageio::pixelCount(image.width, image.height, image.depth, image.mipMapCount));
 }
 
-size_t texelCount(const Image &image) { return size_t(image.getPixelCount(image.mipMapCount)); }
-
+// The new buffer for every texel in format f; null when the result would pass the library's
+// size limit (the loops below write every texel, so the buffer must hold all of them).
 uint8_t *allocateFor(const Image &image, Format f) {
-    return static_cast<uint8_t *>(malloc(size_t(image.getLevelRangeSize(0, image.mipMapCount, f))));
+    const int64_t size = imageio::convertedSize(image, f);
+    return size < 0 ? nullptr : static_cast<uint8_t *>(malloc(size_t(size)));
 }
 
 void replacePixels(Image &image, uint8_t *fresh, Format f) {
@@ -311,7 +298,7 @@ bool Image::convert(Format newFormat) {
     if (fresh == nullptr) return false;
     const size_t n = texelCount(*this);
     if (format == FORMAT_RGB8 && newFormat == FORMAT_RGBA8) {
-        widenRGB8(pixels, fresh, n);
+        imageio::pixelKernels().widenRGB8(fresh, pixels, n);
     } else if (from == Kind::Unorm8 && to == Kind::Half && getChannelCount(newFormat) > 1) {
         unorm8ToHalf(pixels, fresh, n, format, newFormat);
     } else {

@@ -2,6 +2,7 @@
 // the pixel data. In memory a cube map keeps the six faces of a level together; the file keeps
 // each face with all its levels, so both directions reorder.
 #include "image/ImageIO.h"
+#include "image/PixelKernels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,31 +112,11 @@ Format formatFromMasks(const uint8_t *h) {
 }
 
 // Copies size bytes (whole pixels) with the first and third byte of every pixel swapped. For
-// 4-byte pixels that is one byte shuffle per 16 bytes; on x86 the loader picks a build for the
-// processor's widest shuffle: the swap is the whole cost of loading a blue-first file beyond the
-// read itself.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "ssse3", "default")))
-#endif
+// 4-byte pixels that is the whole cost of loading a blue-first file beyond the read itself: one
+// byte shuffle per register, in the version for this processor (PixelKernels.h).
 void copySwapped(uint8_t *dest, const uint8_t *src, size_t size, int stride) {
     if (stride == 4) {
-        typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-        size_t i = 0;
-        for (; i + 16 <= size; i += 16) {
-            Bytes16 v;
-            memcpy(&v, src + i, 16);
-#if defined(__clang__)
-            v = __builtin_shufflevector(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-#else
-            const Bytes16 order = {2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15};
-            v = __builtin_shuffle(v, order);
-#endif
-            memcpy(dest + i, &v, 16);
-        }
-        for (; i + 4 <= size; i += 4) {
-            uint8_t r = src[i + 2], g = src[i + 1], b = src[i], a = src[i + 3];
-            dest[i] = r, dest[i + 1] = g, dest[i + 2] = b, dest[i + 3] = a;
-        }
+        pixelKernels().swapRedBlue4(dest, src, size);
         return;
     }
     for (size_t i = 0; i + 3 <= size; i += 3) {
@@ -148,7 +129,7 @@ void copySwapped(uint8_t *dest, const uint8_t *src, size_t size, int stride) {
 // Swaps the first and third byte of every pixel where it stands.
 void swapInPlace(uint8_t *pixels, size_t size, int stride) {
     if (stride == 4) {
-        copySwapped(pixels, pixels, size, 4);  // word by word: each word is read before it is written
+        copySwapped(pixels, pixels, size, 4);  // each register is read before it is written
         return;
     }
     for (size_t i = 0; i + 3 <= size; i += 3) {
@@ -329,6 +310,15 @@ bool Image::loadDDS(const char *fileName, uint32_t flags) {
     return withFile(fileName, [&](FILE *file) { return readDDS(*this, file, flags); });
 }
 
+bool Image::saveDDS(FILE *file) {
+    if (file == nullptr || pixels == nullptr || checkedImageSize(*this) < 0) return false;
+    uint8_t header[HEADER_SIZE], ext[DX10_SIZE];
+    if (!buildHeader(*this, header, ext)) return false;
+    bool ok = fwrite(header, 1, HEADER_SIZE, file) == HEADER_SIZE;
+    if (ok && le32(ext + OFS_DXGI) != 0) ok = fwrite(ext, 1, DX10_SIZE, file) == DX10_SIZE;
+    return ok && writePixels(*this, file) && fflush(file) == 0;
+}
+
 bool Image::saveDDS(const char *fileName) {
     if (fileName == nullptr || pixels == nullptr || checkedImageSize(*this) < 0) return false;
     uint8_t header[HEADER_SIZE], ext[DX10_SIZE];
@@ -336,9 +326,7 @@ bool Image::saveDDS(const char *fileName) {
 
     FILE *file = fopen(fileName, "wb");
     if (file == nullptr) return false;
-    bool ok = fwrite(header, 1, HEADER_SIZE, file) == HEADER_SIZE;
-    if (ok && le32(ext + OFS_DXGI) != 0) ok = fwrite(ext, 1, DX10_SIZE, file) == DX10_SIZE;
-    ok = ok && writePixels(*this, file);
+    bool ok = saveDDS(file);
     ok = (fclose(file) == 0) && ok;
     // A torn file would read back as a picture with garbage in it: do not leave one behind.
     if (!ok) remove(fileName);

@@ -1,12 +1,12 @@
 // The Image model: per-format tables, size and offset arithmetic over mip chains, creation and
 // release, and the choice of reader by file extension.
 #include "image/Image.h"
+#include "image/TextCompare.h"
 
 #include "image/ImageIO.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -47,7 +47,21 @@ int64_t unitBytes(Format f) {
     return validFormat(f) ? formatTable[f].bytes : 0;
 }
 
-int atLeastOne(int64_t v) { return v < 1 ? 1 : int(v); }
+int64_t atLeastOne(int64_t v) { return v < 1 ? 1 : v; }
+
+// Products and sums of sizes, saturating so that no geometry of int32 fields can overflow them.
+int64_t mulSat(int64_t a, int64_t b) {
+    if (a == 0 || b == 0) return 0;
+    return a > imageio::SIZE_SATURATED / b ? imageio::SIZE_SATURATED : a * b;
+}
+int64_t addSat(int64_t a, int64_t b) {
+    int64_t sum = a + b;  // both at most SIZE_SATURATED: no overflow
+    return sum > imageio::SIZE_SATURATED ? imageio::SIZE_SATURATED : sum;
+}
+
+// The 32-bit results of the interface: exact, or -1 where a size does not fit (no image that
+// large is ever created, loaded or converted).
+int fitting(int64_t size) { return size > INT32_MAX ? -1 : int(size); }
 
 }  // namespace
 
@@ -62,15 +76,30 @@ int64_t levelRangeSize(int width, int height, int depth, Format format, int firs
     bool blocks = Image::isCompressedFormat(format);
     int64_t sum = 0;
     for (int i = 0; i < levelCount; i++) {
-        sum += blocks ? ((w + 3) >> 2) * ((h + 3) >> 2) * d : w * h * d;
+        int64_t units = blocks ? mulSat(mulSat((w + 3) >> 2, (h + 3) >> 2), d) : mulSat(mulSat(w, h), d);
+        sum = addSat(sum, units);
         // The chain ends at 1x1x1 whatever the count still asks for.
         if (w == 1 && h == 1 && d == 1) break;
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
         d = d > 1 ? d / 2 : 1;
     }
-    sum *= unitBytes(format);
-    if (depth == 0) sum *= 6;
+    sum = mulSat(sum, unitBytes(format));
+    if (depth == 0) sum = mulSat(sum, 6);
+    return sum;
+}
+
+int64_t pixelCount(int width, int height, int depth, int levelCount) {
+    int64_t w = atLeastOne(width), h = atLeastOne(height), d = atLeastOne(depth);
+    int64_t sum = 0;
+    for (int i = 0; i < levelCount; i++) {
+        sum = addSat(sum, mulSat(mulSat(w, h), d));
+        if (w == 1 && h == 1 && d == 1) break;
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        d = d > 1 ? d / 2 : 1;
+    }
+    if (depth == 0) sum = mulSat(sum, 6);
     return sum;
 }
 
@@ -85,16 +114,25 @@ int fullChainLength(int width, int height, int depth) {
     return levels;
 }
 
-int64_t checkedImageSize(const Image &image) {
+int64_t checkedImageSize(const Image &image, Format format) {
+    if (format == FORMAT_NONE) format = image.format;
     if (image.width < 1 || image.width > MAX_DIMENSION) return -1;
     if (image.height < 1 || image.height > MAX_DIMENSION) return -1;
     if (image.depth < 0 || image.depth > MAX_DIMENSION) return -1;
-    if (!validFormat(image.format) || unitBytes(image.format) == 0) return -1;
+    if (!validFormat(format) || unitBytes(format) == 0) return -1;
     int chain = fullChainLength(image.width, image.height, image.depth);
     if (image.mipMapCount < 1 || image.mipMapCount > chain) return -1;
-    int64_t size = levelRangeSize(image.width, image.height, image.depth, image.format, 0,
+    int64_t size = levelRangeSize(image.width, image.height, image.depth, format, 0,
                                   image.mipMapCount);
     return size > MAX_IMAGE_BYTES ? -1 : size;
+}
+
+int64_t convertedSize(const Image &image, Format format) {
+    // The geometry is the image's as it stands: the conversions rewrite the texels of whatever
+    // levels it holds and check only what they allocate.
+    int64_t size = levelRangeSize(image.width, image.height, image.depth, format, 0,
+                                  image.mipMapCount);
+    return size <= 0 || size > MAX_IMAGE_BYTES ? -1 : size;
 }
 
 }  // namespace imageio
@@ -109,53 +147,61 @@ void Image::releaseData() {
 }
 
 uint8_t *Image::createEmpty(Format newFormat, int newWidth, int newHeight) {
+    Image shape;  // the geometry asked for, checked before anything changes
+    shape.format = newFormat;
+    shape.width = newWidth;
+    shape.height = newHeight;
+    shape.depth = shape.mipMapCount = 1;
+    const int64_t size = imageio::checkedImageSize(shape);
+    if (size < 0) return nullptr;
+    uint8_t *fresh = static_cast<uint8_t *>(malloc(size_t(size)));
+    if (fresh == nullptr) return nullptr;
     free(pixels);  // callers pass an empty image; this only guards against a leak
+    pixels = fresh;
     format = newFormat;
     width = newWidth;
     height = newHeight;
     depth = 1;
     mipMapCount = 1;
-    pixels = static_cast<uint8_t *>(malloc(size_t(getLevelRangeSize(0, 1))));
     return pixels;
 }
 
-void Image::createFromPixels(const void *sourcePixels, Format newFormat, int newWidth,
+bool Image::createFromPixels(const void *sourcePixels, Format newFormat, int newWidth,
                              int newHeight) {
+    Image shape;
+    shape.format = newFormat;
+    shape.width = newWidth;
+    shape.height = newHeight;
+    shape.depth = shape.mipMapCount = 1;
+    const int64_t size = imageio::checkedImageSize(shape);
+    if (size < 0) return false;
+    uint8_t *fresh = static_cast<uint8_t *>(malloc(size_t(size)));
+    if (fresh == nullptr) return false;
+    if (sourcePixels != nullptr) memcpy(fresh, sourcePixels, size_t(size));
     releaseData();
     extraDataSize = 0;
+    pixels = fresh;
     width = newWidth;
     height = newHeight;
     depth = 1;
     format = newFormat;
     mipMapCount = 1;
-    size_t size = size_t(getLevelRangeSize(0, 1));
-    pixels = static_cast<uint8_t *>(malloc(size));
-    if (pixels != nullptr && sourcePixels != nullptr) memcpy(pixels, sourcePixels, size);
+    return true;
 }
 
 int Image::getLevelRangeSize(int firstLevel, int levelCount, Format f) const {
     if (f == FORMAT_NONE) f = format;
-    int64_t size = imageio::levelRangeSize(width, height, depth, f, firstLevel, levelCount);
-    return size > INT32_MAX ? INT32_MAX : int(size);
+    return fitting(imageio::levelRangeSize(width, height, depth, f, firstLevel, levelCount));
 }
 
 uint8_t *Image::getPixels(int level) const {
     if (pixels == nullptr || level < 0 || level >= mipMapCount) return nullptr;
-    return pixels + getLevelRangeSize(0, level);
+    const int offset = getLevelRangeSize(0, level);
+    return offset < 0 ? nullptr : pixels + offset;
 }
 
 int Image::getPixelCount(int levelCount) const {
-    int64_t w = atLeastOne(width), h = atLeastOne(height), d = atLeastOne(depth);
-    int64_t sum = 0;
-    for (int i = 0; i < levelCount; i++) {
-        sum += w * h * d;
-        if (w == 1 && h == 1 && d == 1) break;
-        w = w > 1 ? w / 2 : 1;
-        h = h > 1 ? h / 2 : 1;
-        d = d > 1 ? d / 2 : 1;
-    }
-    if (depth == 0) sum *= 6;
-    return sum > INT32_MAX ? INT32_MAX : int(sum);
+    return fitting(imageio::pixelCount(width, height, depth, levelCount));
 }
 
 int Image::getChannelCount(Format f) { return validFormat(f) ? formatTable[f].channels : 0; }
@@ -173,28 +219,45 @@ const char *Image::getFormatName(Format f) { return validFormat(f) ? formatTable
 Format Image::findFormatByName(const char *name) {
     if (name == nullptr) return FORMAT_NONE;
     for (int i = 0; i < FORMAT_COUNT; i++) {
-        if (formatTable[i].name != nullptr && strcasecmp(formatTable[i].name, name) == 0)
+        if (formatTable[i].name != nullptr && image_text::equalNoCase(formatTable[i].name, name))
             return Format(i);
     }
     return FORMAT_NONE;
 }
+
+namespace imageio {
+
+StreamReader readerForFileName(const char *fileName) {
+    const char *ext = fileName != nullptr ? strrchr(fileName, '.') : nullptr;
+    if (ext == nullptr) return nullptr;
+    // In this order; the first match reads the file. Only the DDS reader takes the flags.
+    static const struct {
+        const char *ext;
+        StreamReader read;
+    } readers[] = {
+        {".qtex", [](Image &i, FILE *f, uint32_t) { return readQTEX(i, f); }},
+        {".dds", readDDS},
+        {".hdr", [](Image &i, FILE *f, uint32_t) { return readHDR(i, f); }},
+        {".jpg", [](Image &i, FILE *f, uint32_t) { return readJPEG(i, f); }},
+        {".jpeg", [](Image &i, FILE *f, uint32_t) { return readJPEG(i, f); }},
+        {".tga", [](Image &i, FILE *f, uint32_t) { return readTGA(i, f); }},
+        {".bmp", [](Image &i, FILE *f, uint32_t) { return readBMP(i, f); }},
+        {".pcx", [](Image &i, FILE *f, uint32_t) { return readPCX(i, f); }},
+    };
+    for (const auto &r : readers) {
+        if (image_text::equalNoCase(ext, r.ext)) return r.read;
+    }
+    return nullptr;
+}
+
+}  // namespace imageio
 
 bool Image::loadImage(const char *fileName, uint32_t flags) {
     releaseData();
     width = height = depth = mipMapCount = 0;
     format = FORMAT_NONE;
     extraDataSize = 0;
-    if (fileName == nullptr) return false;
-    const char *ext = strrchr(fileName, '.');
-    if (ext == nullptr) return false;
-
-    if (strcasecmp(ext, ".qtex") == 0) return loadQTEX(fileName);
-    if (strcasecmp(ext, ".dds") == 0) return loadDDS(fileName, flags);
-    if (strcasecmp(ext, ".hdr") == 0) return loadHDR(fileName);
-    if (strcasecmp(ext, ".jpg") == 0) return loadJPEG(fileName);
-    if (strcasecmp(ext, ".jpeg") == 0) return loadJPEG(fileName);
-    if (strcasecmp(ext, ".tga") == 0) return loadTGA(fileName);
-    if (strcasecmp(ext, ".bmp") == 0) return loadBMP(fileName);
-    if (strcasecmp(ext, ".pcx") == 0) return loadPCX(fileName);
-    return false;
+    const imageio::StreamReader read = imageio::readerForFileName(fileName);
+    if (read == nullptr) return false;
+    return imageio::withFile(fileName, [&](FILE *file) { return read(*this, file, flags); });
 }

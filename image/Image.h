@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Value ranges carry meaning and the code tests them: keep the order.
 enum Format : int32_t {
@@ -96,17 +97,23 @@ public:
     // Frees pixels and extraData. Dimensions, level count, format and extraDataSize stay.
     void releaseData();
 
-    // Expects an empty image; allocates one uninitialised level for the caller to fill.
-    uint8_t *createEmpty(Format format, int width, int height);
-    // Replaces whatever the image held with a copy of one level of sourcePixels.
-    void createFromPixels(const void *sourcePixels, Format format, int width, int height);
+    // Sizes: an image never holds more than 2^31 - 1 bytes (all levels and faces). Creating,
+    // loading, unpacking or converting into anything larger is refused, so every size and offset
+    // of an image that holds pixels is exact in the 32-bit results below.
 
-    // Bytes of levels firstLevel .. firstLevel + levelCount - 1 (all cube faces included).
-    // format FORMAT_NONE means the image's own format.
+    // Expects an empty image; allocates one uninitialised level for the caller to fill. Null,
+    // with the image unchanged, for sizes below 1x1 or over the limit and formats without bytes.
+    uint8_t *createEmpty(Format format, int width, int height);
+    // Replaces whatever the image held with a copy of one level of sourcePixels; false, with the
+    // image unchanged, where createEmpty would refuse.
+    bool createFromPixels(const void *sourcePixels, Format format, int width, int height);
+
+    // Bytes of levels firstLevel .. firstLevel + levelCount - 1 (all cube faces included), or -1
+    // when that size does not fit in 32 bits. format FORMAT_NONE means the image's own format.
     int getLevelRangeSize(int firstLevel, int levelCount, Format format = FORMAT_NONE) const;
     // Face 0 of the level (faces follow each other within a level); null past the last level.
     uint8_t *getPixels(int level) const;
-    // Texels in levels 0 .. levelCount - 1, times 6 for a cube map.
+    // Texels in levels 0 .. levelCount - 1, times 6 for a cube map; -1 when it does not fit.
     int getPixelCount(int levelCount) const;
 
     static int getChannelCount(Format format);
@@ -131,10 +138,15 @@ public:
 
     // The image is unchanged afterwards.
     bool saveDDS(const char *fileName);
+    // The same into a file the caller opened (and closes): for callers that must create the file
+    // themselves, exclusively. Nothing is removed on failure; the caller owns the file.
+    bool saveDDS(FILE *file);
 
-    // Expands RGBE8, RGB565, RGBA4 and RGB10A2 into plain formats; false for anything else.
+    // Expands RGBE8, RGB565, RGBA4 and RGB10A2 into plain formats; false (image unchanged) for
+    // anything else, and when the result would pass the size limit.
     bool unpackFormat();
-    // Rewrites every texel into newFormat; false (image unchanged) where there is no rule.
+    // Rewrites every texel into newFormat; false (image unchanged) where there is no rule, and
+    // when the result would pass the size limit.
     bool convert(Format newFormat);
 
     uint8_t *pixels = nullptr;

@@ -14,12 +14,18 @@ namespace imageio {
 // Largest width, height or depth any reader accepts; larger headers are taken as corrupt.
 constexpr int MAX_DIMENSION = 65536;
 
-// Largest pixel buffer a reader allocates. Fuzzing builds lower it so that a tiny input cannot
-// ask for gigabytes of output; production keeps the 32-bit limit of the size arithmetic.
+// The library's size limit: the bytes of all levels and faces of one image, in whatever format it
+// is created, loaded, unpacked or converted into. 2^31 - 1 keeps every size and offset exact in the
+// 32-bit results of Image's interface (getLevelRangeSize, getPixelCount); larger images are
+// refused, never truncated. Fuzzing builds lower the limit for every one of those operations
+// alike, so that a tiny input cannot ask for gigabytes and a conversion that outgrows the limit
+// is still reached, at a size the fuzzer can afford.
+constexpr int64_t LIBRARY_MAX_IMAGE_BYTES = INT32_MAX;
+constexpr int64_t FUZZING_MAX_IMAGE_BYTES = int64_t(64) << 20;
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr int64_t MAX_IMAGE_BYTES = int64_t(64) << 20;
+constexpr int64_t MAX_IMAGE_BYTES = FUZZING_MAX_IMAGE_BYTES;
 #else
-constexpr int64_t MAX_IMAGE_BYTES = INT32_MAX;
+constexpr int64_t MAX_IMAGE_BYTES = LIBRARY_MAX_IMAGE_BYTES;
 #endif
 
 // Stream entries. Each leaves the stream open; on failure it frees what it allocated.
@@ -31,17 +37,22 @@ bool readTGA(Image &image, FILE *file);
 bool readBMP(Image &image, FILE *file);
 bool readPCX(Image &image, FILE *file);
 
-// 64-bit form of Image::getLevelRangeSize for the given geometry; never overflows for the
-// dimensions the readers accept.
+// 64-bit forms of Image::getLevelRangeSize and Image::getPixelCount for the given geometry. Any
+// int32 dimensions are safe: results saturate at SIZE_SATURATED, far beyond every limit.
+constexpr int64_t SIZE_SATURATED = int64_t(1) << 61;
 int64_t levelRangeSize(int width, int height, int depth, Format format, int firstLevel,
                        int levelCount);
+int64_t pixelCount(int width, int height, int depth, int levelCount);
 // Number of levels of a full chain down to 1x1x1.
 int fullChainLength(int width, int height, int depth);
 
-// Checks the geometry and format an image header declared and returns the byte size of all its
-// levels, or -1 when the dimensions are absurd, the level count is outside the chain, or the
-// size passes MAX_IMAGE_BYTES.
-int64_t checkedImageSize(const Image &image);
+// Checks the geometry an image header declared, in the image's format or in another one, and
+// returns the byte size of all its levels; -1 when the dimensions are absurd, the level count is
+// outside the chain, the format has no byte size, or the size passes MAX_IMAGE_BYTES.
+int64_t checkedImageSize(const Image &image, Format format = FORMAT_NONE);
+// The byte size of all levels of an image that holds pixels, rewritten into format; -1 when the
+// result would pass MAX_IMAGE_BYTES or hold no bytes. The conversions size their output with it.
+int64_t convertedSize(const Image &image, Format format);
 
 // Bytes from the current position to the end, or -1 when the stream cannot seek.
 int64_t remainingBytes(FILE *file);
@@ -68,11 +79,25 @@ inline uint32_t le32(const uint8_t *p) {
            (uint32_t(p[3]) << 24);
 }
 
+// Why openForReading gave no stream: the name is not a regular file (a FIFO, a device, a folder),
+// or the errno of the call that failed.
+struct OpenFailure {
+    bool notRegularFile = false;
+    int error = 0;
+};
+// Opens fileName for binary reading, once. Only regular files are read: anything else is refused
+// without blocking (opening a FIFO that has no writer would wait for one for ever).
+FILE *openForReading(const char *fileName, OpenFailure *failure = nullptr);
+
+// The stream entry of the reader that fileName's extension chooses (the text from the last dot,
+// compared without regard to case), or null when no reader matches.
+using StreamReader = bool (*)(Image &image, FILE *file, uint32_t flags);
+StreamReader readerForFileName(const char *fileName);
+
 // Opens fileName for binary reading, runs the stream entry and closes the file.
 template <typename Read>
 bool withFile(const char *fileName, Read read) {
-    if (fileName == nullptr) return false;
-    FILE *file = fopen(fileName, "rb");
+    FILE *file = openForReading(fileName);
     if (file == nullptr) return false;
     bool ok = read(file);
     fclose(file);

@@ -1,8 +1,14 @@
 // The renderer over a Direct3D 10.1 device: per-stage texture and sampler selections beside the
 // base class's state, the device calls of every commit, and the views, state objects and streaming
 // buffer it creates. Only calls that change what the device holds are issued.
+//
+// Its definitions are split by concern, each file named after the class: Direct3D10Renderer.cpp
+// (life cycle and commits), Direct3D10RendererShaders.cpp, Direct3D10RendererTextures.cpp,
+// Direct3D10RendererStates.cpp (state objects, vertex formats, buffers, draws),
+// Direct3D10RendererImmediate.cpp (2D drawing, clears, flush) and Direct3D10RendererFormats.cpp.
 #pragma once
 
+#include <d3d10_1.h>
 #include <d3d10shader.h>
 
 #include "renderer/Renderer.h"
@@ -79,32 +85,34 @@ public:
     TextureID wrapTexture(ID3D10Resource *resource);
 
     ID3D10Device1 *device;
+    // The device's own views, set by the device and released by it, never by the renderer.
     ID3D10RenderTargetView *backBufferView;
     ID3D10DepthStencilView *depthBufferView;
 
-    TextureID currentTextures[3][16], selectedTextures[3][16];
-    int32_t currentTextureSlices[3][16], selectedTextureSlices[3][16];
-    SamplerStateID currentSamplers[3][16], selectedSamplers[3][16];
+    TextureID currentTextures[STAGE_COUNT][TEXTURE_SLOT_COUNT], selectedTextures[STAGE_COUNT][TEXTURE_SLOT_COUNT];
+    int32_t currentTextureSlices[STAGE_COUNT][TEXTURE_SLOT_COUNT],
+        selectedTextureSlices[STAGE_COUNT][TEXTURE_SLOT_COUNT];
+    SamplerStateID currentSamplers[STAGE_COUNT][SAMPLER_SLOT_COUNT], selectedSamplers[STAGE_COUNT][SAMPLER_SLOT_COUNT];
 
     VertexBufferID dynamicVertexBuffer;
     int32_t dynamicVertexOffset;
     ShaderID plainShader, texturedShader;
     VertexFormatID plainVertexFormat, texturedVertexFormat;
     float scaleBias[4];
-    ID3D10Query *eventQuery;
+    zd::ComPtr<ID3D10Query> eventQuery;
 
 private:
-    ID3D10ShaderResourceView1 *makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                                int slice);
-    ID3D10RenderTargetView *makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                           int slice);
-    ID3D10DepthStencilView *makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                          int slice);
-    TextureID addTexture(const Texture &texture);
+    zd::ComPtr<ID3D10ShaderResourceView1> makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                           int slice);
+    zd::ComPtr<ID3D10RenderTargetView> makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                      int slice);
+    zd::ComPtr<ID3D10DepthStencilView> makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                     int slice);
+    TextureID addTexture(Texture &&texture);
     bool compileStage(int stage, const char *text, int line, const char *header,
                       const char *extra, const char *fileName, Shader &shader,
-                      ID3D10ShaderReflection **reflection);
-    void reflectShader(Shader &shader, ID3D10ShaderReflection *const reflections[3]);
+                      zd::ComPtr<ID3D10ShaderReflection> &reflection);
+    void reflectShader(Shader &shader, const zd::ComPtr<ID3D10ShaderReflection> (&reflections)[STAGE_COUNT]);
     void releaseShader(Shader &shader);
     int uploadDynamicVertices(const void *data, int size);
     void selectImmediate(ShaderID shader, VertexFormatID format, int offset,

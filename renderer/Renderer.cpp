@@ -16,44 +16,45 @@ Renderer::Renderer()
 Renderer::~Renderer() { std::free(textVertices); }
 
 void Renderer::resetSelection(uint32_t flags) {
-    if (flags & SEL_SHADER) selectedShader = -1;
-    if (flags & SEL_VERTEX_FORMAT) selectedVertexFormat = -1;
+    if (flags & SEL_SHADER) selectedShader = HANDLE_NONE;
+    if (flags & SEL_VERTEX_FORMAT) selectedVertexFormat = HANDLE_NONE;
     if (flags & SEL_VERTEX_BUFFERS) {
-        for (int i = 0; i < 8; ++i) {
-            selectedVertexBuffers[i] = -1;
-            selectedVertexOffsets[i] = 0;
+        for (int stream = 0; stream < VERTEX_STREAM_COUNT; ++stream) {
+            selectedVertexBuffers[stream] = HANDLE_NONE;
+            selectedVertexOffsets[stream] = 0;
         }
     }
-    if (flags & SEL_INDEX_BUFFER) selectedIndexBuffer = -1;
+    if (flags & SEL_INDEX_BUFFER) selectedIndexBuffer = HANDLE_NONE;
     if (flags & SEL_DEPTH_STATE) {
-        selectedDepthState = -1;
+        selectedDepthState = HANDLE_NONE;
         selectedStencilRef = 0;
     }
     if (flags & SEL_BLEND_STATE) {
-        selectedBlendState = -1;
+        selectedBlendState = HANDLE_NONE;
         selectedSampleMask = 0xFFFFFFFF;
     }
-    if (flags & SEL_RASTERIZER_STATE) selectedRasterizerState = -1;
+    if (flags & SEL_RASTERIZER_STATE) selectedRasterizerState = HANDLE_NONE;
 }
 
 void Renderer::resetStateCache() {
-    currentShader = -1;
-    currentVertexFormat = -1;
-    for (int i = 0; i < 8; ++i) {
-        currentVertexBuffers[i] = -1;
-        currentVertexOffsets[i] = 0;
+    currentShader = HANDLE_NONE;
+    currentVertexFormat = HANDLE_NONE;
+    for (int stream = 0; stream < VERTEX_STREAM_COUNT; ++stream) {
+        currentVertexBuffers[stream] = HANDLE_NONE;
+        currentVertexOffsets[stream] = 0;
     }
-    currentIndexBuffer = -1;
-    currentDepthState = -1;
+    currentIndexBuffer = HANDLE_NONE;
+    currentDepthState = HANDLE_NONE;
     currentStencilRef = 0;
-    currentBlendState = -1;
+    currentBlendState = HANDLE_NONE;
     currentSampleMask = 0xFFFFFFFF;
-    currentRasterizerState = -1;
+    currentRasterizerState = HANDLE_NONE;
 
+    // A slice of -1 is the whole resource.
     currentColorTargets[0] = TARGET_BACK_BUFFER;
     currentColorSlices[0] = -1;
-    for (int i = 1; i < 8; ++i) {
-        currentColorTargets[i] = -1;
+    for (int i = 1; i < COLOR_TARGET_COUNT; ++i) {
+        currentColorTargets[i] = HANDLE_NONE;
         currentColorSlices[i] = -1;
     }
     currentDepthTarget = TARGET_DEPTH_BUFFER;
@@ -72,7 +73,7 @@ void Renderer::commitState() {
     commitTextures();
     commitSamplerStates();
     if (selectedVertexFormat != HANDLE_UNCHANGED) commitVertexFormat(selectedVertexFormat);
-    for (int stream = 0; stream < 8; ++stream) {
+    for (int stream = 0; stream < VERTEX_STREAM_COUNT; ++stream) {
         if (selectedVertexBuffers[stream] != HANDLE_UNCHANGED)
             commitVertexBuffer(stream, selectedVertexBuffers[stream], selectedVertexOffsets[stream]);
     }
@@ -88,7 +89,7 @@ TextureID Renderer::loadTexture(const char *fileName, SamplerStateID sampler) {
         String message;
         message.appendFormat("Couldn't open \"%s\"", fileName);
         showError(message.str());
-        return -1;
+        return HANDLE_NONE;
     }
     if (image.format == FORMAT_RGBE8) image.unpackFormat();
     return createTexture(image, sampler, 0);
@@ -158,17 +159,17 @@ ShaderID Renderer::loadShader(const char *fileName) {
         quoted.append("\"");
         String message = String::concat("Couldn't load ", quoted.str());
         showError(message.str());
-        return -1;
+        return HANDLE_NONE;
     }
-    const char *markers[3] = {kVertexMarker, kGeometryMarker, kFragmentMarker};
-    char *found[3];
-    for (int i = 0; i < 3; ++i) found[i] = std::strstr(buffer, markers[i]);
+    const char *markers[STAGE_COUNT] = {kVertexMarker, kGeometryMarker, kFragmentMarker};
+    char *found[STAGE_COUNT];
+    for (int i = 0; i < STAGE_COUNT; ++i) found[i] = std::strstr(buffer, markers[i]);
     const char *header = buffer[0] != '[' ? buffer : nullptr;
 
-    const char *texts[3] = {nullptr, nullptr, nullptr};
-    int lines[3] = {0, 0, 0};
+    const char *texts[STAGE_COUNT] = {nullptr, nullptr, nullptr};
+    int lines[STAGE_COUNT] = {0, 0, 0};
     // Markers are found before any is overwritten, so a zero written for one cannot hide another.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < STAGE_COUNT; ++i) {
         if (!found[i]) continue;
         char *text = found[i] + std::strlen(markers[i]);
         *found[i] = '\0';
@@ -178,9 +179,10 @@ ShaderID Renderer::loadShader(const char *fileName) {
     }
     // A zero written at a later marker may fall inside an earlier section only where that
     // section runs up to it, which is where it ends anyway.
-    ShaderID id = -1;
-    if (texts[0] || texts[1] || texts[2]) {
-        id = createShader(texts[0], texts[1], texts[2], lines[0], lines[1], lines[2], header,
+    ShaderID id = HANDLE_NONE;
+    if (texts[STAGE_VERTEX] || texts[STAGE_GEOMETRY] || texts[STAGE_PIXEL]) {
+        id = createShader(texts[STAGE_VERTEX], texts[STAGE_GEOMETRY], texts[STAGE_PIXEL],
+                          lines[STAGE_VERTEX], lines[STAGE_GEOMETRY], lines[STAGE_PIXEL], header,
                           nullptr, fileName);
     }
     std::free(buffer);
@@ -198,7 +200,7 @@ constexpr size_t kMaxTextVertexBytes = 65536;
 
 FontID Renderer::loadFont(const char *fontFile, const char *textureFile, SamplerStateID sampler) {
     FILE *file = std::fopen(fontFile, "rb");
-    if (!file) return -1;
+    if (!file) return HANDLE_NONE;
     Font font;
     // A file shorter than a full table leaves its missing records empty: they draw nothing.
     std::memset(&font, 0, sizeof(font));
@@ -209,7 +211,7 @@ FontID Renderer::loadFont(const char *fontFile, const char *textureFile, Sampler
 
     // The texture loader has shown its own message when it fails.
     font.texture = loadTexture(textureFile, sampler);
-    if (font.texture == -1) return -1;
+    if (font.texture == HANDLE_NONE) return HANDLE_NONE;
     return fonts.add(font);
 }
 

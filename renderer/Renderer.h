@@ -6,15 +6,35 @@
 #include <d3d10_1.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "renderer/Array.h"
 #include "renderer/Handles.h"
+#include "zd_com.h"
 
 class Image;
 enum Format : int32_t;
 
 // Shows a message to the user; the framework defines it (a message box captioned "Error").
 void showError(const char *text);
+
+// Shader stages, in the order every per-stage array of the renderer keeps them.
+enum : int32_t {
+    STAGE_VERTEX = 0,
+    STAGE_GEOMETRY = 1,
+    STAGE_PIXEL = 2,
+    STAGE_COUNT = 3,
+};
+
+// The sizes of the renderer's binding arrays: texture and sampler slots per stage (a shader's
+// slots past these cannot be selected), vertex input streams, and colour targets (the device's
+// simultaneous outputs).
+enum : int32_t {
+    TEXTURE_SLOT_COUNT = 16,
+    SAMPLER_SLOT_COUNT = D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT,
+    VERTEX_STREAM_COUNT = 8,
+    COLOR_TARGET_COUNT = D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT,
+};
 
 // resetSelection bits.
 enum : uint32_t {
@@ -88,64 +108,73 @@ struct AttributeDesc {
     int32_t size;
 };
 
+// The records own the device objects they name through holders, which release them when the
+// renderer releases the record (releaseTexture, releaseShader, its destructor).
+
+// A texture's views of single array slices, one per slice; null when it has none.
+template <class View>
+using SliceViews = std::unique_ptr<zd::ComPtr<View>[]>;
+
 struct Texture {
-    ID3D10Resource *resource;
-    ID3D10ShaderResourceView1 *shaderResourceView;
-    ID3D10RenderTargetView *renderTargetView;
-    ID3D10DepthStencilView *depthStencilView;
-    ID3D10ShaderResourceView1 **sliceResourceViews;
-    ID3D10RenderTargetView **sliceTargetViews;
-    ID3D10DepthStencilView **sliceDepthViews;
-    DXGI_FORMAT textureFormat;
-    DXGI_FORMAT resourceViewFormat;
-    DXGI_FORMAT targetViewFormat;
-    DXGI_FORMAT depthViewFormat;
-    int32_t width, height;
-    int32_t arraySize;
-    uint32_t flags;
+    zd::ComPtr<ID3D10Resource> resource;
+    zd::ComPtr<ID3D10ShaderResourceView1> shaderResourceView;
+    zd::ComPtr<ID3D10RenderTargetView> renderTargetView;
+    zd::ComPtr<ID3D10DepthStencilView> depthStencilView;
+    SliceViews<ID3D10ShaderResourceView1> sliceResourceViews;
+    SliceViews<ID3D10RenderTargetView> sliceTargetViews;
+    SliceViews<ID3D10DepthStencilView> sliceDepthViews;
+    DXGI_FORMAT textureFormat = DXGI_FORMAT_UNKNOWN;
+    DXGI_FORMAT resourceViewFormat = DXGI_FORMAT_UNKNOWN;
+    DXGI_FORMAT targetViewFormat = DXGI_FORMAT_UNKNOWN;
+    DXGI_FORMAT depthViewFormat = DXGI_FORMAT_UNKNOWN;
+    int32_t width = 0, height = 0;
+    int32_t arraySize = 0;
+    uint32_t flags = 0;
 };
 
 struct ShaderConstant {
     char *name;
     // storage[s] points into constantStorage[s][bufferIndex[s]].
-    uint8_t *storage[3];      // per stage (vertex, geometry, pixel); null where absent
-    int32_t bufferIndex[3];
+    uint8_t *storage[STAGE_COUNT];  // null in a stage without the variable
+    int32_t bufferIndex[STAGE_COUNT];
 };
 
 struct ShaderBinding {
     char *name;
-    int32_t bindPoint[3];
+    int32_t bindPoint[STAGE_COUNT];
 };
 
+// Zero-initialised when made (Shader shader{}); releaseShader frees what it points to.
 struct Shader {
-    ID3D10VertexShader *vertexShader;
-    ID3D10PixelShader *pixelShader;
-    ID3D10GeometryShader *geometryShader;
-    ID3D10Blob *inputSignature;
-    ID3D10Buffer **constantBuffers[3];
-    int32_t constantBufferCounts[3];
+    zd::ComPtr<ID3D10VertexShader> vertexShader;
+    zd::ComPtr<ID3D10PixelShader> pixelShader;
+    zd::ComPtr<ID3D10GeometryShader> geometryShader;
+    zd::ComPtr<ID3D10Blob> inputSignature;
+    // Plain pointers the record owns: the device takes a stage's buffers as one array of them.
+    ID3D10Buffer **constantBuffers[STAGE_COUNT];
+    int32_t constantBufferCounts[STAGE_COUNT];
     ShaderConstant *constants;
     ShaderBinding *textureBindings;
     ShaderBinding *samplerBindings;
     int32_t constantCount, textureBindingCount, samplerBindingCount;
-    uint8_t **constantStorage[3];
-    uint8_t *dirtyFlags[3];
+    uint8_t **constantStorage[STAGE_COUNT];
+    uint8_t *dirtyFlags[STAGE_COUNT];
     // Bytes of each CPU copy, so that a write never runs past the end of its buffer.
-    int32_t *constantBufferSizes[3];
+    int32_t *constantBufferSizes[STAGE_COUNT];
 };
 
 struct VertexFormat {
-    ID3D10InputLayout *inputLayout;
-    int32_t vertexSize[8];
+    zd::ComPtr<ID3D10InputLayout> inputLayout;
+    int32_t vertexSize[VERTEX_STREAM_COUNT];
 };
 
 struct VertexBuffer {
-    ID3D10Buffer *buffer;
+    zd::ComPtr<ID3D10Buffer> buffer;
     int32_t size;
 };
 
 struct IndexBuffer {
-    ID3D10Buffer *buffer;
+    zd::ComPtr<ID3D10Buffer> buffer;
     int32_t indexCount;
     int32_t indexSize;
 };
@@ -271,17 +300,17 @@ public:
     Array<IndexBuffer> indexBuffers;
     Array<Font> fonts;
     Array<VertexFormat> vertexFormats;
-    Array<ID3D10SamplerState *> samplerStates;
-    Array<ID3D10BlendState *> blendStates;
-    Array<ID3D10DepthStencilState *> depthStates;
-    Array<ID3D10RasterizerState *> rasterizerStates;
+    Array<zd::ComPtr<ID3D10SamplerState>> samplerStates;
+    Array<zd::ComPtr<ID3D10BlendState>> blendStates;
+    Array<zd::ComPtr<ID3D10DepthStencilState>> depthStates;
+    Array<zd::ComPtr<ID3D10RasterizerState>> rasterizerStates;
 
     int32_t textureSlotCount, renderTargetCount, samplerSlotCount;
 
     ShaderID currentShader, selectedShader;
     VertexFormatID currentVertexFormat, selectedVertexFormat;
-    VertexBufferID currentVertexBuffers[8], selectedVertexBuffers[8];
-    int32_t selectedVertexOffsets[8], currentVertexOffsets[8];
+    VertexBufferID currentVertexBuffers[VERTEX_STREAM_COUNT], selectedVertexBuffers[VERTEX_STREAM_COUNT];
+    int32_t selectedVertexOffsets[VERTEX_STREAM_COUNT], currentVertexOffsets[VERTEX_STREAM_COUNT];
     IndexBufferID currentIndexBuffer, selectedIndexBuffer;
     DepthStateID currentDepthState, selectedDepthState;
     uint32_t currentStencilRef, selectedStencilRef;
@@ -289,9 +318,9 @@ public:
     uint32_t currentSampleMask, selectedSampleMask;
     RasterizerStateID currentRasterizerState, selectedRasterizerState;
 
-    TextureID currentColorTargets[8];
+    TextureID currentColorTargets[COLOR_TARGET_COUNT];
     TextureID currentDepthTarget;
-    int32_t currentColorSlices[8], currentDepthSlice;
+    int32_t currentColorSlices[COLOR_TARGET_COUNT], currentDepthSlice;
 
     int32_t viewportWidth, viewportHeight;
 

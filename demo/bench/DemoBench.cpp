@@ -7,7 +7,7 @@
 #include "demo/App.h"
 #include "demo/tools/Headless.h"
 #include "image/Image.h"
-#include "platform/d3d10/gl/GlStats.h"
+#include <zd_d3d10_gl_stats.h>
 #include "renderer/Direct3D10Renderer.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestApp.h"

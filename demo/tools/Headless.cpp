@@ -64,7 +64,9 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
         return false;
     }
     // Without a display the layer renders off-screen on a context of its own.
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // (putenv, not setenv: Windows' C library has only the former; the string must outlive the call.)
+    static char offscreen[] = "SDL_VIDEODRIVER=offscreen";
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) putenv(offscreen);
     if (FAILED(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                                   D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, device.put())) ||
         !device) {
@@ -100,7 +102,7 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
 }
 
 std::vector<uint64_t> HeadlessCompressor::blocks() {
-    std::vector<uint8_t> bytes = readTexture(device.get(), renderer->textures[pass.blockTarget].resource);
+    std::vector<uint8_t> bytes = readTexture(device.get(), renderer->textures[pass.blockTarget].resource.get());
     std::vector<uint64_t> out(bytes.size() / 8);
     if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 8);
     return out;

@@ -5,7 +5,7 @@
 
 #include "device/D3D10App.h"
 #include "gui/controls/Dialog.h"
-#include "gui/controls/Slider.h"
+#include "gui/controls/DropDownList.h"
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 #include "tests/support/TestApp.h"
@@ -194,6 +194,8 @@ TEST_F(Device, TheSampleCountStepsDownByTwoToOneTheDeviceSupports) {
         {8, {1, 2, 4}, {8, 6, 4}, 4, true},
         {7, {1, 2, 4}, {7, 5, 3, 1}, 1, true},
         {6, {1}, {6, 4, 2}, 2, false},
+        // A damaged setting far above any device's maximum starts the search at that maximum.
+        {0x7ffffffe, {1, 2, 4}, {32, 30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4}, 4, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.requested);

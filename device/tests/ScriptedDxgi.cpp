@@ -80,11 +80,10 @@ public:
         log("Present(" + std::to_string(sync) + "," + std::to_string(flags) + ")");
         return S_OK;
     }
-    HRESULT GetBuffer(UINT index, ID3D10Texture2D **out) override {
+    HRESULT GetBuffer(UINT index, REFIID riid, void **out) override {
         log("GetBuffer(" + std::to_string(index) + ")");
-        *out = buffer_.get();
-        if (buffer_) buffer_->AddRef();
-        return buffer_ ? S_OK : E_FAIL;
+        *out = nullptr;
+        return buffer_ ? buffer_->QueryInterface(riid, out) : E_FAIL;
     }
     HRESULT SetFullscreenState(BOOL on, IDXGIOutput *) override {
         log(std::string("SetFullscreenState(") + (on ? "TRUE" : "FALSE") + ")");
@@ -202,11 +201,13 @@ DXGI_MODE_DESC mode(UINT w, UINT h, UINT numerator, UINT denominator) {
 
 }  // namespace scripted_dxgi
 
-HRESULT CreateDXGIFactory(IDXGIFactory **factory) {
+HRESULT CreateDXGIFactory(REFIID riid, void **factory) {
     *factory = nullptr;
     if (scripted_dxgi::theScript.failFactory) return E_FAIL;
-    *factory = new scripted_dxgi::Factory();
-    return S_OK;
+    IDXGIFactory *made = new scripted_dxgi::Factory();
+    HRESULT hr = made->QueryInterface(riid, factory);
+    made->Release();
+    return hr;
 }
 
 HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE type, HMODULE software, UINT flags,

@@ -74,6 +74,7 @@ TEST_F(InputTest, ScreenshotAndBenchmarkKeysActBeforeAShownDialog) {
     a->widgets.pushFront(dialog);
 
     press((UINT) a->keyScreenshot);
+    a->runFrame();
     EXPECT_EQ(record.count("captureScreenshot"), 1);
     EXPECT_TRUE(std::filesystem::exists(desktop / "Screenshot00.dds"));
     EXPECT_FALSE(a->keys[a->keyScreenshot]);
@@ -91,11 +92,38 @@ TEST_F(InputTest, ScreenshotAndBenchmarkKeysActBeforeAShownDialog) {
 TEST_F(InputTest, AFailedScreenshotIsReported) {
     a->captureResult = false;
     press((UINT) a->keyScreenshot);
+    a->runFrame();
     ASSERT_EQ(scripted::messageBoxes().size(), 1u);
     EXPECT_EQ(scripted::messageBoxes()[0].text, "Couldn't save screenshot");
     EXPECT_EQ(scripted::messageBoxes()[0].caption, "Error");
     EXPECT_EQ(scripted::messageBoxes()[0].owner, nullptr);
     EXPECT_TRUE(std::filesystem::is_empty(desktop));
+}
+
+// The screenshot is the frame the screen shows: the key only asks, and the next frame captures
+// once it is drawn, before endFrame presents (a discarding present leaves the back buffer
+// undefined: black on Windows). One file per press; frames without a press capture nothing.
+TEST_F(InputTest, TheScreenshotKeyCapturesTheNextFrameBeforeItIsPresented) {
+    press((UINT) a->keyScreenshot);
+    EXPECT_EQ(record.count("captureScreenshot"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(desktop));
+
+    record.calls.clear();
+    a->runFrame();
+    EXPECT_EQ(record.calls,
+              (std::vector<std::string>{"updateCamera", "beginFrame", "renderFrame", "captureScreenshot", "endFrame"}));
+    EXPECT_TRUE(std::filesystem::exists(desktop / "Screenshot00.dds"));
+
+    record.calls.clear();
+    a->runFrame();
+    EXPECT_EQ(record.count("captureScreenshot"), 0);
+
+    press((UINT) a->keyScreenshot);
+    press((UINT) a->keyScreenshot);
+    a->runFrame();
+    EXPECT_EQ(record.count("captureScreenshot"), 2);
+    EXPECT_TRUE(std::filesystem::exists(desktop / "Screenshot02.dds"));
+    EXPECT_TRUE(scripted::messageBoxes().empty());
 }
 
 // Two widgets, front and back, both covering (0, 0)-(100, 100). Which one gets the event, and

@@ -10,6 +10,7 @@
 
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/Dialog.h"
+#include "gui/controls/DropDownList.h"
 #include "gui/controls/Slider.h"
 #include "gui/controls/WaiterButtons.h"
 

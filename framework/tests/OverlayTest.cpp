@@ -5,6 +5,7 @@
 #include "renderer/testing/RecordingRenderer.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -211,6 +212,54 @@ TEST_F(OverlayTest, TheBenchmarkFileHoldsOneLinePerTenthOfASecond) {
         a->frameTime = 1.0f;
         a->runFrame();
     }
+}
+
+// A name on the desktop that exists in any form is taken: the shot goes to the next number, and
+// nothing is written through a link or over a file we may not read.
+TEST_F(OverlayTest, ScreenshotsNeverWriteThroughAnExistingName) {
+    namespace fs = std::filesystem;
+    const fs::path outside = folder / "outside.dds";
+    const fs::path elsewhere = folder / "elsewhere.dds";
+    std::ofstream(elsewhere) << "keep";
+    struct {
+        const char *name;
+        std::function<void(const fs::path &)> make;
+    } cases[] = {
+        {"a link that points nowhere", [&](const fs::path &p) { fs::create_symlink(outside, p); }},
+        {"a link to a file elsewhere", [&](const fs::path &p) { fs::create_symlink(elsewhere, p); }},
+        {"a file only its owner may write",
+         [&](const fs::path &p) {
+             std::ofstream(p) << "keep";
+             fs::permissions(p, fs::perms::owner_write);
+         }},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(desktop);
+        fs::create_directory(desktop);
+        c.make(desktop / "Screenshot00.dds");
+        EXPECT_TRUE(a->saveScreenshot()) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(desktop / "Screenshot01.dds"))) << c.name;
+        EXPECT_FALSE(fs::exists(outside)) << c.name;
+        EXPECT_EQ(fileText(elsewhere), "keep") << c.name;
+        if (fs::is_regular_file(fs::symlink_status(desktop / "Screenshot00.dds"))) {
+            fs::permissions(desktop / "Screenshot00.dds", fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(fileText(desktop / "Screenshot00.dds"), "keep") << c.name;
+        }
+    }
+}
+
+// "Benchmark.xls" that is a link: the link is replaced by the log, its target left alone.
+TEST_F(OverlayTest, TheBenchmarkFileIsNeverWrittenThroughALink) {
+    namespace fs = std::filesystem;
+    const fs::path target = desktop / "precious.txt";
+    std::ofstream(target) << "precious";
+    fs::create_symlink(target, folder / "Benchmark.xls");
+    toggleBenchmark(*a);
+    ASSERT_NE(a->benchmarkFile, nullptr);
+    toggleBenchmark(*a);
+    EXPECT_EQ(fileText(target), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "Benchmark.xls")));
+    EXPECT_EQ(fileText(folder / "Benchmark.xls"), "Frames/s\n");
 }
 
 }  // namespace

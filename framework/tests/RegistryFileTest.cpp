@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,42 @@ TEST_F(RegistryFile, GarbageLinesAreSkippedAndKept) {
     EXPECT_NE(after.find("this line means nothing"), std::string::npos) << after;
     EXPECT_NE(after.find("\"ShowFPS\"=\"yes\""), std::string::npos) << after;
     EXPECT_NE(after.find("\"OptionsButton\"=dword:00000007"), std::string::npos) << after;
+}
+
+// Stored values that cannot be right (a damaged file, a hand edit) read as the defaults, so the
+// program still starts, and the run writes sane values back over them.
+TEST_F(RegistryFile, DamagedSizesReadAsTheDefaultsAndAreWrittenBackSane) {
+    struct {
+        const char *stored;
+        int width, height, fullscreenWidth, fullscreenHeight;
+    } cases[] = {
+        {"\"WindowedWidth\"=dword:7fffffff\n\"WindowedHeight\"=dword:7fffffff\n", 640, 480, 640, 480},
+        {"\"WindowedWidth\"=dword:fffffff6\n\"WindowedHeight\"=dword:ffffff9c\n", 640, 480, 640, 480},
+        {"\"WindowedWidth\"=dword:00000000\n\"WindowedHeight\"=dword:00004001\n", 640, 480, 640, 480},
+        {"\"WindowedWidth\"=dword:00004000\n\"WindowedHeight\"=dword:00000001\n", 16384, 1, 640, 480},
+        {"\"FullscreenWidth\"=dword:80000000\n\"FullscreenHeight\"=dword:00000500\n", 640, 480, 640, 1280},
+    };
+    for (const auto &c : cases) {
+        fs::remove(registryFile());
+        {
+            std::ofstream out(registryFile(), std::ios::binary);
+            out << "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n" << c.stored;
+        }
+        int w = 0, h = 0, fw = 0, fh = 0;
+        runSettings([&](BaseApp &a) {
+            w = a.width, h = a.height, fw = a.fullscreenWidth, fh = a.fullscreenHeight;
+        });
+        EXPECT_EQ(w, c.width) << c.stored;
+        EXPECT_EQ(h, c.height) << c.stored;
+        EXPECT_EQ(fw, c.fullscreenWidth) << c.stored;
+        EXPECT_EQ(fh, c.fullscreenHeight) << c.stored;
+        char expected[64];
+        std::string after = readFile(registryFile());
+        std::snprintf(expected, sizeof expected, "\"WindowedWidth\"=dword:%08x", unsigned(c.width));
+        EXPECT_NE(after.find(expected), std::string::npos) << after;
+        std::snprintf(expected, sizeof expected, "\"FullscreenWidth\"=dword:%08x", unsigned(c.fullscreenWidth));
+        EXPECT_NE(after.find(expected), std::string::npos) << after;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Check box and label: input and drawing.
+// Check box input and drawing.
 #include "gui/controls/CheckBox.h"
 
 #include "gui/WidgetImages.h"
@@ -53,18 +53,4 @@ void CheckBox::draw(Renderer *renderer, FontID font, SamplerStateID sampler, Ble
 
     float cw = widgetdraw::fitCharWidth(renderer, font, text, w - 0.7f * h, h);
     renderer->drawText(font, text, x + 0.7f * h, y, cw, h, sampler, blend, depth);
-}
-
-Label::Label(float x, float y, float w, float h, const char *caption)
-    : Widget(x, y, w, h), text(copyWidgetText(caption)) {
-    // No mouse input, and Tab passes over it.
-    enabled = false;
-}
-
-Label::~Label() { delete[] text; }
-
-void Label::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-                 DepthStateID depth) {
-    float cw = widgetdraw::fitCharWidth(renderer, font, text, width, height);
-    renderer->drawText(font, text, xPos, yPos, cw, height, sampler, blend, depth);
 }

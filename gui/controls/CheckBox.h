@@ -1,5 +1,4 @@
-// The check box (a square with a check mark, caption to its right) and the label (a line of text
-// that takes no input).
+// The check box: a square with a check mark, its caption to the right.
 #pragma once
 
 #include "gui/Widget.h"
@@ -26,18 +25,4 @@ private:
     char *text;
     CheckBoxListener *listener;
     bool checked;
-};
-
-class Label : public Widget {
-public:
-    Label(float x, float y, float w, float h, const char *text);
-    ~Label() override;
-    Label(const Label &) = delete;
-    Label &operator=(const Label &) = delete;
-
-    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
-
-private:
-    char *text;
 };

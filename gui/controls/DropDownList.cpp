@@ -1,6 +1,6 @@
 // Drop-down list input and drawing. While open, the list is laid out around the widget's own
 // row: item i sits (i - selected) rows below it, so the selection does not move when it opens.
-#include "gui/controls/Slider.h"
+#include "gui/controls/DropDownList.h"
 
 #include "gui/controls/ControlBase.h"
 #include "gui/controls/WidgetDrawing.h"
@@ -17,7 +17,7 @@ int DropDownList::addItem(const char *text) { return items.add(copyWidgetText(te
 
 void DropDownList::clear() {
     for (int i = 0; i < items.count; i++) delete[] items[i];
-    items.count = 0;
+    items.clear();
 }
 
 const char *DropDownList::getItem(int index) const {

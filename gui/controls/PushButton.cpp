@@ -1,19 +1,9 @@
 // Push button input and drawing.
 #include "gui/controls/PushButton.h"
 
-#include <cstring>
-
 #include "gui/controls/ControlBase.h"
 #include "gui/controls/WidgetDrawing.h"
 #include "renderer/Renderer.h"
-
-char *copyWidgetText(const char *text) {
-    if (!text) text = "";
-    size_t n = std::strlen(text) + 1;
-    char *copy = new char[n];
-    std::memcpy(copy, text, n);
-    return copy;
-}
 
 PushButton::PushButton(float x, float y, float w, float h, const char *caption)
     : Widget(x, y, w, h), text(copyWidgetText(caption)), listener(nullptr), pressed(false) {

@@ -1,12 +1,15 @@
 // Writes the seed corpus of the reader fuzz targets (one small, valid file per variant) into
 // the build tree, where ./dev fuzz picks it up. Each seed must also load, so a seed that stops
-// being valid shows up here rather than as a weaker fuzzing run.
+// being valid shows up here rather than as a weaker fuzzing run. Beside them go the header-only
+// bombs at the library's size limit and at the lower one of fuzzing builds, so that mutations
+// start from both sides of the limit the fuzzers actually run with; those must be refused.
 #include "image/Image.h"
+#include "image/ImageIO.h"
 #include "image/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 using namespace testfiles;
 
@@ -81,16 +84,27 @@ TEST(FuzzSeeds, WriteSeedCorpus) {
     seeds.push_back({"fuzz_pcx", "8", "pcx", pcxFile(pattern(8, 3, 1), 1)});
     seeds.push_back({"fuzz_pcx", "24-padded", "pcx", pcxFile(pattern(7, 3, 3), 3, true)});
 
+    std::vector<Seed> bombs;
+    const struct { int64_t limit; const char *label; } limits[] = {
+        {imageio::LIBRARY_MAX_IMAGE_BYTES, "library"}, {imageio::FUZZING_MAX_IMAGE_BYTES, "fuzzing"}};
+    for (const auto &l : limits) {
+        for (const HeaderBomb &b : headerBombs(l.limit))
+            bombs.push_back({b.target, "bomb-" + b.name + "-" + l.label, b.ext, b.file});
+    }
+
     const std::string root = ZD_FUZZ_SEED_DIR;
-    mkdir(root.c_str(), 0755);
-    for (const Seed &s : seeds) {
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    auto write = [&](const Seed &s, bool loads) {
         SCOPED_TRACE(::testing::Message() << s.target << "/" << s.name);
         Image image;
         std::string check = tempPath(std::string("seed.") + s.ext);
         ASSERT_TRUE(writeFile(check, s.file));
-        EXPECT_TRUE(image.loadImage(check.c_str()));
+        EXPECT_EQ(image.loadImage(check.c_str()), loads);
         std::string dir = root + "/" + s.target;
-        mkdir(dir.c_str(), 0755);
+        std::filesystem::create_directories(dir, ec);
         EXPECT_TRUE(writeFile(dir + "/" + s.name, s.file));
-    }
+    };
+    for (const Seed &s : seeds) write(s, true);
+    for (const Seed &s : bombs) write(s, false);
 }

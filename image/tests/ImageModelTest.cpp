@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace testfiles;
 
@@ -183,3 +190,65 @@ TEST(ImageLoad, ExtensionChoosesTheReader) {
     EXPECT_TRUE(upper.loadImage(tempPath("e.JPG").c_str()));
     EXPECT_EQ(upper.format, FORMAT_R8);
 }
+
+#if !defined(_WIN32)  // FIFOs, devices and links are POSIX's
+namespace {
+
+// Runs loadImage while a watchdog waits. A load still running after a few seconds is blocked in
+// open() on a FIFO: the watchdog then opens the other end, which lets the open return (the load
+// then reads an empty stream), and reports the block instead of hanging the suite.
+bool loadWithoutBlocking(const std::string &path, bool &loaded) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false, blocked = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (finished.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+        blocked = true;
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    });
+    Image image;
+    loaded = image.loadImage(path.c_str());
+    EXPECT_EQ(image.pixels != nullptr, loaded);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+    return !blocked;
+}
+
+}  // namespace
+
+TEST(ImageLoad, OnlyRegularFilesAreReadAndNothingElseBlocks) {
+    ASSERT_EQ(mkfifo(tempPath("fifo.dds").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(tempPath("fifo.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(tempPath("folder.tga").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/null", tempPath("null.hdr").c_str()), 0);
+    Image source;
+    const uint8_t px[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(source.createFromPixels(px, FORMAT_RGBA8, 1, 1));
+    ASSERT_TRUE(source.saveDDS(tempPath("regular.dds").c_str()));
+    ASSERT_EQ(symlink(tempPath("regular.dds").c_str(), tempPath("link.dds").c_str()), 0);
+
+    struct Case {
+        const char *name;
+        bool loads;
+    } cases[] = {
+        {"fifo.dds", false},   // no writer: a blocking open would wait for one for ever
+        {"fifo.jpg", false},
+        {"folder.tga", false},
+        {"null.hdr", false},   // a character device
+        {"regular.dds", true},
+        {"link.dds", true},    // a link to a regular file is that file
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = true;
+        EXPECT_TRUE(loadWithoutBlocking(tempPath(c.name), loaded));
+        EXPECT_EQ(loaded, c.loads);
+    }
+}
+#endif

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 using namespace testfiles;
 
@@ -16,12 +22,35 @@ struct Result {
     std::string out, err;
 };
 
+// std::system's result: the program's exit code on Windows, a wait status elsewhere.
+int exitStatus(int raw) {
+#if defined(_WIN32)
+    return raw;
+#else
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+}
+
 Result tool(const std::string &args) {
     std::string out = tempPath("tool.out"), err = tempPath("tool.err");
-    int raw = system((std::string(ZD_IMAGETOOL) + " " + args + " >" + out + " 2>" + err).c_str());
+    // In the platform's own separators: Windows' command interpreter reads a leading '/' as a switch.
+    const std::string program = std::filesystem::path(ZD_IMAGETOOL).make_preferred().string();
+#if defined(_WIN32)
+    const std::string command = program;
+#else
+    // A tool that blocks is stopped after a while (and then exits with 124), so a case fails
+    // instead of hanging the suite.
+    const std::string command = "timeout 20 " + program;
+#endif
+    int raw = std::system((command + " " + args + " >" + out + " 2>" + err).c_str());
     Bytes o = readFile(out), e = readFile(err);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()),
-            std::string(e.begin(), e.end())};
+    // Text output: Windows ends its lines with "\r\n".
+    auto text = [](const Bytes &b) {
+        std::string s(b.begin(), b.end());
+        s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+        return s;
+    };
+    return {exitStatus(raw), text(o), text(e)};
 }
 
 }  // namespace
@@ -96,3 +125,25 @@ TEST(ImageTool, FailuresExitOneWithAMessage) {
         EXPECT_TRUE(r.out.empty());
     }
 }
+
+#if !defined(_WIN32)  // FIFOs are POSIX's
+TEST(ImageTool, NonRegularFilesAreRefusedAtOnceWithTheReason) {
+    ASSERT_EQ(mkfifo(tempPath("pipe.dds").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(tempPath("dir.jpg").c_str(), 0700), 0);
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"info " + tempPath("pipe.dds"), "pipe.dds: not a regular file\n"},
+        {"convert " + tempPath("pipe.dds") + " " + tempPath("p.dds"), "pipe.dds: not a regular file\n"},
+        {"info " + tempPath("dir.jpg"), "dir.jpg: not a regular file\n"},
+        {"info " + tempPath("absent.bmp"), "absent.bmp: cannot open: No such file or directory\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = tool(c.args);
+        EXPECT_EQ(r.status, 1);  // 124 when the tool blocked on the FIFO
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fileExists(tempPath("p.dds")));
+}
+#endif

@@ -4,27 +4,31 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
+#include <filesystem>
 #include <jpeglib.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <random>
 
 namespace testfiles {
 
 namespace {
 
-int removeEntry(const char *path, const struct stat *, int, struct FTW *) { return remove(path); }
-
-// Owns the folder and removes it, with everything the tests left in it, at exit.
+// Owns a folder of its own under the system's temporary folder (made anew, never an existing
+// one) and removes it, with everything the tests left in it, at exit.
 struct TempFolder {
     std::string path;
     TempFolder() {
-        char pattern[] = "/tmp/zd-image-test.XXXXXX";
-        const char *made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path.empty() && !ec; attempt++) {
+            fs::path candidate = base / ("zd-image-test." + std::to_string(random()));
+            if (fs::create_directory(candidate, ec)) path = candidate.generic_string();
+        }
     }
     ~TempFolder() {
-        if (!path.empty()) nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
     }
 };
 
@@ -56,8 +60,8 @@ Bytes readFile(const std::string &path) {
 }
 
 bool fileExists(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
 }
 
 void put16(Bytes &b, size_t at, uint32_t v) {
@@ -360,9 +364,114 @@ Bytes jpegFile(const Picture &p, int quality, bool progressive) {
     return result;
 }
 
+namespace {
+
+// A tiny real JPEG with its frame header patched to width x height, cut right after the scan
+// header: libjpeg reads the header and the size, and the first row finds no data.
+Bytes jpegBomb(int width, int height) {
+    Bytes f = jpegFile(pattern(16, 16, 3), 75, false);
+    for (size_t i = 2; i + 9 < f.size(); i++) {
+        if (f[i] != 0xFF) continue;
+        if (f[i + 1] == 0xC0) {  // baseline frame: length, precision, height, width (big-endian)
+            f[i + 5] = uint8_t(height >> 8);
+            f[i + 6] = uint8_t(height);
+            f[i + 7] = uint8_t(width >> 8);
+            f[i + 8] = uint8_t(width);
+        } else if (f[i + 1] == 0xDA) {  // start of scan: keep its header only
+            f.resize(i + 2 + ((size_t(f[i + 2]) << 8) | f[i + 3]));
+            break;
+        }
+    }
+    return f;
+}
+
+Bytes hdrBomb(int width, int height, bool rle) {
+    std::string text = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
+                       std::to_string(width) + "\n";
+    Bytes f(text.begin(), text.end());
+    if (rle) append(f, {2, 2, uint8_t(width >> 8), uint8_t(width)});  // one scanline header
+    return f;
+}
+
+Bytes tgaBomb(int type, int bits, int width, int height) {
+    Bytes f(18, 0);
+    f[2] = uint8_t(type);
+    put16(f, 12, uint32_t(width));
+    put16(f, 14, uint32_t(height));
+    f[16] = uint8_t(bits);
+    return f;
+}
+
+Bytes bmpBomb(int bits, int width, int height) {
+    Bytes f(54, 0);
+    put16(f, 0, 0x4D42);
+    put32(f, 10, 54);
+    put32(f, 14, 40);
+    put32(f, 18, uint32_t(width));
+    put32(f, 22, uint32_t(height));
+    put16(f, 26, 1);
+    put16(f, 28, uint32_t(bits));
+    return f;
+}
+
+Bytes pcxBomb(int width, int height) {
+    Bytes f(128, 0);
+    f[0] = 10;
+    f[1] = 5;
+    f[2] = 1;
+    f[3] = 8;
+    put16(f, 8, uint32_t(width - 1));
+    put16(f, 10, uint32_t(height - 1));
+    f[65] = 3;
+    put16(f, 66, uint32_t(width));
+    return f;
+}
+
+}  // namespace
+
+std::vector<HeaderBomb> headerBombs(int64_t limit) {
+    struct Variant {
+        const char *target, *name, *ext;
+        int width, bytesPerPixel;  // of the decoded picture
+        Bytes (*make)(int width, int height);
+    };
+    const Variant variants[] = {
+        {"fuzz_dds", "rgba8", "dds", 32768, 4,
+         [](int w, int h) { return ddsHeader(w, h, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000); }},
+        {"fuzz_dds", "dxt1", "dds", 65536, 0,  // 8 bytes per 4x4 block: half a byte a texel
+         [](int w, int h) { return ddsHeader(w, h, 0x31545844, 0, 0, 0, 0, 0); }},
+        {"fuzz_qtex", "rgba8", "qtex", 32768, 4,
+         [](int w, int h) { return qtexHeader(0, "RGBA8", w, h, 1, 1); }},
+        {"fuzz_hdr", "flat", "hdr", 32768, 4, [](int w, int h) { return hdrBomb(w, h, false); }},
+        {"fuzz_hdr", "rle", "hdr", 32767, 4, [](int w, int h) { return hdrBomb(w, h, true); }},
+        {"fuzz_jpeg", "rgb", "jpg", 32768, 3, jpegBomb},
+        {"fuzz_tga", "rgba8", "tga", 32768, 4, [](int w, int h) { return tgaBomb(2, 32, w, h); }},
+        {"fuzz_tga", "rgba8-rle", "tga", 32768, 4, [](int w, int h) { return tgaBomb(10, 32, w, h); }},
+        // 16-bit words widen to RGBA8: the decoded size counts, not the stored one.
+        {"fuzz_tga", "16-bit", "tga", 32768, 4, [](int w, int h) { return tgaBomb(2, 16, w, h); }},
+        {"fuzz_bmp", "32", "bmp", 32768, 4, [](int w, int h) { return bmpBomb(32, w, h); }},
+        {"fuzz_bmp", "24-top-down", "bmp", 32768, 3, [](int w, int h) { return bmpBomb(24, w, -h); }},
+        {"fuzz_pcx", "24", "pcx", 32768, 3, pcxBomb},
+    };
+    std::vector<HeaderBomb> bombs;
+    for (const Variant &v : variants) {
+        // Rows of the decoded picture; block-compressed rows come four at a time.
+        const int64_t rowBytes = v.bytesPerPixel > 0 ? int64_t(v.width) * v.bytesPerPixel : v.width / 4 * 8;
+        const int rowStep = v.bytesPerPixel > 0 ? 1 : 4;
+        const int underRows = int(limit / rowBytes) * rowStep;
+        for (int side = 0; side < 2; side++) {
+            const int height = underRows + side * rowStep;
+            bombs.push_back({v.target, std::string(v.name) + (side ? "-over" : "-under"), v.ext,
+                             rowBytes * (height / rowStep), v.make(v.width, height)});
+        }
+    }
+    return bombs;
+}
+
 bool run(const std::string &command) { return system(command.c_str()) == 0; }
 
-bool haveImageMagick() { return access("/usr/bin/convert", X_OK) == 0; }
+// Asked by running it, so a machine (or a Windows build) that cannot start it skips.
+bool haveImageMagick() { return run("/usr/bin/convert -version >" + tempPath("magick.out") + " 2>&1"); }
 
 bool havePIL() { return run(std::string(PYTHON) + " -c 'import PIL' >/dev/null 2>&1"); }
 

@@ -50,6 +50,18 @@ Bytes qtexHeader(uint32_t version, const char *formatName, int width, int height
 // A JPEG made with the library's encoder (grey or RGB, optionally progressive).
 Bytes jpegFile(const Picture &p, int quality, bool progressive);
 
+// A header-only file that claims a picture of a given byte size: the smallest file of its reader
+// that asks for a huge buffer. None of them holds pixel data, so every one must be refused.
+struct HeaderBomb {
+    const char *target;  // the reader's fuzz target
+    std::string name;    // variant and side of the limit, e.g. "rgba8-under"
+    const char *ext;
+    int64_t claimedBytes;  // what the decoded picture would take
+    Bytes file;
+};
+// For each reader, files whose picture takes just under (at most limit) and just over limit bytes.
+std::vector<HeaderBomb> headerBombs(int64_t limit);
+
 // The system's Python, the one Debian's PIL package is installed for.
 constexpr const char *PYTHON = "/usr/bin/python3";
 

@@ -1,12 +1,10 @@
 // imagetool: look at and convert image files with the image library, from the command line.
 //   imagetool info FILE                   one line: format, size, depth and level count
 //   imagetool convert IN OUT.dds [FORMAT] load all levels, unpack, convert, save as DDS
-#include "image/Image.h"
+#include "image/ImageIO.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -29,33 +27,37 @@ const char *formatLabel(Format f) {
     }
 }
 
-// The library reports failure as a bare false; say what the likely reason is.
-void explainLoadFailure(const char *fileName) {
-    const char *ext = strrchr(fileName, '.');
-    static const char *const known[] = {".qtex", ".dds", ".hdr", ".jpg", ".jpeg", ".tga", ".bmp", ".pcx"};
-    bool knownExt = false;
-    for (const char *k : known) knownExt = knownExt || (ext != nullptr && strcasecmp(ext, k) == 0);
-    if (!knownExt) {
+// Loads every level of fileName, opening it once, and says what went wrong when it cannot: an
+// unknown extension, a name that cannot be opened or is not a regular file (a FIFO is refused
+// at once instead of waiting for a writer), or contents the reader refuses.
+bool load(Image &image, const char *fileName) {
+    const imageio::StreamReader read = imageio::readerForFileName(fileName);
+    if (read == nullptr) {
         fprintf(stderr, "imagetool: %s: unknown file type (expected .dds, .qtex, .hdr, .jpg, .jpeg, .tga, .bmp or .pcx)\n",
                 fileName);
-        return;
+        return false;
     }
-    FILE *f = fopen(fileName, "rb");
-    if (f == nullptr) {
-        fprintf(stderr, "imagetool: %s: cannot open: %s\n", fileName, strerror(errno));
-        return;
+    imageio::OpenFailure failure;
+    FILE *file = imageio::openForReading(fileName, &failure);
+    if (file == nullptr) {
+        if (failure.notRegularFile)
+            fprintf(stderr, "imagetool: %s: not a regular file\n", fileName);
+        else
+            fprintf(stderr, "imagetool: %s: cannot open: %s\n", fileName, strerror(failure.error));
+        return false;
     }
-    fclose(f);
-    fprintf(stderr, "imagetool: %s: not a readable image (damaged, truncated or an unsupported variant)\n",
-            fileName);
+    const bool ok = read(image, file, 0);
+    fclose(file);
+    if (!ok) {
+        fprintf(stderr, "imagetool: %s: not a readable image (damaged, truncated, too large or an unsupported variant)\n",
+                fileName);
+    }
+    return ok;
 }
 
 int info(const char *fileName) {
     Image image;
-    if (!image.loadImage(fileName)) {
-        explainLoadFailure(fileName);
-        return 1;
-    }
+    if (!load(image, fileName)) return 1;
     printf("format=%s width=%d height=%d depth=%d levels=%d\n", formatLabel(image.format), image.width,
            image.height, image.depth, image.mipMapCount);
     return 0;
@@ -71,18 +73,16 @@ int convertFile(const char *in, const char *out, const char *formatName) {
         }
     }
     Image image;
-    if (!image.loadImage(in)) {
-        explainLoadFailure(in);
-        return 1;
-    }
+    if (!load(image, in)) return 1;
     if (isPackedFormat(image.format) && image.format != FORMAT_RGB9E5 && image.format != FORMAT_RG11B10F &&
         !image.unpackFormat()) {
-        fprintf(stderr, "imagetool: %s: cannot unpack format %s\n", in, formatLabel(image.format));
+        fprintf(stderr, "imagetool: %s: cannot unpack format %s (the result would be too large)\n", in,
+                formatLabel(image.format));
         return 1;
     }
     if (target != FORMAT_NONE && !image.convert(target)) {
-        fprintf(stderr, "imagetool: cannot convert %s from %s to %s\n", in, formatLabel(image.format),
-                formatLabel(target));
+        fprintf(stderr, "imagetool: cannot convert %s from %s to %s (no rule, or the result would be too large)\n", in,
+                formatLabel(image.format), formatLabel(target));
         return 1;
     }
     if (!image.saveDDS(out)) {

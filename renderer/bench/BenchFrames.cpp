@@ -32,7 +32,7 @@ TextureID smallTexture(Direct3D10Renderer &renderer, int size, uint8_t shade) {
     uint8_t pixels[64 * 64 * 4];
     std::memset(pixels, shade, sizeof(pixels));
     image.createFromPixels(pixels, FORMAT_RGBA8, size, size);
-    return renderer.createTexture(image, -1, 0);
+    return renderer.createTexture(image, HANDLE_NONE, 0);
 }
 
 }  // namespace
@@ -45,11 +45,12 @@ bool buildScene(Direct3D10Renderer &r, BenchScene &s) {
     s.bilinearClamp = r.createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 16, 0);
     s.translucent = r.createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 15);
     s.depthDisabled = r.createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                         D3D10_COMPARISON_ALWAYS, 1, 1, 1);
+                                         D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                         D3D10_STENCIL_OP_KEEP);
     s.fontTexture = smallTexture(r, 64, 200);
     s.widgetTexture = smallTexture(r, 32, 90);
     s.sourceTexture = smallTexture(r, 64, 128);
-    s.blockTarget = r.createRenderTarget(256, 256, 1, 1, FORMAT_RG32UI, 1, -1, 0);
+    s.blockTarget = r.createRenderTarget(256, 256, 1, 1, FORMAT_RG32UI, 1, HANDLE_NONE, 0);
     s.compressedTexture = smallTexture(r, 64, 50);
     s.compressShader = r.createShader(kCompressVs, nullptr, kCompressPs, 0, 0, 0, nullptr, nullptr, "compress.shd");
     s.viewShader = r.createShader(kViewVs, nullptr, kViewPs, 0, 0, 0, nullptr, nullptr, "viewTex.shd");
@@ -96,7 +97,7 @@ void demoFrame(Direct3D10Renderer &r, const BenchScene &s) {
     static const float viewProj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     r.clearTargets(true, false, false, clearColor, 1.0f, 0);
     const int slices[1] = {-1};
-    r.setRenderTargets(&s.blockTarget, 1, -1, -1, slices);
+    r.setRenderTargets(&s.blockTarget, 1, HANDLE_NONE, -1, slices);
     r.resetSelection(SEL_ALL);
     r.setRasterizerState(s.twoSided);
     r.setShader(s.compressShader);
@@ -107,7 +108,7 @@ void demoFrame(Direct3D10Renderer &r, const BenchScene &s) {
     r.device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     r.device->Draw(3, 0);
     r.restoreBackBuffer();
-    r.device->CopyResource(r.textures[s.compressedTexture].resource, r.textures[s.blockTarget].resource);
+    r.device->CopyResource(r.textures[s.compressedTexture].resource.get(), r.textures[s.blockTarget].resource.get());
     r.resetSelection(SEL_ALL);
     r.setRasterizerState(s.twoSided);
     r.setShader(s.viewShader);
@@ -124,8 +125,10 @@ void UncachedRenderer::commitShader(ShaderID shader) {
     constexpr int32_t never = -3;  // no handle and no selection ever holds it
     currentShader = currentVertexFormat = currentIndexBuffer = never;
     currentDepthState = currentBlendState = currentRasterizerState = never;
-    for (int i = 0; i < 8; ++i) currentVertexBuffers[i] = never;
-    for (int stage = 0; stage < 3; ++stage)
-        for (int slot = 0; slot < 16; ++slot) currentTextures[stage][slot] = currentSamplers[stage][slot] = never;
+    for (VertexBufferID &buffer : currentVertexBuffers) buffer = never;
+    for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+        for (TextureID &texture : currentTextures[stage]) texture = never;
+        for (SamplerStateID &sampler : currentSamplers[stage]) sampler = never;
+    }
     Direct3D10Renderer::commitShader(shader);
 }

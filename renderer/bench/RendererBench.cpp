@@ -64,7 +64,7 @@ Figures measure(ID3D10Device1 *device, Frame frame, int frames) {
     const int commits = 200000;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < commits; ++i) {
-        renderer.setBlendState((i & 1) ? scene.translucent : -1);
+        renderer.setBlendState((i & 1) ? scene.translucent : HANDLE_NONE);
         renderer.bindTexture("Tex", (i & 1) ? scene.fontTexture : scene.widgetTexture);
         renderer.commitState();
     }

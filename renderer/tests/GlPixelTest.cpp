@@ -10,12 +10,15 @@
 
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
-
-extern std::vector<std::string> shownErrors;
+#include "tests/support/ShowErrorRecorder.h"
 
 namespace {
 
+using zd::test::shownErrors;
+
 constexpr UINT kSize = 64;
+// The stencil operation of every depth state here: stencil is off.
+constexpr D3D10_STENCIL_OP kKeep = D3D10_STENCIL_OP_KEEP;
 
 struct Rgba {
     int r, g, b, a;
@@ -50,7 +53,7 @@ protected:
         clampSampler = renderer->createSamplerState(FILTER_POINT, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
         translucent = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 15);
         depthDisabled = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                                   D3D10_COMPARISON_ALWAYS, 1, 1, 1);
+                                                   D3D10_COMPARISON_ALWAYS, kKeep, kKeep, kKeep);
         renderer->createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, true, false);
         renderer->restoreBackBuffer();
         renderer->setOrtho2D(0, float(kSize), 0, float(kSize));
@@ -117,9 +120,9 @@ protected:
     ID3D10RenderTargetView *backBufferView = nullptr;
     ID3D10DepthStencilView *depthBufferView = nullptr;
     Direct3D10Renderer *renderer = nullptr;
-    SamplerStateID clampSampler = -1;
-    BlendStateID translucent = -1;
-    DepthStateID depthDisabled = -1;
+    SamplerStateID clampSampler = HANDLE_NONE;
+    BlendStateID translucent = HANDLE_NONE;
+    DepthStateID depthDisabled = HANDLE_NONE;
     UINT width = kSize;
 };
 
@@ -128,7 +131,7 @@ const float kGreen[4] = {0, 1, 0, 1};
 
 TEST_F(GlPixelTest, ColouredStripCoversItsPixelsFromTheTopLeft) {
     clear(0, 0, 1);
-    rect(0, 0, 32, 16, kRed, -1, depthDisabled);
+    rect(0, 0, 32, 16, kRed, HANDLE_NONE, depthDisabled);
     const auto pixels = frame();
     EXPECT_TRUE(pixelIs(pixels, 2, 2, {255, 0, 0, 255}));
     EXPECT_TRUE(pixelIs(pixels, 30, 14, {255, 0, 0, 255}));
@@ -141,11 +144,12 @@ TEST_F(GlPixelTest, TexturedQuadKeepsTheImageUpright) {
     const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     Image image;
     image.createFromPixels(texels, FORMAT_RGBA8, 2, 2);
-    TextureID texture = renderer->createTexture(image, -1, 0);
+    TextureID texture = renderer->createTexture(image, HANDLE_NONE, 0);
     ASSERT_GE(texture, 0);
     clear(0, 0, 0);
     const float v[16] = {0, 0, 0, 0, 64, 0, 1, 0, 0, 64, 0, 1, 64, 64, 1, 1};
-    renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, clampSampler, -1, depthDisabled, nullptr);
+    renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, clampSampler, HANDLE_NONE, depthDisabled,
+                                nullptr);
     const auto pixels = frame();
     EXPECT_TRUE(pixelIs(pixels, 10, 10, {255, 0, 0, 255}));
     EXPECT_TRUE(pixelIs(pixels, 50, 10, {0, 255, 0, 255}));
@@ -163,32 +167,33 @@ TEST_F(GlPixelTest, TranslucentBlendMixesWithTheBackground) {
 TEST_F(GlPixelTest, DepthStatesTestAgainstTheClearedDepth) {
     // Immediate geometry lies at depth 0; the buffer is cleared to 0.5.
     DepthStateID greater = renderer->createDepthState(true, false, D3D10_COMPARISON_GREATER, false, 0xFF,
-                                                      D3D10_COMPARISON_ALWAYS, 1, 1, 1);
+                                                      D3D10_COMPARISON_ALWAYS, kKeep, kKeep, kKeep);
     DepthStateID less = renderer->createDepthState(true, true, D3D10_COMPARISON_LESS, false, 0xFF,
-                                                   D3D10_COMPARISON_ALWAYS, 1, 1, 1);
+                                                   D3D10_COMPARISON_ALWAYS, kKeep, kKeep, kKeep);
     clear(0, 0, 0, 0.5f);
-    rect(0, 0, 32, 64, kRed, -1, greater);  // fails the test
-    rect(32, 0, 64, 64, kGreen, -1, less);  // passes and writes 0
-    rect(32, 0, 64, 64, kRed, -1, less);    // 0 < 0 fails now
+    rect(0, 0, 32, 64, kRed, HANDLE_NONE, greater);  // fails the test
+    rect(32, 0, 64, 64, kGreen, HANDLE_NONE, less);  // passes and writes 0
+    rect(32, 0, 64, 64, kRed, HANDLE_NONE, less);    // 0 < 0 fails now
     const auto pixels = frame();
     EXPECT_TRUE(pixelIs(pixels, 16, 32, {0, 0, 0, 255}));
     EXPECT_TRUE(pixelIs(pixels, 48, 32, {0, 255, 0, 255}));
 }
 
 TEST_F(GlPixelTest, RenderTargetThenBackBuffer) {
-    TextureID target = renderer->createRenderTarget(32, 32, 1, 1, FORMAT_RGBA8, 1, -1, 0);
+    TextureID target = renderer->createRenderTarget(32, 32, 1, 1, FORMAT_RGBA8, 1, HANDLE_NONE, 0);
     ASSERT_GE(target, 0);
     const int slices[1] = {-1};
-    renderer->setRenderTargets(&target, 1, -1, -1, slices);
+    renderer->setRenderTargets(&target, 1, HANDLE_NONE, -1, slices);
     renderer->setOrtho2D(0, 32, 0, 32);
     clear(0, 1, 0);                                // only the target: no depth target bound
-    rect(0, 0, 16, 32, kRed, -1, depthDisabled);   // left half of the target
+    rect(0, 0, 16, 32, kRed, HANDLE_NONE, depthDisabled);   // left half of the target
 
     renderer->restoreBackBuffer();
     renderer->setOrtho2D(0, 64, 0, 64);
     clear(0, 0, 1);
     const float v[16] = {0, 0, 0, 0, 64, 0, 1, 0, 0, 64, 0, 1, 64, 64, 1, 1};
-    renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, target, clampSampler, -1, depthDisabled, nullptr);
+    renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, target, clampSampler, HANDLE_NONE, depthDisabled,
+                                nullptr);
     const auto pixels = frame();
     EXPECT_TRUE(pixelIs(pixels, 10, 30, {255, 0, 0, 255}));
     EXPECT_TRUE(pixelIs(pixels, 54, 30, {0, 255, 0, 255}));

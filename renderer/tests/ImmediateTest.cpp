@@ -15,7 +15,9 @@ protected:
         createDefaultRasterizers();
         renderer->setOrtho2D(0, 800, 0, 600);
         alpha = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 0xF);
-        noDepth = renderer->createDepthState(false, false, 4, false, 0xFF, 8, 1, 1, 1);
+        noDepth = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
+                                             D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                             D3D10_STENCIL_OP_KEEP);
     }
     // The recording device finds written bytes by comparing with what the buffer held, so the
     // coordinates are chosen to have no zero byte.
@@ -23,8 +25,8 @@ protected:
         const float v[8] = {x, 0.3f, x + 10, 0.3f, x, 10.3f, x + 10, 10.3f};
         renderer->drawColored(PRIMITIVE_TRIANGLE_STRIP, v, 4, alpha, noDepth, color);
     }
-    BlendStateID alpha = -1;
-    DepthStateID noDepth = -1;
+    BlendStateID alpha = HANDLE_NONE;
+    DepthStateID noDepth = HANDLE_NONE;
 };
 
 TEST_F(ImmediateTest, Ortho2DMapsPixelsFromTheTopLeft) {
@@ -92,16 +94,17 @@ TEST_F(ImmediateTest, ColourConstantIsUploadedOnlyWhenItChanges) {
 
 TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
     TextureID texture = wrapped2D();
-    SamplerStateID sampler = renderer->createSamplerState(FILTER_LINEAR, 1, 1, 1, 0, 1, 0);
+    SamplerStateID sampler =
+        renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
     const float v[16] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
     renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, sampler, alpha, noDepth, nullptr);
     EXPECT_TRUE(shownErrors.empty()) << shownErrors[0];
     EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
-              "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView) + "])");
-    EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler]);
+              "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView.get()) + "])");
+    EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler].get());
     EXPECT_EQ(device.named("IASetVertexBuffers").at(0).strides, std::vector<uint32_t>{16});
-    EXPECT_EQ(renderer->selectedRasterizerState, -1);  // commits rasterizer state 0
-    EXPECT_EQ(device.named("RSSetState").at(0).objects.at(0), renderer->rasterizerStates[0]);
+    EXPECT_EQ(renderer->selectedRasterizerState, HANDLE_NONE);  // commits rasterizer state 0
+    EXPECT_EQ(device.named("RSSetState").at(0).objects.at(0), renderer->rasterizerStates[0].get());
 }
 
 TEST_F(ImmediateTest, ClearFlagsFollowTheBoundTargets) {
@@ -122,15 +125,16 @@ TEST_F(ImmediateTest, ClearFlagsFollowTheBoundTargets) {
     d.clearCalls();
     renderer->clearTargets(true, true, false, c, 1.0f, 0);
     renderer->clearTargets(false, false, true, c, 1.0f, 0x1FF);
+    const std::string depthOnly = std::to_string(D3D10_CLEAR_DEPTH), stencilOnly = std::to_string(D3D10_CLEAR_STENCIL);
     EXPECT_EQ(d.texts(), (Calls{"ClearRenderTargetView(" + bb + ", {0.5, 0, 0, 1})",
-                                "ClearDepthStencilView(" + db + ", 1, 1, 0)",
-                                "ClearDepthStencilView(" + db + ", 2, 1, 255)"}));
+                                "ClearDepthStencilView(" + db + ", " + depthOnly + ", 1, 0)",
+                                "ClearDepthStencilView(" + db + ", " + stencilOnly + ", 1, 255)"}));
 
-    TextureID target = renderer->createRenderTarget(8, 8, 1, 1, FORMAT_RGBA8, 1, -1, 0);
-    renderer->setRenderTargets(&target, 1, -1, -1, nullptr);
+    TextureID target = renderer->createRenderTarget(8, 8, 1, 1, FORMAT_RGBA8, 1, HANDLE_NONE, 0);
+    renderer->setRenderTargets(&target, 1, HANDLE_NONE, -1, nullptr);
     d.clearCalls();
     renderer->clearTargets(true, true, true, c, 1.0f, 0);
-    EXPECT_EQ(d.texts(), (Calls{"ClearRenderTargetView(" + d.nameOf(renderer->textures[target].renderTargetView) +
+    EXPECT_EQ(d.texts(), (Calls{"ClearRenderTargetView(" + d.nameOf(renderer->textures[target].renderTargetView.get()) +
                                 ", {0.5, 0, 0, 1})"}));
 
     renderer->backBufferView->Release();

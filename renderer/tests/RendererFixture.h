@@ -13,10 +13,11 @@
 
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
+#include "tests/support/ShowErrorRecorder.h"
 #include "zd_d3d10_recording.h"
 
-// Every message the renderer showed, oldest first.
-extern std::vector<std::string> shownErrors;
+// The renderer's tests read the messages it showed by their short name.
+using zd::test::shownErrors;
 
 class RendererTest : public ::testing::Test {
 protected:

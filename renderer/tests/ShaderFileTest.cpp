@@ -3,6 +3,7 @@
 // constants and bindings of compiled shaders.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -92,14 +93,14 @@ TEST_F(ShaderFileTest, SplitsSectionsWithTheirLineValues) {
 TEST_F(ShaderFileTest, OnlyAFragmentSectionMakesAShaderWithoutVertexStage) {
     ShaderID id = renderer->loadShader(write("ps.shd", std::string("[Fragment shader]\n") + kPixelB).c_str());
     ASSERT_GE(id, 0);
-    EXPECT_EQ(renderer->shaders[id].vertexShader, nullptr);
-    EXPECT_EQ(renderer->shaders[id].inputSignature, nullptr);
-    EXPECT_NE(renderer->shaders[id].pixelShader, nullptr);
+    EXPECT_EQ(renderer->shaders[id].vertexShader.get(), nullptr);
+    EXPECT_EQ(renderer->shaders[id].inputSignature.get(), nullptr);
+    EXPECT_NE(renderer->shaders[id].pixelShader.get(), nullptr);
 }
 
 TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
     const std::string missing = (dir / "nothere.shd").string();
-    EXPECT_EQ(renderer->loadShader(missing.c_str()), -1);
+    EXPECT_EQ(renderer->loadShader(missing.c_str()), HANDLE_NONE);
     EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't load \"" + missing + "\""});
 
     // A file far larger than any shader text (here a sparse 64 MiB one) is refused the same way,
@@ -107,11 +108,11 @@ TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
     const std::string huge = write("huge.shd", "[Vertex shader]\n");
     fs::resize_file(huge, uint64_t(64) << 20);
     shownErrors.clear();
-    EXPECT_EQ(renderer->loadShader(huge.c_str()), -1);
+    EXPECT_EQ(renderer->loadShader(huge.c_str()), HANDLE_NONE);
     EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't load \"" + huge + "\""});
 
     shownErrors.clear();
-    EXPECT_EQ(renderer->loadShader(write("empty.shd", "just words\n").c_str()), -1);
+    EXPECT_EQ(renderer->loadShader(write("empty.shd", "just words\n").c_str()), HANDLE_NONE);
     EXPECT_TRUE(shownErrors.empty());
     EXPECT_EQ(renderer->shaders.count, 0);
 }
@@ -127,7 +128,7 @@ TEST_F(ShaderFileTest, CompileErrorNamesTheFileAndItsLine) {
                              "float4 main(): SV_Target { return undefinedThing; }\n";
     const std::string path = write("broken.shd", file);
     device.clearCalls();
-    EXPECT_EQ(renderer->loadShader(path.c_str()), -1);
+    EXPECT_EQ(renderer->loadShader(path.c_str()), HANDLE_NONE);
     ASSERT_EQ(shownErrors.size(), 1u);
     EXPECT_NE(shownErrors[0].find(path + ":6"), std::string::npos) << shownErrors[0];
     EXPECT_EQ(renderer->shaders.count, 0);
@@ -137,7 +138,7 @@ TEST_F(ShaderFileTest, VertexErrorStopsBeforeThePixelStage) {
     const std::string file = std::string("[Vertex shader]\nfloat4 main(): SV_Position { return nope; }\n") +
                              "[Fragment shader]\n" + kPixelB;
     const std::string path = write("vs.shd", file);
-    EXPECT_EQ(renderer->loadShader(path.c_str()), -1);
+    EXPECT_EQ(renderer->loadShader(path.c_str()), HANDLE_NONE);
     ASSERT_EQ(shownErrors.size(), 1u);
     EXPECT_NE(shownErrors[0].find(path + ":2"), std::string::npos) << shownErrors[0];
     EXPECT_EQ(device.count("CreatePixelShader"), 0u);
@@ -159,7 +160,7 @@ protected:
         renderer->setShader(shader);
     }
     const Shader &record() { return renderer->shaders[shader]; }
-    ShaderID shader = -1;
+    ShaderID shader = HANDLE_NONE;
 };
 
 TEST_F(ShaderBindingTest, ConstantSharedByTwoStagesIsOneRecord) {
@@ -168,20 +169,21 @@ TEST_F(ShaderBindingTest, ConstantSharedByTwoStagesIsOneRecord) {
     EXPECT_STREQ(s.constants[0].name, "color");
     EXPECT_STREQ(s.constants[1].name, "invSize");
     EXPECT_STREQ(s.constants[2].name, "offset");
-    EXPECT_NE(s.constants[0].storage[0], nullptr);
-    EXPECT_EQ(s.constants[0].storage[1], nullptr);
-    EXPECT_NE(s.constants[0].storage[2], nullptr);
+    EXPECT_NE(s.constants[0].storage[STAGE_VERTEX], nullptr);
+    EXPECT_EQ(s.constants[0].storage[STAGE_GEOMETRY], nullptr);
+    EXPECT_NE(s.constants[0].storage[STAGE_PIXEL], nullptr);
 
     const float red[4] = {1, 0, 0, 1};
     renderer->setConstantBytes("color", red, 16);
-    EXPECT_EQ(s.dirtyFlags[0][s.constants[0].bufferIndex[0]], 1);
-    EXPECT_EQ(s.dirtyFlags[2][s.constants[0].bufferIndex[2]], 1);
+    EXPECT_EQ(s.dirtyFlags[STAGE_VERTEX][s.constants[0].bufferIndex[STAGE_VERTEX]], 1);
+    EXPECT_EQ(s.dirtyFlags[STAGE_PIXEL][s.constants[0].bufferIndex[STAGE_PIXEL]], 1);
     device.clearCalls();
     renderer->commitState();
     EXPECT_EQ(device.count("UpdateSubresource"), 2u);  // one buffer per stage
     auto updates = device.named("UpdateSubresource");
     ASSERT_EQ(updates.size(), 2u);
-    EXPECT_EQ(std::memcmp(updates[0].bytes.data() + (s.constants[0].storage[0] - s.constantStorage[0][0]), red, 16), 0);
+    const ptrdiff_t colorOffset = s.constants[0].storage[STAGE_VERTEX] - s.constantStorage[STAGE_VERTEX][0];
+    EXPECT_EQ(std::memcmp(updates[0].bytes.data() + colorOffset, red, 16), 0);
 
     // The same value again: nothing dirty, nothing uploaded.
     renderer->setConstantBytes("color", red, 16);
@@ -195,34 +197,35 @@ TEST_F(ShaderBindingTest, UnknownNamesChangeNothing) {
     renderer->setConstantBytes("colour", value, 16);
     renderer->bindTexture("tex", 0);
     renderer->bindSamplerState("Filter", 0);
-    for (int stage = 0; stage < 3; ++stage)
+    for (int stage = 0; stage < STAGE_COUNT; ++stage)
         EXPECT_EQ(record().dirtyFlags[stage] ? record().dirtyFlags[stage][0] : 0, 0);
-    for (int stage = 0; stage < 3; ++stage)
-        for (int slot = 0; slot < 16; ++slot) {
-            EXPECT_EQ(renderer->selectedTextures[stage][slot], -1);
-            EXPECT_EQ(renderer->selectedSamplers[stage][slot], -1);
+    for (int stage = 0; stage < STAGE_COUNT; ++stage)
+        for (int slot = 0; slot < TEXTURE_SLOT_COUNT; ++slot) {
+            EXPECT_EQ(renderer->selectedTextures[stage][slot], HANDLE_NONE);
+            EXPECT_EQ(renderer->selectedSamplers[stage][slot], HANDLE_NONE);
         }
     EXPECT_TRUE(shownErrors.empty());
 }
 
 TEST_F(ShaderBindingTest, BindingsReachOnlyTheSlotsTheStagesDeclare) {
     TextureID t = wrapped2D();
-    SamplerStateID sampler = renderer->createSamplerState(FILTER_POINT, 0, 0, 0, 0, 1, 0);
+    SamplerStateID sampler =
+        renderer->createSamplerState(FILTER_POINT, ADDRESS_WRAP, ADDRESS_WRAP, ADDRESS_WRAP, 0, 1, 0);
     renderer->bindTexture("Tex", t);
     renderer->bindSamplerState("filter", sampler);
-    EXPECT_EQ(renderer->selectedTextures[2][3], t);
-    EXPECT_EQ(renderer->selectedSamplers[2][1], sampler);
+    EXPECT_EQ(renderer->selectedTextures[STAGE_PIXEL][3], t);
+    EXPECT_EQ(renderer->selectedSamplers[STAGE_PIXEL][1], sampler);
     int selected = 0;
     for (auto &stage : renderer->selectedTextures)
-        for (TextureID id : stage) selected += id != -1;
+        for (TextureID id : stage) selected += id != HANDLE_NONE;
     EXPECT_EQ(selected, 1);
 
     // With a sampler: it goes to the sampler slot numbered like the texture's.
     renderer->resetSelection(SEL_ALL);
     renderer->setShader(shader);
     renderer->bindTextureWithSampler("Tex", t, sampler);
-    EXPECT_EQ(renderer->selectedSamplers[2][3], sampler);
-    EXPECT_EQ(renderer->selectedSamplers[2][1], -1);
+    EXPECT_EQ(renderer->selectedSamplers[STAGE_PIXEL][3], sampler);
+    EXPECT_EQ(renderer->selectedSamplers[STAGE_PIXEL][1], HANDLE_NONE);
 }
 
 TEST_F(ShaderBindingTest, CommitBindsStagesAndTheirConstantBuffers) {
@@ -230,11 +233,11 @@ TEST_F(ShaderBindingTest, CommitBindsStagesAndTheirConstantBuffers) {
     renderer->commitShader(shader);
     const Shader &s = record();
     const std::vector<std::string> expected = {
-        "VSSetShader(" + device.nameOf(s.vertexShader) + ")",
+        "VSSetShader(" + device.nameOf(s.vertexShader.get()) + ")",
         "GSSetShader(null)",
-        "PSSetShader(" + device.nameOf(s.pixelShader) + ")",
-        "VSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[0][0]) + "])",
-        "PSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[2][0]) + "])",
+        "PSSetShader(" + device.nameOf(s.pixelShader.get()) + ")",
+        "VSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[STAGE_VERTEX][0]) + "])",
+        "PSSetConstantBuffers(0, 1, [" + device.nameOf(s.constantBuffers[STAGE_PIXEL][0]) + "])",
     };
     EXPECT_EQ(device.texts(), expected);
 }
@@ -262,28 +265,29 @@ TEST_F(ShaderBindingTest, GeometryStageJoinsTheRecordsOfBothNeighbours) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(constants[i].name);
         EXPECT_STREQ(s.constants[i].name, constants[i].name);
-        for (int stage = 0; stage < 3; ++stage) {
+        for (int stage = 0; stage < STAGE_COUNT; ++stage) {
             EXPECT_EQ(s.constants[i].bufferIndex[stage], constants[i].buffer[stage]);
             EXPECT_EQ(s.constants[i].storage[stage] != nullptr, constants[i].buffer[stage] >= 0);
         }
     }
     ASSERT_EQ(s.textureBindingCount, 1);
     ASSERT_EQ(s.samplerBindingCount, 1);
-    EXPECT_EQ(std::vector<int>(s.textureBindings[0].bindPoint, s.textureBindings[0].bindPoint + 3),
+    EXPECT_EQ(std::vector<int>(s.textureBindings[0].bindPoint, s.textureBindings[0].bindPoint + STAGE_COUNT),
               (std::vector<int>{-1, 2, 5}));
-    EXPECT_EQ(std::vector<int>(s.samplerBindings[0].bindPoint, s.samplerBindings[0].bindPoint + 3),
+    EXPECT_EQ(std::vector<int>(s.samplerBindings[0].bindPoint, s.samplerBindings[0].bindPoint + STAGE_COUNT),
               (std::vector<int>{-1, 4, 0}));
 
     TextureID t = wrapped2D();
-    SamplerStateID point = renderer->createSamplerState(FILTER_POINT, 0, 0, 0, 0, 1, 0);
+    SamplerStateID point =
+        renderer->createSamplerState(FILTER_POINT, ADDRESS_WRAP, ADDRESS_WRAP, ADDRESS_WRAP, 0, 1, 0);
     renderer->setShader(three);
     renderer->bindTextureWithSampler("T", t, point);
     const float value[4] = {1, 2, 3, 4};
     renderer->setConstantBytes("b", value, 16);
     device.clearCalls();
     renderer->commitState();
-    const std::string view = device.nameOf(renderer->textures[t].shaderResourceView);
-    const std::string sampler = device.nameOf(renderer->samplerStates[point]);
+    const std::string view = device.nameOf(renderer->textures[t].shaderResourceView.get());
+    const std::string sampler = device.nameOf(renderer->samplerStates[point].get());
     const std::vector<std::string> bindings = {
         "GSSetShaderResources(2, 1, [" + view + "])", "PSSetShaderResources(5, 1, [" + view + "])",
         "GSSetSamplers(2, 1, [" + sampler + "])", "PSSetSamplers(5, 1, [" + sampler + "])"};

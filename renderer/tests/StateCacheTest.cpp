@@ -16,30 +16,33 @@ protected:
 };
 
 TEST_F(StateCacheTest, FirstCommitOfNothingSetsOnlyRasterizerStateZero) {
-    EXPECT_EQ(commitAndRecord(), Calls{"RSSetState(" + name(renderer->rasterizerStates[0]) + ")"});
+    EXPECT_EQ(commitAndRecord(), Calls{"RSSetState(" + name(renderer->rasterizerStates[0].get()) + ")"});
     EXPECT_EQ(commitAndRecord(), Calls{});
 }
 
 TEST_F(StateCacheTest, SameSelectionTwiceCallsTheDeviceOnce) {
     TextureID texture = wrapped2D();
-    SamplerStateID sampler = renderer->createSamplerState(FILTER_LINEAR, 1, 1, 1, 0, 1, 0);
+    SamplerStateID sampler =
+        renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
     BlendStateID blend = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA,
                                                     D3D10_BLEND_OP_ADD, 0xF);
-    DepthStateID depth = renderer->createDepthState(false, false, 4, false, 0xFF, 8, 1, 1, 1);
+    DepthStateID depth = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
+                                                    D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP,
+                                                    D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
     renderer->commitState();
 
-    renderer->selectedTextures[2][0] = texture;
-    renderer->selectedSamplers[2][0] = sampler;
+    renderer->selectedTextures[STAGE_PIXEL][0] = texture;
+    renderer->selectedSamplers[STAGE_PIXEL][0] = sampler;
     renderer->setBlendState(blend);
     renderer->setDepthState(depth);
     renderer->setRasterizerState(1);
     const Calls first = commitAndRecord();
     const Calls expected = {
-        "PSSetShaderResources(0, 1, [" + name(renderer->textures[texture].shaderResourceView) + "])",
-        "PSSetSamplers(0, 1, [" + name(renderer->samplerStates[sampler]) + "])",
-        "OMSetDepthStencilState(" + name(renderer->depthStates[depth]) + ", 0)",
-        "OMSetBlendState(" + name(renderer->blendStates[blend]) + ", {0, 0, 0, 0}, 0xFFFFFFFF)",
-        "RSSetState(" + name(renderer->rasterizerStates[1]) + ")",
+        "PSSetShaderResources(0, 1, [" + name(renderer->textures[texture].shaderResourceView.get()) + "])",
+        "PSSetSamplers(0, 1, [" + name(renderer->samplerStates[sampler].get()) + "])",
+        "OMSetDepthStencilState(" + name(renderer->depthStates[depth].get()) + ", 0)",
+        "OMSetBlendState(" + name(renderer->blendStates[blend].get()) + ", {0, 0, 0, 0}, 0xFFFFFFFF)",
+        "RSSetState(" + name(renderer->rasterizerStates[1].get()) + ")",
     };
     EXPECT_EQ(first, expected);
     EXPECT_EQ(commitAndRecord(), Calls{});
@@ -47,20 +50,20 @@ TEST_F(StateCacheTest, SameSelectionTwiceCallsTheDeviceOnce) {
 
 TEST_F(StateCacheTest, TextureInTwoSlotsIsOneRangedCallWithNullsBetween) {
     for (int i = 0; i < 6; ++i) wrapped2D();
-    renderer->selectedTextures[2][2] = 5;
-    renderer->selectedTextures[2][9] = 5;
+    renderer->selectedTextures[STAGE_PIXEL][2] = 5;
+    renderer->selectedTextures[STAGE_PIXEL][9] = 5;
     device.clearCalls();
     renderer->commitTextures();
     ASSERT_EQ(device.calls.size(), 1u);
     const auto &call = device.calls[0];
     EXPECT_EQ(call.method, "PSSetShaderResources");
     EXPECT_EQ(call.ints, (std::vector<int64_t>{2, 8}));
-    const void *view = renderer->textures[5].shaderResourceView;
+    const void *view = renderer->textures[5].shaderResourceView.get();
     EXPECT_EQ(call.objects, (std::vector<const void *>{view, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                        nullptr, view}));
 
     // Unbinding slot 9 alone touches only slot 9.
-    renderer->selectedTextures[2][9] = -1;
+    renderer->selectedTextures[STAGE_PIXEL][9] = HANDLE_NONE;
     device.clearCalls();
     renderer->commitTextures();
     EXPECT_EQ(device.texts(), Calls{"PSSetShaderResources(9, 1, [null])"});
@@ -68,15 +71,15 @@ TEST_F(StateCacheTest, TextureInTwoSlotsIsOneRangedCallWithNullsBetween) {
 
 TEST_F(StateCacheTest, ChangingOnlyTheSliceRebindsThePerSliceView) {
     TextureID shadow = renderer->createDepthTarget(
-        8, 8, 3, FORMAT_D16, 1, -1, TEXTURE_DEPTH_SAMPLED | TEXTURE_SLICE_VIEWS);
+        8, 8, 3, FORMAT_D16, 1, HANDLE_NONE, TEXTURE_DEPTH_SAMPLED | TEXTURE_SLICE_VIEWS);
     ASSERT_GE(shadow, 0);
-    renderer->selectedTextures[0][1] = shadow;
+    renderer->selectedTextures[STAGE_VERTEX][1] = shadow;
     renderer->commitTextures();
-    renderer->selectedTextureSlices[0][1] = 2;
+    renderer->selectedTextureSlices[STAGE_VERTEX][1] = 2;
     device.clearCalls();
     renderer->commitTextures();
     EXPECT_EQ(device.texts(),
-              Calls{"VSSetShaderResources(1, 1, [" + name(renderer->textures[shadow].sliceResourceViews[2]) + "])"});
+              Calls{"VSSetShaderResources(1, 1, [" + name(renderer->textures[shadow].sliceResourceViews[2].get()) + "])"});
 }
 
 TEST_F(StateCacheTest, UnchangedSelectionLeavesTheBindingAlone) {
@@ -104,18 +107,18 @@ TEST_F(StateCacheTest, SampleMaskAloneChangesTheBlendBinding) {
 }
 
 TEST_F(StateCacheTest, ResetSelectionClearsOnlyTheFlaggedRows) {
-    renderer->selectedTextures[0][3] = 1;
-    renderer->selectedTextures[1][0] = 1;
-    renderer->selectedTextureSlices[2][15] = 4;
-    renderer->selectedSamplers[2][0] = 0;
+    renderer->selectedTextures[STAGE_VERTEX][3] = 1;
+    renderer->selectedTextures[STAGE_GEOMETRY][0] = 1;
+    renderer->selectedTextureSlices[STAGE_PIXEL][15] = 4;
+    renderer->selectedSamplers[STAGE_PIXEL][0] = 0;
     renderer->setShader(0);
     renderer->resetSelection(SEL_TEXTURES);
-    for (int stage = 0; stage < 3; ++stage)
-        for (int slot = 0; slot < 16; ++slot) {
-            EXPECT_EQ(renderer->selectedTextures[stage][slot], -1);
+    for (int stage = 0; stage < STAGE_COUNT; ++stage)
+        for (int slot = 0; slot < TEXTURE_SLOT_COUNT; ++slot) {
+            EXPECT_EQ(renderer->selectedTextures[stage][slot], HANDLE_NONE);
             EXPECT_EQ(renderer->selectedTextureSlices[stage][slot], -1);
         }
-    EXPECT_EQ(renderer->selectedSamplers[2][0], 0);
+    EXPECT_EQ(renderer->selectedSamplers[STAGE_PIXEL][0], 0);
     EXPECT_EQ(renderer->selectedShader, 0);
 }
 
@@ -141,7 +144,7 @@ TEST_F(StateCacheTest, VertexBufferStrideComesFromTheFormatCommittedBeforeIt) {
     EXPECT_EQ(device.calls.front().method, "IASetInputLayout");
 
     // Unbinding the stream passes a null buffer, stride 0 and offset 0.
-    renderer->setVertexBuffer(0, -1, 16);
+    renderer->setVertexBuffer(0, HANDLE_NONE, 16);
     device.clearCalls();
     renderer->commitState();
     EXPECT_EQ(device.texts(), Calls{"IASetVertexBuffers(0, 1, [null], strides {0}, offsets {0})"});

@@ -4,6 +4,10 @@
 
 namespace {
 
+// How the recording device prints an input element's format and a topology.
+std::string fmt(DXGI_FORMAT format) { return "fmt " + std::to_string(format); }
+std::string topology(D3D10_PRIMITIVE_TOPOLOGY t) { return "IASetPrimitiveTopology(" + std::to_string(t) + ")"; }
+
 class StatesTest : public RendererTest {
 protected:
     ShaderID positionShader() {
@@ -24,13 +28,14 @@ TEST_F(StatesTest, VertexFormatElementsOffsetsAndStrides) {
     VertexFormatID id = renderer->createVertexFormat(attributes, 3, shader);
     ASSERT_GE(id, 0);
     EXPECT_EQ(device.texts(), std::vector<std::string>{
-        "CreateInputLayout(Position0 fmt 16 slot 0 at 0, Texcoord0 fmt 16 slot 0 at 8, "
-        "Texcoord1 fmt 34 slot 1 at 0) -> " + device.nameOf(renderer->vertexFormats[id].inputLayout)});
+        "CreateInputLayout(Position0 " + fmt(DXGI_FORMAT_R32G32_FLOAT) + " slot 0 at 0, Texcoord0 " +
+        fmt(DXGI_FORMAT_R32G32_FLOAT) + " slot 0 at 8, Texcoord1 " + fmt(DXGI_FORMAT_R16G16_FLOAT) +
+        " slot 1 at 0) -> " + device.nameOf(renderer->vertexFormats[id].inputLayout.get())});
     EXPECT_EQ(renderer->vertexFormats[id].vertexSize[0], 16);
     EXPECT_EQ(renderer->vertexFormats[id].vertexSize[1], 4);
 
     const AttributeDesc halfThree = {0, ATTRIBUTE_POSITION, COMPONENT_HALF, 3};
-    EXPECT_EQ(renderer->createVertexFormat(&halfThree, 1, shader), -1);
+    EXPECT_EQ(renderer->createVertexFormat(&halfThree, 1, shader), HANDLE_NONE);
     EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't create vertex declaration"});
 }
 
@@ -53,18 +58,22 @@ TEST_F(StatesTest, BlendStateEnablesBlendingUnlessOneZero) {
 }
 
 TEST_F(StatesTest, SamplerFilterTable) {
+    // A compare function of 0 is none; any address value but ADDRESS_WRAP clamps, 2 included.
     struct Case {
         int filter, address, compare;
-        int deviceFilter;
+        D3D10_FILTER deviceFilter;
         float maxLod;
         UINT anisotropy;
         D3D10_TEXTURE_ADDRESS_MODE mode;
     } cases[] = {
-        {FILTER_POINT, ADDRESS_WRAP, 0, 0x00, 0.0f, 1, D3D10_TEXTURE_ADDRESS_WRAP},
-        {FILTER_LINEAR, ADDRESS_CLAMP, 0, 0x14, 0.0f, 1, D3D10_TEXTURE_ADDRESS_CLAMP},
-        {FILTER_LINEAR_MIP_POINT, 2, 0, 0x14, D3D10_FLOAT32_MAX, 1, D3D10_TEXTURE_ADDRESS_CLAMP},
-        {FILTER_LINEAR_MIP_LINEAR, ADDRESS_WRAP, 4, 0x95, D3D10_FLOAT32_MAX, 1, D3D10_TEXTURE_ADDRESS_WRAP},
-        {FILTER_ANISO_MIP_LINEAR, ADDRESS_WRAP, 0, 0x55, D3D10_FLOAT32_MAX, 8, D3D10_TEXTURE_ADDRESS_WRAP},
+        {FILTER_POINT, ADDRESS_WRAP, 0, D3D10_FILTER_MIN_MAG_MIP_POINT, 0.0f, 1, D3D10_TEXTURE_ADDRESS_WRAP},
+        {FILTER_LINEAR, ADDRESS_CLAMP, 0, D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, 0.0f, 1, D3D10_TEXTURE_ADDRESS_CLAMP},
+        {FILTER_LINEAR_MIP_POINT, 2, 0, D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_FLOAT32_MAX, 1,
+         D3D10_TEXTURE_ADDRESS_CLAMP},
+        {FILTER_LINEAR_MIP_LINEAR, ADDRESS_WRAP, D3D10_COMPARISON_LESS_EQUAL,
+         D3D10_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR, D3D10_FLOAT32_MAX, 1, D3D10_TEXTURE_ADDRESS_WRAP},
+        {FILTER_ANISO_MIP_LINEAR, ADDRESS_WRAP, 0, D3D10_FILTER_ANISOTROPIC, D3D10_FLOAT32_MAX, 8,
+         D3D10_TEXTURE_ADDRESS_WRAP},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.filter);
@@ -113,8 +122,9 @@ TEST_F(StatesTest, DrawsSetTheTopologyFirst) {
     renderer->drawVertices(PRIMITIVE_LINE_STRIP, 3, 5);
     renderer->drawVertices(3, 0, 4);  // no such primitive: nothing is drawn
     EXPECT_EQ(device.texts(), (std::vector<std::string>{
-        "IASetPrimitiveTopology(4)", "DrawIndexed(12, 6, 0)", "IASetPrimitiveTopology(3)", "Draw(5, 3)",
-        "IASetPrimitiveTopology(0)", "Draw(4, 0)"}));
+        topology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST), "DrawIndexed(12, 6, 0)",
+        topology(D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP), "Draw(5, 3)", topology(D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED),
+        "Draw(4, 0)"}));
 }
 
 TEST_F(StatesTest, BuffersAndCreationFailures) {
@@ -143,19 +153,27 @@ TEST_F(StatesTest, BuffersAndCreationFailures) {
          "Couldn't create vertex buffer"},
         {"CreateBuffer", [&] { return renderer->createVertexBuffer(16, BUFFER_DEFAULT, nullptr); },
          "Couldn't create vertex buffer"},
-        {"CreateSamplerState", [&] { return renderer->createSamplerState(0, 0, 0, 0, 0, 1, 0); },
+        {"CreateSamplerState",
+         [&] { return renderer->createSamplerState(FILTER_POINT, ADDRESS_WRAP, ADDRESS_WRAP, ADDRESS_WRAP, 0, 1, 0); },
          "Couldn't create samplerstate"},
-        {"CreateBlendState", [&] { return renderer->createBlendState(2, 1, 1, 0xF); }, "Couldn't create blendstate"},
-        {"CreateDepthStencilState", [&] { return renderer->createDepthState(true, true, 2, false, 0, 8, 1, 1, 1); },
+        {"CreateBlendState",
+         [&] { return renderer->createBlendState(D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 0xF); },
+         "Couldn't create blendstate"},
+        {"CreateDepthStencilState",
+         [&] {
+             return renderer->createDepthState(true, true, D3D10_COMPARISON_LESS, false, 0, D3D10_COMPARISON_ALWAYS,
+                                               D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
+         },
          "Couldn't create depthstate"},
-        {"CreateRasterizerState", [&] { return renderer->createRasterizerState(1, 3, false, false); },
+        {"CreateRasterizerState",
+         [&] { return renderer->createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, false, false); },
          "Couldn't create rasterizerstate"},
     };
     for (const auto &f : failures) {
         SCOPED_TRACE(f.message);
         shownErrors.clear();
         device.failNext(f.method);
-        EXPECT_EQ(f.create(), -1);
+        EXPECT_EQ(f.create(), HANDLE_NONE);
         EXPECT_EQ(shownErrors, std::vector<std::string>{f.message});
     }
     EXPECT_EQ(renderer->vertexBuffers.count, 1);

@@ -80,8 +80,8 @@ TEST_F(Demo, BlocksOfThePassAreTheEncodersAndCopyBitForBitIntoTheBc4Texture) {
     a->onFrame = [&](ProbeApp &p, int frame) {
         frames = frame;
         if (frame == 1) {
-            written = asBlocks(readBack(p.device, p.renderer->textures[p.blockTarget].resource));
-            copied = asBlocks(readBack(p.device, p.renderer->textures[p.compressedTexture].resource));
+            written = asBlocks(readBack(p.device, p.renderer->textures[p.blockTarget].resource.get()));
+            copied = asBlocks(readBack(p.device, p.renderer->textures[p.compressedTexture].resource.get()));
             font = p.uiFont;
         }
         if (frame == 3) scripted::closeRequest();
@@ -247,7 +247,7 @@ TEST_F(Demo, ARestartCreatesEveryHandleAnewAndKeepsRendering) {
             c.textures[0] = p.sourceTexture, c.textures[1] = p.blockTarget, c.textures[2] = p.compressedTexture;
             c.textureCount = p.renderer->textures.count;
             c.font = p.uiFont;
-            c.blocks = asBlocks(readBack(p.device, p.renderer->textures[p.compressedTexture].resource));
+            c.blocks = asBlocks(readBack(p.device, p.renderer->textures[p.compressedTexture].resource.get()));
             cycles.push_back(std::move(c));
         }
         // The restart comes from a window message, as "Apply" and Alt+Enter do.

@@ -14,7 +14,7 @@
 
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/Dialog.h"
-#include "gui/controls/Slider.h"
+#include "gui/controls/DropDownList.h"
 #include "image/Image.h"
 #include "tests/support/AllocationCounter.h"
 

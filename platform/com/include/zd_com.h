@@ -1,6 +1,7 @@
 // One holder for COM-style interface pointers and one reference count for their implementations,
-// shared by the platform layer, its doubles and the system. Both need only AddRef and Release, so
-// the same header serves the layer's own declarations and the real platform headers.
+// shared by the platform layer, its doubles and the system. ComPtr needs only AddRef and Release,
+// so it serves the layer's own declarations and the real platform headers alike; RefCounted is
+// for the layer's objects (its QueryInterface reads the layer's interface ids).
 #pragma once
 
 #include <unknwn.h>
@@ -61,11 +62,15 @@ private:
     T *p_ = nullptr;
 };
 
-// AddRef and Release for an implementation of `Interface`: it starts with one reference, the one
-// its creator hands out, and deletes itself when the last goes.
-template <class Interface>
+// QueryInterface, AddRef and Release for an implementation of `Interface` in the layer and its
+// doubles: it is `Interface` and each interface that derives from (ZdInterfaceId, unknwn.h); it
+// starts with one reference, the one its creator hands out, and deletes itself when the last goes.
+// `Count` is std::atomic<ULONG> for objects whose references may be taken and dropped on several
+// threads at once.
+template <class Interface, class Count = ULONG>
 class RefCounted : public Interface {
 public:
+    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<Interface>(this, riid, ppv); }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
         ULONG left = --refs_;
@@ -82,7 +87,7 @@ protected:
     virtual ~RefCounted() = default;
 
 private:
-    ULONG refs_ = 1;
+    Count refs_{1};
 };
 
 }  // namespace zd

@@ -1,6 +1,8 @@
 // ID3D10Blob over a std::vector: the one byte container every blob of the layer uses.
 #include "zd_d3d10_blob.h"
 
+#include <zd_com.h>
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -9,20 +11,14 @@
 namespace zd::d3d10 {
 namespace {
 
-class HeapBlob final : public ID3D10Blob {
+// Counted atomically: the compiler's entry points, and so their blobs, may be used on any thread.
+class HeapBlob final : public zd::RefCounted<ID3D10Blob, std::atomic<ULONG>> {
 public:
     explicit HeapBlob(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override {
-        ULONG left = --refs;
-        if (left == 0) delete this;
-        return left;
-    }
     LPVOID GetBufferPointer() override { return bytes.data(); }
     SIZE_T GetBufferSize() override { return bytes.size(); }
 
 private:
-    std::atomic<ULONG> refs{1};
     std::vector<uint8_t> bytes;
 };
 

@@ -1,6 +1,7 @@
 // D3D10ReflectShader and D3D10GetInputSignatureBlob: both read the compiled-shader record the
 // compiler serialised, so they accept only code that came from D3DX10CompileFromMemory.
 #include <d3d10shader.h>
+#include <zd_com.h>
 
 #include <atomic>
 #include <cstring>
@@ -60,16 +61,11 @@ private:
 
 ConstantBuffer invalidConstantBuffer;
 
-class Reflection final : public ID3D10ShaderReflection {
+// Counted atomically, as the blobs are (D3D10Blob.cpp).
+class Reflection final : public zd::RefCounted<ID3D10ShaderReflection, std::atomic<ULONG>> {
 public:
     explicit Reflection(CompiledShader parsed) : shader(std::move(parsed)) {
         for (const ReflectedConstantBuffer &cb : shader.constantBuffers) buffers.emplace_back(&cb);
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override {
-        ULONG left = --refs;
-        if (left == 0) delete this;
-        return left;
     }
     HRESULT GetDesc(D3D10_SHADER_DESC *desc) override {
         if (!desc) return E_INVALIDARG;
@@ -110,7 +106,6 @@ public:
 
 private:
     ~Reflection() override = default;
-    std::atomic<ULONG> refs{1};
     CompiledShader shader;  // the descs point into it, so it never changes after construction
     std::vector<ConstantBuffer> buffers;
 };

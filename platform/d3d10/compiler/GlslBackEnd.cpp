@@ -1,6 +1,8 @@
-// SPIR-V to GLSL 450 for the OpenGL device, with the remapping that lets it bind Direct3D slots:
-// varyings placed by semantic, textures combined with their samplers into per-stage texture units,
-// constant buffers flattened into vec4 arrays the device fills with the buffer's bytes as they are.
+// SPIR-V to GLSL 450 for the OpenGL device (Quirks.h: kGlSpirvRendersZeros), with the remapping
+// that lets it bind Direct3D slots: varyings placed by semantic (Quirks.h:
+// kVaryingLocationsFollowDeclarationOrder), textures combined with their samplers into per-stage
+// texture units, constant buffers flattened into vec4 arrays the device fills with the buffer's
+// bytes as they are.
 #include <array>
 #include <unordered_map>
 

@@ -9,6 +9,7 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include "HlslCompiler.h"
+#include "Quirks.h"
 
 namespace zd::d3d10 {
 namespace {
@@ -38,7 +39,7 @@ void initializeOnce() {
 }
 
 // Text compiled before the source as a separate string, so the source's line numbers stay as they
-// are (a pragma in the same string would move every line down by one).
+// are (Quirks.h: kSourcePragmaShiftsLines).
 std::string makePreamble(const HlslSource &source) {
     std::string preamble;
     if (source.rowMajor) preamble += "#pragma pack_matrix(row_major)\n";
@@ -128,10 +129,9 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         errors = where + "error: no code generated\n";
         return false;
     }
-    // The optimiser is what runs HLSL legalisation (textures and samplers passed to functions
-    // keep their slots only after it); glslang leaves it off by default.
+    // The optimiser is what runs HLSL legalisation (Quirks.h: kLegalisationNeedsTheOptimiser).
     glslang::SpvOptions options;
-    options.disableOptimizer = false;
+    options.disableOptimizer = !quirks::kLegalisationNeedsTheOptimiser;
     spv::SpvBuildLogger logger;
     spirv.clear();
     glslang::GlslangToSpv(*intermediate, spirv, &logger, &options);

@@ -6,33 +6,23 @@
 
 #include <sched.h>
 
+#include "StartupProcessors.h"
+
 #include <cstdio>
+
+#include "Quirks.h"
 
 namespace zd::d3d10::gl {
 namespace {
 
-// The processors the process may run on, as they were when the program was loaded: before the
-// application binds its main thread to one of them.
-struct StartupProcessors {
-    cpu_set_t set;
-    bool known;
-    StartupProcessors() {
-        CPU_ZERO(&set);
-        known = sched_getaffinity(0, sizeof set, &set) == 0;
-    }
-};
-const StartupProcessors startupProcessors;
 
-// llvmpipe counts the processors its first caller may run on, once per process, and starts one
-// rasteriser thread per processor with each context; a new thread also takes its creator's
-// binding. Started from a thread bound to one processor it would rasterise on that one alone
-// (six times slower with 15 of them). The driver and the context are therefore started with the
-// processors the process started with, and the thread gets its own binding back afterwards.
+// The driver and its contexts start with the processors the process started with, and the thread
+// gets its own binding back afterwards (Quirks.h: kDriverSizesWorkersFromFirstCaller).
 class StartupProcessorsWhileCreating {
 public:
     StartupProcessorsWhileCreating() {
         CPU_ZERO(&own_);
-        if (!startupProcessors.known || sched_getaffinity(0, sizeof own_, &own_) != 0) return;
+        if (!quirks::kDriverSizesWorkersFromFirstCaller || !startupProcessors.known || sched_getaffinity(0, sizeof own_, &own_) != 0) return;
         if (CPU_EQUAL(&own_, &startupProcessors.set)) return;
         widened_ = sched_setaffinity(0, sizeof startupProcessors.set, &startupProcessors.set) == 0;
     }
@@ -54,7 +44,8 @@ void Context::requestAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     // Pixel-format attributes stay at SDL's defaults: a window made before these calls (by the
-    // window layer) then has the same format as ours, and our context can be made current on it.
+    // window layer) then has the same format as ours, and our context can be made current on it
+    // (Quirks.h: kContextNeedsTheWindowsPixelFormat).
     // The back buffer is an off-screen target anyway; the window only receives the final blit.
 }
 
@@ -65,8 +56,18 @@ bool Context::loadDriver() {
 
 void Context::unloadDriver() { SDL_GL_UnloadLibrary(); }
 
+// Every device cycle ends with its context, and often with the last window: SDL would then shut
+// its video down and unload the GL driver, to load it again for the next cycle. Mesa does not give
+// back all it allocated when unloaded (about 14 KB a cycle, measured over 100 restarts), so the
+// first context keeps video and the driver up for the life of the process.
+void keepDriverLoaded() {
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)kept;
+}
+
 bool Context::create() {
     StartupProcessorsWhileCreating processors;
+    keepDriverLoaded();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "d3d10: no video driver: %s\n", SDL_GetError());
         return false;
@@ -84,7 +85,7 @@ bool Context::create() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
     context_ = SDL_GL_CreateContext(hidden_);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-    if (!context_) context_ = SDL_GL_CreateContext(hidden_);
+    if (!context_ && quirks::kRobustAccessMayBeRefused) context_ = SDL_GL_CreateContext(hidden_);
     if (!context_) {
         std::fprintf(stderr, "d3d10: cannot create a GL 4.5 core context: %s\n", SDL_GetError());
         return false;
@@ -102,7 +103,7 @@ bool Context::makeCurrent(SDL_Window *window) {
         return false;
     }
     current_ = target;
-    SDL_GL_SetSwapInterval(0);
+    if (quirks::kSwapIntervalPerSurface) SDL_GL_SetSwapInterval(0);
     return true;
 }
 

@@ -4,10 +4,37 @@
 
 #include <SDL.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace zd::d3d10::gl {
+
+namespace {
+
+void reportRefusal(const char *call, const char *format, va_list args) {
+    char rule[512];
+    std::vsnprintf(rule, sizeof rule, format, args);
+    std::fprintf(stderr, "d3d10: %s: %s\n", call, rule);
+}
+
+}  // namespace
+
+HRESULT refuse(const char *call, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    reportRefusal(call, format, args);
+    va_end(args);
+    return E_INVALIDARG;
+}
+
+HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    reportRefusal(call, format, args);
+    va_end(args);
+    return result;
+}
 
 GlStats &statsInstance() {
     static GlStats stats;
@@ -47,16 +74,16 @@ HRESULT Device::create(ID3D10Device1 **out) {
 bool Device::initialise() {
     if (!context.create()) return false;
     GLint major = 0, minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    ZGL(queries, glGetIntegerv)(GL_MAJOR_VERSION, &major);
+    ZGL(queries, glGetIntegerv)(GL_MINOR_VERSION, &minor);
     if (major * 10 + minor < 45) {
         std::fprintf(stderr, "d3d10: OpenGL %d.%d found, 4.5 needed\n", major, minor);
         return false;
     }
     GLint extensions = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    ZGL(queries, glGetIntegerv)(GL_NUM_EXTENSIONS, &extensions);
     for (GLint i = 0; i < extensions; ++i) {
-        const char *name = reinterpret_cast<const char *>(glGetStringi(GL_EXTENSIONS, i));
+        const char *name = reinterpret_cast<const char *>(ZGL(queries, glGetStringi)(GL_EXTENSIONS, i));
         if (!std::strcmp(name, "GL_EXT_texture_filter_anisotropic") ||
             !std::strcmp(name, "GL_ARB_texture_filter_anisotropic"))
             anisotropy_ = true;
@@ -64,26 +91,20 @@ bool Device::initialise() {
     // Direct3D's conventions, set once: upper-left origin and depth 0..1 in clip space, first
     // vertex provokes flat values, strips restart at the all-ones index, cube maps filter across
     // faces, sRGB targets encode on write, no dithering.
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glEnable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
-    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
-    glEnable(GL_FRAMEBUFFER_SRGB);
-    glDisable(GL_DITHER);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glCreateProgramPipelines(1, &pipeline_);
-    glBindProgramPipeline(pipeline_);
-    glCreateVertexArrays(1, &emptyVertexArray_);
-    glCreateFramebuffers(2, scratchFbo_);
-    glCreateFramebuffers(1, &presentFbo_);
+    ZGL(state, glClipControl)(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    ZGL(state, glProvokingVertex)(GL_FIRST_VERTEX_CONVENTION);
+    ZGL(state, glEnable)(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+    ZGL(state, glEnable)(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    ZGL(state, glDisable)(GL_DITHER);
+    ZGL(state, glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
+    ZGL(state, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
+    ZGL(objects, glCreateProgramPipelines)(1, &pipeline_);
+    ZGL(binds, glBindProgramPipeline)(pipeline_);
+    ZGL(objects, glCreateVertexArrays)(1, &emptyVertexArray_);
+    ZGL(objects, glCreateFramebuffers)(2, scratchFbo_);
+    ZGL(objects, glCreateFramebuffers)(1, &present.fbo);
     return true;
-}
-
-ULONG Device::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
 }
 
 Device::~Device() {
@@ -96,12 +117,12 @@ Device::~Device() {
             child->releaseGl();
             detachChild(this, child);
         }
-        for (auto &entry : framebuffers_) glDeleteFramebuffers(1, &entry.fbo);
-        glDeleteFramebuffers(2, scratchFbo_);
-        glDeleteFramebuffers(1, &presentFbo_);
-        if (resolveTexture_) glDeleteTextures(1, &resolveTexture_);
-        glDeleteVertexArrays(1, &emptyVertexArray_);
-        glDeleteProgramPipelines(1, &pipeline_);
+        for (auto &entry : framebuffers_) ZGL(objects, glDeleteFramebuffers)(1, &entry.fbo);
+        ZGL(objects, glDeleteFramebuffers)(2, scratchFbo_);
+        ZGL(objects, glDeleteFramebuffers)(1, &present.fbo);
+        if (present.resolveTexture) ZGL(objects, glDeleteTextures)(1, &present.resolveTexture);
+        ZGL(objects, glDeleteVertexArrays)(1, &emptyVertexArray_);
+        ZGL(objects, glDeleteProgramPipelines)(1, &pipeline_);
     }
 }
 
@@ -110,7 +131,7 @@ Device::~Device() {
 void Device::forgetTexture(GLuint name) {
     for (auto &t : gl.textures)
         if (t == name) t = 0;
-    if (presentSource_ == name) presentSource_ = 0;
+    if (present.source == name) present.source = 0;
 }
 
 void Device::forgetSampler(GLuint name) {
@@ -124,7 +145,7 @@ void Device::forgetProgram(GLuint name) {
     static const GLbitfield bits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
     for (int s = 0; s < 3; ++s) {
         if (gl.programs[s] == name) {
-            ZGL(glUseProgramStages)(pipeline_, bits[s], 0);
+            ZGL(binds, glUseProgramStages)(pipeline_, bits[s], 0);
             gl.programs[s] = 0;
         }
     }
@@ -147,7 +168,7 @@ void Device::forgetFramebuffersOf(uint64_t viewId) {
         }
         if (gl.drawFramebuffer == e.fbo) gl.drawFramebuffer = kUnknown;
         if (gl.readFramebuffer == e.fbo) gl.readFramebuffer = kUnknown;
-        ZGL(glDeleteFramebuffers)(1, &e.fbo);
+        ZGL(objects, glDeleteFramebuffers)(1, &e.fbo);
         framebuffers_[i] = framebuffers_.back();
         framebuffers_.pop_back();
     }
@@ -170,15 +191,15 @@ void Device::forgetState(const void *state) {
 }
 
 void Device::bindDrawFramebuffer(GLuint fbo) {
-    update(gl.drawFramebuffer, fbo, [&] { ZGL(glBindFramebuffer)(GL_DRAW_FRAMEBUFFER, fbo); });
+    update(gl.drawFramebuffer, fbo, [&] { ZGL(binds, glBindFramebuffer)(GL_DRAW_FRAMEBUFFER, fbo); });
 }
 
 void Device::bindReadFramebuffer(GLuint fbo) {
-    update(gl.readFramebuffer, fbo, [&] { ZGL(glBindFramebuffer)(GL_READ_FRAMEBUFFER, fbo); });
+    update(gl.readFramebuffer, fbo, [&] { ZGL(binds, glBindFramebuffer)(GL_READ_FRAMEBUFFER, fbo); });
 }
 
 void Device::setScissorTest(bool on) {
-    update(gl.scissorTest, on, [&] { on ? ZGL(glEnable)(GL_SCISSOR_TEST) : ZGL(glDisable)(GL_SCISSOR_TEST); });
+    update(gl.scissorTest, on, [&] { on ? ZGL(state, glEnable)(GL_SCISSOR_TEST) : ZGL(state, glDisable)(GL_SCISSOR_TEST); });
 }
 
 GLuint Device::scratchFramebuffer(int which, const Attachment &a, bool depth) {
@@ -186,10 +207,10 @@ GLuint Device::scratchFramebuffer(int which, const Attachment &a, bool depth) {
     GLenum point = GL_COLOR_ATTACHMENT0;
     if (depth) point = a.format->kind == FormatKind::DepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     // Detach whatever the last use left, so exactly one attachment remains.
-    ZGL(glNamedFramebufferTexture)(fbo, GL_COLOR_ATTACHMENT0, 0, 0);
-    ZGL(glNamedFramebufferTexture)(fbo, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
-    if (a.layer >= 0) ZGL(glNamedFramebufferTextureLayer)(fbo, point, a.texture, a.level, a.layer);
-    else ZGL(glNamedFramebufferTexture)(fbo, point, a.texture, a.level);
+    ZGL(binds, glNamedFramebufferTexture)(fbo, GL_COLOR_ATTACHMENT0, 0, 0);
+    ZGL(binds, glNamedFramebufferTexture)(fbo, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
+    if (a.layer >= 0) ZGL(binds, glNamedFramebufferTextureLayer)(fbo, point, a.texture, a.level, a.layer);
+    else ZGL(binds, glNamedFramebufferTexture)(fbo, point, a.texture, a.level);
     return fbo;
 }
 
@@ -198,111 +219,109 @@ GLuint Device::scratchFramebuffer(int which, const Attachment &a, bool depth) {
 namespace {
 
 template <class T, size_t N>
-void setRange(Ref<T> (&slots)[N], UINT start, UINT count, T *const *objects) {
+void setRange(zd::ComPtr<T> (&slots)[N], UINT start, UINT count, T *const *objects) {
     if (start >= N || count > N - start) return;  // Direct3D ignores an out-of-range call
-    for (UINT i = 0; i < count; ++i) slots[start + i].set(objects ? objects[i] : nullptr);
+    for (UINT i = 0; i < count; ++i) slots[start + i].share(objects ? objects[i] : nullptr);
 }
-
-void count() { ++glStats().d3dCalls; }
 
 }  // namespace
 
-void Device::VSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { count(); setRange(stages_[0].constantBuffers, start, n, b); }
-void Device::GSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { count(); setRange(stages_[1].constantBuffers, start, n, b); }
-void Device::PSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { count(); setRange(stages_[2].constantBuffers, start, n, b); }
-void Device::VSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { count(); setRange(stages_[0].views, start, n, v); }
-void Device::GSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { count(); setRange(stages_[1].views, start, n, v); }
-void Device::PSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { count(); setRange(stages_[2].views, start, n, v); }
-void Device::VSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { count(); setRange(stages_[0].samplers, start, n, s); }
-void Device::GSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { count(); setRange(stages_[1].samplers, start, n, s); }
-void Device::PSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { count(); setRange(stages_[2].samplers, start, n, s); }
+void Device::VSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { countD3dCall(); setRange(stages_[0].constantBuffers, start, n, b); }
+void Device::GSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { countD3dCall(); setRange(stages_[1].constantBuffers, start, n, b); }
+void Device::PSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { countD3dCall(); setRange(stages_[2].constantBuffers, start, n, b); }
+void Device::VSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { countD3dCall(); setRange(stages_[0].views, start, n, v); }
+void Device::GSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { countD3dCall(); setRange(stages_[1].views, start, n, v); }
+void Device::PSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { countD3dCall(); setRange(stages_[2].views, start, n, v); }
+void Device::VSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { countD3dCall(); setRange(stages_[0].samplers, start, n, s); }
+void Device::GSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { countD3dCall(); setRange(stages_[1].samplers, start, n, s); }
+void Device::PSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { countD3dCall(); setRange(stages_[2].samplers, start, n, s); }
 
 void Device::VSSetShader(ID3D10VertexShader *s) {
-    count();
-    stages_[0].shader.set(s);
+    countD3dCall();
+    stages_[0].shader.share(s);
     stages_[0].program = s ? &static_cast<VertexShader *>(s)->program : nullptr;
 }
 void Device::GSSetShader(ID3D10GeometryShader *s) {
-    count();
-    stages_[1].shader.set(s);
+    countD3dCall();
+    stages_[1].shader.share(s);
     stages_[1].program = s ? &static_cast<GeometryShader *>(s)->program : nullptr;
 }
 void Device::PSSetShader(ID3D10PixelShader *s) {
-    count();
-    stages_[2].shader.set(s);
+    countD3dCall();
+    stages_[2].shader.share(s);
     stages_[2].program = s ? &static_cast<PixelShader *>(s)->program : nullptr;
 }
 
 void Device::IASetInputLayout(ID3D10InputLayout *layout) {
-    count();
-    layout_.set(layout);
+    countD3dCall();
+    layout_.share(layout);
 }
 
 void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers, const UINT *strides,
                                 const UINT *offsets) {
-    count();
+    countD3dCall();
     if (start >= D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT || n > D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - start)
         return;
     for (UINT i = 0; i < n; ++i) {
         VertexStream &s = streams_[start + i];
-        s.buffer.set(buffers ? buffers[i] : nullptr);
+        s.buffer.share(buffers ? buffers[i] : nullptr);
         s.stride = strides ? strides[i] : 0;
         s.offset = offsets ? offsets[i] : 0;
     }
 }
 
 void Device::IASetIndexBuffer(ID3D10Buffer *buffer, DXGI_FORMAT format, UINT offset) {
-    count();
-    indexBuffer_.set(buffer);
-    indexFormat_ = format;
+    countD3dCall();
+    indexBuffer_.share(buffer);
+    indexType_ = decodeIndexFormat(format);
     indexOffset_ = offset;
 }
 
 void Device::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) {
-    count();
-    topology_ = topology;
+    countD3dCall();
+    drawMode_ = decodeTopology(topology);
 }
 
 void Device::OMSetRenderTargets(UINT n, ID3D10RenderTargetView *const *views, ID3D10DepthStencilView *depth) {
-    count();
+    countD3dCall();
     if (n > D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT) return;
     for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i)
-        targets_[i].set(i < n && views ? views[i] : nullptr);
+        targets_[i].share(i < n && views ? views[i] : nullptr);
     targetCount_ = n;
-    depthTarget_.set(depth);
+    depthTarget_.share(depth);
 }
 
 void Device::OMSetBlendState(ID3D10BlendState *state, const FLOAT factor[4], UINT mask) {
-    count();
-    blendState_.set(state);
+    countD3dCall();
+    blendState_.share(state);
     for (int i = 0; i < 4; ++i) blendFactor_[i] = factor ? factor[i] : 1.0f;
     sampleMask_ = mask;
 }
 
 void Device::OMSetDepthStencilState(ID3D10DepthStencilState *state, UINT ref) {
-    count();
-    depthState_.set(state);
+    countD3dCall();
+    depthState_.share(state);
     stencilRef_ = ref;
 }
 
 void Device::RSSetState(ID3D10RasterizerState *state) {
-    count();
-    rasterizerState_.set(state);
+    countD3dCall();
+    rasterizerState_.share(state);
 }
 
 void Device::RSSetViewports(UINT n, const D3D10_VIEWPORT *viewports) {
-    count();
+    countD3dCall();
     haveViewport_ = n > 0 && viewports;
     if (haveViewport_) viewport_ = viewports[0];
 }
 
 void Device::RSSetScissorRects(UINT n, const D3D10_RECT *rects) {
-    count();
+    countD3dCall();
     scissor_ = n > 0 && rects ? rects[0] : D3D10_RECT{0, 0, 0, 0};
 }
 
 void Device::ClearState() {
-    count();
+    countD3dCall();
     for (auto &stage : stages_) {
         stage.shader.reset();
         stage.program = nullptr;
@@ -316,14 +335,14 @@ void Device::ClearState() {
         s.stride = s.offset = 0;
     }
     indexBuffer_.reset();
-    indexFormat_ = DXGI_FORMAT_UNKNOWN;
+    indexType_ = 0;
     indexOffset_ = 0;
-    topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    drawMode_ = 0;
     for (auto &t : targets_) t.reset();
     targetCount_ = 0;
     depthTarget_.reset();
     blendState_.reset();
-    for (float &f : blendFactor_) f = 1.0f;
+    blendFactor_ = {1.0f, 1.0f, 1.0f, 1.0f};
     sampleMask_ = 0xffffffffu;
     depthState_.reset();
     stencilRef_ = 0;
@@ -333,17 +352,17 @@ void Device::ClearState() {
 }
 
 void Device::Flush() {
-    count();
-    ZGL(glFlush)();
+    countD3dCall();
+    ZGL(submits, glFlush)();
 }
 
 D3D10_FEATURE_LEVEL1 Device::GetFeatureLevel() {
-    count();
+    countD3dCall();
     return D3D10_FEATURE_LEVEL_10_1;
 }
 
 HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, UINT *levels) {
-    count();
+    countD3dCall();
     if (!levels) return E_INVALIDARG;
     *levels = 0;
     const FormatInfo *f = resourceFormat(format, false);
@@ -353,12 +372,12 @@ HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, 
         return S_OK;
     }
     GLint maxSamples = 0;
-    ZGL(glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_SAMPLES, 1, &maxSamples);
+    ZGL(queries, glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_SAMPLES, 1, &maxSamples);
     GLint countOfCounts = 0;
-    ZGL(glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &countOfCounts);
+    ZGL(queries, glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &countOfCounts);
     if (countOfCounts <= 0 || countOfCounts > 16) return S_OK;
     GLint counts[16] = {};
-    ZGL(glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_SAMPLES, countOfCounts, counts);
+    ZGL(queries, glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_SAMPLES, countOfCounts, counts);
     for (GLint i = 0; i < countOfCounts; ++i)
         if (counts[i] == static_cast<GLint>(samples)) *levels = 1;
     return S_OK;
@@ -367,9 +386,10 @@ HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, 
 // ---- Queries ----
 
 HRESULT Device::CreateQuery(const D3D10_QUERY_DESC *desc, ID3D10Query **out) {
-    count();
-    if (!desc) return E_INVALIDARG;
-    if (desc->Query != D3D10_QUERY_EVENT) return E_INVALIDARG;  // the only kind offered
+    countD3dCall();
+    if (!desc) return refuse("CreateQuery", "no description");
+    if (desc->Query != D3D10_QUERY_EVENT)
+        return refuse("CreateQuery", "Query %d is not D3D10_QUERY_EVENT, the only kind offered", int(desc->Query));
     if (!out) return S_FALSE;
     *out = new Query(this, *desc);
     return S_OK;
@@ -377,8 +397,8 @@ HRESULT Device::CreateQuery(const D3D10_QUERY_DESC *desc, ID3D10Query **out) {
 
 void Query::End() {
     if (!device) return;
-    if (fence) ZGL(glDeleteSync)(fence);
-    fence = ZGL(glFenceSync)(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (fence) ZGL(objects, glDeleteSync)(fence);
+    fence = ZGL(objects, glFenceSync)(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     ended = true;
 }
 
@@ -388,7 +408,7 @@ HRESULT Query::GetData(void *data, UINT size, UINT flags) {
     BOOL done = TRUE;
     if (device && fence) {
         GLbitfield f = (flags & D3D10_ASYNC_GETDATA_DONOTFLUSH) ? 0 : GL_SYNC_FLUSH_COMMANDS_BIT;
-        GLenum r = ZGL(glClientWaitSync)(fence, f, 0);
+        GLenum r = ZGL(queries, glClientWaitSync)(fence, f, 0);
         done = r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED;
     }
     if (!done) return S_FALSE;
@@ -397,7 +417,7 @@ HRESULT Query::GetData(void *data, UINT size, UINT flags) {
 }
 
 void Query::releaseGl() {
-    if (fence) glDeleteSync(fence);
+    if (fence) ZGL(objects, glDeleteSync)(fence);
     fence = nullptr;
 }
 
@@ -410,9 +430,13 @@ GlStats &glStats() { return gl::statsInstance(); }
 HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT,
                            D3D10_FEATURE_LEVEL1 level, UINT sdkVersion, ID3D10Device1 **device) {
     if (device) *device = nullptr;
-    if (software && driverType != D3D10_DRIVER_TYPE_SOFTWARE) return E_INVALIDARG;
-    if (level != D3D10_FEATURE_LEVEL_10_1 && level != D3D10_FEATURE_LEVEL_10_0) return E_INVALIDARG;
-    if (sdkVersion != D3D10_1_SDK_VERSION) return E_INVALIDARG;
+    using zd::d3d10::gl::refuse;
+    if (software && driverType != D3D10_DRIVER_TYPE_SOFTWARE)
+        return refuse("D3D10CreateDevice1", "a Software module needs D3D10_DRIVER_TYPE_SOFTWARE");
+    if (level != D3D10_FEATURE_LEVEL_10_1 && level != D3D10_FEATURE_LEVEL_10_0)
+        return refuse("D3D10CreateDevice1", "HardwareLevel 0x%x is neither 10.0 nor 10.1", unsigned(level));
+    if (sdkVersion != D3D10_1_SDK_VERSION)
+        return refuse("D3D10CreateDevice1", "SDKVersion %u is not D3D10_1_SDK_VERSION", sdkVersion);
     if (!device) return S_FALSE;
     return zd::d3d10::gl::Device::create(device);
 }

@@ -14,12 +14,17 @@
 
 namespace zd::d3d10::gl {
 
-class Device final : public ID3D10Device1 {
+// Why a call was refused, as Direct3D's debug layer would say: one line on stderr naming the call
+// and the rule that failed ("d3d10: CreateTexture2D: IMMUTABLE usage needs initial data"). refuse
+// returns E_INVALIDARG, refuseWith the result it is given.
+HRESULT refuse(const char *call, const char *format, ...) __attribute__((format(printf, 2, 3)));
+HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+class Device final : public zd::RefCounted<ID3D10Device1> {
 public:
     static HRESULT create(ID3D10Device1 **out);
 
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override;
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
     ZD_D3D10_DEVICE1_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
 
@@ -44,11 +49,19 @@ public:
     // A framebuffer with exactly this attachment, for clears, copies and resolves.
     GLuint scratchFramebuffer(int which, const Attachment &attachment, bool depth);
 
-    // Present: the back buffer's colour, flipped onto the window surface's default framebuffer.
-    void presentTexture(TextureData &backBuffer, SDL_Window *window);
+    // What the swap chains present with (SwapChain.cpp), made and deleted with the context: the
+    // framebuffer the back buffer is read through and the texture attached to it, and the
+    // resolve target of a multisampled back buffer.
+    struct PresentTargets {
+        GLuint fbo = 0;
+        GLuint source = 0;
+        GLuint resolveTexture = 0;
+        UINT resolveWidth = 0, resolveHeight = 0;
+    } present;
 
-    // Texture creation shared by the three dimensions (Resources.cpp).
-    HRESULT createTexture(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
+    // Texture creation shared by the three dimensions (Resources.cpp); `call` names the Create*
+    // call in refusals.
+    HRESULT createTexture(const char *call, TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
     void uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, const void *data,
                            UINT rowPitch, UINT depthPitch);
     void readSubresource(TextureData &t, UINT sub, void *out);
@@ -56,7 +69,7 @@ public:
 
 private:
     Device() = default;
-    ~Device();
+    ~Device() override;
     bool initialise();
 
     // Draw-time application (DrawState.cpp).
@@ -66,44 +79,45 @@ private:
     void applyTextures();
     void applyInputAssembly(bool indexed);
     bool applyFramebuffer();
-    void applyViewportAndScissor(const D3D10_RASTERIZER_DESC &raster);
     void applyBlend();
     void applyDepthStencil();
-    const D3D10_RASTERIZER_DESC &applyRasterizer();
+    const GlRasterizer &applyRasterizer();
+    void applyViewportAndScissor(const GlRasterizer &raster);
+
+    // Why Direct3D refuses the texture description in `t`, or null; settles its level count.
+    const char *textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
 
     template <class T, class D>
-    HRESULT findOrCreateState(std::vector<T *> &list, const D &desc, T **out);
-
-    ULONG refs_ = 1;
+    HRESULT findOrCreateState(const char *call, std::vector<T *> &list, const D &desc, T **out);
 
     // What the system bound, per stage (vertex, geometry, pixel).
     struct StageBindings {
-        Ref<IUnknown> shader;
+        zd::ComPtr<IUnknown> shader;
         Program *program = nullptr;
-        Ref<ID3D10Buffer> constantBuffers[D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
-        Ref<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
-        Ref<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
+        zd::ComPtr<ID3D10Buffer> constantBuffers[D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
+        zd::ComPtr<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
+        zd::ComPtr<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
     } stages_[3];
 
-    Ref<ID3D10InputLayout> layout_;
+    zd::ComPtr<ID3D10InputLayout> layout_;
     struct VertexStream {
-        Ref<ID3D10Buffer> buffer;
+        zd::ComPtr<ID3D10Buffer> buffer;
         UINT stride = 0, offset = 0;
     } streams_[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
-    Ref<ID3D10Buffer> indexBuffer_;
-    DXGI_FORMAT indexFormat_ = DXGI_FORMAT_UNKNOWN;
+    zd::ComPtr<ID3D10Buffer> indexBuffer_;
+    GLenum indexType_ = 0;  // the index format decoded; 0 draws nothing
     UINT indexOffset_ = 0;
-    D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    GLenum drawMode_ = 0;   // the primitive topology decoded; 0 draws nothing
 
-    Ref<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    zd::ComPtr<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
     UINT targetCount_ = 0;
-    Ref<ID3D10DepthStencilView> depthTarget_;
-    Ref<ID3D10BlendState> blendState_;
-    float blendFactor_[4] = {0, 0, 0, 0};
+    zd::ComPtr<ID3D10DepthStencilView> depthTarget_;
+    zd::ComPtr<ID3D10BlendState> blendState_;
+    Colour blendFactor_ = {0, 0, 0, 0};
     UINT sampleMask_ = 0xffffffffu;
-    Ref<ID3D10DepthStencilState> depthState_;
+    zd::ComPtr<ID3D10DepthStencilState> depthState_;
     UINT stencilRef_ = 0;
-    Ref<ID3D10RasterizerState> rasterizerState_;
+    zd::ComPtr<ID3D10RasterizerState> rasterizerState_;
     D3D10_VIEWPORT viewport_{};
     bool haveViewport_ = false;
     D3D10_RECT scissor_{};
@@ -120,10 +134,6 @@ private:
     std::vector<FramebufferEntry> framebuffers_;
     size_t lastFramebuffer_ = SIZE_MAX;
     uint64_t emptyArrayIndexBuffer_ = 0;
-    GLuint presentFbo_ = 0;
-    GLuint presentSource_ = 0;
-    GLuint resolveTexture_ = 0;
-    UINT resolveWidth_ = 0, resolveHeight_ = 0;
 
     // Live state objects, so equal descriptions share one object.
     std::vector<BlendState *> blendStates_;

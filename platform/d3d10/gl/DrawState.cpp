@@ -1,48 +1,34 @@
 // Draw-time application of the bound Direct3D state to GL, through the cache of last-set values,
-// and the draws and clears that use it. Each apply step compares before it calls.
-#include <SDL.h>
-
+// and the draws and clears that use it. Each apply step goes through update(), which compares
+// before it calls; the state objects hand it GL values decoded when they were made.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Device.h"
-#include "GlMapping.h"
 
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
-// Direct3D's state when no object is bound.
-const D3D10_BLEND_DESC kDefaultBlend = {FALSE, {}, D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD,
-                                        D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD,
-                                        {15, 15, 15, 15, 15, 15, 15, 15}};
-const D3D10_DEPTH_STENCIL_DESC kDefaultDepth = {
+// Direct3D's state when no object is bound, in GL's terms.
+const GlBlend kDefaultBlend = decodeState(D3D10_BLEND_DESC{
+    FALSE, {}, D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, D3D10_BLEND_ONE, D3D10_BLEND_ZERO,
+    D3D10_BLEND_OP_ADD, {15, 15, 15, 15, 15, 15, 15, 15}});
+const GlDepthStencil kDefaultDepth = decodeState(D3D10_DEPTH_STENCIL_DESC{
     TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_LESS, FALSE, 0xff, 0xff,
     {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS},
-    {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS}};
-const D3D10_RASTERIZER_DESC kDefaultRaster = {D3D10_FILL_SOLID, D3D10_CULL_BACK, FALSE, 0, 0.0f, 0.0f,
-                                              TRUE, FALSE, FALSE, FALSE};
-
-// With the upper-left clip origin GL computes facing as seen on screen (y down), so Direct3D's
-// clockwise is GL's clockwise (measured: the other way round culls every front face).
-constexpr GLenum kClockwise = GL_CW;
-constexpr GLenum kCounterClockwise = GL_CCW;
+    {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS}});
+const GlRasterizer kDefaultRaster = decodeState(D3D10_RASTERIZER_DESC{
+    D3D10_FILL_SOLID, D3D10_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE});
 
 void enableIf(bool &cached, bool on, GLenum cap) {
-    update(cached, on, [&] { on ? ZGL(glEnable)(cap) : ZGL(glDisable)(cap); });
+    update(cached, on, [&] { on ? ZGL(state, glEnable)(cap) : ZGL(state, glDisable)(cap); });
 }
 
 float srgbEncode(float c) {
     c = std::clamp(c, 0.0f, 1.0f);
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
-
-struct Tuple4 {
-    GLenum a, b, c, d;
-    bool operator==(const Tuple4 &o) const { return a == o.a && b == o.b && c == o.c && d == o.d; }
-};
 
 }  // namespace
 
@@ -65,10 +51,10 @@ bool Device::applyFramebuffer() {
             if (same(framebuffers_[i])) index = i;
     }
     if (index == SIZE_MAX) {
-        ZGL(glCreateFramebuffers)(1, &key.fbo);
+        ZGL(objects, glCreateFramebuffers)(1, &key.fbo);
         auto attach = [&](GLenum point, const Attachment &a) {
-            if (a.layer >= 0) ZGL(glNamedFramebufferTextureLayer)(key.fbo, point, a.texture, a.level, a.layer);
-            else ZGL(glNamedFramebufferTexture)(key.fbo, point, a.texture, a.level);
+            if (a.layer >= 0) ZGL(objects, glNamedFramebufferTextureLayer)(key.fbo, point, a.texture, a.level, a.layer);
+            else ZGL(objects, glNamedFramebufferTexture)(key.fbo, point, a.texture, a.level);
         };
         GLenum buffers[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
         for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
@@ -81,7 +67,7 @@ bool Device::applyFramebuffer() {
             const Attachment &a = static_cast<DepthStencilView *>(depthTarget_.get())->attachment;
             attach(a.format->kind == FormatKind::DepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, a);
         }
-        ZGL(glNamedFramebufferDrawBuffers)(key.fbo, D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT, buffers);
+        ZGL(objects, glNamedFramebufferDrawBuffers)(key.fbo, D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT, buffers);
         framebuffers_.push_back(key);
         index = framebuffers_.size() - 1;
     }
@@ -94,7 +80,7 @@ void Device::applyPrograms() {
     static const GLbitfield bits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
     for (int s = 0; s < 3; ++s) {
         GLuint name = stages_[s].program ? stages_[s].program->name : 0;
-        update(gl.programs[s], name, [&] { ZGL(glUseProgramStages)(pipeline_, bits[s], name); });
+        update(gl.programs[s], name, [&] { ZGL(binds, glUseProgramStages)(pipeline_, bits[s], name); });
     }
 }
 
@@ -109,10 +95,9 @@ void Device::applyConstants() {
             if (!buffer || buffer->cpu.size() < 16 || p->uploaded[i] == buffer->version || p->blockLocations[i] < 0)
                 continue;
             const GLsizei vec4s = static_cast<GLsizei>(std::min<size_t>(block.vec4Count, buffer->cpu.size() / 16));
-            ZGL(glProgramUniform4fv)(p->name, p->blockLocations[i], vec4s,
+            ZGL(uploads, glProgramUniform4fv)(p->name, p->blockLocations[i], vec4s,
                                      reinterpret_cast<const GLfloat *>(buffer->cpu.data()));
             p->uploaded[i] = buffer->version;
-            ++glStats().constantUploads;
         }
     }
 }
@@ -126,8 +111,8 @@ void Device::applyTextures() {
             GLuint texture = view ? view->texture.name : 0;
             SamplerState *sampler = t.samplerSlot >= 0 ? static_cast<SamplerState *>(stage.samplers[t.samplerSlot].get()) : nullptr;
             GLuint samplerName = sampler ? sampler->sampler : 0;
-            update(gl.textures[t.unit], texture, [&] { ZGL(glBindTextureUnit)(t.unit, texture); });
-            update(gl.samplers[t.unit], samplerName, [&] { ZGL(glBindSampler)(t.unit, samplerName); });
+            update(gl.textures[t.unit], texture, [&] { ZGL(binds, glBindTextureUnit)(t.unit, texture); });
+            update(gl.samplers[t.unit], samplerName, [&] { ZGL(binds, glBindSampler)(t.unit, samplerName); });
         }
     }
 }
@@ -135,153 +120,111 @@ void Device::applyTextures() {
 void Device::applyInputAssembly(bool indexed) {
     auto *layout = static_cast<InputLayout *>(layout_.get());
     const GLuint vao = layout ? layout->vao : emptyVertexArray_;
-    update(gl.vertexArray, vao, [&] { ZGL(glBindVertexArray)(vao); });
+    update(gl.vertexArray, vao, [&] { ZGL(binds, glBindVertexArray)(vao); });
     if (layout) {
         for (uint32_t mask = layout->slotMask; mask; mask &= mask - 1) {
             const int slot = __builtin_ctz(mask);
             const VertexStream &s = streams_[slot];
             auto *buffer = static_cast<Buffer *>(s.buffer.get());
-            InputLayout::Binding want{buffer ? buffer->id : 0, s.offset, s.stride};
-            InputLayout::Binding &have = layout->bindings[slot];
-            if (have.buffer != want.buffer || have.offset != want.offset || have.stride != want.stride) {
-                have = want;
-                ZGL(glVertexArrayVertexBuffer)(vao, slot, buffer ? buffer->name : 0, s.offset, s.stride);
-            }
+            const InputLayout::Binding want{buffer ? buffer->id : 0, s.offset, s.stride};
+            update(layout->bindings[slot], want, [&] {
+                ZGL(binds, glVertexArrayVertexBuffer)(vao, slot, buffer ? buffer->name : 0, s.offset, s.stride);
+            });
         }
     }
     if (indexed) {
         auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
         uint64_t &have = layout ? layout->indexBuffer : emptyArrayIndexBuffer_;
         const uint64_t want = buffer ? buffer->id : 0;
-        update(have, want, [&] { ZGL(glVertexArrayElementBuffer)(vao, buffer ? buffer->name : 0); });
+        update(have, want, [&] { ZGL(binds, glVertexArrayElementBuffer)(vao, buffer ? buffer->name : 0); });
     }
 }
 
-void Device::applyViewportAndScissor(const D3D10_RASTERIZER_DESC &raster) {
-    GLint v[4] = {0, 0, 0, 0};
-    float range[2] = {0.0f, 1.0f};
+void Device::applyViewportAndScissor(const GlRasterizer &raster) {
+    Rect v = {0, 0, 0, 0};
+    DepthRange range = {0.0f, 1.0f};
     if (haveViewport_) {
-        v[0] = viewport_.TopLeftX, v[1] = viewport_.TopLeftY;
-        v[2] = static_cast<GLint>(viewport_.Width), v[3] = static_cast<GLint>(viewport_.Height);
-        range[0] = viewport_.MinDepth, range[1] = viewport_.MaxDepth;
+        v = {viewport_.TopLeftX, viewport_.TopLeftY, static_cast<GLint>(viewport_.Width),
+             static_cast<GLint>(viewport_.Height)};
+        range = {viewport_.MinDepth, viewport_.MaxDepth};
     } else {
         // No viewport set: cover the first target, as a forgiving default.
         const Attachment *a = targets_[0] ? &static_cast<RenderTargetView *>(targets_[0].get())->attachment
                               : depthTarget_ ? &static_cast<DepthStencilView *>(depthTarget_.get())->attachment : nullptr;
         if (a) v[2] = static_cast<GLint>(a->width), v[3] = static_cast<GLint>(a->height);
     }
-    if (std::memcmp(gl.viewport, v, sizeof v) != 0) {
-        std::memcpy(gl.viewport, v, sizeof v);
-        ZGL(glViewport)(v[0], v[1], v[2], v[3]);
-    }
-    if (gl.depthRange[0] != range[0] || gl.depthRange[1] != range[1]) {
-        gl.depthRange[0] = range[0], gl.depthRange[1] = range[1];
-        ZGL(glDepthRangef)(range[0], range[1]);
-    }
-    setScissorTest(raster.ScissorEnable);
-    if (raster.ScissorEnable) {
-        GLint s[4] = {scissor_.left, scissor_.top, std::max(0, scissor_.right - scissor_.left),
-                      std::max(0, scissor_.bottom - scissor_.top)};
-        if (std::memcmp(gl.scissor, s, sizeof s) != 0) {
-            std::memcpy(gl.scissor, s, sizeof s);
-            ZGL(glScissor)(s[0], s[1], s[2], s[3]);
-        }
+    update(gl.viewport, v, [&] { ZGL(state, glViewport)(v[0], v[1], v[2], v[3]); });
+    update(gl.depthRange, range, [&] { ZGL(state, glDepthRangef)(range[0], range[1]); });
+    setScissorTest(raster.scissor);
+    if (raster.scissor) {
+        const Rect s = {scissor_.left, scissor_.top, std::max(0, scissor_.right - scissor_.left),
+                        std::max(0, scissor_.bottom - scissor_.top)};
+        update(gl.scissor, s, [&] { ZGL(state, glScissor)(s[0], s[1], s[2], s[3]); });
     }
 }
 
 void Device::applyBlend() {
-    const D3D10_BLEND_DESC &d = blendState_ ? static_cast<BlendState *>(blendState_.get())->desc : kDefaultBlend;
-    bool anyBlend = false;
+    const GlBlend &b = blendState_ ? static_cast<BlendState *>(blendState_.get())->gl : kDefaultBlend;
     for (GLuint i = 0; i < 8; ++i) {
-        const bool on = d.BlendEnable[i];
-        anyBlend = anyBlend || on;
-        update(gl.blend[i], on, [&] { on ? ZGL(glEnablei)(GL_BLEND, i) : ZGL(glDisablei)(GL_BLEND, i); });
-        const uint8_t mask = d.RenderTargetWriteMask[i];
-        update(gl.colorMask[i], mask, [&] { ZGL(glColorMaski)(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1); });
+        const bool on = b.enable[i];
+        update(gl.blend[i], on, [&] { on ? ZGL(state, glEnablei)(GL_BLEND, i) : ZGL(state, glDisablei)(GL_BLEND, i); });
+        const uint8_t mask = b.writeMask[i];
+        update(gl.colorMask[i], mask, [&] {
+            ZGL(state, glColorMaski)(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
+        });
     }
-    if (anyBlend) {
-        Tuple4 have{gl.blendSrc, gl.blendDst, gl.blendSrcAlpha, gl.blendDstAlpha};
-        Tuple4 want{glBlendFactor(d.SrcBlend), glBlendFactor(d.DestBlend), glBlendFactor(d.SrcBlendAlpha),
-                    glBlendFactor(d.DestBlendAlpha)};
-        if (!(have == want)) {
-            gl.blendSrc = want.a, gl.blendDst = want.b, gl.blendSrcAlpha = want.c, gl.blendDstAlpha = want.d;
-            ZGL(glBlendFuncSeparate)(want.a, want.b, want.c, want.d);
-        }
-        const GLenum op = glBlendOp(d.BlendOp), opAlpha = glBlendOp(d.BlendOpAlpha);
-        if (gl.blendOp != op || gl.blendOpAlpha != opAlpha) {
-            gl.blendOp = op, gl.blendOpAlpha = opAlpha;
-            ZGL(glBlendEquationSeparate)(op, opAlpha);
-        }
-        auto usesFactor = [](D3D10_BLEND f) { return f == D3D10_BLEND_BLEND_FACTOR || f == D3D10_BLEND_INV_BLEND_FACTOR; };
-        if ((usesFactor(d.SrcBlend) || usesFactor(d.DestBlend) || usesFactor(d.SrcBlendAlpha) ||
-             usesFactor(d.DestBlendAlpha)) &&
-            std::memcmp(gl.blendColor, blendFactor_, sizeof blendFactor_) != 0) {
-            std::memcpy(gl.blendColor, blendFactor_, sizeof blendFactor_);
-            ZGL(glBlendColor)(blendFactor_[0], blendFactor_[1], blendFactor_[2], blendFactor_[3]);
-        }
+    if (b.anyEnabled) {
+        const BlendFunc &f = b.func;
+        update(gl.blendFunc, f, [&] { ZGL(state, glBlendFuncSeparate)(f.src, f.dst, f.srcAlpha, f.dstAlpha); });
+        const BlendEquation &e = b.equation;
+        update(gl.blendEquation, e, [&] { ZGL(state, glBlendEquationSeparate)(e.rgb, e.alpha); });
+        const Colour &c = blendFactor_;
+        if (b.usesFactor) update(gl.blendColor, c, [&] { ZGL(state, glBlendColor)(c[0], c[1], c[2], c[3]); });
     }
     const bool masked = sampleMask_ != 0xffffffffu;
     enableIf(gl.sampleMaskEnabled, masked, GL_SAMPLE_MASK);
-    if (masked) update(gl.sampleMask, GLuint(sampleMask_), [&] { ZGL(glSampleMaski)(0, sampleMask_); });
-    enableIf(gl.alphaToCoverage, d.AlphaToCoverageEnable, GL_SAMPLE_ALPHA_TO_COVERAGE);
+    if (masked) update(gl.sampleMask, GLuint(sampleMask_), [&] { ZGL(state, glSampleMaski)(0, sampleMask_); });
+    enableIf(gl.alphaToCoverage, b.alphaToCoverage, GL_SAMPLE_ALPHA_TO_COVERAGE);
 }
 
 void Device::applyDepthStencil() {
-    const D3D10_DEPTH_STENCIL_DESC &d =
-        depthState_ ? static_cast<DepthStencilState *>(depthState_.get())->desc : kDefaultDepth;
-    enableIf(gl.depthTest, d.DepthEnable, GL_DEPTH_TEST);
-    if (d.DepthEnable) {
-        const bool write = d.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
-        update(gl.depthWrite, write, [&] { ZGL(glDepthMask)(write ? GL_TRUE : GL_FALSE); });
-        const GLenum func = glCompare(d.DepthFunc);
-        update(gl.depthFunc, func, [&] { ZGL(glDepthFunc)(func); });
+    const GlDepthStencil &d =
+        depthState_ ? static_cast<DepthStencilState *>(depthState_.get())->gl : kDefaultDepth;
+    enableIf(gl.depthTest, d.depthTest, GL_DEPTH_TEST);
+    if (d.depthTest) {
+        update(gl.depthWrite, d.depthWrite, [&] { ZGL(state, glDepthMask)(d.depthWrite ? GL_TRUE : GL_FALSE); });
+        update(gl.depthFunc, d.depthFunc, [&] { ZGL(state, glDepthFunc)(d.depthFunc); });
     }
-    enableIf(gl.stencilTest, d.StencilEnable, GL_STENCIL_TEST);
-    if (!d.StencilEnable) return;
-    auto face = [&](GLenum which, StencilFace &have, const D3D10_DEPTH_STENCILOP_DESC &op) {
-        const GLenum func = glCompare(op.StencilFunc);
-        const GLint ref = static_cast<GLint>(stencilRef_ & 0xff);
-        if (have.func != func || have.ref != ref || have.readMask != d.StencilReadMask) {
-            have.func = func, have.ref = ref, have.readMask = d.StencilReadMask;
-            ZGL(glStencilFuncSeparate)(which, func, ref, d.StencilReadMask);
-        }
-        const GLenum fail = glStencilOp(op.StencilFailOp), zfail = glStencilOp(op.StencilDepthFailOp),
-                     pass = glStencilOp(op.StencilPassOp);
-        if (have.fail != fail || have.depthFail != zfail || have.pass != pass) {
-            have.fail = fail, have.depthFail = zfail, have.pass = pass;
-            ZGL(glStencilOpSeparate)(which, fail, zfail, pass);
-        }
-        update(have.writeMask, GLuint(d.StencilWriteMask), [&] { ZGL(glStencilMaskSeparate)(which, d.StencilWriteMask); });
+    enableIf(gl.stencilTest, d.stencilTest, GL_STENCIL_TEST);
+    if (!d.stencilTest) return;
+    const GLint ref = static_cast<GLint>(stencilRef_ & 0xff);
+    auto face = [&](GLenum which, StencilFace &have, const GlDepthStencil::Face &want) {
+        const StencilFunc func = {want.func, ref, d.readMask};
+        update(have.func, func, [&] { ZGL(state, glStencilFuncSeparate)(which, func.func, func.ref, func.readMask); });
+        const StencilOps &ops = want.ops;
+        update(have.ops, ops, [&] { ZGL(state, glStencilOpSeparate)(which, ops.fail, ops.depthFail, ops.pass); });
+        update(have.writeMask, d.writeMask, [&] { ZGL(state, glStencilMaskSeparate)(which, d.writeMask); });
     };
-    face(GL_FRONT, gl.front, d.FrontFace);
-    face(GL_BACK, gl.back, d.BackFace);
+    face(GL_FRONT, gl.front, d.front);
+    face(GL_BACK, gl.back, d.back);
 }
 
-const D3D10_RASTERIZER_DESC &Device::applyRasterizer() {
-    const D3D10_RASTERIZER_DESC &d =
-        rasterizerState_ ? static_cast<RasterizerState *>(rasterizerState_.get())->desc : kDefaultRaster;
-    const GLenum mode = d.FillMode == D3D10_FILL_WIREFRAME ? GL_LINE : GL_FILL;
-    update(gl.polygonMode, mode, [&] { ZGL(glPolygonMode)(GL_FRONT_AND_BACK, mode); });
-    const bool cull = d.CullMode != D3D10_CULL_NONE;
-    enableIf(gl.cull, cull, GL_CULL_FACE);
-    if (cull) {
-        const GLenum face = d.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK;
-        update(gl.cullFace, face, [&] { ZGL(glCullFace)(face); });
-    }
-    const GLenum front = d.FrontCounterClockwise ? kCounterClockwise : kClockwise;
-    update(gl.frontFace, front, [&] { ZGL(glFrontFace)(front); });
-    enableIf(gl.depthClamp, !d.DepthClipEnable, GL_DEPTH_CLAMP);
-    enableIf(gl.multisample, d.MultisampleEnable, GL_MULTISAMPLE);
-    const bool offset = d.DepthBias != 0 || d.SlopeScaledDepthBias != 0.0f;
-    update(gl.polygonOffset, offset, [&] {
-        if (offset) ZGL(glEnable)(GL_POLYGON_OFFSET_FILL), ZGL(glEnable)(GL_POLYGON_OFFSET_LINE);
-        else ZGL(glDisable)(GL_POLYGON_OFFSET_FILL), ZGL(glDisable)(GL_POLYGON_OFFSET_LINE);
+const GlRasterizer &Device::applyRasterizer() {
+    const GlRasterizer &r =
+        rasterizerState_ ? static_cast<RasterizerState *>(rasterizerState_.get())->gl : kDefaultRaster;
+    update(gl.polygonMode, r.polygonMode, [&] { ZGL(state, glPolygonMode)(GL_FRONT_AND_BACK, r.polygonMode); });
+    enableIf(gl.cull, r.cull, GL_CULL_FACE);
+    if (r.cull) update(gl.cullFace, r.cullFace, [&] { ZGL(state, glCullFace)(r.cullFace); });
+    update(gl.frontFace, r.frontFace, [&] { ZGL(state, glFrontFace)(r.frontFace); });
+    enableIf(gl.depthClamp, r.depthClamp, GL_DEPTH_CLAMP);
+    enableIf(gl.multisample, r.multisample, GL_MULTISAMPLE);
+    update(gl.polygonOffset, r.polygonOffset, [&] {
+        if (r.polygonOffset) ZGL(state, glEnable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glEnable)(GL_POLYGON_OFFSET_LINE);
+        else ZGL(state, glDisable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glDisable)(GL_POLYGON_OFFSET_LINE);
     });
-    if (offset && (gl.offsetFactor != d.SlopeScaledDepthBias || gl.offsetUnits != float(d.DepthBias))) {
-        gl.offsetFactor = d.SlopeScaledDepthBias, gl.offsetUnits = float(d.DepthBias);
-        ZGL(glPolygonOffset)(gl.offsetFactor, gl.offsetUnits);
-    }
-    return d;
+    if (r.polygonOffset)
+        update(gl.offset, r.offset, [&] { ZGL(state, glPolygonOffset)(r.offset.factor, r.offset.units); });
+    return r;
 }
 
 bool Device::applyDrawState(bool indexed) {
@@ -297,35 +240,28 @@ bool Device::applyDrawState(bool indexed) {
 }
 
 void Device::Draw(UINT vertexCount, UINT start) {
-    count();
-    const GLenum mode = glTopology(topology_);
-    if (!mode || vertexCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
-    ZGL(glDrawArrays)(mode, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
-    ++glStats().draws;
+    countD3dCall();
+    if (!drawMode_ || vertexCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
+    ZGL(draws, glDrawArrays)(drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
 }
 
 void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
-    count();
-    const GLenum mode = glTopology(topology_);
+    countD3dCall();
     auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
-    if (!mode || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program) return;
-    const GLenum type = indexFormat_ == DXGI_FORMAT_R16_UINT ? GL_UNSIGNED_SHORT
-                        : indexFormat_ == DXGI_FORMAT_R32_UINT ? GL_UNSIGNED_INT : 0;
-    if (!type) return;
-    const uint64_t size = type == GL_UNSIGNED_SHORT ? 2 : 4;
+    if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return;
+    const uint64_t size = indexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
     const uint64_t offset = indexOffset_ + uint64_t(startIndex) * size;
     // Indices past the end of the buffer are not read: the draw is dropped instead.
     if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return;
     if (!applyDrawState(true)) return;
-    ZGL(glDrawElementsBaseVertex)(mode, static_cast<GLsizei>(indexCount), type,
-                                  reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
-    ++glStats().draws;
+    ZGL(draws, glDrawElementsBaseVertex)(drawMode_, static_cast<GLsizei>(indexCount), indexType_,
+                                         reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
 }
 
 // ---- Clears: straight into the texture, so no scissor, mask or framebuffer gets in the way ----
 
 void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT rgba[4]) {
-    count();
+    countD3dCall();
     if (!target || !rgba) return;
     auto *view = static_cast<RenderTargetView *>(target);
     const Attachment &a = view->attachment;
@@ -334,21 +270,21 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
     GLsizei layers = 1;
     if (a.layered) {
         GLint value = 1;
-        ZGL(glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
+        ZGL(queries, glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
         layers = value;
     }
     switch (a.format->kind) {
         case FormatKind::Uint: {
             GLuint v[4];
             for (int i = 0; i < 4; ++i) v[i] = rgba[i] > 0.0f ? static_cast<GLuint>(rgba[i]) : 0u;
-            ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER,
+            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER,
                                     GL_UNSIGNED_INT, v);
             break;
         }
         case FormatKind::Sint: {
             GLint v[4];
             for (int i = 0; i < 4; ++i) v[i] = static_cast<GLint>(rgba[i]);
-            ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_INT, v);
+            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_INT, v);
             break;
         }
         default: {
@@ -356,13 +292,13 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
             float v[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
             if (a.format->srgb)
                 for (int i = 0; i < 3; ++i) v[i] = srgbEncode(v[i]);
-            ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA, GL_FLOAT, v);
+            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA, GL_FLOAT, v);
         }
     }
 }
 
 void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, FLOAT depth, UINT8 stencil) {
-    count();
+    countD3dCall();
     if (!target) return;
     const Attachment &a = static_cast<DepthStencilView *>(target)->attachment;
     if (!a.texture) return;
@@ -374,17 +310,17 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     GLsizei layers = 1;
     if (a.layered) {
         GLint value = 1;
-        ZGL(glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
+        ZGL(queries, glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
         layers = value;
     }
     if (!hasStencil) {
-        ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT,
+        ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT,
                                 GL_FLOAT, &depth);
         return;
     }
     if (clearDepth && clearStencil) {
         struct { float d; uint32_t s; } value{depth, stencil};
-        ZGL(glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_STENCIL,
+        ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_STENCIL,
                                 GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
         return;
     }
@@ -393,57 +329,13 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     GLuint fbo = scratchFramebuffer(0, a, true);
     setScissorTest(false);
     if (clearDepth) {
-        update(gl.depthWrite, true, [&] { ZGL(glDepthMask)(GL_TRUE); });
-        ZGL(glClearNamedFramebufferfv)(fbo, GL_DEPTH, 0, &depth);
+        update(gl.depthWrite, true, [&] { ZGL(state, glDepthMask)(GL_TRUE); });
+        ZGL(copies, glClearNamedFramebufferfv)(fbo, GL_DEPTH, 0, &depth);
     } else {
-        update(gl.front.writeMask, 0xffffffffu, [&] { ZGL(glStencilMaskSeparate)(GL_FRONT, 0xffffffffu); });
+        update(gl.front.writeMask, 0xffffffffu, [&] { ZGL(state, glStencilMaskSeparate)(GL_FRONT, 0xffffffffu); });
         const GLint value = stencil;
-        ZGL(glClearNamedFramebufferiv)(fbo, GL_STENCIL, 0, &value);
+        ZGL(copies, glClearNamedFramebufferiv)(fbo, GL_STENCIL, 0, &value);
     }
-}
-
-// ---- Present ----
-
-void Device::presentTexture(TextureData &back, SDL_Window *window) {
-    if (!window || !context.makeCurrent(window)) {
-        ZGL(glFlush)();  // nothing to show; keep the queue moving
-        return;
-    }
-    GLuint source = back.name;
-    if (back.samples > 1) {
-        if (!resolveTexture_ || resolveWidth_ != back.width || resolveHeight_ != back.height) {
-            if (resolveTexture_) {
-                ZGL(glDeleteTextures)(1, &resolveTexture_);
-                forgetTexture(resolveTexture_);
-            }
-            ZGL(glCreateTextures)(GL_TEXTURE_2D, 1, &resolveTexture_);
-            ZGL(glTextureStorage2D)(resolveTexture_, 1, back.format->internalFormat, back.width, back.height);
-            resolveWidth_ = back.width, resolveHeight_ = back.height;
-        }
-        Attachment from{back.name, false, 0, -1, back.width, back.height, back.format, &back};
-        Attachment to{resolveTexture_, false, 0, -1, back.width, back.height, back.format, nullptr};
-        setScissorTest(false);
-        ZGL(glBlitNamedFramebuffer)(scratchFramebuffer(0, from, false), scratchFramebuffer(1, to, false), 0, 0,
-                                    back.width, back.height, 0, 0, back.width, back.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = resolveTexture_;
-    }
-    if (presentSource_ != source) {
-        presentSource_ = source;
-        ZGL(glNamedFramebufferTexture)(presentFbo_, GL_COLOR_ATTACHMENT0, source, 0);
-    }
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    setScissorTest(false);
-    // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
-    const GLenum filter = (w == GLint(back.width) && h == GLint(back.height)) ? GL_NEAREST : GL_LINEAR;
-    // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does. With
-    // sRGB writes on (they are, for sRGB targets) and a window surface that is sRGB-capable (GLX
-    // visuals on X servers are), the blit would encode once more and wash the picture out.
-    ZGL(glDisable)(GL_FRAMEBUFFER_SRGB);
-    ZGL(glBlitNamedFramebuffer)(presentFbo_, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
-    ZGL(glEnable)(GL_FRAMEBUFFER_SRGB);
-    countCall();
-    context.swap();
 }
 
 }  // namespace zd::d3d10::gl

@@ -1,12 +1,15 @@
 // The OpenGL 4.5 core entry points the device uses, and the counting wrapper every call goes
-// through: ZGL(glEnable)(GL_BLEND) bumps the call counter and calls, so "no redundant GL call" is
-// a figure a benchmark reads rather than a hope.
+// through: ZGL(state, glEnable)(GL_BLEND) counts one state call and calls, so "no redundant GL
+// call" is a figure a benchmark reads rather than a hope. The kinds are GlCalls' fields. Every GL
+// entry point the device calls goes through it, its start-up and teardown included; SDL's calls on
+// the context (making it current, the swap interval) are the window system's and not counted, but
+// the swap that ends a present is, as one submit.
 #pragma once
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include "platform/d3d10/gl/GlStats.h"
+#include <zd_d3d10_gl_stats.h>
 
 // Compressed formats from extensions llvmpipe exposes (S3TC and its sRGB forms).
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
@@ -25,8 +28,9 @@
 
 namespace zd::d3d10::gl {
 
-inline void countCall() { ++glStats().glCalls; }
+// One Direct3D call of the system served (the device's operations and the swap chain's).
+inline void countD3dCall() { ++glStats().d3dCalls; }
 
 }  // namespace zd::d3d10::gl
 
-#define ZGL(fn) (::zd::d3d10::gl::countCall(), fn)
+#define ZGL(kind, fn) (++::zd::d3d10::glStats().gl.kind, fn)

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <d3d10_1.h>
+#include <zd_com.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "Decode.h"
 #include "Formats.h"
 #include "GlApi.h"
 #include "shader_blob.h"
@@ -33,48 +36,16 @@ void attachChild(Device *device, Child *child);
 void detachChild(Device *device, Child *child);
 uint64_t nextObjectId();
 
+// A child of the device with the interface's reference count.
 template <class Interface>
-class Object : public Interface, public Child {
+class Object : public zd::RefCounted<Interface>, public Child {
 public:
     explicit Object(Device *owner) { attachChild(owner, this); }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
 
 protected:
     ~Object() override {
         if (device) detachChild(device, this);
     }
-
-private:
-    ULONG refs_ = 1;
-};
-
-// A counted reference that adds and drops references as it is assigned.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref() { reset(); }
-    Ref(const Ref &) = delete;
-    Ref &operator=(const Ref &) = delete;
-    void set(T *p) {
-        if (p == ptr_) return;
-        if (p) p->AddRef();
-        T *old = ptr_;
-        ptr_ = p;
-        if (old) old->Release();
-    }
-    void reset() { set(nullptr); }
-    T *get() const { return ptr_; }
-    T *operator->() const { return ptr_; }
-    explicit operator bool() const { return ptr_ != nullptr; }
-
-private:
-    T *ptr_ = nullptr;
 };
 
 // ---- Resources ----
@@ -177,7 +148,7 @@ public:
     void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
     void releaseGl() override;
     ~ShaderResourceView() override;
-    Ref<ID3D10Resource> resource;
+    zd::ComPtr<ID3D10Resource> resource;
     D3D10_SHADER_RESOURCE_VIEW_DESC1 desc{};
     ViewTexture texture;
 };
@@ -200,7 +171,7 @@ public:
     void GetDesc(D3D10_RENDER_TARGET_VIEW_DESC *out) override { *out = desc; }
     void releaseGl() override;
     ~RenderTargetView() override;
-    Ref<ID3D10Resource> resource;
+    zd::ComPtr<ID3D10Resource> resource;
     D3D10_RENDER_TARGET_VIEW_DESC desc{};
     ViewTexture texture;
     Attachment attachment;
@@ -214,7 +185,7 @@ public:
     void GetDesc(D3D10_DEPTH_STENCIL_VIEW_DESC *out) override { *out = desc; }
     void releaseGl() override;
     ~DepthStencilView() override;
-    Ref<ID3D10Resource> resource;
+    zd::ComPtr<ID3D10Resource> resource;
     D3D10_DEPTH_STENCIL_VIEW_DESC desc{};
     ViewTexture texture;
     Attachment attachment;
@@ -258,15 +229,19 @@ public:
 
 // ---- State objects ----
 
+// An immutable state object: its normalised description, which equal descriptions share, and the
+// GL values the draws apply, decoded from it once here.
 template <class Interface, class Desc>
 class StateObject : public Object<Interface> {
 public:
-    StateObject(Device *owner, const Desc &d) : Object<Interface>(owner), desc(d) {}
+    using Gl = decltype(decodeState(std::declval<const Desc &>()));
+    StateObject(Device *owner, const Desc &d) : Object<Interface>(owner), desc(d), gl(decodeState(d)) {}
     void GetDesc(Desc *out) override { *out = desc; }
     void releaseGl() override;
     ~StateObject() override { if (this->device) releaseGl(); }
-    Desc desc;
-    GLuint sampler = 0;  // samplers only
+    const Desc desc;
+    const Gl gl;
+    GLuint sampler = 0;  // samplers only: the GL sampler made from `gl`
 };
 using BlendState = StateObject<ID3D10BlendState, D3D10_BLEND_DESC>;
 using DepthStencilState = StateObject<ID3D10DepthStencilState, D3D10_DEPTH_STENCIL_DESC>;

@@ -8,8 +8,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
 UINT fullMipCount(UINT w, UINT h, UINT d) {
     UINT largest = std::max(w, std::max(h, d)), levels = 1;
     while (largest > 1) {
@@ -24,16 +22,36 @@ bool isArrayTarget(GLenum target) {
            target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
 }
 
-// Usage, CPU access and bind flags must agree as Direct3D requires.
-bool validUsage(D3D10_USAGE usage, UINT cpu, UINT bind) {
+// Usage, CPU access and bind flags must agree as Direct3D requires: the rule they break, or null.
+const char *usageRefusal(D3D10_USAGE usage, UINT cpu, UINT bind) {
     switch (usage) {
         case D3D10_USAGE_DEFAULT:
-        case D3D10_USAGE_IMMUTABLE: return cpu == 0;
-        case D3D10_USAGE_DYNAMIC: return cpu == D3D10_CPU_ACCESS_WRITE;
-        case D3D10_USAGE_STAGING: return bind == 0 && cpu != 0 &&
-                                         (cpu & ~(D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)) == 0;
-        default: return false;
+        case D3D10_USAGE_IMMUTABLE:
+            return cpu == 0 ? nullptr : "DEFAULT and IMMUTABLE usage take no CPUAccessFlags";
+        case D3D10_USAGE_DYNAMIC:
+            return cpu == D3D10_CPU_ACCESS_WRITE ? nullptr
+                                                 : "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone";
+        case D3D10_USAGE_STAGING:
+            if (bind != 0) return "STAGING usage takes no BindFlags";
+            return cpu != 0 && (cpu & ~(D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)) == 0
+                       ? nullptr
+                       : "STAGING usage takes CPUAccessFlags of READ, WRITE or both";
+        default: return "Usage is not a D3D10_USAGE value";
     }
+}
+
+// The rule a buffer description breaks, or null.
+const char *bufferRefusal(const D3D10_BUFFER_DESC &desc, const D3D10_SUBRESOURCE_DATA *initial) {
+    if (desc.ByteWidth == 0) return "ByteWidth is 0";
+    if (const char *rule = usageRefusal(desc.Usage, desc.CPUAccessFlags, desc.BindFlags)) return rule;
+    if (desc.Usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem))
+        return "IMMUTABLE usage needs initial data";
+    // A constant buffer binds as nothing else, holds whole vec4s and at most 4096 of them.
+    if (!(desc.BindFlags & D3D10_BIND_CONSTANT_BUFFER)) return nullptr;
+    if (desc.BindFlags != D3D10_BIND_CONSTANT_BUFFER) return "a constant buffer binds as nothing else";
+    if (desc.ByteWidth % 16 != 0) return "a constant buffer's ByteWidth is not a multiple of 16";
+    if (desc.ByteWidth > 4096 * 16) return "a constant buffer's ByteWidth is above 65536 (4096 vectors)";
+    return nullptr;
 }
 
 }  // namespace
@@ -61,16 +79,11 @@ Buffer *bufferOf(ID3D10Resource *resource) {
 
 HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                              ID3D10Buffer **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!desc || desc->ByteWidth == 0 || !validUsage(desc->Usage, desc->CPUAccessFlags, desc->BindFlags))
-        return E_INVALIDARG;
-    if (desc->Usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem)) return E_INVALIDARG;
+    if (!desc) return refuse("CreateBuffer", "no description");
+    if (const char *rule = bufferRefusal(*desc, initial)) return refuse("CreateBuffer", "%s", rule);
     const bool constant = desc->BindFlags & D3D10_BIND_CONSTANT_BUFFER;
-    // A constant buffer binds as nothing else, holds whole vec4s and at most 4096 of them.
-    if (constant && (desc->BindFlags != D3D10_BIND_CONSTANT_BUFFER || desc->ByteWidth % 16 != 0 ||
-                     desc->ByteWidth > 4096 * 16))
-        return E_INVALIDARG;
     if (!out) return S_FALSE;
     const void *bytes = initial ? initial->pSysMem : nullptr;
     auto *buffer = new Buffer(this, *desc);
@@ -78,19 +91,15 @@ HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOU
         buffer->cpu.assign(desc->ByteWidth, 0);
         if (bytes) std::memcpy(buffer->cpu.data(), bytes, desc->ByteWidth);
     } else {
-        ZGL(glCreateBuffers)(1, &buffer->name);
-        // Mutable storage, so a discarding map can hand GL the old contents to keep for pending
-        // draws instead of waiting for them.
-        GLenum hint = desc->Usage == D3D10_USAGE_DYNAMIC ? GL_STREAM_DRAW
-                      : desc->Usage == D3D10_USAGE_STAGING ? GL_STREAM_READ : GL_STATIC_DRAW;
-        ZGL(glNamedBufferData)(buffer->name, desc->ByteWidth, bytes, hint);
+        ZGL(objects, glCreateBuffers)(1, &buffer->name);
+        ZGL(objects, glNamedBufferData)(buffer->name, desc->ByteWidth, bytes, decodeBufferUsage(desc->Usage));
     }
     *out = buffer;
     return S_OK;
 }
 
 void Buffer::releaseGl() {
-    if (name) glDeleteBuffers(1, &name);
+    if (name) ZGL(objects, glDeleteBuffers)(1, &name);
     name = 0;
 }
 
@@ -108,15 +117,7 @@ HRESULT Buffer::Map(D3D10_MAP type, UINT, void **data) {
     if (!name) {
         *data = cpu.data();
     } else {
-        GLbitfield access = 0;
-        switch (type) {
-            case D3D10_MAP_WRITE_DISCARD: access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT; break;
-            case D3D10_MAP_WRITE_NO_OVERWRITE: access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT; break;
-            case D3D10_MAP_READ: access = GL_MAP_READ_BIT; break;
-            case D3D10_MAP_WRITE: access = GL_MAP_WRITE_BIT; break;
-            default: access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT; break;
-        }
-        *data = ZGL(glMapNamedBufferRange)(name, 0, desc.ByteWidth, access);
+        *data = ZGL(uploads, glMapNamedBufferRange)(name, 0, desc.ByteWidth, decodeMapAccess(type));
         if (!*data) return E_OUTOFMEMORY;
     }
     mapped = true;
@@ -128,7 +129,7 @@ void Buffer::Unmap() {
     if (!mapped) return;
     mapped = false;
     if (!device) return;
-    if (name) ZGL(glUnmapNamedBuffer)(name);
+    if (name) ZGL(uploads, glUnmapNamedBuffer)(name);
     else touch();
 }
 
@@ -138,83 +139,93 @@ void Device::initTextureParameters(GLuint name, const FormatInfo &format, UINT l
     // Direct3D's default sampler for unbound sampler slots; integer formats must not filter or
     // GL calls them incomplete and Load would read zeros.
     bool integer = format.kind == FormatKind::Uint || format.kind == FormatKind::Sint;
-    ZGL(glTextureParameteri)(name, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
-    ZGL(glTextureParameteri)(name, GL_TEXTURE_MIN_FILTER, integer ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-    ZGL(glTextureParameteri)(name, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
+    ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
+    ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MIN_FILTER, integer ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
 }
 
-HRESULT Device::createTexture(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial) {
+const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial) {
     const bool depthBind = t.bindFlags & D3D10_BIND_DEPTH_STENCIL;
     t.format = resourceFormat(t.dxgiFormat, depthBind);
-    if (!t.format) return E_INVALIDARG;
-    if (!validUsage(t.usage, t.cpuAccess, t.bindFlags)) return E_INVALIDARG;
-    if (t.usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem)) return E_INVALIDARG;
-    if (t.usage == D3D10_USAGE_DYNAMIC && t.mipLevels != 1 && t.mipLevels != 0) return E_INVALIDARG;
-    if (depthBind && !t.format->isDepth()) return E_INVALIDARG;
+    if (!t.format) return "Format has no form on this device";
+    if (const char *rule = usageRefusal(t.usage, t.cpuAccess, t.bindFlags)) return rule;
+    if (t.usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem))
+        return "IMMUTABLE usage needs initial data";
+    if (t.usage == D3D10_USAGE_DYNAMIC && t.mipLevels != 1 && t.mipLevels != 0)
+        return "a DYNAMIC texture has one mip level";
+    if (depthBind && !t.format->isDepth()) return "D3D10_BIND_DEPTH_STENCIL needs a depth format";
     if ((t.bindFlags & D3D10_BIND_RENDER_TARGET) && (t.format->isDepth() || t.format->compressed()))
-        return E_INVALIDARG;
+        return "a depth or block-compressed format cannot be a render target";
     if (t.bindFlags & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER))
-        return E_INVALIDARG;
+        return "a texture cannot bind as a vertex, index or constant buffer";
     const UINT maxSize = t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D ? 2048 : 8192;
-    if (t.width == 0 || t.height == 0 || t.depth == 0 || t.width > maxSize || t.height > maxSize ||
-        t.depth > maxSize || t.arraySize == 0 || t.arraySize > 512)
-        return E_INVALIDARG;
-    if (t.samples == 0 || t.samples > 32) return E_INVALIDARG;
+    if (t.width == 0 || t.height == 0 || t.depth == 0 || t.width > maxSize || t.height > maxSize || t.depth > maxSize)
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D ? "a size is 0 or above 2048"
+                                                                 : "a size is 0 or above 8192";
+    if (t.arraySize == 0 || t.arraySize > 512) return "ArraySize is 0 or above 512";
+    if (t.samples == 0 || t.samples > 32) return "SampleDesc.Count is 0 or above 32";
     if (t.samples > 1) {
         UINT levels = 0;
         CheckMultisampleQualityLevels(t.dxgiFormat, t.samples, &levels);
         --glStats().d3dCalls;  // an inner use, not a call of the system
-        if (levels == 0 || (t.mipLevels != 1 && t.mipLevels != 0) || initial) return E_INVALIDARG;
+        if (levels == 0) return "the format cannot be multisampled that many times";
+        if ((t.mipLevels != 1 && t.mipLevels != 0) || initial)
+            return "a multisampled texture has one level and no initial data";
         t.mipLevels = 1;
     }
     const bool cube = t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE;
     if (cube && (t.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || t.arraySize % 6 != 0 || t.width != t.height))
-        return E_INVALIDARG;
+        return "D3D10_RESOURCE_MISC_TEXTURECUBE needs square 2D slices, six per cube";
     const UINT fullLevels = fullMipCount(t.width, t.height, t.depth);
     if (t.mipLevels == 0) t.mipLevels = fullLevels;
-    if (t.mipLevels > fullLevels) return E_INVALIDARG;
+    if (t.mipLevels > fullLevels) return "MipLevels is more than the texture's size has";
+    return nullptr;
+}
 
+HRESULT Device::createTexture(const char *call, TextureData &t, const D3D10_SUBRESOURCE_DATA *initial) {
+    if (const char *rule = textureRefusal(t, initial)) return refuse(call, "%s", rule);
+    const bool cube = t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE;
     const GLenum internal = t.format->internalFormat;
     const GLsizei levels = static_cast<GLsizei>(t.mipLevels);
     switch (t.dimension) {
         case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
             t.target = t.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
-            ZGL(glCreateTextures)(t.target, 1, &t.name);
-            if (t.arraySize > 1) ZGL(glTextureStorage2D)(t.name, levels, internal, t.width, t.arraySize);
-            else ZGL(glTextureStorage1D)(t.name, levels, internal, t.width);
+            ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
+            if (t.arraySize > 1) ZGL(objects, glTextureStorage2D)(t.name, levels, internal, t.width, t.arraySize);
+            else ZGL(objects, glTextureStorage1D)(t.name, levels, internal, t.width);
             break;
         case D3D10_RESOURCE_DIMENSION_TEXTURE2D:
             if (t.samples > 1) {
                 t.target = t.arraySize > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
-                ZGL(glCreateTextures)(t.target, 1, &t.name);
+                ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
                 if (t.arraySize > 1)
-                    ZGL(glTextureStorage3DMultisample)(t.name, t.samples, internal, t.width, t.height, t.arraySize, GL_TRUE);
-                else ZGL(glTextureStorage2DMultisample)(t.name, t.samples, internal, t.width, t.height, GL_TRUE);
+                    ZGL(objects, glTextureStorage3DMultisample)(t.name, t.samples, internal, t.width, t.height, t.arraySize, GL_TRUE);
+                else ZGL(objects, glTextureStorage2DMultisample)(t.name, t.samples, internal, t.width, t.height, GL_TRUE);
             } else {
                 // Cube maps are stored as arrays of faces; shader views present them as cubes.
                 t.target = t.arraySize > 1 || cube ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
-                ZGL(glCreateTextures)(t.target, 1, &t.name);
+                ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
                 if (t.target == GL_TEXTURE_2D_ARRAY)
-                    ZGL(glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.arraySize);
-                else ZGL(glTextureStorage2D)(t.name, levels, internal, t.width, t.height);
+                    ZGL(objects, glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.arraySize);
+                else ZGL(objects, glTextureStorage2D)(t.name, levels, internal, t.width, t.height);
             }
             break;
         case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
             t.target = GL_TEXTURE_3D;
-            ZGL(glCreateTextures)(t.target, 1, &t.name);
-            ZGL(glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.depth);
+            ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
+            ZGL(objects, glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.depth);
             break;
-        default: return E_INVALIDARG;
+        default: return refuse(call, "the resource has no texture dimension");
     }
-    if (ZGL(glGetError)() != GL_NO_ERROR) {
-        ZGL(glDeleteTextures)(1, &t.name);
+    if (ZGL(queries, glGetError)() != GL_NO_ERROR) {
+        ZGL(objects, glDeleteTextures)(1, &t.name);
         t.name = 0;
         return E_OUTOFMEMORY;
     }
     if (t.samples == 1) initTextureParameters(t.name, *t.format, t.mipLevels);
     if (initial) {
         for (UINT sub = 0; sub < t.subresourceCount(); ++sub) {
-            if (!initial[sub].pSysMem) return E_INVALIDARG;
+            if (!initial[sub].pSysMem) return refuse(call, "the initial data of subresource %u has no pSysMem", sub);
             uploadSubresource(t, sub, nullptr, initial[sub].pSysMem, initial[sub].SysMemPitch,
                               initial[sub].SysMemSlicePitch);
         }
@@ -266,19 +277,19 @@ void Device::uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, c
     const GLint lvl = static_cast<GLint>(level);
     if (f.compressed()) {
         if (t.target == GL_TEXTURE_2D)
-            ZGL(glCompressedTextureSubImage2D)(t.name, lvl, x, y, w, h, f.internalFormat, size, src);
+            ZGL(uploads, glCompressedTextureSubImage2D)(t.name, lvl, x, y, w, h, f.internalFormat, size, src);
         else if (t.target == GL_TEXTURE_2D_ARRAY)
-            ZGL(glCompressedTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.internalFormat, size, src);
+            ZGL(uploads, glCompressedTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.internalFormat, size, src);
         else if (t.target == GL_TEXTURE_3D)
-            ZGL(glCompressedTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.internalFormat, size, src);
+            ZGL(uploads, glCompressedTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.internalFormat, size, src);
         return;
     }
     switch (t.target) {
-        case GL_TEXTURE_1D: ZGL(glTextureSubImage1D)(t.name, lvl, x, w, f.format, f.type, src); break;
-        case GL_TEXTURE_1D_ARRAY: ZGL(glTextureSubImage2D)(t.name, lvl, x, layer, w, 1, f.format, f.type, src); break;
-        case GL_TEXTURE_2D: ZGL(glTextureSubImage2D)(t.name, lvl, x, y, w, h, f.format, f.type, src); break;
-        case GL_TEXTURE_2D_ARRAY: ZGL(glTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.format, f.type, src); break;
-        case GL_TEXTURE_3D: ZGL(glTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.format, f.type, src); break;
+        case GL_TEXTURE_1D: ZGL(uploads, glTextureSubImage1D)(t.name, lvl, x, w, f.format, f.type, src); break;
+        case GL_TEXTURE_1D_ARRAY: ZGL(uploads, glTextureSubImage2D)(t.name, lvl, x, layer, w, 1, f.format, f.type, src); break;
+        case GL_TEXTURE_2D: ZGL(uploads, glTextureSubImage2D)(t.name, lvl, x, y, w, h, f.format, f.type, src); break;
+        case GL_TEXTURE_2D_ARRAY: ZGL(uploads, glTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.format, f.type, src); break;
+        case GL_TEXTURE_3D: ZGL(uploads, glTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.format, f.type, src); break;
         default: break;
     }
 }
@@ -298,8 +309,8 @@ void Device::readSubresource(TextureData &t, UINT sub, void *out) {
     if (t.target == GL_TEXTURE_2D_ARRAY) zOff = layer, depth = 1;
     const GLint lvl = static_cast<GLint>(level);
     if (f.compressed())
-        ZGL(glGetCompressedTextureSubImage)(t.name, lvl, 0, yOff, zOff, w, height, depth, size, out);
-    else ZGL(glGetTextureSubImage)(t.name, lvl, 0, yOff, zOff, w, height, depth, f.format, f.type, size, out);
+        ZGL(copies, glGetCompressedTextureSubImage)(t.name, lvl, 0, yOff, zOff, w, height, depth, size, out);
+    else ZGL(copies, glGetTextureSubImage)(t.name, lvl, 0, yOff, zOff, w, height, depth, f.format, f.type, size, out);
     if (f.type == GL_UNSIGNED_INT_24_8) {
         auto *bytes = static_cast<uint8_t *>(out);
         for (GLsizei i = 0; i + 4 <= size; i += 4) {
@@ -314,7 +325,7 @@ void Device::readSubresource(TextureData &t, UINT sub, void *out) {
 template <class Interface>
 void TextureObject<Interface>::releaseGl() {
     if (data.name) {
-        glDeleteTextures(1, &data.name);
+        ZGL(objects, glDeleteTextures)(1, &data.name);
         this->device->forgetTexture(data.name);
     }
     data.name = 0;
@@ -345,42 +356,44 @@ HRESULT handOutTexture(Texture *tex, HRESULT hr, Interface **out) {
 
 HRESULT Device::CreateTexture1D(const D3D10_TEXTURE1D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture1D **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture1D", "no description");
     auto *tex = new Texture1D(this);
     TextureData &t = tex->data;
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE1D;
     t.width = desc->Width, t.mipLevels = desc->MipLevels, t.arraySize = desc->ArraySize;
     takeCommonDesc(t, *desc);
-    return handOutTexture(tex, createTexture(t, initial), out);
+    return handOutTexture(tex, createTexture("CreateTexture1D", t, initial), out);
 }
 
 HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture2D **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture2D", "no description");
     auto *tex = new Texture2D(this);
     TextureData &t = tex->data;
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE2D;
     t.width = desc->Width, t.height = desc->Height, t.mipLevels = desc->MipLevels;
     t.arraySize = desc->ArraySize, t.samples = desc->SampleDesc.Count;
     takeCommonDesc(t, *desc);
-    return handOutTexture(tex, desc->SampleDesc.Quality == 0 ? createTexture(t, initial) : E_INVALIDARG, out);
+    const HRESULT hr = desc->SampleDesc.Quality == 0 ? createTexture("CreateTexture2D", t, initial)
+                                                     : refuse("CreateTexture2D", "SampleDesc.Quality is not 0");
+    return handOutTexture(tex, hr, out);
 }
 
 HRESULT Device::CreateTexture3D(const D3D10_TEXTURE3D_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
                                 ID3D10Texture3D **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateTexture3D", "no description");
     auto *tex = new Texture3D(this);
     TextureData &t = tex->data;
     t.dimension = D3D10_RESOURCE_DIMENSION_TEXTURE3D;
     t.width = desc->Width, t.height = desc->Height, t.depth = desc->Depth, t.mipLevels = desc->MipLevels;
     takeCommonDesc(t, *desc);
-    return handOutTexture(tex, createTexture(t, initial), out);
+    return handOutTexture(tex, createTexture("CreateTexture3D", t, initial), out);
 }
 
 void Texture1D::GetDesc(D3D10_TEXTURE1D_DESC *d) {
@@ -462,7 +475,7 @@ void Texture3D::Unmap(UINT sub) { unmapTexture(device, data, sub); }
 
 void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box, const void *data,
                                UINT pitch, UINT depthPitch) {
-    count();
+    countD3dCall();
     if (!data) return;
     if (Buffer *b = bufferOf(dst)) {
         if (sub != 0 || b->desc.Usage != D3D10_USAGE_DEFAULT) return;
@@ -472,7 +485,7 @@ void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *b
             begin = box->left, end = box->right;
         }
         if (b->name) {
-            ZGL(glNamedBufferSubData)(b->name, begin, end - begin, data);
+            ZGL(uploads, glNamedBufferSubData)(b->name, begin, end - begin, data);
         } else if (std::memcmp(b->cpu.data(), data, end) != 0) {
             std::memcpy(b->cpu.data(), data, end);
             b->touch();
@@ -504,22 +517,22 @@ void copyLevel(const TextureData &src, UINT srcSub, const TextureData &dst, UINT
     else if (isArrayTarget(src.target)) srcZ = srcLayer;
     if (dst.target == GL_TEXTURE_1D_ARRAY) dstY = dstLayer;
     else if (isArrayTarget(dst.target)) dstZ = dstLayer;
-    ZGL(glCopyImageSubData)(src.name, src.target, srcLevel, sx, srcY, srcZ, dst.name, dst.target, dstLevel, x, dstY,
+    ZGL(copies, glCopyImageSubData)(src.name, src.target, srcLevel, sx, srcY, srcZ, dst.name, dst.target, dstLevel, x, dstY,
                             dstZ, w, h, d);
 }
 
 }  // namespace
 
 void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
-    count();
+    countD3dCall();
     if (!dst || !src || dst == src) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
         if (!bd || !bs || bd->desc.ByteWidth != bs->desc.ByteWidth || bd->desc.Usage == D3D10_USAGE_IMMUTABLE) return;
         const GLsizeiptr size = bd->desc.ByteWidth;
-        if (bd->name && bs->name) ZGL(glCopyNamedBufferSubData)(bs->name, bd->name, 0, 0, size);
-        else if (bd->name) ZGL(glNamedBufferSubData)(bd->name, 0, size, bs->cpu.data());
-        else if (bs->name) ZGL(glGetNamedBufferSubData)(bs->name, 0, size, bd->cpu.data()), bd->touch();
+        if (bd->name && bs->name) ZGL(copies, glCopyNamedBufferSubData)(bs->name, bd->name, 0, 0, size);
+        else if (bd->name) ZGL(uploads, glNamedBufferSubData)(bd->name, 0, size, bs->cpu.data());
+        else if (bs->name) ZGL(copies, glGetNamedBufferSubData)(bs->name, 0, size, bd->cpu.data()), bd->touch();
         else std::memcpy(bd->cpu.data(), bs->cpu.data(), size), bd->touch();
         return;
     }
@@ -535,20 +548,20 @@ void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
         UINT w = ts->levelWidth(level), h = ts->levelHeight(level), d = ts->levelDepth(level);
         if (ts->target == GL_TEXTURE_1D_ARRAY) h = layers;
         else if (isArrayTarget(ts->target)) d = layers;
-        ZGL(glCopyImageSubData)(ts->name, ts->target, level, 0, 0, 0, td->name, td->target, level, 0, 0, 0, w, h, d);
+        ZGL(copies, glCopyImageSubData)(ts->name, ts->target, level, 0, 0, 0, td->name, td->target, level, 0, 0, 0, w, h, d);
     }
 }
 
 void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UINT y, UINT z, ID3D10Resource *src,
                                    UINT srcSub, const D3D10_BOX *box) {
-    count();
+    countD3dCall();
     if (!dst || !src) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
         if (!bd || !bs || !bd->name || !bs->name || dstSub || srcSub) return;
         UINT begin = box ? box->left : 0, end = box ? box->right : bs->desc.ByteWidth;
         if (begin >= end || end > bs->desc.ByteWidth || x > bd->desc.ByteWidth || end - begin > bd->desc.ByteWidth - x) return;
-        ZGL(glCopyNamedBufferSubData)(bs->name, bd->name, begin, x, end - begin);
+        ZGL(copies, glCopyNamedBufferSubData)(bs->name, bd->name, begin, x, end - begin);
         return;
     }
     TextureData *td = textureData(dst), *ts = textureData(src);
@@ -574,7 +587,7 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
 }
 
 void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource *src, UINT srcSub, DXGI_FORMAT) {
-    count();
+    countD3dCall();
     TextureData *td = textureData(dst), *ts = textureData(src);
     if (!td || !ts || !td->name || !ts->name || ts->samples <= 1 || td->samples != 1 ||
         td->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || srcSub >= ts->subresourceCount() ||
@@ -588,7 +601,7 @@ void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource
                   isArrayTarget(td->target) ? static_cast<GLint>(dstSub / td->mipLevels) : -1, w, h, td->format, td};
     GLuint read = scratchFramebuffer(0, from, false), draw = scratchFramebuffer(1, to, false);
     setScissorTest(false);  // blits are scissored; a resolve is not
-    ZGL(glBlitNamedFramebuffer)(read, draw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ZGL(copies, glBlitNamedFramebuffer)(read, draw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 }  // namespace zd::d3d10::gl

@@ -4,12 +4,9 @@
 #include <cstring>
 
 #include "Device.h"
-#include "GlMapping.h"
 
 namespace zd::d3d10::gl {
 namespace {
-
-void count() { ++glStats().d3dCalls; }
 
 BOOL b(BOOL v) { return v ? TRUE : FALSE; }
 
@@ -18,7 +15,9 @@ bool isColourFactor(D3D10_BLEND f) {
            f == D3D10_BLEND_INV_DEST_COLOR || f == D3D10_BLEND_SRC1_COLOR || f == D3D10_BLEND_INV_SRC1_COLOR;
 }
 
-bool normalise(const D3D10_BLEND_DESC &in, D3D10_BLEND_DESC &out) {
+// Each normalise fills `out` with the description in its one form and returns the rule `in`
+// breaks, or null.
+const char *normalise(const D3D10_BLEND_DESC &in, D3D10_BLEND_DESC &out) {
     std::memset(&out, 0, sizeof out);
     out.AlphaToCoverageEnable = b(in.AlphaToCoverageEnable);
     for (int i = 0; i < 8; ++i) {
@@ -27,12 +26,18 @@ bool normalise(const D3D10_BLEND_DESC &in, D3D10_BLEND_DESC &out) {
     }
     out.SrcBlend = in.SrcBlend, out.DestBlend = in.DestBlend, out.BlendOp = in.BlendOp;
     out.SrcBlendAlpha = in.SrcBlendAlpha, out.DestBlendAlpha = in.DestBlendAlpha, out.BlendOpAlpha = in.BlendOpAlpha;
-    return validBlend(in.SrcBlend) && validBlend(in.DestBlend) && validBlendOp(in.BlendOp) &&
-           validBlend(in.SrcBlendAlpha) && validBlend(in.DestBlendAlpha) && validBlendOp(in.BlendOpAlpha) &&
-           !isColourFactor(in.SrcBlendAlpha) && !isColourFactor(in.DestBlendAlpha);
+    if (!validBlend(in.SrcBlend)) return "SrcBlend is not a D3D10_BLEND value";
+    if (!validBlend(in.DestBlend)) return "DestBlend is not a D3D10_BLEND value";
+    if (!validBlendOp(in.BlendOp)) return "BlendOp is not a D3D10_BLEND_OP value";
+    if (!validBlend(in.SrcBlendAlpha)) return "SrcBlendAlpha is not a D3D10_BLEND value";
+    if (!validBlend(in.DestBlendAlpha)) return "DestBlendAlpha is not a D3D10_BLEND value";
+    if (!validBlendOp(in.BlendOpAlpha)) return "BlendOpAlpha is not a D3D10_BLEND_OP value";
+    if (isColourFactor(in.SrcBlendAlpha)) return "SrcBlendAlpha is a colour factor";
+    if (isColourFactor(in.DestBlendAlpha)) return "DestBlendAlpha is a colour factor";
+    return nullptr;
 }
 
-bool normalise(const D3D10_DEPTH_STENCIL_DESC &in, D3D10_DEPTH_STENCIL_DESC &out) {
+const char *normalise(const D3D10_DEPTH_STENCIL_DESC &in, D3D10_DEPTH_STENCIL_DESC &out) {
     std::memset(&out, 0, sizeof out);
     out.DepthEnable = b(in.DepthEnable);
     out.DepthWriteMask = in.DepthWriteMask;
@@ -46,12 +51,16 @@ bool normalise(const D3D10_DEPTH_STENCIL_DESC &in, D3D10_DEPTH_STENCIL_DESC &out
         return validStencilOp(f.StencilFailOp) && validStencilOp(f.StencilDepthFailOp) &&
                validStencilOp(f.StencilPassOp) && validCompare(f.StencilFunc);
     };
-    const bool faces = face(in.FrontFace, out.FrontFace) & face(in.BackFace, out.BackFace);
-    return (in.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ZERO || in.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL) &&
-           validCompare(in.DepthFunc) && faces;
+    const bool front = face(in.FrontFace, out.FrontFace), back = face(in.BackFace, out.BackFace);
+    if (in.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && in.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL)
+        return "DepthWriteMask is neither ZERO nor ALL";
+    if (!validCompare(in.DepthFunc)) return "DepthFunc is not a D3D10_COMPARISON_FUNC value";
+    if (!front) return "FrontFace has a stencil operation or function out of range";
+    if (!back) return "BackFace has a stencil operation or function out of range";
+    return nullptr;
 }
 
-bool normalise(const D3D10_RASTERIZER_DESC &in, D3D10_RASTERIZER_DESC &out) {
+const char *normalise(const D3D10_RASTERIZER_DESC &in, D3D10_RASTERIZER_DESC &out) {
     std::memset(&out, 0, sizeof out);
     out.FillMode = in.FillMode, out.CullMode = in.CullMode;
     out.FrontCounterClockwise = b(in.FrontCounterClockwise);
@@ -59,18 +68,26 @@ bool normalise(const D3D10_RASTERIZER_DESC &in, D3D10_RASTERIZER_DESC &out) {
     out.SlopeScaledDepthBias = in.SlopeScaledDepthBias;
     out.DepthClipEnable = b(in.DepthClipEnable), out.ScissorEnable = b(in.ScissorEnable);
     out.MultisampleEnable = b(in.MultisampleEnable), out.AntialiasedLineEnable = b(in.AntialiasedLineEnable);
-    return (in.FillMode == D3D10_FILL_WIREFRAME || in.FillMode == D3D10_FILL_SOLID) &&
-           in.CullMode >= D3D10_CULL_NONE && in.CullMode <= D3D10_CULL_BACK;
+    if (in.FillMode != D3D10_FILL_WIREFRAME && in.FillMode != D3D10_FILL_SOLID)
+        return "FillMode is neither WIREFRAME nor SOLID";
+    if (in.CullMode < D3D10_CULL_NONE || in.CullMode > D3D10_CULL_BACK) return "CullMode is not NONE, FRONT or BACK";
+    return nullptr;
 }
 
-bool normalise(const D3D10_SAMPLER_DESC &in, D3D10_SAMPLER_DESC &out) {
+const char *normalise(const D3D10_SAMPLER_DESC &in, D3D10_SAMPLER_DESC &out) {
     std::memset(&out, 0, sizeof out);
     out = in;
     const bool comparison = in.Filter & 0x80;
     if (!comparison) out.ComparisonFunc = D3D10_COMPARISON_NEVER;  // unused: do not split objects on it
-    return validFilter(in.Filter) && validAddress(in.AddressU) && validAddress(in.AddressV) &&
-           validAddress(in.AddressW) && in.MaxAnisotropy <= 16 && in.MipLODBias >= -16.0f &&
-           in.MipLODBias <= 15.99f && (!comparison || validCompare(in.ComparisonFunc)) && !(in.MinLOD > in.MaxLOD);
+    if (!validFilter(in.Filter)) return "Filter is not a D3D10_FILTER value";
+    if (!validAddress(in.AddressU)) return "AddressU is not a D3D10_TEXTURE_ADDRESS_MODE value";
+    if (!validAddress(in.AddressV)) return "AddressV is not a D3D10_TEXTURE_ADDRESS_MODE value";
+    if (!validAddress(in.AddressW)) return "AddressW is not a D3D10_TEXTURE_ADDRESS_MODE value";
+    if (in.MaxAnisotropy > 16) return "MaxAnisotropy is above 16";
+    if (!(in.MipLODBias >= -16.0f && in.MipLODBias <= 15.99f)) return "MipLODBias is outside -16 to 15.99";
+    if (comparison && !validCompare(in.ComparisonFunc)) return "ComparisonFunc is not a D3D10_COMPARISON_FUNC value";
+    if (in.MinLOD > in.MaxLOD) return "MinLOD is above MaxLOD";
+    return nullptr;
 }
 
 }  // namespace
@@ -78,7 +95,7 @@ bool normalise(const D3D10_SAMPLER_DESC &in, D3D10_SAMPLER_DESC &out) {
 template <class Interface, class Desc>
 void StateObject<Interface, Desc>::releaseGl() {
     if (sampler) {
-        glDeleteSamplers(1, &sampler);
+        ZGL(objects, glDeleteSamplers)(1, &sampler);
         this->device->forgetSampler(sampler);
     }
     sampler = 0;
@@ -86,9 +103,9 @@ void StateObject<Interface, Desc>::releaseGl() {
 }
 
 template <class T, class D>
-HRESULT Device::findOrCreateState(std::vector<T *> &list, const D &desc, T **out) {
+HRESULT Device::findOrCreateState(const char *call, std::vector<T *> &list, const D &desc, T **out) {
     D normal;
-    if (!normalise(desc, normal)) return E_INVALIDARG;
+    if (const char *rule = normalise(desc, normal)) return refuse(call, "%s", rule);
     if (!out) return S_FALSE;
     for (T *existing : list) {
         if (std::memcmp(&existing->desc, &normal, sizeof normal) == 0) {
@@ -104,66 +121,62 @@ HRESULT Device::findOrCreateState(std::vector<T *> &list, const D &desc, T **out
 }
 
 HRESULT Device::CreateBlendState(const D3D10_BLEND_DESC *desc, ID3D10BlendState **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateBlendState", "no description");
     BlendState *state = nullptr;
-    HRESULT hr = findOrCreateState(blendStates_, *desc, out ? &state : nullptr);
+    HRESULT hr = findOrCreateState("CreateBlendState", blendStates_, *desc, out ? &state : nullptr);
     if (out) *out = state;
     return hr;
 }
 
 HRESULT Device::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC *desc, ID3D10DepthStencilState **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateDepthStencilState", "no description");
     DepthStencilState *state = nullptr;
-    HRESULT hr = findOrCreateState(depthStates_, *desc, out ? &state : nullptr);
+    HRESULT hr = findOrCreateState("CreateDepthStencilState", depthStates_, *desc, out ? &state : nullptr);
     if (out) *out = state;
     return hr;
 }
 
 HRESULT Device::CreateRasterizerState(const D3D10_RASTERIZER_DESC *desc, ID3D10RasterizerState **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateRasterizerState", "no description");
     RasterizerState *state = nullptr;
-    HRESULT hr = findOrCreateState(rasterizerStates_, *desc, out ? &state : nullptr);
+    HRESULT hr = findOrCreateState("CreateRasterizerState", rasterizerStates_, *desc, out ? &state : nullptr);
     if (out) *out = state;
     return hr;
 }
 
 HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC *desc, ID3D10SamplerState **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return refuse("CreateSamplerState", "no description");
     SamplerState *state = nullptr;
     const size_t before = samplerStates_.size();
-    HRESULT hr = findOrCreateState(samplerStates_, *desc, out ? &state : nullptr);
+    HRESULT hr = findOrCreateState("CreateSamplerState", samplerStates_, *desc, out ? &state : nullptr);
     if (FAILED(hr) || !state) return hr;
     if (samplerStates_.size() != before) {
-        // A new object: make its GL sampler.
-        const D3D10_SAMPLER_DESC &d = state->desc;
-        const unsigned f = d.Filter;
-        const bool aniso = (f & 0x40) != 0, minLinear = f & 0x10, magLinear = f & 0x04, mipLinear = f & 0x01;
+        // A new object: make its GL sampler from the decoded parameters.
+        const GlSampler &g = state->gl;
         GLuint s = 0;
-        ZGL(glCreateSamplers)(1, &s);
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_MIN_FILTER,
-                                 minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                                           : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST));
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_WRAP_S, glAddress(d.AddressU));
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_WRAP_T, glAddress(d.AddressV));
-        ZGL(glSamplerParameteri)(s, GL_TEXTURE_WRAP_R, glAddress(d.AddressW));
-        ZGL(glSamplerParameterf)(s, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
-        ZGL(glSamplerParameterf)(s, GL_TEXTURE_MIN_LOD, d.MinLOD);
-        ZGL(glSamplerParameterf)(s, GL_TEXTURE_MAX_LOD, d.MaxLOD);
-        ZGL(glSamplerParameterfv)(s, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
-        if (aniso && anisotropy_)
-            ZGL(glSamplerParameterf)(s, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(d.MaxAnisotropy ? d.MaxAnisotropy : 1));
-        if (f & 0x80) {
-            ZGL(glSamplerParameteri)(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            ZGL(glSamplerParameteri)(s, GL_TEXTURE_COMPARE_FUNC, glCompare(d.ComparisonFunc));
+        ZGL(objects, glCreateSamplers)(1, &s);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_MIN_FILTER, g.minFilter);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_MAG_FILTER, g.magFilter);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_S, g.wrap[0]);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_T, g.wrap[1]);
+        ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_WRAP_R, g.wrap[2]);
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_LOD_BIAS, g.lodBias);
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MIN_LOD, g.minLod);
+        ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MAX_LOD, g.maxLod);
+        ZGL(objects, glSamplerParameterfv)(s, GL_TEXTURE_BORDER_COLOR, g.borderColour);
+        if (g.maxAnisotropy > 0.0f && anisotropy_)
+            ZGL(objects, glSamplerParameterf)(s, GL_TEXTURE_MAX_ANISOTROPY, g.maxAnisotropy);
+        if (g.compareFunc) {
+            ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            ZGL(objects, glSamplerParameteri)(s, GL_TEXTURE_COMPARE_FUNC, g.compareFunc);
         }
         state->sampler = s;
     }

@@ -6,8 +6,6 @@
 namespace zd::d3d10::gl {
 namespace {
 
-void count() { ++glStats().d3dCalls; }
-
 bool isArrayTarget(GLenum target) {
     return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY ||
            target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
@@ -27,10 +25,10 @@ ViewTexture makeViewTexture(Device *device, const TextureData &t, const FormatIn
         r.firstLevel == 0 && r.levels == t.mipLevels && r.firstLayer == 0 && r.layers == resourceLayers)
         return {t.name, t.target, false};
     ViewTexture v{0, r.target, true};
-    ZGL(glGenTextures)(1, &v.name);
-    ZGL(glTextureView)(v.name, r.target, t.name, format.internalFormat, r.firstLevel, r.levels, r.firstLayer, r.layers);
-    if (ZGL(glGetError)() != GL_NO_ERROR) {
-        ZGL(glDeleteTextures)(1, &v.name);
+    ZGL(objects, glGenTextures)(1, &v.name);
+    ZGL(objects, glTextureView)(v.name, r.target, t.name, format.internalFormat, r.firstLevel, r.levels, r.firstLayer, r.layers);
+    if (ZGL(queries, glGetError)() != GL_NO_ERROR) {
+        ZGL(objects, glDeleteTextures)(1, &v.name);
         return {};
     }
     if (t.samples == 1) device->initTextureParameters(v.name, format, r.levels);
@@ -39,7 +37,7 @@ ViewTexture makeViewTexture(Device *device, const TextureData &t, const FormatIn
 
 void dropViewTexture(Device *device, ViewTexture &v) {
     if (v.owned && v.name) {
-        glDeleteTextures(1, &v.name);
+        ZGL(objects, glDeleteTextures)(1, &v.name);
         device->forgetTexture(v.name);
     }
     v = {};
@@ -136,10 +134,11 @@ D3D10_SHADER_RESOURCE_VIEW_DESC1 defaultSrv(const TextureData &t) {
 }
 
 // Colour and depth attachments take one level and one slice or a run of slices of a 2D texture.
-HRESULT attachmentFor(Device *device, const TextureData &t, const FormatInfo &format, UINT level, UINT first,
-                      UINT count, ViewTexture &texture, Attachment &a) {
+// The rule the level and slices break, or null.
+const char *attachmentFor(Device *device, const TextureData &t, const FormatInfo &format, UINT level, UINT first,
+                          UINT count, ViewTexture &texture, Attachment &a) {
     if (level >= t.mipLevels || count == 0 || first >= t.arraySize || count > t.arraySize - first)
-        return E_INVALIDARG;
+        return "MipSlice or the slices lie outside the texture";
     const bool array = isArrayTarget(t.target);
     const bool sameFormat = format.internalFormat == t.format->internalFormat;
     const bool wholeArray = first == 0 && count == t.arraySize;
@@ -155,7 +154,7 @@ HRESULT attachmentFor(Device *device, const TextureData &t, const FormatInfo &fo
         r.target = t.samples > 1 ? (array ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE)
                                  : (array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D);
         texture = makeViewTexture(device, t, format, r, true);
-        if (!texture.name) return E_INVALIDARG;
+        if (!texture.name) return "GL made no texture view of that format and range";
         a.level = 0;
         a.layer = array && count == 1 ? 0 : -1;
         a.layered = array && count > 1;
@@ -164,7 +163,7 @@ HRESULT attachmentFor(Device *device, const TextureData &t, const FormatInfo &fo
     a.width = t.levelWidth(level);
     a.height = t.levelHeight(level);
     a.format = &format;
-    return S_OK;
+    return nullptr;
 }
 
 // The 2D dimensions of a render-target or a depth-stencil view: the two kinds number them
@@ -178,12 +177,16 @@ struct AttachmentDimensions {
 // texture), the level and slices it names, checked against the texture's sampling, and the
 // attachment. `depth` says whether the view's format must be a depth format or must not be.
 template <typename View, typename Desc, typename Dimension, typename Interface>
-HRESULT createAttachmentView(Device *device, ID3D10Resource *resource, const Desc *desc, UINT bindFlag, bool depth,
-                             const AttachmentDimensions<Dimension> &dims, Interface **out) {
+HRESULT createAttachmentView(const char *call, Device *device, ID3D10Resource *resource, const Desc *desc,
+                             UINT bindFlag, bool depth, const AttachmentDimensions<Dimension> &dims, Interface **out) {
     if (out) *out = nullptr;
     TextureData *t = textureData(resource);
-    if (!t || !t->name || t->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || !(t->bindFlags & bindFlag))
-        return E_INVALIDARG;
+    if (!t || t->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D)
+        return refuse(call, "the resource is not a 2D texture");
+    if (!t->name) return refuse(call, "the texture's device is gone");
+    if (!(t->bindFlags & bindFlag))
+        return refuse(call, "the texture was not made with %s",
+                      depth ? "D3D10_BIND_DEPTH_STENCIL" : "D3D10_BIND_RENDER_TARGET");
     const bool ms = t->samples > 1;
     Desc d{};
     if (desc) {
@@ -196,33 +199,36 @@ HRESULT createAttachmentView(Device *device, ID3D10Resource *resource, const Des
         if (ms) d.Texture2DMSArray = {0, t->arraySize};
     }
     const FormatInfo *format = viewFormat(d.Format, *t->format);
-    if (!format || format->isDepth() != depth) return E_INVALIDARG;
+    if (!format) return refuse(call, "Format %d cannot view the texture's format", int(d.Format));
+    if (format->isDepth() != depth)
+        return refuse(call, depth ? "Format %d is no depth format" : "Format %d is a depth format", int(d.Format));
     UINT level = 0, first = 0, slices = 1;
+    const char *samplingRule = "ViewDimension does not match the texture's sample count";
     if (d.ViewDimension == dims.texture2D) {
-        if (ms) return E_INVALIDARG;
+        if (ms) return refuse(call, "%s", samplingRule);
         level = d.Texture2D.MipSlice;
     } else if (d.ViewDimension == dims.texture2DArray) {
-        if (ms) return E_INVALIDARG;
+        if (ms) return refuse(call, "%s", samplingRule);
         level = d.Texture2DArray.MipSlice, first = d.Texture2DArray.FirstArraySlice, slices = d.Texture2DArray.ArraySize;
     } else if (d.ViewDimension == dims.texture2DMS) {
-        if (!ms) return E_INVALIDARG;
+        if (!ms) return refuse(call, "%s", samplingRule);
     } else if (d.ViewDimension == dims.texture2DMSArray) {
-        if (!ms) return E_INVALIDARG;
+        if (!ms) return refuse(call, "%s", samplingRule);
         first = d.Texture2DMSArray.FirstArraySlice, slices = d.Texture2DMSArray.ArraySize;
     } else {
-        return E_INVALIDARG;
+        return refuse(call, "ViewDimension %d is not a 2D kind", int(d.ViewDimension));
     }
     ViewTexture texture;
     Attachment a;
-    HRESULT hr = attachmentFor(device, *t, *format, level, first, slices, texture, a);
-    if (FAILED(hr)) return hr;
+    if (const char *rule = attachmentFor(device, *t, *format, level, first, slices, texture, a))
+        return refuse(call, "%s", rule);
     if (!out) {
         dropViewTexture(device, texture);
         return S_FALSE;
     }
     a.resource = t;
     auto *view = new View(device);
-    view->resource.set(resource);
+    view->resource.share(resource);
     view->desc = d;
     view->texture = texture;
     view->attachment = a;
@@ -234,21 +240,27 @@ HRESULT createAttachmentView(Device *device, ID3D10Resource *resource, const Des
 
 HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_SHADER_RESOURCE_VIEW_DESC1 *desc,
                                           ID3D10ShaderResourceView1 **out) {
-    count();
+    countD3dCall();
     if (out) *out = nullptr;
+    const char *call = "CreateShaderResourceView1";
     TextureData *t = textureData(resource);
-    if (!t || !t->name || !(t->bindFlags & D3D10_BIND_SHADER_RESOURCE)) return E_INVALIDARG;
+    if (!t) return refuse(call, "the resource is not a texture");
+    if (!t->name) return refuse(call, "the texture's device is gone");
+    if (!(t->bindFlags & D3D10_BIND_SHADER_RESOURCE))
+        return refuse(call, "the texture was not made with D3D10_BIND_SHADER_RESOURCE");
     D3D10_SHADER_RESOURCE_VIEW_DESC1 d = desc ? *desc : defaultSrv(*t);
     const FormatInfo *format = viewFormat(d.Format, *t->format);
+    if (!format) return refuse(call, "Format %d cannot view the texture's format", int(d.Format));
     Range r;
-    if (!format || !srvRange(*t, d, r)) return E_INVALIDARG;
+    if (!srvRange(*t, d, r))
+        return refuse(call, "ViewDimension %d, or its levels or slices, do not fit the texture", int(d.ViewDimension));
     if (!out) return S_FALSE;
     const bool stencil = d.Format == DXGI_FORMAT_X24_TYPELESS_G8_UINT || d.Format == DXGI_FORMAT_X32_TYPELESS_G8X24_UINT;
     ViewTexture texture = makeViewTexture(this, *t, *format, r, stencil);
-    if (!texture.name) return E_INVALIDARG;
-    if (stencil) ZGL(glTextureParameteri)(texture.name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
+    if (!texture.name) return refuse(call, "GL made no texture view of that format and range");
+    if (stencil) ZGL(objects, glTextureParameteri)(texture.name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
     auto *view = new ShaderResourceView(this);
-    view->resource.set(resource);
+    view->resource.share(resource);
     view->desc = d;
     view->texture = texture;
     *out = view;
@@ -257,20 +269,22 @@ HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_
 
 HRESULT Device::CreateRenderTargetView(ID3D10Resource *resource, const D3D10_RENDER_TARGET_VIEW_DESC *desc,
                                        ID3D10RenderTargetView **out) {
-    count();
+    countD3dCall();
     const AttachmentDimensions<D3D10_RTV_DIMENSION> dims{D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DARRAY,
                                                          D3D10_RTV_DIMENSION_TEXTURE2DMS,
                                                          D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY};
-    return createAttachmentView<RenderTargetView>(this, resource, desc, D3D10_BIND_RENDER_TARGET, false, dims, out);
+    return createAttachmentView<RenderTargetView>("CreateRenderTargetView", this, resource, desc,
+                                                  D3D10_BIND_RENDER_TARGET, false, dims, out);
 }
 
 HRESULT Device::CreateDepthStencilView(ID3D10Resource *resource, const D3D10_DEPTH_STENCIL_VIEW_DESC *desc,
                                        ID3D10DepthStencilView **out) {
-    count();
+    countD3dCall();
     const AttachmentDimensions<D3D10_DSV_DIMENSION> dims{D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DARRAY,
                                                          D3D10_DSV_DIMENSION_TEXTURE2DMS,
                                                          D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY};
-    return createAttachmentView<DepthStencilView>(this, resource, desc, D3D10_BIND_DEPTH_STENCIL, true, dims, out);
+    return createAttachmentView<DepthStencilView>("CreateDepthStencilView", this, resource, desc,
+                                                  D3D10_BIND_DEPTH_STENCIL, true, dims, out);
 }
 
 // ---- View lifetime ----

@@ -114,6 +114,8 @@ struct ID3D10ShaderReflection : IUnknown {
     virtual HRESULT GetResourceBindingDesc(UINT ResourceIndex, D3D10_SHADER_INPUT_BIND_DESC *pDesc) = 0;
 };
 
+ZD_D3D10SHADER_INTERFACE_IDS(ZD_INTERFACE_ID)
+
 HRESULT D3D10GetInputSignatureBlob(const void *pShaderBytecode, SIZE_T BytecodeLength,
                                    ID3D10Blob **ppSignatureBlob);
 HRESULT D3D10ReflectShader(const void *pShaderBytecode, SIZE_T BytecodeLength,

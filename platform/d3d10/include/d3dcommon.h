@@ -6,10 +6,13 @@
 #include <windef.h>
 #include <winerror.h>
 
+#include "zd_interface_ids.h"
+
 struct ID3D10Blob : IUnknown {
     virtual LPVOID GetBufferPointer() = 0;
     virtual SIZE_T GetBufferSize() = 0;
 };
+ZD_D3DCOMMON_INTERFACE_IDS(ZD_INTERFACE_ID)
 typedef ID3D10Blob *LPD3D10BLOB;
 typedef ID3D10Blob ID3DBlob;
 

@@ -1,6 +1,6 @@
 // DXGI as the system uses it: the factory, adapter 0 and its output 0 with their display modes, and
-// the swap chain. Interfaces take typed out-pointers where the platform takes an interface id, so
-// the calls read as written without GUIDs (GetBuffer returns the back buffer as a 2D texture).
+// the swap chain. The factory and the swap chain's buffer are handed out by interface id, as the
+// platform does (`CreateDXGIFactory(IID_PPV_ARGS(&factory))`); the ids are in zd_interface_ids.h.
 #pragma once
 
 #include <unknwn.h>
@@ -8,6 +8,7 @@
 #include <winerror.h>
 
 #include "dxgiformat.h"
+#include "zd_interface_ids.h"
 
 #ifndef DXGI_ERROR_MORE_DATA
 #define DXGI_ERROR_MORE_DATA ((HRESULT)0x887A0003)
@@ -105,6 +106,9 @@ struct DXGI_OUTPUT_DESC {
 
 struct IDXGIObject : IUnknown {};
 
+// Objects that belong to a device; the swap chain is one.
+struct IDXGIDeviceSubObject : IDXGIObject {};
+
 struct IDXGIOutput : IDXGIObject {
     virtual HRESULT GetDesc(DXGI_OUTPUT_DESC *pDesc) = 0;
     // pDesc null: *pNumModes receives the count. Otherwise up to *pNumModes modes are written;
@@ -117,9 +121,10 @@ struct IDXGIAdapter : IDXGIObject {
     virtual HRESULT EnumOutputs(UINT Output, IDXGIOutput **ppOutput) = 0;
 };
 
-struct IDXGISwapChain : IDXGIObject {
+struct IDXGISwapChain : IDXGIDeviceSubObject {
     virtual HRESULT Present(UINT SyncInterval, UINT Flags) = 0;
-    virtual HRESULT GetBuffer(UINT Buffer, ID3D10Texture2D **ppSurface) = 0;
+    // Buffer 0 as the interface riid names (ID3D10Texture2D, or one it derives from).
+    virtual HRESULT GetBuffer(UINT Buffer, REFIID riid, void **ppSurface) = 0;
     virtual HRESULT SetFullscreenState(BOOL Fullscreen, IDXGIOutput *pTarget) = 0;
     virtual HRESULT GetFullscreenState(BOOL *pFullscreen, IDXGIOutput **ppTarget) = 0;
     virtual HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC *pDesc) = 0;
@@ -135,4 +140,7 @@ struct IDXGIFactory : IDXGIObject {
                                     IDXGISwapChain **ppSwapChain) = 0;
 };
 
-HRESULT CreateDXGIFactory(IDXGIFactory **ppFactory);
+ZD_DXGI_INTERFACE_IDS(ZD_INTERFACE_ID)
+
+// riid names IDXGIFactory (or IDXGIObject, IUnknown); any other id gives E_NOINTERFACE.
+HRESULT CreateDXGIFactory(REFIID riid, void **ppFactory);

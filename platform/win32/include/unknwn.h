@@ -1,13 +1,76 @@
-// The reference-counted base of every COM-style interface in the layer. GUIDs are left out: the
-// system never queries for interfaces, it only adds and drops references.
+// The reference-counted base of every COM-style interface in the layer, with QueryInterface as
+// the platform has it, and the interface ids the calls taking (REFIID, void **) are given.
+//
+// Where the platform writes __uuidof(T), this layer keeps each interface's id in
+// ZdInterfaceId<T>, declared beside the interface with ZD_INTERFACE_ID (the documented value and
+// the interface it derives from). IID_PPV_ARGS reads it, so `CreateDXGIFactory(IID_PPV_ARGS(&f))`
+// is the same call against the real headers and against these.
 #pragma once
 
+#include <type_traits>
+
+#include "guiddef.h"
 #include "winerror.h"
 
 struct IUnknown {
+    // S_OK and an added reference in *ppvObject when the object is the interface `riid` names
+    // (or derives from it); otherwise E_NOINTERFACE and a null *ppvObject.
+    virtual HRESULT QueryInterface(REFIID riid, void **ppvObject) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
 protected:
     virtual ~IUnknown() = default;
 };
+
+// The id of `Interface` and the interface it derives from (void for IUnknown).
+template <class Interface>
+struct ZdInterfaceId;
+
+template <>
+struct ZdInterfaceId<IUnknown> {
+    static constexpr IID value = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+    using Base = void;
+};
+inline constexpr IID IID_IUnknown = ZdInterfaceId<IUnknown>::value;
+
+#define ZD_INTERFACE_ID(Interface, BaseInterface, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
+    template <>                                                                              \
+    struct ZdInterfaceId<Interface> {                                                        \
+        static constexpr IID value = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}};          \
+        using Base = BaseInterface;                                                          \
+    };                                                                                       \
+    inline constexpr IID IID_##Interface = ZdInterfaceId<Interface>::value;
+
+template <class T>
+void **IID_PPV_ARGS_Helper(T **pp) {
+    static_assert(std::is_base_of_v<IUnknown, T>, "IID_PPV_ARGS needs a pointer to an interface pointer");
+    return reinterpret_cast<void **>(pp);
+}
+#define IID_PPV_ARGS(ppType) \
+    ZdInterfaceId<std::remove_cv_t<std::remove_reference_t<decltype(**(ppType))>>>::value, IID_PPV_ARGS_Helper(ppType)
+
+// QueryInterface for an object whose most derived interface is `Interface`: it is that interface
+// and every one it derives from, up to IUnknown.
+template <class Interface, class Self>
+bool zdFindInterface(Self *self, REFIID riid, void **ppv) {
+    if (IsEqualIID(riid, ZdInterfaceId<Interface>::value)) {
+        *ppv = static_cast<Interface *>(self);
+        return true;
+    }
+    using Base = typename ZdInterfaceId<Interface>::Base;
+    if constexpr (std::is_void_v<Base>) {
+        return false;
+    } else {
+        return zdFindInterface<Base>(self, riid, ppv);
+    }
+}
+
+template <class Interface, class Self>
+HRESULT zdQueryInterface(Self *self, REFIID riid, void **ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!zdFindInterface<Interface>(self, riid, ppv)) return E_NOINTERFACE;
+    self->AddRef();
+    return S_OK;
+}

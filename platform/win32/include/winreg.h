@@ -48,9 +48,9 @@ typedef HKEY *PHKEY;
 #define REG_OPENED_EXISTING_KEY 0x00000002u
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
-// lpClass is only recorded by the real registry; it is taken as const text here so that a literal
-// class name can be passed as it stands.
-LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPCSTR lpClass, DWORD dwOptions,
+// lpClass is only recorded by the real registry, which takes it as LPSTR: a literal class name
+// needs a char array of its own.
+LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
                                REGSAM samDesired, const SECURITY_ATTRIBUTES *lpSecurityAttributes, PHKEY phkResult,
                                LPDWORD lpdwDisposition);
 // Values are enumerated in stored order. lpcchValueName is the buffer size in characters on entry

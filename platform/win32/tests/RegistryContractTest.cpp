@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string>
 
+// RegCreateKeyExA takes the class as LPSTR, as the platform does.
+static char kRegSzClass[] = "REG_SZ";
+
 namespace {
 
 constexpr const char *kKey = "SOFTWARE\\Tarvo";
@@ -20,7 +23,7 @@ struct RegistryContract : ::testing::Test {
     static HKEY create() {
         HKEY key = nullptr;
         DWORD disposition = 0;
-        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, "REG_SZ", REG_OPTION_NON_VOLATILE,
+        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, kRegSzClass, REG_OPTION_NON_VOLATILE,
                                                  KEY_WRITE, nullptr, &key, &disposition));
         return key;
     }
@@ -43,11 +46,11 @@ TEST_F(RegistryContract, MissingKeyFailsToOpenAndCreateReportsNew) {
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key));
     EXPECT_EQ(nullptr, key);
     DWORD disposition = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key,
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key,
                                              &disposition));
     EXPECT_EQ(REG_CREATED_NEW_KEY, disposition);
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key,
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key,
                                              &disposition));
     EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
     RegCloseKey(key);

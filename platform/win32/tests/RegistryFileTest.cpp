@@ -13,6 +13,9 @@
 
 #include <random>
 
+// RegCreateKeyExA takes the class as LPSTR, as the platform does.
+static char kRegSzClass[] = "REG_SZ";
+
 namespace {
 
 std::filesystem::path registryFile;
@@ -40,7 +43,7 @@ struct RegistryFile : ::testing::Test {
 
     static void setDword(const char *name, DWORD v) {
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4));
         ASSERT_EQ(ERROR_SUCCESS, RegCloseKey(key));
     }
@@ -60,7 +63,7 @@ struct RegistryFile : ::testing::Test {
 TEST_F(RegistryFile, WritesTheRegFormatIntoANewFolder) {
     setDword("FullscreenWidth", 42);
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
     const char text[] = "C:\\dir \"x\"";
     RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE *>(text), sizeof text);
     const char twoLines[] = "a\nb";
@@ -141,7 +144,7 @@ TEST_F(RegistryFile, AFileItCannotReadIsNeverReplaced) {
     std::filesystem::create_directories(registryFile); // a folder where the file should be
     HKEY key = nullptr;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key));
-    EXPECT_NE(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key, nullptr));
+    EXPECT_NE(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
     EXPECT_TRUE(std::filesystem::is_directory(registryFile));
 }
 

@@ -2,12 +2,13 @@
 // demo's frame (BC4 compress pass into 256x256 R32G32_UINT, copy into 1024x1024 BC4, textured
 // quad) and the GUI's (many small immediate draws from a dynamic vertex buffer), issued as the
 // renderer's commit protocol issues them (bindings that did not change are not sent). Prints GL
-// calls per Direct3D call and per frame, and the frame time.
+// calls per Direct3D call and per frame, by kind too, and the frame time.
 #include <windows.h>
 
 #include <d3d10_1.h>
 #include <d3dx10.h>
 #include <dxgi.h>
+#include <zd_com.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,20 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d10/gl/GlStats.h"
+#include <zd_d3d10_gl_stats.h>
 
 namespace {
 
-template <class T>
-void release(T *&p) {
-    if (p) p->Release();
-    p = nullptr;
-}
+using zd::ComPtr;
 
 std::vector<uint8_t> compile(const char *source, const char *profile) {
-    ID3D10Blob *code = nullptr, *errors = nullptr;
+    ComPtr<ID3D10Blob> code, errors;
     HRESULT hr = D3DX10CompileFromMemory(source, std::strlen(source), "bench.hlsl", nullptr, nullptr, "main", profile,
-                                         0x808, 0, nullptr, &code, &errors, nullptr);
+                                         0x808, 0, nullptr, code.put(), errors.put(), nullptr);
     std::vector<uint8_t> out;
     if (FAILED(hr)) {
         std::fprintf(stderr, "d3d10-bench: %s\n", errors ? static_cast<const char *>(errors->GetBufferPointer()) : "compile failed");
@@ -37,8 +34,6 @@ std::vector<uint8_t> compile(const char *source, const char *profile) {
     }
     auto *p = static_cast<const uint8_t *>(code->GetBufferPointer());
     out.assign(p, p + code->GetBufferSize());
-    release(code);
-    release(errors);
     return out;
 }
 
@@ -116,33 +111,35 @@ float4 main(PsIn In) : SV_Target { return Base.Sample(base, In.texCoord) * color
 
 struct Counts {
     uint64_t d3d = 0, gl = 0;
+    zd::d3d10::GlCalls kinds;  // `gl` by kind
     double ms = 0;
 };
 
+// Everything the frames use. The device is declared first, so it is released last.
 struct Scene {
-    ID3D10Device1 *device = nullptr;
-    IDXGISwapChain *swap = nullptr;
-    ID3D10RenderTargetView *backView = nullptr;
-    ID3D10Texture2D *source = nullptr, *blocks = nullptr, *bc4 = nullptr, *font = nullptr;
-    ID3D10ShaderResourceView1 *sourceView = nullptr, *bc4View = nullptr, *fontView = nullptr;
-    ID3D10RenderTargetView *blockView = nullptr;
-    ID3D10VertexShader *fullVS = nullptr, *viewVS = nullptr, *guiVS = nullptr;
-    ID3D10PixelShader *compressPS = nullptr, *viewPS = nullptr, *guiPS = nullptr;
-    ID3D10Buffer *invSizeCB = nullptr, *viewProjCB = nullptr, *guiVsCB = nullptr, *guiPsCB = nullptr, *stream = nullptr;
-    ID3D10InputLayout *guiLayout = nullptr;
-    ID3D10SamplerState *bilinear = nullptr;
-    ID3D10RasterizerState *twoSided = nullptr;
-    ID3D10DepthStencilState *depthOff = nullptr;
-    ID3D10BlendState *translucent = nullptr;
+    ComPtr<ID3D10Device1> device;
+    ComPtr<IDXGISwapChain> swap;
+    ComPtr<ID3D10RenderTargetView> backView;
+    ComPtr<ID3D10Texture2D> source, blocks, bc4, font;
+    ComPtr<ID3D10ShaderResourceView1> sourceView, bc4View, fontView;
+    ComPtr<ID3D10RenderTargetView> blockView;
+    ComPtr<ID3D10VertexShader> fullVS, viewVS, guiVS;
+    ComPtr<ID3D10PixelShader> compressPS, viewPS, guiPS;
+    ComPtr<ID3D10Buffer> invSizeCB, viewProjCB, guiVsCB, guiPsCB, stream;
+    ComPtr<ID3D10InputLayout> guiLayout;
+    ComPtr<ID3D10SamplerState> bilinear;
+    ComPtr<ID3D10RasterizerState> twoSided;
+    ComPtr<ID3D10DepthStencilState> depthOff;
+    ComPtr<ID3D10BlendState> translucent;
     UINT width = 1024, height = 768, streamOffset = 0;
     float lastColour[4] = {-1, -1, -1, -1};
 };
 
 void setup(Scene &s, HWND hwnd) {
     check(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
-                             D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &s.device), "D3D10CreateDevice1");
-    IDXGIFactory *factory = nullptr;
-    check(CreateDXGIFactory(&factory), "CreateDXGIFactory");
+                             D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, s.device.put()), "D3D10CreateDevice1");
+    ComPtr<IDXGIFactory> factory;
+    check(CreateDXGIFactory(IID_PPV_ARGS(factory.put())), "CreateDXGIFactory");
     DXGI_SWAP_CHAIN_DESC sd{};
     sd.BufferDesc = {s.width, s.height, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
                      DXGI_MODE_SCALING_UNSPECIFIED};
@@ -151,12 +148,10 @@ void setup(Scene &s, HWND hwnd) {
     sd.BufferCount = 1;
     sd.OutputWindow = hwnd;
     sd.Windowed = TRUE;
-    check(factory->CreateSwapChain(s.device, &sd, &s.swap), "CreateSwapChain");
-    release(factory);
-    ID3D10Texture2D *back = nullptr;
-    check(s.swap->GetBuffer(0, &back), "GetBuffer");
-    check(s.device->CreateRenderTargetView(back, nullptr, &s.backView), "back buffer view");
-    release(back);
+    check(factory->CreateSwapChain(s.device.get(), &sd, s.swap.put()), "CreateSwapChain");
+    ComPtr<ID3D10Texture2D> back;
+    check(s.swap->GetBuffer(0, IID_PPV_ARGS(back.put())), "GetBuffer");
+    check(s.device->CreateRenderTargetView(back.get(), nullptr, s.backView.put()), "back buffer view");
 
     std::vector<uint32_t> picture(1024 * 1024);
     for (UINT y = 0; y < 1024; ++y)
@@ -164,20 +159,20 @@ void setup(Scene &s, HWND hwnd) {
     D3D10_SUBRESOURCE_DATA init{picture.data(), 4096, 0};
     D3D10_TEXTURE2D_DESC td{1024, 1024, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
                             D3D10_BIND_SHADER_RESOURCE, 0, 0};
-    check(s.device->CreateTexture2D(&td, &init, &s.source), "source");
-    check(s.device->CreateShaderResourceView1(s.source, nullptr, &s.sourceView), "source view");
+    check(s.device->CreateTexture2D(&td, &init, s.source.put()), "source");
+    check(s.device->CreateShaderResourceView1(s.source.get(), nullptr, s.sourceView.put()), "source view");
     td = {256, 256, 1, 1, DXGI_FORMAT_R32G32_UINT, {1, 0}, D3D10_USAGE_DEFAULT,
           D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET, 0, 0};
-    check(s.device->CreateTexture2D(&td, nullptr, &s.blocks), "block target");
-    check(s.device->CreateRenderTargetView(s.blocks, nullptr, &s.blockView), "block view");
+    check(s.device->CreateTexture2D(&td, nullptr, s.blocks.put()), "block target");
+    check(s.device->CreateRenderTargetView(s.blocks.get(), nullptr, s.blockView.put()), "block view");
     td = {1024, 1024, 1, 1, DXGI_FORMAT_BC4_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
-    check(s.device->CreateTexture2D(&td, nullptr, &s.bc4), "BC4 texture");
-    check(s.device->CreateShaderResourceView1(s.bc4, nullptr, &s.bc4View), "BC4 view");
+    check(s.device->CreateTexture2D(&td, nullptr, s.bc4.put()), "BC4 texture");
+    check(s.device->CreateShaderResourceView1(s.bc4.get(), nullptr, s.bc4View.put()), "BC4 view");
     std::vector<uint32_t> glyphs(256 * 256, 0xffffffffu);
     D3D10_SUBRESOURCE_DATA fontInit{glyphs.data(), 1024, 0};
     td = {256, 256, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
-    check(s.device->CreateTexture2D(&td, &fontInit, &s.font), "font");
-    check(s.device->CreateShaderResourceView1(s.font, nullptr, &s.fontView), "font view");
+    check(s.device->CreateTexture2D(&td, &fontInit, s.font.put()), "font");
+    check(s.device->CreateShaderResourceView1(s.font.get(), nullptr, s.fontView.put()), "font view");
 
     auto vs = [&](const char *src, ID3D10VertexShader **out, std::vector<uint8_t> *code = nullptr) {
         auto c = compile(src, "vs_4_1");
@@ -189,84 +184,88 @@ void setup(Scene &s, HWND hwnd) {
         check(s.device->CreatePixelShader(c.data(), c.size(), out), "pixel shader");
     };
     std::vector<uint8_t> guiCode;
-    vs(kFullScreenVS, &s.fullVS);
-    vs(kViewVS, &s.viewVS);
-    vs(kGuiVS, &s.guiVS, &guiCode);
-    ps(kCompressPS, &s.compressPS);
-    ps(kViewPS, &s.viewPS);
-    ps(kGuiPS, &s.guiPS);
-    ID3D10Blob *signature = nullptr;
-    check(D3D10GetInputSignatureBlob(guiCode.data(), guiCode.size(), &signature), "input signature");
+    vs(kFullScreenVS, s.fullVS.put());
+    vs(kViewVS, s.viewVS.put());
+    vs(kGuiVS, s.guiVS.put(), &guiCode);
+    ps(kCompressPS, s.compressPS.put());
+    ps(kViewPS, s.viewPS.put());
+    ps(kGuiPS, s.guiPS.put());
+    ComPtr<ID3D10Blob> signature;
+    check(D3D10GetInputSignatureBlob(guiCode.data(), guiCode.size(), signature.put()), "input signature");
     D3D10_INPUT_ELEMENT_DESC elements[] = {
         {"Position", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
         {"Texcoord", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}};
-    check(s.device->CreateInputLayout(elements, 2, signature->GetBufferPointer(), signature->GetBufferSize(), &s.guiLayout),
+    check(s.device->CreateInputLayout(elements, 2, signature->GetBufferPointer(), signature->GetBufferSize(),
+                                  s.guiLayout.put()),
           "input layout");
-    release(signature);
 
     auto cb = [&](UINT size, ID3D10Buffer **out) {
         D3D10_BUFFER_DESC d{size, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0};
         check(s.device->CreateBuffer(&d, nullptr, out), "constant buffer");
     };
-    cb(16, &s.invSizeCB);
-    cb(64, &s.viewProjCB);
-    cb(16, &s.guiVsCB);
-    cb(16, &s.guiPsCB);
+    cb(16, s.invSizeCB.put());
+    cb(64, s.viewProjCB.put());
+    cb(16, s.guiVsCB.put());
+    cb(16, s.guiPsCB.put());
     const float invSize[4] = {1.0f / 1024, 1.0f / 1024, 0, 0};
-    s.device->UpdateSubresource(s.invSizeCB, 0, nullptr, invSize, 0, 0);
+    s.device->UpdateSubresource(s.invSizeCB.get(), 0, nullptr, invSize, 0, 0);
     D3D10_BUFFER_DESC vd{65536, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
-    check(s.device->CreateBuffer(&vd, nullptr, &s.stream), "streaming buffer");
+    check(s.device->CreateBuffer(&vd, nullptr, s.stream.put()), "streaming buffer");
 
     D3D10_SAMPLER_DESC smp{D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, D3D10_TEXTURE_ADDRESS_CLAMP,
                            D3D10_TEXTURE_ADDRESS_CLAMP, 0, 1, D3D10_COMPARISON_NEVER, {0, 0, 0, 0}, 0, 0};
-    check(s.device->CreateSamplerState(&smp, &s.bilinear), "sampler");
+    check(s.device->CreateSamplerState(&smp, s.bilinear.put()), "sampler");
     D3D10_RASTERIZER_DESC rd{D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, TRUE, FALSE};
-    check(s.device->CreateRasterizerState(&rd, &s.twoSided), "rasterizer");
+    check(s.device->CreateRasterizerState(&rd, s.twoSided.put()), "rasterizer");
     D3D10_DEPTH_STENCIL_DESC dd{FALSE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_LESS_EQUAL, FALSE, 0xff, 0xff, {}, {}};
     dd.FrontFace = dd.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS};
-    check(s.device->CreateDepthStencilState(&dd, &s.depthOff), "depth state");
+    check(s.device->CreateDepthStencilState(&dd, s.depthOff.put()), "depth state");
     D3D10_BLEND_DESC bd{};
     bd.BlendEnable[0] = TRUE;
     bd.SrcBlend = bd.SrcBlendAlpha = D3D10_BLEND_SRC_ALPHA;
     bd.DestBlend = bd.DestBlendAlpha = D3D10_BLEND_INV_SRC_ALPHA;
     bd.BlendOp = bd.BlendOpAlpha = D3D10_BLEND_OP_ADD;
     bd.RenderTargetWriteMask[0] = 15;
-    check(s.device->CreateBlendState(&bd, &s.translucent), "blend state");
-    s.device->OMSetRenderTargets(1, &s.backView, nullptr);
+    check(s.device->CreateBlendState(&bd, s.translucent.put()), "blend state");
+    ID3D10RenderTargetView *backView = s.backView.get();
+    s.device->OMSetRenderTargets(1, &backView, nullptr);
     D3D10_VIEWPORT vp{0, 0, s.width, s.height, 0, 1};
     s.device->RSSetViewports(1, &vp);
 }
 
 // The demo's frame, with the calls the renderer's commit makes when the previous frame was the same.
 void demoFrame(Scene &s, int frame) {
-    ID3D10Device1 *d = s.device;
+    ID3D10Device1 *d = s.device.get();
+    ID3D10RenderTargetView *backView = s.backView.get(), *blockView = s.blockView.get();
+    ID3D10Buffer *invSize = s.invSizeCB.get(), *camera = s.viewProjCB.get();
+    ID3D10SamplerState *bilinear = s.bilinear.get();
     const float clear[4] = {0.2f, 0.4f, 0.3f, 0.0f};
-    d->ClearRenderTargetView(s.backView, clear);
-    d->OMSetRenderTargets(1, &s.blockView, nullptr);
+    d->ClearRenderTargetView(backView, clear);
+    d->OMSetRenderTargets(1, &blockView, nullptr);
     D3D10_VIEWPORT small{0, 0, 256, 256, 0, 1};
     d->RSSetViewports(1, &small);
-    d->VSSetShader(s.fullVS);
-    d->PSSetShader(s.compressPS);
-    d->PSSetConstantBuffers(0, 1, &s.invSizeCB);
-    ID3D10ShaderResourceView *source = s.sourceView;
+    d->VSSetShader(s.fullVS.get());
+    d->PSSetShader(s.compressPS.get());
+    d->PSSetConstantBuffers(0, 1, &invSize);
+    ID3D10ShaderResourceView *source = s.sourceView.get();
     d->PSSetShaderResources(0, 1, &source);
-    d->OMSetDepthStencilState(s.depthOff, 0);
-    d->RSSetState(s.twoSided);
-    d->PSSetSamplers(0, 1, &s.bilinear);
+    d->OMSetDepthStencilState(s.depthOff.get(), 0);
+    d->RSSetState(s.twoSided.get());
+    d->PSSetSamplers(0, 1, &bilinear);
     d->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     d->Draw(3, 0);
-    d->OMSetRenderTargets(1, &s.backView, nullptr);
+    d->OMSetRenderTargets(1, &backView, nullptr);
     D3D10_VIEWPORT full{0, 0, s.width, s.height, 0, 1};
     d->RSSetViewports(1, &full);
-    d->CopyResource(s.bc4, s.blocks);
+    d->CopyResource(s.bc4.get(), s.blocks.get());
     // The view pass: its shader, a new camera matrix, the BC4 texture.
     const float t = frame * 0.01f;
     const float viewProj[16] = {0.8f, 0, 0, t * 0.01f, 0, 0.8f, 0, 0, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1};
-    d->UpdateSubresource(s.viewProjCB, 0, nullptr, viewProj, 0, 0);
-    d->VSSetShader(s.viewVS);
-    d->PSSetShader(s.viewPS);
-    d->VSSetConstantBuffers(0, 1, &s.viewProjCB);
-    ID3D10ShaderResourceView *bc4 = s.bc4View;
+    d->UpdateSubresource(s.viewProjCB.get(), 0, nullptr, viewProj, 0, 0);
+    d->VSSetShader(s.viewVS.get());
+    d->PSSetShader(s.viewPS.get());
+    d->VSSetConstantBuffers(0, 1, &camera);
+    ID3D10ShaderResourceView *bc4 = s.bc4View.get();
     d->PSSetShaderResources(0, 1, &bc4);
     d->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     d->Draw(4, 0);
@@ -275,19 +274,21 @@ void demoFrame(Scene &s, int frame) {
 // The GUI's frame: `draws` small textured quads, each a batch in the streaming buffer; the colour
 // changes every fourth quad, as the widgets' tints do.
 void guiFrame(Scene &s, int draws) {
-    ID3D10Device1 *d = s.device;
-    d->VSSetShader(s.guiVS);
-    d->PSSetShader(s.guiPS);
-    d->VSSetConstantBuffers(0, 1, &s.guiVsCB);
-    d->PSSetConstantBuffers(0, 1, &s.guiPsCB);
+    ID3D10Device1 *d = s.device.get();
+    ID3D10Buffer *vsConstants = s.guiVsCB.get(), *psConstants = s.guiPsCB.get(), *stream = s.stream.get();
+    ID3D10SamplerState *bilinear = s.bilinear.get();
+    d->VSSetShader(s.guiVS.get());
+    d->PSSetShader(s.guiPS.get());
+    d->VSSetConstantBuffers(0, 1, &vsConstants);
+    d->PSSetConstantBuffers(0, 1, &psConstants);
     const float scaleBias[4] = {2.0f / s.width, -2.0f / s.height, -1, 1};
-    d->UpdateSubresource(s.guiVsCB, 0, nullptr, scaleBias, 0, 0);
-    d->IASetInputLayout(s.guiLayout);
-    ID3D10ShaderResourceView *font = s.fontView;
+    d->UpdateSubresource(s.guiVsCB.get(), 0, nullptr, scaleBias, 0, 0);
+    d->IASetInputLayout(s.guiLayout.get());
+    ID3D10ShaderResourceView *font = s.fontView.get();
     d->PSSetShaderResources(0, 1, &font);
-    d->PSSetSamplers(0, 1, &s.bilinear);
-    d->OMSetBlendState(s.translucent, nullptr, 0xffffffff);
-    d->OMSetDepthStencilState(s.depthOff, 0);
+    d->PSSetSamplers(0, 1, &bilinear);
+    d->OMSetBlendState(s.translucent.get(), nullptr, 0xffffffff);
+    d->OMSetDepthStencilState(s.depthOff.get(), 0);
     for (int i = 0; i < draws; ++i) {
         const float x = float(i % 40) * 24, y = float(i / 40) * 24;
         const float quad[16] = {x, y, 0, 0, x + 20, y, 1, 0, x, y + 20, 0, 1, x + 20, y + 20, 1, 1};
@@ -300,10 +301,10 @@ void guiFrame(Scene &s, int draws) {
         const float colour[4] = {1, 1, 1, (i / 4) % 2 ? 0.5f : 1.0f};
         if (std::memcmp(colour, s.lastColour, sizeof colour) != 0) {
             std::memcpy(s.lastColour, colour, sizeof colour);
-            d->UpdateSubresource(s.guiPsCB, 0, nullptr, colour, 0, 0);
+            d->UpdateSubresource(s.guiPsCB.get(), 0, nullptr, colour, 0, 0);
         }
         UINT stride = 16, offset = s.streamOffset;
-        d->IASetVertexBuffers(0, 1, &s.stream, &stride, &offset);
+        d->IASetVertexBuffers(0, 1, &stream, &stride, &offset);
         d->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         d->Draw(4, 0);
         s.streamOffset += sizeof quad;
@@ -317,26 +318,32 @@ template <class F>
 Counts measure(Scene &s, int frames, F &&frame) {
     for (int i = 0; i < 5; ++i) frame(i), s.swap->Present(0, 0);  // warm up: programs, caches
     auto &stats = zd::d3d10::glStats();
-    const uint64_t d3d0 = stats.d3dCalls, gl0 = stats.glCalls;
+    const uint64_t d3d0 = stats.d3dCalls;
+    const zd::d3d10::GlCalls gl0 = stats.gl;
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
         frame(i);
         s.swap->Present(0, 0);
     }
-    const uint64_t d3d1 = stats.d3dCalls, gl1 = stats.glCalls;
+    const uint64_t d3d1 = stats.d3dCalls;
+    const zd::d3d10::GlCalls gl1 = stats.gl;
     // Wait for the last frame so the time covers the GPU's work too.
-    ID3D10Query *q = nullptr;
+    ComPtr<ID3D10Query> q;
     D3D10_QUERY_DESC qd{D3D10_QUERY_EVENT, 0};
-    s.device->CreateQuery(&qd, &q);
+    s.device->CreateQuery(&qd, q.put());
     q->End();
     BOOL done = FALSE;
     while (q->GetData(&done, sizeof done, 0) == S_FALSE) {
     }
-    release(q);
     const auto t1 = std::chrono::steady_clock::now();
     Counts c;
     c.d3d = (d3d1 - d3d0) / frames;
-    c.gl = (gl1 - gl0) / frames;
+    c.gl = (gl1.total() - gl0.total()) / frames;
+    auto perFrame = [&](uint64_t zd::d3d10::GlCalls::*kind) { c.kinds.*kind = (gl1.*kind - gl0.*kind) / frames; };
+    for (auto kind : {&zd::d3d10::GlCalls::state, &zd::d3d10::GlCalls::binds, &zd::d3d10::GlCalls::uploads,
+                      &zd::d3d10::GlCalls::draws, &zd::d3d10::GlCalls::copies, &zd::d3d10::GlCalls::objects,
+                      &zd::d3d10::GlCalls::queries, &zd::d3d10::GlCalls::submits})
+        perFrame(kind);
     c.ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
     return c;
 }
@@ -369,12 +376,21 @@ int main() {
     auto show = [](const char *name, const Counts &c) {
         std::printf("%-28s d3d calls/frame %6llu  gl calls/frame %6llu  gl per d3d call %.2f  frame %.3f ms\n", name,
                     (unsigned long long)c.d3d, (unsigned long long)c.gl, c.d3d ? double(c.gl) / double(c.d3d) : 0.0, c.ms);
+        const zd::d3d10::GlCalls &k = c.kinds;
+        std::printf("%-28s gl calls by kind: state %llu, binds %llu, uploads %llu, draws %llu, copies %llu, "
+                    "objects %llu, queries %llu, submits %llu\n",
+                    "", (unsigned long long)k.state, (unsigned long long)k.binds, (unsigned long long)k.uploads,
+                    (unsigned long long)k.draws, (unsigned long long)k.copies, (unsigned long long)k.objects,
+                    (unsigned long long)k.queries, (unsigned long long)k.submits);
     };
     show("demo frame (compress+copy+quad)", demo);
     show("gui frame (300 immediate draws)", gui);
     show("demo + gui in one frame", both);
-    std::printf("d3d10-bench: d3d_calls_per_frame=%llu gl_calls_per_frame=%llu frame_ms=%.3f\n",
-                (unsigned long long)both.d3d, (unsigned long long)both.gl, both.ms);
+    std::printf("d3d10-bench: d3d_calls_per_frame=%llu gl_calls_per_frame=%llu frame_ms=%.3f gl_state=%llu "
+                "gl_binds=%llu gl_uploads=%llu gl_draws=%llu\n",
+                (unsigned long long)both.d3d, (unsigned long long)both.gl, both.ms, (unsigned long long)both.kinds.state,
+                (unsigned long long)both.kinds.binds, (unsigned long long)both.kinds.uploads,
+                (unsigned long long)both.kinds.draws);
     s.device->ClearState();
     return 0;
 }

@@ -82,7 +82,7 @@ TEST(GlDeviceAffinity, AWindowMadeAfterTheFactoryDoesNotStartTheDriverOnOneProce
     IDXGIFactory *factory = nullptr;
     SDL_Window *window = nullptr;
     expectWorkersOnEveryProcessor([&] {
-        ASSERT_EQ(CreateDXGIFactory(&factory), S_OK);
+        ASSERT_EQ(CreateDXGIFactory(IID_PPV_ARGS(&factory)), S_OK);
         window = SDL_CreateWindow("app", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
     });

@@ -44,25 +44,25 @@ float main(float4 pos : SV_Position) : SV_Target {
 }  // namespace
 
 TEST_F(GlDeviceTest, BlocksWrittenAsUintCopyIntoBc4BitExactAndSampleAsDecoded) {
-    Com<ID3D10RenderTargetView> blockView;
-    Com<ID3D10Texture2D> blocks(target(256, 256, DXGI_FORMAT_R32G32_UINT, &blockView));
+    ComPtr<ID3D10RenderTargetView> blockView;
+    ComPtr<ID3D10Texture2D> blocks = target(256, 256, DXGI_FORMAT_R32G32_UINT, blockView.put());
     D3D10_TEXTURE2D_DESC d{1024, 1024, 1, 1, DXGI_FORMAT_BC4_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
                            D3D10_BIND_SHADER_RESOURCE, 0, 0};
-    Com<ID3D10Texture2D> bc4;
-    ASSERT_EQ(device->CreateTexture2D(&d, nullptr, &bc4), S_OK);
+    ComPtr<ID3D10Texture2D> bc4;
+    ASSERT_EQ(device->CreateTexture2D(&d, nullptr, bc4.put()), S_OK);
 
-    Com<ID3D10VertexShader> vs(vertexShader(kFullScreenVS));
-    Com<ID3D10PixelShader> blockPs(pixelShader(kBlockPS));
-    bindTarget(blockView, 256, 256);
-    device->VSSetShader(vs);
-    device->PSSetShader(blockPs);
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    ComPtr<ID3D10PixelShader> blockPs = pixelShader(kBlockPS);
+    bindTarget(blockView.get(), 256, 256);
+    device->VSSetShader(vs.get());
+    device->PSSetShader(blockPs.get());
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     device->Draw(3, 0);
     device->OMSetRenderTargets(0, nullptr, nullptr);
-    device->CopyResource(bc4, blocks);
+    device->CopyResource(bc4.get(), blocks.get());
 
-    const auto written = readBack(blocks);
-    const auto copied = readBack(bc4);
+    const auto written = readBack(blocks.get());
+    const auto copied = readBack(bc4.get());
     ASSERT_EQ(written.size(), 256u * 256 * 8);
     ASSERT_EQ(copied.size(), written.size());
     EXPECT_EQ(std::memcmp(written.data(), copied.data(), written.size()), 0);
@@ -71,20 +71,20 @@ TEST_F(GlDeviceTest, BlocksWrittenAsUintCopyIntoBc4BitExactAndSampleAsDecoded) {
     EXPECT_EQ(first & 0xffff, (0u | (40u << 8)));  // block (0, 0): r0 = 0, r1 = 40
 
     // Sample every texel with a point filter into a float target.
-    Com<ID3D10RenderTargetView> outView;
-    Com<ID3D10Texture2D> out(target(1024, 1024, DXGI_FORMAT_R32_FLOAT, &outView));
-    Com<ID3D10ShaderResourceView1> srv;
-    ASSERT_EQ(device->CreateShaderResourceView1(bc4, nullptr, &srv), S_OK);
-    Com<ID3D10SamplerState> point(sampler(D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP));
-    Com<ID3D10PixelShader> samplePs(pixelShader(kSamplePS));
-    bindTarget(outView, 1024, 1024);
-    ID3D10ShaderResourceView *views[] = {srv};
-    ID3D10SamplerState *samplers[] = {point};
+    ComPtr<ID3D10RenderTargetView> outView;
+    ComPtr<ID3D10Texture2D> out = target(1024, 1024, DXGI_FORMAT_R32_FLOAT, outView.put());
+    ComPtr<ID3D10ShaderResourceView1> srv;
+    ASSERT_EQ(device->CreateShaderResourceView1(bc4.get(), nullptr, srv.put()), S_OK);
+    ComPtr<ID3D10SamplerState> point = sampler(D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP);
+    ComPtr<ID3D10PixelShader> samplePs = pixelShader(kSamplePS);
+    bindTarget(outView.get(), 1024, 1024);
+    ID3D10ShaderResourceView *views[] = {srv.get()};
+    ID3D10SamplerState *samplers[] = {point.get()};
     device->PSSetShaderResources(0, 1, views);
     device->PSSetSamplers(0, 1, samplers);
-    device->PSSetShader(samplePs);
+    device->PSSetShader(samplePs.get());
     device->Draw(3, 0);
-    const auto sampled = readBack(out);
+    const auto sampled = readBack(out.get());
     ASSERT_EQ(sampled.size(), 1024u * 1024 * 4);
     int mismatches = 0;
     for (UINT y = 0; y < 1024; ++y) {

@@ -91,15 +91,15 @@ std::string loadShader(Kind kind) {
 }  // namespace
 
 TEST_F(GlDeviceTest, EveryImageFormatReadsBackAsStored) {
-    Com<ID3D10VertexShader> vs(vertexShader(kFullScreenVS));
-    Com<ID3D10PixelShader> ps[3] = {};
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    ComPtr<ID3D10PixelShader> ps[3] = {};
     const DXGI_FORMAT outFormats[3] = {DXGI_FORMAT_R32G32B32A32_FLOAT, DXGI_FORMAT_R32G32B32A32_UINT,
                                        DXGI_FORMAT_R32G32B32A32_SINT};
-    for (int k = 0; k < 3; ++k) ps[k].p = pixelShader(loadShader(Kind(k)));
-    Com<ID3D10RenderTargetView> views[3];
-    Com<ID3D10Texture2D> outs[3];
-    for (int k = 0; k < 3; ++k) outs[k].p = target(4, 4, outFormats[k], &views[k]);
-    device->VSSetShader(vs);
+    for (int k = 0; k < 3; ++k) ps[k] = pixelShader(loadShader(Kind(k)));
+    ComPtr<ID3D10RenderTargetView> views[3];
+    ComPtr<ID3D10Texture2D> outs[3];
+    for (int k = 0; k < 3; ++k) outs[k] = target(4, 4, outFormats[k], views[k].put());
+    device->VSSetShader(vs.get());
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 
     for (const FormatCase &c : cases()) {
@@ -110,17 +110,17 @@ TEST_F(GlDeviceTest, EveryImageFormatReadsBackAsStored) {
         for (int i = 0; i < (block ? 1 : 16); ++i) data.insert(data.end(), c.texel.begin(), c.texel.end());
         D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, c.format, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
         D3D10_SUBRESOURCE_DATA init{data.data(), UINT(block ? c.texel.size() : c.texel.size() * 4), 0};
-        Com<ID3D10Texture2D> tex;
-        ASSERT_EQ(device->CreateTexture2D(&d, &init, &tex), S_OK);
-        Com<ID3D10ShaderResourceView1> srv;
-        ASSERT_EQ(device->CreateShaderResourceView1(tex, nullptr, &srv), S_OK);
+        ComPtr<ID3D10Texture2D> tex;
+        ASSERT_EQ(device->CreateTexture2D(&d, &init, tex.put()), S_OK);
+        ComPtr<ID3D10ShaderResourceView1> srv;
+        ASSERT_EQ(device->CreateShaderResourceView1(tex.get(), nullptr, srv.put()), S_OK);
         const int k = int(c.kind);
-        bindTarget(views[k], 4, 4);
-        ID3D10ShaderResourceView *v = srv;
+        bindTarget(views[k].get(), 4, 4);
+        ID3D10ShaderResourceView *v = srv.get();
         device->PSSetShaderResources(0, 1, &v);
-        device->PSSetShader(ps[k]);
+        device->PSSetShader(ps[k].get());
         device->Draw(3, 0);
-        auto out = readBack(outs[k]);
+        auto out = readBack(outs[k].get());
         ASSERT_EQ(out.size(), 4u * 4 * 16);
         for (int ch = 0; ch < 4; ++ch) {
             float got;
@@ -141,26 +141,36 @@ TEST_F(GlDeviceTest, EveryImageFormatReadsBackAsStored) {
 }
 
 TEST_F(GlDeviceTest, FormatsWithoutDeviceFormOrBadDescriptionsAreRefused) {
+    // Each refusal also says on stderr which rule the description broke.
     struct {
         DXGI_FORMAT format;
         D3D10_USAGE usage;
-        UINT bind, cpu;
-        bool withData;
+        UINT bind, cpu, mips;
+        const char *rule;
     } cases[] = {
-        {DXGI_FORMAT_UNKNOWN, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, false},
-        {DXGI_FORMAT_R8G8_B8G8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, false},
-        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, false},  // no data
-        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_STAGING, D3D10_BIND_SHADER_RESOURCE, D3D10_CPU_ACCESS_READ, false},
-        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, false},
-        {DXGI_FORMAT_BC4_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, false},
-        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DYNAMIC, D3D10_BIND_SHADER_RESOURCE, D3D10_CPU_ACCESS_READ, false},
+        {DXGI_FORMAT_UNKNOWN, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 1,
+         "Format has no form on this device"},
+        {DXGI_FORMAT_R8G8_B8G8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 1,
+         "Format has no form on this device"},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 1,
+         "IMMUTABLE usage needs initial data"},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_STAGING, D3D10_BIND_SHADER_RESOURCE, D3D10_CPU_ACCESS_READ, 1,
+         "STAGING usage takes no BindFlags"},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 1,
+         "D3D10_BIND_DEPTH_STENCIL needs a depth format"},
+        {DXGI_FORMAT_BC4_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 1,
+         "a depth or block-compressed format cannot be a render target"},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DYNAMIC, D3D10_BIND_SHADER_RESOURCE, D3D10_CPU_ACCESS_READ, 1,
+         "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone"},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 4,
+         "MipLevels is more than the texture's size has"},
     };
     for (const auto &c : cases) {
-        uint32_t pixels[16] = {};
-        D3D10_SUBRESOURCE_DATA init{pixels, 16, 0};
-        D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, c.format, {1, 0}, c.usage, c.bind, c.cpu, 0};
+        D3D10_TEXTURE2D_DESC d{4, 4, c.mips, 1, c.format, {1, 0}, c.usage, c.bind, c.cpu, 0};
         ID3D10Texture2D *tex = reinterpret_cast<ID3D10Texture2D *>(1);
-        EXPECT_EQ(device->CreateTexture2D(&d, c.withData ? &init : nullptr, &tex), E_INVALIDARG) << c.format;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(device->CreateTexture2D(&d, nullptr, &tex), E_INVALIDARG) << c.rule;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("d3d10: CreateTexture2D: ") + c.rule + "\n");
         EXPECT_EQ(tex, nullptr);
     }
 }

@@ -43,24 +43,21 @@ VsOut main(uint id : SV_VertexID) {
 
 void GlDeviceTest::SetUp() {
     HRESULT hr = D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
-                                    D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device);
+                                    D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, device.put());
     ASSERT_EQ(hr, S_OK);
     ASSERT_NE(device, nullptr);
 }
 
 void GlDeviceTest::TearDown() {
-    if (device) {
-        device->ClearState();
-        device->Release();
-    }
-    device = nullptr;
+    if (device) device->ClearState();
+    device.reset();
 }
 
 std::vector<uint8_t> GlDeviceTest::compile(const std::string &hlsl, const char *profile) {
-    ID3D10Blob *code = nullptr, *errors = nullptr;
+    ComPtr<ID3D10Blob> code, errors;
     HRESULT hr = D3DX10CompileFromMemory(hlsl.c_str(), hlsl.size(), "test.hlsl", nullptr, nullptr, "main", profile,
                                          D3D10_SHADER_PACK_MATRIX_ROW_MAJOR | D3D10_SHADER_ENABLE_STRICTNESS, 0,
-                                         nullptr, &code, &errors, nullptr);
+                                         nullptr, code.put(), errors.put(), nullptr);
     std::vector<uint8_t> bytes;
     if (FAILED(hr) || !code) {
         ADD_FAILURE() << "compile failed: "
@@ -70,36 +67,35 @@ std::vector<uint8_t> GlDeviceTest::compile(const std::string &hlsl, const char *
         auto *p = static_cast<const uint8_t *>(code->GetBufferPointer());
         bytes.assign(p, p + code->GetBufferSize());
     }
-    if (code) code->Release();
-    if (errors) errors->Release();
     return bytes;
 }
 
-ID3D10VertexShader *GlDeviceTest::vertexShader(const std::string &hlsl, std::vector<uint8_t> *out) {
+ComPtr<ID3D10VertexShader> GlDeviceTest::vertexShader(const std::string &hlsl, std::vector<uint8_t> *out) {
     std::vector<uint8_t> code = compile(hlsl, "vs_4_1");
-    ID3D10VertexShader *vs = nullptr;
-    EXPECT_EQ(device->CreateVertexShader(code.data(), code.size(), &vs), S_OK);
+    ComPtr<ID3D10VertexShader> vs;
+    EXPECT_EQ(device->CreateVertexShader(code.data(), code.size(), vs.put()), S_OK);
     if (out) *out = code;
     return vs;
 }
 
-ID3D10PixelShader *GlDeviceTest::pixelShader(const std::string &hlsl) {
+ComPtr<ID3D10PixelShader> GlDeviceTest::pixelShader(const std::string &hlsl) {
     std::vector<uint8_t> code = compile(hlsl, "ps_4_1");
-    ID3D10PixelShader *ps = nullptr;
-    EXPECT_EQ(device->CreatePixelShader(code.data(), code.size(), &ps), S_OK);
+    ComPtr<ID3D10PixelShader> ps;
+    EXPECT_EQ(device->CreatePixelShader(code.data(), code.size(), ps.put()), S_OK);
     return ps;
 }
 
-ID3D10Texture2D *GlDeviceTest::target(UINT w, UINT h, DXGI_FORMAT format, ID3D10RenderTargetView **view, UINT samples) {
+ComPtr<ID3D10Texture2D> GlDeviceTest::target(UINT w, UINT h, DXGI_FORMAT format, ID3D10RenderTargetView **view,
+                                             UINT samples) {
     D3D10_TEXTURE2D_DESC d{};
     d.Width = w, d.Height = h, d.MipLevels = 1, d.ArraySize = 1, d.Format = format;
     d.SampleDesc = {samples, 0};
     d.Usage = D3D10_USAGE_DEFAULT;
     d.BindFlags = D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE;
-    ID3D10Texture2D *texture = nullptr;
-    EXPECT_EQ(device->CreateTexture2D(&d, nullptr, &texture), S_OK);
+    ComPtr<ID3D10Texture2D> texture;
+    EXPECT_EQ(device->CreateTexture2D(&d, nullptr, texture.put()), S_OK);
     if (texture && view) {
-        EXPECT_EQ(device->CreateRenderTargetView(texture, nullptr, view), S_OK);
+        EXPECT_EQ(device->CreateRenderTargetView(texture.get(), nullptr, view), S_OK);
     }
     return texture;
 }
@@ -117,10 +113,10 @@ std::vector<uint8_t> GlDeviceTest::readBack(ID3D10Texture2D *texture, UINT sub) 
     d.Usage = D3D10_USAGE_STAGING;
     d.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
     d.MiscFlags &= D3D10_RESOURCE_MISC_TEXTURECUBE;
-    Com<ID3D10Texture2D> staging;
-    EXPECT_EQ(device->CreateTexture2D(&d, nullptr, &staging), S_OK);
+    ComPtr<ID3D10Texture2D> staging;
+    EXPECT_EQ(device->CreateTexture2D(&d, nullptr, staging.put()), S_OK);
     if (!staging) return {};
-    device->CopyResource(staging, texture);
+    device->CopyResource(staging.get(), texture);
     D3D10_MAPPED_TEXTURE2D mapped{};
     EXPECT_EQ(staging->Map(sub, D3D10_MAP_READ, 0, &mapped), S_OK);
     if (!mapped.pData) return {};
@@ -137,25 +133,26 @@ std::vector<uint8_t> GlDeviceTest::readBack(ID3D10Texture2D *texture, UINT sub) 
     return bytes;
 }
 
-ID3D10Buffer *GlDeviceTest::constantBuffer(const void *data, UINT size) {
+ComPtr<ID3D10Buffer> GlDeviceTest::constantBuffer(const void *data, UINT size) {
     D3D10_BUFFER_DESC d{(size + 15) / 16 * 16, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0};
     std::vector<uint8_t> bytes(d.ByteWidth, 0);
     std::memcpy(bytes.data(), data, size);
     D3D10_SUBRESOURCE_DATA init{bytes.data(), 0, 0};
-    ID3D10Buffer *b = nullptr;
-    EXPECT_EQ(device->CreateBuffer(&d, &init, &b), S_OK);
+    ComPtr<ID3D10Buffer> b;
+    EXPECT_EQ(device->CreateBuffer(&d, &init, b.put()), S_OK);
     return b;
 }
 
-ID3D10SamplerState *GlDeviceTest::sampler(D3D10_FILTER filter, D3D10_TEXTURE_ADDRESS_MODE address, float maxLod) {
+ComPtr<ID3D10SamplerState> GlDeviceTest::sampler(D3D10_FILTER filter, D3D10_TEXTURE_ADDRESS_MODE address,
+                                                 float maxLod) {
     D3D10_SAMPLER_DESC d{};
     d.Filter = filter;
     d.AddressU = d.AddressV = d.AddressW = address;
     d.MaxAnisotropy = 1;
     d.ComparisonFunc = D3D10_COMPARISON_NEVER;
     d.MaxLOD = maxLod;
-    ID3D10SamplerState *s = nullptr;
-    EXPECT_EQ(device->CreateSamplerState(&d, &s), S_OK);
+    ComPtr<ID3D10SamplerState> s;
+    EXPECT_EQ(device->CreateSamplerState(&d, s.put()), S_OK);
     return s;
 }
 

@@ -14,11 +14,11 @@ VsOut main(VsIn i) { VsOut o; o.pos = float4(i.pos, 0.5, 1); o.uv = i.uv; return
 )";
 const char *kUvPS = "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return float4(uv, 0, 1); }";
 
-ID3D10Buffer *vertexBuffer(ID3D10Device *device, const void *data, UINT size) {
+ComPtr<ID3D10Buffer> vertexBuffer(ID3D10Device *device, const void *data, UINT size) {
     D3D10_BUFFER_DESC d{size, D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0};
     D3D10_SUBRESOURCE_DATA init{data, 0, 0};
-    ID3D10Buffer *b = nullptr;
-    EXPECT_EQ(device->CreateBuffer(&d, &init, &b), S_OK);
+    ComPtr<ID3D10Buffer> b;
+    EXPECT_EQ(device->CreateBuffer(&d, &init, b.put()), S_OK);
     return b;
 }
 
@@ -28,31 +28,31 @@ class LayoutTest : public GlDeviceTest {
 protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        vs.p = vertexShader(kLayoutVS, &vsCode);
-        ps.p = pixelShader(kUvPS);
-        ASSERT_EQ(D3D10GetInputSignatureBlob(vsCode.data(), vsCode.size(), &signature), S_OK);
-        out.p = target(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv);
-        bindTarget(rtv, 8, 8);
-        device->VSSetShader(vs);
-        device->PSSetShader(ps);
+        vs = vertexShader(kLayoutVS, &vsCode);
+        ps = pixelShader(kUvPS);
+        ASSERT_EQ(D3D10GetInputSignatureBlob(vsCode.data(), vsCode.size(), signature.put()), S_OK);
+        out = target(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, rtv.put());
+        bindTarget(rtv.get(), 8, 8);
+        device->VSSetShader(vs.get());
+        device->PSSetShader(ps.get());
         D3D10_RASTERIZER_DESC rd{D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
-        ASSERT_EQ(device->CreateRasterizerState(&rd, &noCull), S_OK);
-        device->RSSetState(noCull);
+        ASSERT_EQ(device->CreateRasterizerState(&rd, noCull.put()), S_OK);
+        device->RSSetState(noCull.get());
     }
     HRESULT layout(const std::vector<D3D10_INPUT_ELEMENT_DESC> &elements, ID3D10InputLayout **result) {
         return device->CreateInputLayout(elements.data(), UINT(elements.size()), signature->GetBufferPointer(),
                                          signature->GetBufferSize(), result);
     }
     // Red/green of the centre and of a corner pixel, 0..255.
-    uint32_t at(UINT x, UINT y) { return pixel(readBack(out), 8, x, y); }
+    uint32_t at(UINT x, UINT y) { return pixel(readBack(out.get()), 8, x, y); }
 
     std::vector<uint8_t> vsCode;
-    Com<ID3D10Blob> signature;
-    Com<ID3D10VertexShader> vs;
-    Com<ID3D10PixelShader> ps;
-    Com<ID3D10RenderTargetView> rtv;
-    Com<ID3D10Texture2D> out;
-    Com<ID3D10RasterizerState> noCull;
+    ComPtr<ID3D10Blob> signature;
+    ComPtr<ID3D10VertexShader> vs;
+    ComPtr<ID3D10PixelShader> ps;
+    ComPtr<ID3D10RenderTargetView> rtv;
+    ComPtr<ID3D10Texture2D> out;
+    ComPtr<ID3D10RasterizerState> noCull;
 };
 
 TEST_F(LayoutTest, PositionAndTexcoordInOneStreamAndInTwo) {
@@ -60,29 +60,29 @@ TEST_F(LayoutTest, PositionAndTexcoordInOneStreamAndInTwo) {
     const float interleaved[] = {-1, 1, 1, 0, 1, 1, 1, 0, -1, -1, 1, 0, 1, -1, 1, 0};
     const float positions[] = {-1, 1, 1, 1, -1, -1, 1, -1};
     const float uvs[] = {0, 1, 0, 1, 0, 1, 0, 1};  // green
-    Com<ID3D10Buffer> one(vertexBuffer(device, interleaved, sizeof interleaved));
-    Com<ID3D10Buffer> posBuffer(vertexBuffer(device, positions, sizeof positions));
-    Com<ID3D10Buffer> uvBuffer(vertexBuffer(device, uvs, sizeof uvs));
+    ComPtr<ID3D10Buffer> one = vertexBuffer(device.get(), interleaved, sizeof interleaved);
+    ComPtr<ID3D10Buffer> posBuffer = vertexBuffer(device.get(), positions, sizeof positions);
+    ComPtr<ID3D10Buffer> uvBuffer = vertexBuffer(device.get(), uvs, sizeof uvs);
 
-    Com<ID3D10InputLayout> single, split;
+    ComPtr<ID3D10InputLayout> single, split;
     // Semantic names match without regard to case ("TEXCOORD" against "Texcoord").
     ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &single), S_OK);
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, single.put()), S_OK);
     ASSERT_EQ(layout({{"Position", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"Texcoord", 0, DXGI_FORMAT_R32G32_FLOAT, 1, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &split), S_OK);
+                      {"Texcoord", 0, DXGI_FORMAT_R32G32_FLOAT, 1, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}}, split.put()), S_OK);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
 
-    ID3D10Buffer *b1[] = {one};
+    ID3D10Buffer *b1[] = {one.get()};
     UINT stride16[] = {16}, zero[] = {0, 0};
-    device->IASetInputLayout(single);
+    device->IASetInputLayout(single.get());
     device->IASetVertexBuffers(0, 1, b1, stride16, zero);
     device->Draw(4, 0);
     EXPECT_EQ(at(4, 4), 0xff0000ffu);
     EXPECT_EQ(at(0, 0), 0xff0000ffu);
 
-    ID3D10Buffer *b2[] = {posBuffer, uvBuffer};
+    ID3D10Buffer *b2[] = {posBuffer.get(), uvBuffer.get()};
     UINT strides[] = {8, 8};
-    device->IASetInputLayout(split);
+    device->IASetInputLayout(split.get());
     device->IASetVertexBuffers(0, 2, b2, strides, zero);
     device->Draw(4, 0);
     EXPECT_EQ(at(4, 4), 0xff00ff00u);
@@ -90,31 +90,39 @@ TEST_F(LayoutTest, PositionAndTexcoordInOneStreamAndInTwo) {
 }
 
 TEST_F(LayoutTest, LayoutsThatDoNotFeedTheVertexStageAreRefused) {
+    // Each refusal names the rule on stderr.
     struct {
-        const char *name;
         std::vector<D3D10_INPUT_ELEMENT_DESC> elements;
+        const char *rule;
     } cases[] = {
-        {"missing texcoord", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
-        {"wrong index", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                         {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
-        {"integer for float", {{"POSITION", 0, DXGI_FORMAT_R32G32_UINT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                               {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
-        {"three 8-bit components", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                                    {"TEXCOORD", 0, DXGI_FORMAT_UNKNOWN, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
-        {"slot out of range", {{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 16, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                               {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "no element gives the vertex stage's input TEXCOORD0"},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+          {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "no element gives the vertex stage's input TEXCOORD0"},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_UINT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+          {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "element 0 gives integer values to the float input POSITION0"},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+          {"TEXCOORD", 0, DXGI_FORMAT_UNKNOWN, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "element 1: Format 0 is no vertex format"},
+        {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 16, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+          {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+         "element 0: InputSlot 16 is above 15"},
     };
     for (const auto &c : cases) {
         ID3D10InputLayout *result = reinterpret_cast<ID3D10InputLayout *>(1);
-        EXPECT_EQ(layout(c.elements, &result), E_INVALIDARG) << c.name;
-        EXPECT_EQ(result, nullptr) << c.name;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(layout(c.elements, &result), E_INVALIDARG) << c.rule;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("d3d10: CreateInputLayout: ") + c.rule + "\n");
+        EXPECT_EQ(result, nullptr) << c.rule;
     }
     // Extra elements the stage does not read are allowed.
-    Com<ID3D10InputLayout> extra;
+    ComPtr<ID3D10InputLayout> extra;
     EXPECT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
                       {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0},
                       {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, D3D10_APPEND_ALIGNED_ELEMENT, D3D10_INPUT_PER_VERTEX_DATA, 0}},
-                     &extra), S_OK);
+                     extra.put()), S_OK);
     // Bytes that are not a signature are refused, not read past.
     const uint8_t junk[7] = {1, 2, 3, 4, 5, 6, 7};
     D3D10_INPUT_ELEMENT_DESC e{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
@@ -125,13 +133,13 @@ TEST_F(LayoutTest, LayoutsThatDoNotFeedTheVertexStageAreRefused) {
 TEST_F(LayoutTest, IndexedDrawsWithSixteenAndThirtyTwoBitIndices) {
     // Four corners; vertices 4 and 5 are off-target decoys, texcoord gives a distinct colour.
     const float vertices[] = {-1, 1, 1, 0, 1, 1, 1, 0, -1, -1, 1, 0, 1, -1, 1, 0, 5, 5, 0, 1, 6, 6, 0, 1};
-    Com<ID3D10Buffer> vb(vertexBuffer(device, vertices, sizeof vertices));
-    Com<ID3D10InputLayout> il;
+    ComPtr<ID3D10Buffer> vb = vertexBuffer(device.get(), vertices, sizeof vertices);
+    ComPtr<ID3D10InputLayout> il;
     ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &il), S_OK);
-    ID3D10Buffer *b[] = {vb};
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, il.put()), S_OK);
+    ID3D10Buffer *b[] = {vb.get()};
     UINT stride[] = {16}, offset[] = {0};
-    device->IASetInputLayout(il);
+    device->IASetInputLayout(il.get());
     device->IASetVertexBuffers(0, 1, b, stride, offset);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     const uint16_t small[] = {4, 4, 4, 0, 1, 2, 1, 3, 2};
@@ -145,16 +153,16 @@ TEST_F(LayoutTest, IndexedDrawsWithSixteenAndThirtyTwoBitIndices) {
         SCOPED_TRACE(testing::Message() << "index format " << c.format);
         D3D10_BUFFER_DESC d{c.size, D3D10_USAGE_IMMUTABLE, D3D10_BIND_INDEX_BUFFER, 0, 0};
         D3D10_SUBRESOURCE_DATA init{c.data, 0, 0};
-        Com<ID3D10Buffer> ib;
-        ASSERT_EQ(device->CreateBuffer(&d, &init, &ib), S_OK);
+        ComPtr<ID3D10Buffer> ib;
+        ASSERT_EQ(device->CreateBuffer(&d, &init, ib.put()), S_OK);
         const float black[4] = {0, 0, 0, 1};
-        device->ClearRenderTargetView(rtv, black);
-        device->IASetIndexBuffer(ib, c.format, 0);
+        device->ClearRenderTargetView(rtv.get(), black);
+        device->IASetIndexBuffer(ib.get(), c.format, 0);
         device->DrawIndexed(6, 3, 0);  // skips the three decoy indices
         EXPECT_EQ(at(1, 1), 0xff0000ffu);
         EXPECT_EQ(at(6, 6), 0xff0000ffu);
         // Indices past the end of the buffer draw nothing rather than read beyond it.
-        device->ClearRenderTargetView(rtv, black);
+        device->ClearRenderTargetView(rtv.get(), black);
         device->DrawIndexed(9, 3, 0);
         EXPECT_EQ(at(1, 1), 0xff000000u);
     }
@@ -162,13 +170,13 @@ TEST_F(LayoutTest, IndexedDrawsWithSixteenAndThirtyTwoBitIndices) {
 
 TEST_F(LayoutTest, DrawsReadingPastTheVertexBufferAreSafe) {
     const float quad[] = {-1, 1, 1, 0, 1, 1, 1, 0, -1, -1, 1, 0, 1, -1, 1, 0};
-    Com<ID3D10Buffer> vb(vertexBuffer(device, quad, sizeof quad));
-    Com<ID3D10InputLayout> il;
+    ComPtr<ID3D10Buffer> vb = vertexBuffer(device.get(), quad, sizeof quad);
+    ComPtr<ID3D10InputLayout> il;
     ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &il), S_OK);
-    ID3D10Buffer *b[] = {vb};
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, il.put()), S_OK);
+    ID3D10Buffer *b[] = {vb.get()};
     UINT stride[] = {16}, offset[] = {0};
-    device->IASetInputLayout(il);
+    device->IASetInputLayout(il.get());
     device->IASetVertexBuffers(0, 1, b, stride, offset);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     device->Draw(4, 0);
@@ -178,14 +186,14 @@ TEST_F(LayoutTest, DrawsReadingPastTheVertexBufferAreSafe) {
 
 TEST_F(LayoutTest, DynamicBufferBatchesAppendWithoutOverwriteAndDiscardWraps) {
     D3D10_BUFFER_DESC d{256, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
-    Com<ID3D10Buffer> stream;
-    ASSERT_EQ(device->CreateBuffer(&d, nullptr, &stream), S_OK);
+    ComPtr<ID3D10Buffer> stream;
+    ASSERT_EQ(device->CreateBuffer(&d, nullptr, stream.put()), S_OK);
     void *mapped = nullptr;
     EXPECT_EQ(stream->Map(D3D10_MAP_READ, 0, &mapped), E_INVALIDARG);  // dynamic buffers are write-only
-    Com<ID3D10InputLayout> il;
+    ComPtr<ID3D10InputLayout> il;
     ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, &il), S_OK);
-    device->IASetInputLayout(il);
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, il.put()), S_OK);
+    device->IASetInputLayout(il.get());
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     // Left half red, then right half green from the next 64 bytes, then a discard back to 0.
     const float left[] = {-1, 1, 1, 0, 0, 1, 1, 0, -1, -1, 1, 0, 0, -1, 1, 0};
@@ -197,12 +205,12 @@ TEST_F(LayoutTest, DynamicBufferBatchesAppendWithoutOverwriteAndDiscardWraps) {
         D3D10_MAP map;
     } batches[] = {{left, 0, D3D10_MAP_WRITE_DISCARD}, {right, 64, D3D10_MAP_WRITE_NO_OVERWRITE}};
     const float black[4] = {0, 0, 0, 1};
-    device->ClearRenderTargetView(rtv, black);
+    device->ClearRenderTargetView(rtv.get(), black);
     for (const auto &b : batches) {
         ASSERT_EQ(stream->Map(b.map, 0, &mapped), S_OK);
         std::memcpy(static_cast<uint8_t *>(mapped) + b.offset, b.vertices, 64);
         stream->Unmap();
-        ID3D10Buffer *buffers[] = {stream};
+        ID3D10Buffer *buffers[] = {stream.get()};
         UINT stride[] = {16}, offset[] = {b.offset};
         device->IASetVertexBuffers(0, 1, buffers, stride, offset);
         device->Draw(4, 0);
@@ -212,7 +220,7 @@ TEST_F(LayoutTest, DynamicBufferBatchesAppendWithoutOverwriteAndDiscardWraps) {
     ASSERT_EQ(stream->Map(D3D10_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
     std::memcpy(mapped, whole, 64);
     stream->Unmap();
-    ID3D10Buffer *buffers[] = {stream};
+    ID3D10Buffer *buffers[] = {stream.get()};
     UINT stride[] = {16}, offset[] = {0};
     device->IASetVertexBuffers(0, 1, buffers, stride, offset);
     device->Draw(4, 0);
@@ -220,8 +228,8 @@ TEST_F(LayoutTest, DynamicBufferBatchesAppendWithoutOverwriteAndDiscardWraps) {
 
     // An event query reports completion once the work before it is done.
     D3D10_QUERY_DESC qd{D3D10_QUERY_EVENT, 0};
-    Com<ID3D10Query> query;
-    ASSERT_EQ(device->CreateQuery(&qd, &query), S_OK);
+    ComPtr<ID3D10Query> query;
+    ASSERT_EQ(device->CreateQuery(&qd, query.put()), S_OK);
     BOOL done = FALSE;
     EXPECT_LT(query->GetData(&done, sizeof done, 0), 0);  // not issued yet
     query->End();
@@ -253,10 +261,10 @@ float4 main(float4 p : SV_Position) : SV_Target {
     return float4(e, arr[0].x, 0);
 })";
     std::vector<uint8_t> code = compile(ps, "ps_4_1");
-    Com<ID3D10PixelShader> shader;
-    ASSERT_EQ(device->CreatePixelShader(code.data(), code.size(), &shader), S_OK);
-    Com<ID3D10ShaderReflection> reflection;
-    ASSERT_EQ(D3D10ReflectShader(code.data(), code.size(), &reflection), S_OK);
+    ComPtr<ID3D10PixelShader> shader;
+    ASSERT_EQ(device->CreatePixelShader(code.data(), code.size(), shader.put()), S_OK);
+    ComPtr<ID3D10ShaderReflection> reflection;
+    ASSERT_EQ(D3D10ReflectShader(code.data(), code.size(), reflection.put()), S_OK);
     D3D10_SHADER_DESC desc;
     ASSERT_EQ(reflection->GetDesc(&desc), S_OK);
 
@@ -271,7 +279,7 @@ float4 main(float4 p : SV_Position) : SV_Target {
         else if (name == "arr") out = {11, 0, 0, 0, 0, 0, 0, 0, 12, 13, 14, 15};
         else if (name == "e") out = {16, 17};
     };
-    std::vector<Com<ID3D10Buffer>> buffers(desc.ConstantBuffers);
+    std::vector<ComPtr<ID3D10Buffer>> buffers(desc.ConstantBuffers);
     ID3D10Buffer *slots[14] = {};
     for (UINT i = 0; i < desc.ConstantBuffers; ++i) {
         ID3D10ShaderReflectionConstantBuffer *cb = reflection->GetConstantBufferByIndex(i);
@@ -286,23 +294,23 @@ float4 main(float4 p : SV_Position) : SV_Target {
             ASSERT_LE(vd.StartOffset + value.size() * 4, bytes.size()) << vd.Name;
             std::memcpy(bytes.data() + vd.StartOffset, value.data(), value.size() * 4);
         }
-        buffers[i].p = constantBuffer(bytes.data(), UINT(bytes.size()));
+        buffers[i] = constantBuffer(bytes.data(), UINT(bytes.size()));
         for (UINT r = 0; r < desc.BoundResources; ++r) {
             D3D10_SHADER_INPUT_BIND_DESC rd;
             ASSERT_EQ(reflection->GetResourceBindingDesc(r, &rd), S_OK);
-            if (rd.Type == D3D10_SIT_CBUFFER && std::string(rd.Name) == bd.Name) slots[rd.BindPoint] = buffers[i];
+            if (rd.Type == D3D10_SIT_CBUFFER && std::string(rd.Name) == bd.Name) slots[rd.BindPoint] = buffers[i].get();
         }
     }
-    Com<ID3D10VertexShader> vs(vertexShader(kFullScreenVS));
-    Com<ID3D10RenderTargetView> rtv;
-    Com<ID3D10Texture2D> out(target(6, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, &rtv));
-    bindTarget(rtv, 6, 1);
-    device->VSSetShader(vs);
-    device->PSSetShader(shader);
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    ComPtr<ID3D10RenderTargetView> rtv;
+    ComPtr<ID3D10Texture2D> out = target(6, 1, DXGI_FORMAT_R32G32B32A32_FLOAT, rtv.put());
+    bindTarget(rtv.get(), 6, 1);
+    device->VSSetShader(vs.get());
+    device->PSSetShader(shader.get());
     device->PSSetConstantBuffers(0, 14, slots);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     device->Draw(3, 0);
-    auto px = readBack(out);
+    auto px = readBack(out.get());
     ASSERT_EQ(px.size(), 6u * 16);
     const float expected[6][4] = {
         {1, 2, 7, 0}, {3, 4, 5, 6}, {8, 9, 10, 0},

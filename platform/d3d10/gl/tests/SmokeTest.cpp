@@ -5,24 +5,24 @@
 namespace zd::d3d10::test {
 
 TEST_F(GlDeviceTest, ClearAndDrawReadBackTopRowFirst) {
-    Com<ID3D10RenderTargetView> rtv;
-    Com<ID3D10Texture2D> tex(target(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv));
+    ComPtr<ID3D10RenderTargetView> rtv;
+    ComPtr<ID3D10Texture2D> tex = target(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, rtv.put());
     const float red[4] = {1, 0, 0, 1};
-    device->ClearRenderTargetView(rtv, red);
-    auto cleared = readBack(tex);
+    device->ClearRenderTargetView(rtv.get(), red);
+    auto cleared = readBack(tex.get());
     ASSERT_EQ(cleared.size(), 8u * 8 * 4);
     EXPECT_EQ(pixel(cleared, 8, 3, 3), 0xff0000ffu);
 
     // Green on the top half only, from SV_Position: row 0 is the top.
-    Com<ID3D10VertexShader> vs(vertexShader(kFullScreenVS));
-    Com<ID3D10PixelShader> ps(pixelShader(
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    ComPtr<ID3D10PixelShader> ps(pixelShader(
         "float4 main(float4 pos : SV_Position) : SV_Target { return pos.y < 4 ? float4(0,1,0,1) : float4(0,0,1,1); }"));
-    bindTarget(rtv, 8, 8);
-    device->VSSetShader(vs);
-    device->PSSetShader(ps);
+    bindTarget(rtv.get(), 8, 8);
+    device->VSSetShader(vs.get());
+    device->PSSetShader(ps.get());
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     device->Draw(3, 0);
-    auto drawn = readBack(tex);
+    auto drawn = readBack(tex.get());
     EXPECT_EQ(pixel(drawn, 8, 0, 0), 0xff00ff00u);
     EXPECT_EQ(pixel(drawn, 8, 7, 3), 0xff00ff00u);
     EXPECT_EQ(pixel(drawn, 8, 0, 4), 0xffff0000u);

@@ -19,13 +19,13 @@ class SwapChainTest : public GlDeviceTest {
 protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        ASSERT_EQ(CreateDXGIFactory(&factory), S_OK);
+        ASSERT_EQ(CreateDXGIFactory(IID_PPV_ARGS(factory.put())), S_OK);
     }
     void TearDown() override {
         testWindowSurface = nullptr;
         GlDeviceTest::TearDown();
     }
-    IDXGISwapChain *chain(UINT w, UINT h) {
+    ComPtr<IDXGISwapChain> chain(UINT w, UINT h) {
         DXGI_SWAP_CHAIN_DESC d{};
         d.BufferDesc = {w, h, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
                         DXGI_MODE_SCALING_UNSPECIFIED};
@@ -35,22 +35,22 @@ protected:
         d.OutputWindow = fakeWindow();
         d.Windowed = TRUE;
         d.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-        IDXGISwapChain *c = nullptr;
-        EXPECT_EQ(factory->CreateSwapChain(device, &d, &c), S_OK);
+        ComPtr<IDXGISwapChain> c;
+        EXPECT_EQ(factory->CreateSwapChain(device.get(), &d, c.put()), S_OK);
         return c;
     }
     // Green over the top half of the bound target, red below, by SV_Position.
     void drawHalves(ID3D10RenderTargetView *rtv, UINT w, UINT h) {
-        vs.p = vertexShader(kFullScreenVS);
-        ps.p = pixelShader("float4 h; float4 main(float4 p : SV_Position) : SV_Target {"
+        vs = vertexShader(kFullScreenVS);
+        ps = pixelShader("float4 h; float4 main(float4 p : SV_Position) : SV_Target {"
                            " return p.y < h.x ? float4(0,1,0,1) : float4(1,0,0,1); }");
         float half[4] = {float(h) / 2, 0, 0, 0};
-        cb.p = constantBuffer(half, 16);
-        ID3D10Buffer *b = cb;
+        cb = constantBuffer(half, 16);
+        ID3D10Buffer *b = cb.get();
         device->PSSetConstantBuffers(0, 1, &b);
         bindTarget(rtv, w, h);
-        device->VSSetShader(vs);
-        device->PSSetShader(ps);
+        device->VSSetShader(vs.get());
+        device->PSSetShader(ps.get());
         device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         device->Draw(3, 0);
     }
@@ -62,13 +62,13 @@ protected:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         testWindowSurface = window;
         {
-            Com<IDXGISwapChain> swap(chain(32, 16));
-            ASSERT_NE(swap.p, nullptr);
-            Com<ID3D10Texture2D> back;
-            ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
-            Com<ID3D10RenderTargetView> rtv;
-            ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
-            draw(rtv.p);
+            ComPtr<IDXGISwapChain> swap = chain(32, 16);
+            ASSERT_NE(swap.get(), nullptr);
+            ComPtr<ID3D10Texture2D> back;
+            ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
+            ComPtr<ID3D10RenderTargetView> rtv;
+            ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
+            draw(rtv.get());
             ASSERT_EQ(swap->Present(0, 0), S_OK);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             check();
@@ -77,19 +77,19 @@ protected:
         GlDeviceTest::TearDown();
         SDL_DestroyWindow(window);
     }
-    Com<IDXGIFactory> factory;
-    Com<ID3D10VertexShader> vs;
-    Com<ID3D10PixelShader> ps;
-    Com<ID3D10Buffer> cb;
+    ComPtr<IDXGIFactory> factory;
+    ComPtr<ID3D10VertexShader> vs;
+    ComPtr<ID3D10PixelShader> ps;
+    ComPtr<ID3D10Buffer> cb;
 };
 
 TEST_F(SwapChainTest, OneAdapterOneOutputAndItsModes) {
-    Com<IDXGIAdapter> adapter;
-    ASSERT_EQ(factory->EnumAdapters(0, &adapter), S_OK);
+    ComPtr<IDXGIAdapter> adapter;
+    ASSERT_EQ(factory->EnumAdapters(0, adapter.put()), S_OK);
     IDXGIAdapter *second = nullptr;
     EXPECT_EQ(factory->EnumAdapters(1, &second), DXGI_ERROR_NOT_FOUND);
-    Com<IDXGIOutput> output;
-    ASSERT_EQ(adapter->EnumOutputs(0, &output), S_OK);
+    ComPtr<IDXGIOutput> output;
+    ASSERT_EQ(adapter->EnumOutputs(0, output.put()), S_OK);
     IDXGIOutput *other = nullptr;
     EXPECT_EQ(adapter->EnumOutputs(1, &other), DXGI_ERROR_NOT_FOUND);
     DXGI_OUTPUT_DESC desc;
@@ -120,15 +120,15 @@ TEST_F(SwapChainTest, OneAdapterOneOutputAndItsModes) {
 }
 
 TEST_F(SwapChainTest, BackBufferReadsBackTopRowFirstAndResizes) {
-    Com<IDXGISwapChain> swap(chain(64, 32));
-    ASSERT_NE(swap.p, nullptr);
-    Com<ID3D10Texture2D> back;
-    ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+    ComPtr<IDXGISwapChain> swap = chain(64, 32);
+    ASSERT_NE(swap.get(), nullptr);
+    ComPtr<ID3D10Texture2D> back;
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
     {
-        Com<ID3D10RenderTargetView> rtv;
-        ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
-        drawHalves(rtv, 64, 32);
-        auto px = readBack(back);
+        ComPtr<ID3D10RenderTargetView> rtv;
+        ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
+        drawHalves(rtv.get(), 64, 32);
+        auto px = readBack(back.get());
         EXPECT_EQ(pixel(px, 64, 10, 0), 0xff00ff00u);
         EXPECT_EQ(pixel(px, 64, 10, 31), 0xff0000ffu);
         EXPECT_EQ(swap->Present(0, 0), S_OK);
@@ -137,10 +137,9 @@ TEST_F(SwapChainTest, BackBufferReadsBackTopRowFirstAndResizes) {
         EXPECT_EQ(swap->ResizeBuffers(1, 128, 96, DXGI_FORMAT_R8G8B8A8_UNORM, 0), DXGI_ERROR_INVALID_CALL);
         device->OMSetRenderTargets(0, nullptr, nullptr);
     }
-    back.~Com();
-    back.p = nullptr;
+    back.reset();
     ASSERT_EQ(swap->ResizeBuffers(1, 128, 96, DXGI_FORMAT_R8G8B8A8_UNORM, 0), S_OK);
-    ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
     D3D10_TEXTURE2D_DESC d;
     back->GetDesc(&d);
     EXPECT_EQ(d.Width, 128u);
@@ -190,32 +189,75 @@ TEST_F(SwapChainTest, WindowWithoutOpenGlFallsBackToOffScreenRendering) {
     ASSERT_NE(window, nullptr) << SDL_GetError();
     testWindowSurface = window;
     {
-        Com<IDXGISwapChain> swap(chain(16, 16));
-        ASSERT_NE(swap.p, nullptr);
-        Com<ID3D10Texture2D> back;
-        ASSERT_EQ(swap->GetBuffer(0, &back), S_OK);
-        Com<ID3D10RenderTargetView> rtv;
-        ASSERT_EQ(device->CreateRenderTargetView(back, nullptr, &rtv), S_OK);
-        drawHalves(rtv, 16, 16);
+        ComPtr<IDXGISwapChain> swap = chain(16, 16);
+        ASSERT_NE(swap.get(), nullptr);
+        ComPtr<ID3D10Texture2D> back;
+        ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
+        ComPtr<ID3D10RenderTargetView> rtv;
+        ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
+        drawHalves(rtv.get(), 16, 16);
         EXPECT_EQ(swap->Present(0, 0), S_OK);
-        EXPECT_EQ(pixel(readBack(back), 16, 3, 2), 0xff00ff00u);
+        EXPECT_EQ(pixel(readBack(back.get()), 16, 3, 2), 0xff00ff00u);
     }
     SDL_DestroyWindow(window);
 }
 
 TEST_F(GlDeviceTest, ObjectsOutlivingTheirDeviceReleaseSafely) {
-    Com<ID3D10RenderTargetView> rtv;
-    ID3D10Texture2D *tex = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv);
-    bindTarget(rtv, 4, 4);
-    device->Release();  // bound and unbound objects are still held by the caller
-    device = nullptr;
+    ComPtr<ID3D10RenderTargetView> rtv;
+    ComPtr<ID3D10Texture2D> tex = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, rtv.put());
+    bindTarget(rtv.get(), 4, 4);
+    device.reset();  // bound and unbound objects are still held by the caller
     D3D10_MAPPED_TEXTURE2D mapped{};
     EXPECT_LT(tex->Map(0, D3D10_MAP_READ, 0, &mapped), 0);
-    ID3D10Resource *resource = nullptr;
-    rtv->GetResource(&resource);
-    EXPECT_EQ(resource, tex);
-    resource->Release();
-    tex->Release();
+    ComPtr<ID3D10Resource> resource;
+    rtv->GetResource(resource.put());
+    EXPECT_EQ(resource.get(), tex.get());
+}
+
+// The calls that take (REFIID, void **) hand out an object only as an interface it is, with a
+// reference of its own; any other id gives E_NOINTERFACE and a null pointer.
+TEST_F(SwapChainTest, InterfacesAreHandedOutByIdOnlyForWhatTheObjectIs) {
+    ComPtr<IDXGISwapChain> swap = chain(16, 16);
+    ASSERT_NE(swap.get(), nullptr);
+    ComPtr<ID3D10Texture2D> back;
+    ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
+    struct Case {
+        const char *name;
+        const IID &id;
+        HRESULT result;
+    } cases[] = {
+        {"ID3D10Texture2D", IID_ID3D10Texture2D, S_OK},   {"ID3D10Resource", IID_ID3D10Resource, S_OK},
+        {"ID3D10DeviceChild", IID_ID3D10DeviceChild, S_OK}, {"IUnknown", IID_IUnknown, S_OK},
+        {"ID3D10Buffer", IID_ID3D10Buffer, E_NOINTERFACE}, {"ID3D10Texture3D", IID_ID3D10Texture3D, E_NOINTERFACE},
+        {"IDXGIFactory", IID_IDXGIFactory, E_NOINTERFACE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        void *p = reinterpret_cast<void *>(uintptr_t(1));
+        ASSERT_EQ(swap->GetBuffer(0, c.id, &p), c.result);
+        if (c.result != S_OK) {
+            EXPECT_EQ(p, nullptr);
+            continue;
+        }
+        // The same object, one more reference.
+        EXPECT_EQ(static_cast<IUnknown *>(p), static_cast<IUnknown *>(back.get()));
+        static_cast<IUnknown *>(p)->Release();
+    }
+    void *none = reinterpret_cast<void *>(uintptr_t(1));
+    EXPECT_EQ(swap->GetBuffer(1, IID_ID3D10Texture2D, &none), DXGI_ERROR_INVALID_CALL);
+    EXPECT_EQ(none, nullptr);
+
+    void *factoryAsDevice = reinterpret_cast<void *>(uintptr_t(1));
+    EXPECT_EQ(CreateDXGIFactory(IID_ID3D10Device1, &factoryAsDevice), E_NOINTERFACE);
+    EXPECT_EQ(factoryAsDevice, nullptr);
+    ComPtr<IDXGIObject> object;
+    EXPECT_EQ(CreateDXGIFactory(IID_PPV_ARGS(object.put())), S_OK);
+    EXPECT_NE(object.get(), nullptr);
+
+    ComPtr<ID3D10Device> base;
+    EXPECT_EQ(device->QueryInterface(IID_PPV_ARGS(base.put())), S_OK);
+    EXPECT_EQ(static_cast<ID3D10Device *>(device.get()), base.get());
+    EXPECT_EQ(device->QueryInterface(IID_ID3D10Device, nullptr), E_POINTER);
 }
 
 }  // namespace zd::d3d10::test

@@ -35,11 +35,11 @@ TEST_F(GlDeviceTest, TextureShapesReadTheSubresourceAsked) {
          "TextureCube Tex : register(t0); SamplerState s : register(s0);"
          "float4 main() : SV_Target { return Tex.SampleLevel(s, float3(0, -1, 0), 1); }", 3 * 2 + 1},
     };
-    Com<ID3D10VertexShader> vs(vertexShader(kFullScreenVS));
-    Com<ID3D10RenderTargetView> rtv;
-    Com<ID3D10Texture2D> out(target(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv));
-    Com<ID3D10SamplerState> point(sampler(D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP));
-    ID3D10SamplerState *samplers[] = {point};
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    ComPtr<ID3D10RenderTargetView> rtv;
+    ComPtr<ID3D10Texture2D> out = target(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, rtv.put());
+    ComPtr<ID3D10SamplerState> point = sampler(D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP);
+    ID3D10SamplerState *samplers[] = {point.get()};
     for (const ShapeCase &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::vector<uint32_t>> levels;
@@ -73,19 +73,19 @@ TEST_F(GlDeviceTest, TextureShapesReadTheSubresourceAsked) {
             ASSERT_EQ(device->CreateTexture3D(&d, init.data(), &t), S_OK);
             resource = t;
         }
-        Com<ID3D10Resource> owner(resource);
-        Com<ID3D10ShaderResourceView1> srv;
-        ASSERT_EQ(device->CreateShaderResourceView1(resource, nullptr, &srv), S_OK);
-        Com<ID3D10PixelShader> ps(pixelShader(c.shader));
-        bindTarget(rtv, 1, 1);
-        ID3D10ShaderResourceView *v = srv;
+        auto owner = ComPtr<ID3D10Resource>::adopt(resource);
+        ComPtr<ID3D10ShaderResourceView1> srv;
+        ASSERT_EQ(device->CreateShaderResourceView1(resource, nullptr, srv.put()), S_OK);
+        ComPtr<ID3D10PixelShader> ps = pixelShader(c.shader);
+        bindTarget(rtv.get(), 1, 1);
+        ID3D10ShaderResourceView *v = srv.get();
         device->PSSetShaderResources(0, 1, &v);
         device->PSSetSamplers(0, 1, samplers);
-        device->VSSetShader(vs);
-        device->PSSetShader(ps);
+        device->VSSetShader(vs.get());
+        device->PSSetShader(ps.get());
         device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         device->Draw(3, 0);
-        EXPECT_EQ(pixel(readBack(out), 1, 0, 0), marker(c.expectSub));
+        EXPECT_EQ(pixel(readBack(out.get()), 1, 0, 0), marker(c.expectSub));
     }
 }
 
@@ -99,47 +99,47 @@ TEST_F(GlDeviceTest, DepthTargetsAreSampledThroughTypelessViews) {
         {DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_R32_FLOAT, false},
         {DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_UNKNOWN, false},  // the resource's own format
     };
-    Com<ID3D10VertexShader> vs(vertexShader(R"(
+    ComPtr<ID3D10VertexShader> vs(vertexShader(R"(
 float4 main(uint id : SV_VertexID) : SV_Position {
     float2 uv = float2((id << 1) & 2, id & 2);
     return float4(uv.x * 2 - 1, 1 - uv.y * 2, 0.25, 1);
 })"));
-    Com<ID3D10PixelShader> ps(pixelShader("float4 main() : SV_Target { return 1; }"));
-    Com<ID3D10PixelShader> readPs(pixelShader(
+    ComPtr<ID3D10PixelShader> ps = pixelShader("float4 main() : SV_Target { return 1; }");
+    ComPtr<ID3D10PixelShader> readPs(pixelShader(
         "Texture2D Depth : register(t0); float main(float4 p : SV_Position) : SV_Target { return Depth.Load(int3(p.xy, 0)).r; }"));
-    Com<ID3D10RenderTargetView> colourView, readView;
-    Com<ID3D10Texture2D> colour(target(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, &colourView));
-    Com<ID3D10Texture2D> read(target(8, 8, DXGI_FORMAT_R32_FLOAT, &readView));
+    ComPtr<ID3D10RenderTargetView> colourView, readView;
+    ComPtr<ID3D10Texture2D> colour = target(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, colourView.put());
+    ComPtr<ID3D10Texture2D> read = target(8, 8, DXGI_FORMAT_R32_FLOAT, readView.put());
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "texture format " << c.texture);
         D3D10_TEXTURE2D_DESC d{8, 8, 1, 1, c.texture, {1, 0}, D3D10_USAGE_DEFAULT,
                                D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_SHADER_RESOURCE, 0, 0};
-        Com<ID3D10Texture2D> depth;
-        ASSERT_EQ(device->CreateTexture2D(&d, nullptr, &depth), S_OK);
+        ComPtr<ID3D10Texture2D> depth;
+        ASSERT_EQ(device->CreateTexture2D(&d, nullptr, depth.put()), S_OK);
         D3D10_DEPTH_STENCIL_VIEW_DESC dd{};
         dd.Format = c.depthView, dd.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2D;
-        Com<ID3D10DepthStencilView> dsv;
-        ASSERT_EQ(device->CreateDepthStencilView(depth, &dd, &dsv), S_OK);
+        ComPtr<ID3D10DepthStencilView> dsv;
+        ASSERT_EQ(device->CreateDepthStencilView(depth.get(), &dd, dsv.put()), S_OK);
         D3D10_SHADER_RESOURCE_VIEW_DESC1 sd{};
         sd.Format = c.shaderView, sd.ViewDimension = D3D10_SRV_DIMENSION_TEXTURE2D, sd.Texture2D = {0, 1};
-        Com<ID3D10ShaderResourceView1> srv;
-        ASSERT_EQ(device->CreateShaderResourceView1(depth, &sd, &srv), S_OK);
+        ComPtr<ID3D10ShaderResourceView1> srv;
+        ASSERT_EQ(device->CreateShaderResourceView1(depth.get(), &sd, srv.put()), S_OK);
 
-        device->ClearDepthStencilView(dsv, D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, 1.0f, 0);
-        bindTarget(colourView, 8, 8, dsv);
-        device->VSSetShader(vs);
-        device->PSSetShader(ps);
+        device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, 1.0f, 0);
+        bindTarget(colourView.get(), 8, 8, dsv.get());
+        device->VSSetShader(vs.get());
+        device->PSSetShader(ps.get());
         device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         device->Draw(3, 0);  // default depth state: test LESS, write on
 
-        bindTarget(readView, 8, 8);
-        ID3D10ShaderResourceView *v = srv;
+        bindTarget(readView.get(), 8, 8);
+        ID3D10ShaderResourceView *v = srv.get();
         device->PSSetShaderResources(0, 1, &v);
-        device->PSSetShader(readPs);
+        device->PSSetShader(readPs.get());
         device->Draw(3, 0);
         ID3D10ShaderResourceView *none = nullptr;
         device->PSSetShaderResources(0, 1, &none);
-        auto values = readBack(read);
+        auto values = readBack(read.get());
         float got;
         std::memcpy(&got, values.data() + (3 * 8 + 5) * 4, 4);
         EXPECT_NEAR(got, 0.25f, 1.0f / 65535 * 2);
@@ -148,22 +148,22 @@ float4 main(uint id : SV_VertexID) : SV_Position {
 
 TEST_F(GlDeviceTest, DepthStencilReadBackKeepsDepthLowAndStencilHigh) {
     D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
-    Com<ID3D10Texture2D> depth;
-    ASSERT_EQ(device->CreateTexture2D(&d, nullptr, &depth), S_OK);
-    Com<ID3D10DepthStencilView> dsv;
-    ASSERT_EQ(device->CreateDepthStencilView(depth, nullptr, &dsv), S_OK);
-    device->ClearDepthStencilView(dsv, D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, 1.0f, 7);
-    device->ClearDepthStencilView(dsv, D3D10_CLEAR_DEPTH, 0.0f, 0);  // depth only: stencil stays 7
-    auto words = readBack(depth);
+    ComPtr<ID3D10Texture2D> depth;
+    ASSERT_EQ(device->CreateTexture2D(&d, nullptr, depth.put()), S_OK);
+    ComPtr<ID3D10DepthStencilView> dsv;
+    ASSERT_EQ(device->CreateDepthStencilView(depth.get(), nullptr, dsv.put()), S_OK);
+    device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, 1.0f, 7);
+    device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH, 0.0f, 0);  // depth only: stencil stays 7
+    auto words = readBack(depth.get());
     ASSERT_EQ(words.size(), 64u);
     uint32_t v;
     std::memcpy(&v, words.data() + 20, 4);
     EXPECT_EQ(v, 7u << 24);
-    device->ClearDepthStencilView(dsv, D3D10_CLEAR_STENCIL, 0.0f, 9);  // stencil only: depth stays 0
-    std::memcpy(&v, readBack(depth).data() + 20, 4);
+    device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_STENCIL, 0.0f, 9);  // stencil only: depth stays 0
+    std::memcpy(&v, readBack(depth.get()).data() + 20, 4);
     EXPECT_EQ(v, 9u << 24);
-    device->ClearDepthStencilView(dsv, D3D10_CLEAR_DEPTH, 1.0f, 0);
-    std::memcpy(&v, readBack(depth).data() + 20, 4);
+    device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH, 1.0f, 0);
+    std::memcpy(&v, readBack(depth.get()).data() + 20, 4);
     EXPECT_EQ(v, (9u << 24) | 0xffffffu);
 }
 
@@ -174,30 +174,30 @@ TEST_F(GlDeviceTest, MultisampledTargetResolvesToAverageOnEdges) {
     EXPECT_EQ(device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 3, &levels), S_OK);
     EXPECT_EQ(levels, 0u);
 
-    Com<ID3D10RenderTargetView> msView;
-    Com<ID3D10Texture2D> ms(target(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, &msView, 4));
-    ASSERT_NE(ms.p, nullptr);
-    Com<ID3D10Texture2D> resolved(target(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr));
+    ComPtr<ID3D10RenderTargetView> msView;
+    ComPtr<ID3D10Texture2D> ms = target(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, msView.put(), 4);
+    ASSERT_NE(ms.get(), nullptr);
+    ComPtr<ID3D10Texture2D> resolved = target(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr);
     const float black[4] = {0, 0, 0, 1};
-    device->ClearRenderTargetView(msView, black);
+    device->ClearRenderTargetView(msView.get(), black);
     // A triangle over the lower-left half: the diagonal cuts pixels.
-    Com<ID3D10VertexShader> vs(vertexShader(R"(
+    ComPtr<ID3D10VertexShader> vs(vertexShader(R"(
 float4 main(uint id : SV_VertexID) : SV_Position {
     float2 p[3] = { float2(-1, 1), float2(1, -1), float2(-1, -1) };
     return float4(p[id], 0, 1);
 })"));
-    Com<ID3D10PixelShader> ps(pixelShader("float4 main() : SV_Target { return float4(1, 1, 1, 1); }"));
+    ComPtr<ID3D10PixelShader> ps = pixelShader("float4 main() : SV_Target { return float4(1, 1, 1, 1); }");
     D3D10_RASTERIZER_DESC rd{D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, TRUE, FALSE};
-    Com<ID3D10RasterizerState> rs;
-    ASSERT_EQ(device->CreateRasterizerState(&rd, &rs), S_OK);
-    device->RSSetState(rs);
-    bindTarget(msView, 16, 16);
-    device->VSSetShader(vs);
-    device->PSSetShader(ps);
+    ComPtr<ID3D10RasterizerState> rs;
+    ASSERT_EQ(device->CreateRasterizerState(&rd, rs.put()), S_OK);
+    device->RSSetState(rs.get());
+    bindTarget(msView.get(), 16, 16);
+    device->VSSetShader(vs.get());
+    device->PSSetShader(ps.get());
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     device->Draw(3, 0);
-    device->ResolveSubresource(resolved, 0, ms, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
-    auto px = readBack(resolved);
+    device->ResolveSubresource(resolved.get(), 0, ms.get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+    auto px = readBack(resolved.get());
     EXPECT_EQ(pixel(px, 16, 2, 13), 0xffffffffu);  // inside
     EXPECT_EQ(pixel(px, 16, 13, 2), 0xff000000u);  // outside
     bool partial = false;
@@ -213,15 +213,15 @@ TEST_F(GlDeviceTest, StagingTexturesMapOnlyAsTheirAccessAllows) {
     for (uint32_t i = 0; i < 16; ++i) pixels[i] = 0x01020304u * (i + 1);
     D3D10_SUBRESOURCE_DATA init{pixels, 16, 0};
     D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
-    Com<ID3D10Texture2D> source;
-    ASSERT_EQ(device->CreateTexture2D(&d, &init, &source), S_OK);
+    ComPtr<ID3D10Texture2D> source;
+    ASSERT_EQ(device->CreateTexture2D(&d, &init, source.put()), S_OK);
     D3D10_MAPPED_TEXTURE2D mapped{};
     EXPECT_EQ(source->Map(0, D3D10_MAP_READ, 0, &mapped), E_INVALIDARG);  // default usage cannot map
 
     d.Usage = D3D10_USAGE_STAGING, d.BindFlags = 0, d.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
-    Com<ID3D10Texture2D> staging;
-    ASSERT_EQ(device->CreateTexture2D(&d, nullptr, &staging), S_OK);
-    device->CopyResource(staging, source);
+    ComPtr<ID3D10Texture2D> staging;
+    ASSERT_EQ(device->CreateTexture2D(&d, nullptr, staging.put()), S_OK);
+    device->CopyResource(staging.get(), source.get());
     EXPECT_EQ(staging->Map(0, D3D10_MAP_WRITE, 0, &mapped), E_INVALIDARG);
     ASSERT_EQ(staging->Map(0, D3D10_MAP_READ, 0, &mapped), S_OK);
     EXPECT_EQ(mapped.RowPitch, 16u);

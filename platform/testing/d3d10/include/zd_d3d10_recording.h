@@ -33,6 +33,7 @@ public:
     RecordingDevice();
     ~RecordingDevice() override;
 
+    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<ID3D10Device1>(this, riid, ppv); }
     ULONG AddRef() override;
     ULONG Release() override;
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)

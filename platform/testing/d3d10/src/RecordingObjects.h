@@ -2,6 +2,8 @@
 // and telling the device when they are born and when their last reference goes.
 #pragma once
 
+#include <zd_com.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,24 +33,16 @@ private:
     bool first = true;
 };
 
+// An object of the device: counted, and on the device's list of live objects until its last
+// reference goes.
 template <typename Interface>
-class Recorded : public Interface {
+class Recorded : public zd::RefCounted<Interface> {
 public:
     Recorded(RecordingDevice *owner, const char *kind) : device(owner) { device->born(this, kind); }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override {
-        ULONG left = --refs;
-        if (left == 0) {
-            device->died(this);
-            delete this;
-        }
-        return left;
-    }
 
 protected:
-    ~Recorded() override = default;
+    ~Recorded() override { device->died(this); }
     RecordingDevice *device;
-    ULONG refs = 1;
 };
 
 class RecBuffer final : public Recorded<ID3D10Buffer> {
@@ -103,18 +97,15 @@ template <typename Interface, typename Desc>
 class RecView : public Recorded<Interface> {
 public:
     RecView(RecordingDevice *owner, const char *kind, ID3D10Resource *r, const Desc &d)
-        : Recorded<Interface>(owner, kind), resource(r), desc(d) {
-        resource->AddRef();
+        : Recorded<Interface>(owner, kind), desc(d) {
+        resource.share(r);
     }
     void GetResource(ID3D10Resource **out) override {
         resource->AddRef();
-        *out = resource;
+        *out = resource.get();
     }
-    ID3D10Resource *resource;
+    zd::ComPtr<ID3D10Resource> resource;
     Desc desc;
-
-protected:
-    ~RecView() override { resource->Release(); }
 };
 
 class RecShaderResourceView final

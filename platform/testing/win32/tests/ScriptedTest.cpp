@@ -11,6 +11,9 @@
 #include <cstring>
 #include <vector>
 
+// RegCreateKeyExA takes the class as LPSTR, as the platform does.
+static char kRegSzClass[] = "REG_SZ";
+
 void resetRegistryStore() { scripted::reset(); }
 
 namespace {
@@ -270,12 +273,12 @@ TEST_F(Scripted, RegistryPresetsAreReadAndOnlyChangesCommit) {
     EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "ShowFPS", nullptr, nullptr, reinterpret_cast<BYTE *>(&v), &size));
     EXPECT_EQ(0u, v);
     RegCloseKey(key);
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
     RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4); // same value
     RegCloseKey(key);
     EXPECT_EQ(0, scripted::registryCommitCount());
     v = 1;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, "REG_SZ", 0, KEY_WRITE, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
     RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4);
     RegCloseKey(key);
     EXPECT_EQ(1, scripted::registryCommitCount());
@@ -287,7 +290,7 @@ TEST_F(Scripted, RegistryPresetsAreReadAndOnlyChangesCommit) {
     EXPECT_EQ(0, scripted::openRegistryKeys());
 
     scripted::failRegistryCreate(true);
-    EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, "REG_SZ", 0, KEY_WRITE,
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE,
                                                    nullptr, &key, nullptr));
 }
 

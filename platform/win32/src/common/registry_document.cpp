@@ -93,6 +93,10 @@ bool parseValue(std::string_view s, RegistryEntry &entry) {
     } else if (!parseQuoted(s, pos, entry.name)) {
         return false;
     }
+    // A name with a zero byte in it cannot be named through the API (every name is a C string):
+    // it would read as a shorter name and shadow or duplicate the real one. Such a line is kept
+    // as text and skipped, like any other line we cannot read.
+    if (entry.name.find('\0') != std::string::npos) return false;
     std::string_view rest = trim(s.substr(pos));
     if (rest.empty() || rest[0] != '=') return false;
     rest = trim(rest.substr(1));
@@ -158,6 +162,15 @@ std::string hexList(const std::vector<uint8_t> &b) {
 }
 
 bool isHeaderText(std::string_view t) { return t.size() >= 2 && t.front() == '[' && t.back() == ']'; }
+
+// The index's key: the key path and the value name, folded to lower case. A key path cannot hold
+// a line end, so '\n' separates the two unambiguously.
+std::string indexKey(std::string_view path, std::string_view name) {
+    std::string out = lowered(path);
+    out += '\n';
+    for (char c : name) out += lowerAscii(c);
+    return out;
+}
 
 bool childOrSelf(std::string_view key, std::string_view path) {
     if (key.size() < path.size() || !equalsNoCase(key.substr(0, path.size()), path)) return false;
@@ -264,11 +277,28 @@ bool RegistryDocument::createKey(std::string_view path) {
 }
 
 std::optional<size_t> RegistryDocument::findLine(std::string_view path, std::string_view name) const {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const Line &l = lines_[i];
-        if (l.kind == Kind::Value && equalsNoCase(l.entry.name, name) && equalsNoCase(l.key, path)) return i;
+    if (!indexValid_) {
+        index_.clear();
+        index_.reserve(lines_.size());
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            const Line &l = lines_[i];
+            if (l.kind == Kind::Value) index_.emplace(indexKey(l.key, l.entry.name), i); // first wins
+        }
+        indexValid_ = true;
     }
-    return std::nullopt;
+    auto it = index_.find(indexKey(path, name));
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+}
+
+void RegistryDocument::insertLine(size_t at, Line line) {
+    if (at < lines_.size()) {
+        lines_.insert(lines_.begin() + ptrdiff_t(at), std::move(line));
+        indexValid_ = false; // every line after it moved
+        return;
+    }
+    if (indexValid_ && line.kind == Kind::Value) index_.emplace(indexKey(line.key, line.entry.name), lines_.size());
+    lines_.push_back(std::move(line));
 }
 
 std::vector<RegistryEntry> RegistryDocument::values(std::string_view path) const {
@@ -300,6 +330,7 @@ size_t RegistryDocument::insertionPoint(std::string_view path) {
         }
     }
     if (after) return *after + 1;
+    // Lines appended at the end move no other line, so the index stays valid.
     if (lines_.empty()) {
         lines_.push_back({Kind::Kept, std::string(kSignature), {}, {}, false});
     }
@@ -320,8 +351,7 @@ bool RegistryDocument::set(std::string_view path, std::string_view name, const R
         return true;
     }
     size_t at = insertionPoint(path);
-    Line line{Kind::Value, "", std::string(path), {std::string(name), data}, true};
-    lines_.insert(lines_.begin() + ptrdiff_t(at), std::move(line));
+    insertLine(at, Line{Kind::Value, "", std::string(path), {std::string(name), data}, true});
     ++generation_;
     return true;
 }
@@ -330,6 +360,7 @@ bool RegistryDocument::remove(std::string_view path, std::string_view name) {
     auto i = findLine(path, name);
     if (!i) return false;
     lines_.erase(lines_.begin() + ptrdiff_t(*i));
+    indexValid_ = false;
     ++generation_;
     return true;
 }
@@ -355,7 +386,7 @@ bool validKeyName(std::string_view sub) {
 }
 
 bool validValueName(std::string_view name) {
-    return name.size() <= 16383 && name.find_first_of("\r\n") == name.npos;
+    return name.size() <= 16383 && name.find_first_of(std::string_view("\r\n\0", 3)) == name.npos;
 }
 
 } // namespace zd::win32

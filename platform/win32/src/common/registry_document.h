@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zd::win32 {
@@ -61,10 +62,16 @@ private:
     };
     std::optional<size_t> findLine(std::string_view path, std::string_view name) const;
     size_t insertionPoint(std::string_view path);
+    void insertLine(size_t at, Line line);
     static std::string formatValue(const RegistryEntry &entry);
 
     std::vector<Line> lines_;
     uint64_t generation_ = 0;
+    // Value lookups go through an index of (key, name) folded to lower case -> the first line
+    // that holds it, so loading a file of n values costs n lookups, not n times n line scans.
+    // It is rebuilt lazily whenever lines have moved (an insertion or a removal).
+    mutable std::unordered_map<std::string, size_t> index_;
+    mutable bool indexValid_ = false;
 };
 
 // Key path helpers shared by the registry front ends.

@@ -1,5 +1,6 @@
 // Process and time over POSIX: the executable path from /proc, the working directory, sleeping,
 // thread affinity and a nanosecond performance counter on the monotonic clock.
+#include "registry_file.h"
 #include "sdl_backend.h"
 
 #include <sched.h>
@@ -43,7 +44,11 @@ bool SdlBackend::modulePath(std::string &path) {
     return true;
 }
 
-bool SdlBackend::setCurrentDirectory(const char *path) { return chdir(path) == 0; }
+bool SdlBackend::setCurrentDirectory(const char *path) {
+    // A relative settings path means the folder the program started in, not the one it moves to.
+    registryPinPath();
+    return chdir(path) == 0;
+}
 
 bool SdlBackend::currentDirectory(std::string &path) {
     char buf[4096];

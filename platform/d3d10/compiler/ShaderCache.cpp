@@ -1,0 +1,181 @@
+// The compiled-shader cache on disk. Entry layout, little-endian:
+//   "ZDSC" magic, u32 entry format, 32-byte key (hex digest), u64 record size, u64 record checksum,
+//   the serialised record.
+// The digest is two independent 64-bit FNV-1a variants over the key material: no security claim
+// (the folder is the user's own), only a collision rate no real set of shaders reaches.
+#include "ShaderCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <glslang/build_info.h>
+
+#include "zd_compiler_identity.h"
+
+namespace zd::d3d10 {
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'D', 'S', 'C'};
+constexpr uint32_t kEntryFormat = 1;
+constexpr size_t kKeyLength = 32;
+constexpr size_t kHeaderSize = 4 + 4 + kKeyLength + 8 + 8;
+// No compiled record comes near this; a larger file is not one of ours.
+constexpr uint64_t kMaxRecordSize = 64ull << 20;
+
+struct Digest {
+    uint64_t a = 0xcbf29ce484222325ull;  // FNV-1a offset basis
+    uint64_t b = 0x84222325cbf29ce4ull;  // the same, halves swapped: an independent second lane
+    void add(const void *data, size_t size) {
+        const auto *p = static_cast<const uint8_t *>(data);
+        for (size_t i = 0; i < size; ++i) {
+            a = (a ^ p[i]) * 0x100000001b3ull;
+            b = (b ^ uint8_t(p[i] + 0x5b)) * 0x100000001b3ull;
+        }
+    }
+    // Each field is preceded by its length, so ("ab","c") and ("a","bc") differ.
+    void field(const char *text, size_t size) {
+        uint64_t n = text ? size : ~uint64_t(0);
+        add(&n, sizeof n);
+        if (text) add(text, size);
+    }
+    void field(const char *text) { field(text, text ? std::strlen(text) : 0); }
+    std::string hex() const {
+        char out[kKeyLength + 1];
+        std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(a),
+                      static_cast<unsigned long long>(b));
+        return out;
+    }
+};
+
+uint64_t checksum(const void *data, size_t size) {
+    Digest d;
+    d.add(data, size);
+    return d.a ^ (d.b << 1);
+}
+
+void putU32(std::vector<uint8_t> &out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void putU64(std::vector<uint8_t> &out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+uint64_t getLE(const uint8_t *p, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
+    return v;
+}
+
+std::string entryPath(const std::string &key) {
+    std::string folder = shaderCacheFolder();
+    return folder.empty() ? std::string() : folder + "/" + key + ".zsc";
+}
+
+bool readWholeFile(const std::string &path, std::vector<uint8_t> &bytes) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kHeaderSize + kMaxRecordSize;
+    if (ok) {
+        bytes.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else done += size_t(n);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+void makeFolders(const std::string &folder) {
+    for (size_t pos = 1; pos <= folder.size(); ++pos)
+        if (pos == folder.size() || folder[pos] == '/') mkdir(folder.substr(0, pos).c_str(), 0700);
+}
+
+}  // namespace
+
+std::string shaderCacheFolder() {
+    if (const char *setting = std::getenv("ZANDORIA_SHADER_CACHE"); setting && *setting) {
+        if (std::strcmp(setting, "0") == 0) return std::string();
+        return setting;
+    }
+    if (const char *cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+        return std::string(cache) + "/zandoria/shaders";
+    if (const char *home = std::getenv("HOME"); home && home[0] == '/')
+        return std::string(home) + "/.cache/zandoria/shaders";
+    return std::string();
+}
+
+std::string shaderCacheKey(const HlslSource &source) {
+    Digest d;
+    char version[64];
+    std::snprintf(version, sizeof version, "glslang %d.%d.%d%s", GLSLANG_VERSION_MAJOR, GLSLANG_VERSION_MINOR,
+                  GLSLANG_VERSION_PATCH, GLSLANG_VERSION_FLAVOR);
+    d.field(version);
+    d.field(ZD_COMPILER_IDENTITY);
+    d.field(source.text, source.length);
+    d.field(source.fileName);
+    d.field(source.entryPoint);
+    d.field(source.profile);
+    const char flags = source.rowMajor ? 1 : 0;
+    d.add(&flags, 1);
+    for (const auto &define : source.defines) {
+        d.field(define.first.data(), define.first.size());
+        d.field(define.second.data(), define.second.size());
+    }
+    return d.hex();
+}
+
+bool shaderCacheLoad(const std::string &key, CompiledShader &out) {
+    const std::string path = entryPath(key);
+    std::vector<uint8_t> bytes;
+    if (path.empty() || key.size() != kKeyLength || !readWholeFile(path, bytes)) return false;
+    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, 4) != 0 ||
+        getLE(bytes.data() + 4, 4) != kEntryFormat || std::memcmp(bytes.data() + 8, key.data(), kKeyLength) != 0)
+        return false;
+    const uint64_t size = getLE(bytes.data() + 8 + kKeyLength, 8);
+    const uint64_t sum = getLE(bytes.data() + 16 + kKeyLength, 8);
+    if (size != bytes.size() - kHeaderSize || checksum(bytes.data() + kHeaderSize, size_t(size)) != sum) return false;
+    CompiledShader shader;
+    if (!parseCompiledShader(bytes.data() + kHeaderSize, size_t(size), shader)) return false;
+    out = std::move(shader);
+    return true;
+}
+
+void shaderCacheStore(const std::string &key, const CompiledShader &shader) {
+    const std::string path = entryPath(key);
+    if (path.empty() || key.size() != kKeyLength) return;
+    const std::vector<uint8_t> record = serializeCompiledShader(shader);
+    std::vector<uint8_t> bytes(kMagic, kMagic + 4);
+    putU32(bytes, kEntryFormat);
+    bytes.insert(bytes.end(), key.begin(), key.end());
+    putU64(bytes, record.size());
+    putU64(bytes, checksum(record.data(), record.size()));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+
+    makeFolders(path.substr(0, path.find_last_of('/')));
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+    }
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+}
+
+}  // namespace zd::d3d10

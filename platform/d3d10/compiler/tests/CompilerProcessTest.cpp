@@ -1,0 +1,194 @@
+// The compiler's child process and the on-disk cache of its results: a damaged, truncated or
+// foreign cache entry is compiled anew and replaced, the cache can be turned off, a source whose
+// macros explode fails within the child's memory limit, and a compile that never ends is abandoned
+// within the time allowed for a file, the next compile working again.
+#include <gtest/gtest.h>
+
+#include "CompilerProcess.h"
+#include "ShaderCache.h"
+#include "TestShaders.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace zd::d3d10::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void writeBytes(const fs::path &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ShaderCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zd-shader-cache.XXXXXX";
+        folder = mkdtemp(pattern);
+        const char *old = std::getenv("ZANDORIA_SHADER_CACHE");
+        previous = old ? old : "";
+        setenv("ZANDORIA_SHADER_CACHE", folder.c_str(), 1);
+    }
+    void TearDown() override {
+        if (previous.empty()) unsetenv("ZANDORIA_SHADER_CACHE");
+        else setenv("ZANDORIA_SHADER_CACHE", previous.c_str(), 1);
+        fs::remove_all(folder);
+    }
+    std::vector<fs::path> entries() const {
+        std::vector<fs::path> out;
+        for (auto &e : fs::directory_iterator(folder)) out.push_back(e.path());
+        return out;
+    }
+
+    fs::path folder;
+    std::string previous;
+};
+
+// What an entry can suffer, and that each is compiled anew: the result is the fresh compile's,
+// and the entry is valid again afterwards.
+TEST_F(ShaderCacheTest, ADamagedOrForeignEntryIsCompiledAnewAndReplaced) {
+    const std::string text = kPlainPs;
+    CompiledShader fresh;
+    std::string errors;
+    ASSERT_TRUE(compileHlslInProcess(hlsl(text, "ps_4_1"), fresh, errors)) << errors;
+    const std::string other = "float4 main() : SV_Target { return float4(0, 1, 0, 1); }";
+
+    struct Case {
+        const char *what;
+        std::function<std::string(const std::string &entry, const std::string &otherEntry)> damage;
+    } cases[] = {
+        {"truncated to its header", [](const std::string &e, const std::string &) { return e.substr(0, 40); }},
+        {"cut in the middle of the record",
+         [](const std::string &e, const std::string &) { return e.substr(0, e.size() / 2); }},
+        {"one byte of the record changed",
+         [](const std::string &e, const std::string &) {
+             std::string d = e;
+             d[d.size() - 9] ^= 0x20;
+             return d;
+         }},
+        {"another entry format", [](const std::string &e, const std::string &) {
+             std::string d = e;
+             d[4] = char(d[4] + 1);
+             return d;
+         }},
+        {"another shader's entry under this name", [](const std::string &, const std::string &o) { return o; }},
+        {"empty", [](const std::string &, const std::string &) { return std::string(); }},
+        {"not ours at all", [](const std::string &, const std::string &) { return std::string(5000, 'x'); }},
+    };
+    CompiledShader out;
+    ASSERT_TRUE(compileHlsl(hlsl(other, "ps_4_1"), out, errors)) << errors;
+    ASSERT_EQ(entries().size(), 1u);
+    const std::string otherEntry = readBytes(entries()[0]);
+    ASSERT_TRUE(compileHlsl(hlsl(text, "ps_4_1"), out, errors)) << errors;
+    const fs::path entry = folder / (shaderCacheKey(hlsl(text, "ps_4_1")) + ".zsc");
+    ASSERT_TRUE(fs::exists(entry));
+    const std::string good = readBytes(entry);
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(entry, c.damage(good, otherEntry));
+        CompiledShader loaded;
+        EXPECT_FALSE(shaderCacheLoad(shaderCacheKey(hlsl(text, "ps_4_1")), loaded));
+        CompiledShader again;
+        ASSERT_TRUE(compileHlsl(hlsl(text, "ps_4_1"), again, errors)) << errors;
+        EXPECT_EQ(again.glsl, fresh.glsl);
+        EXPECT_EQ(again.spirv, fresh.spirv);
+        EXPECT_EQ(readBytes(entry), good) << "the entry is replaced by a valid one";
+    }
+}
+
+// Everything a compile's result depends on is in its key.
+TEST_F(ShaderCacheTest, TheKeyCoversSourceNameEntryProfileFlagsAndDefines) {
+    const std::string text = kPlainPs;
+    const HlslSource base = hlsl(text, "ps_4_1", "a.shd");
+    std::vector<std::function<void(HlslSource &)>> changes = {
+        [](HlslSource &s) { s.length -= 1; },
+        [](HlslSource &s) { s.fileName = "b.shd"; },
+        [](HlslSource &s) { s.entryPoint = "other"; },
+        [](HlslSource &s) { s.profile = "ps_4_0"; },
+        [](HlslSource &s) { s.rowMajor = !s.rowMajor; },
+        [](HlslSource &s) { s.defines.emplace_back("X", "1"); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        HlslSource changed = base;
+        changes[i](changed);
+        EXPECT_NE(shaderCacheKey(changed), shaderCacheKey(base)) << i;
+    }
+    HlslSource a = base, b = base;
+    a.defines = {{"AB", "C"}};
+    b.defines = {{"A", "BC"}};
+    EXPECT_NE(shaderCacheKey(a), shaderCacheKey(b));
+}
+
+TEST_F(ShaderCacheTest, TheSettingZeroTurnsTheCacheOff) {
+    setenv("ZANDORIA_SHADER_CACHE", "0", 1);
+    EXPECT_EQ(shaderCacheFolder(), "");
+    CompiledShader out;
+    std::string errors;
+    ASSERT_TRUE(compileHlsl(hlsl(kPlainPs, "ps_4_1"), out, errors)) << errors;
+    EXPECT_TRUE(entries().empty());
+}
+
+// Failures are not cached: a broken source is reported again, with its message, every time.
+TEST_F(ShaderCacheTest, FailuresAreNotCached) {
+    CompiledShader out;
+    std::string errors;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(compileHlsl(hlsl("float4 main() : SV_Target { return nothing; }", "ps_4_1", "bad.shd"), out,
+                                 errors));
+        EXPECT_NE(errors.find("bad.shd"), std::string::npos) << errors;
+    }
+    EXPECT_TRUE(entries().empty());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Each macro level doubles the text: 2^22 terms take about 3 GB. The child's memory limit
+// stops it with a message instead.
+TEST(CompilerProcess, AnExplodingSourceFailsWithinTheMemoryLimit) {
+    if (kSanitized) GTEST_SKIP() << "no address-space limit beside a sanitizer's shadow memory";
+    std::string text = "#define B0 x\n";
+    for (int i = 1; i <= 22; ++i) text += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + "+B" +
+                                         std::to_string(i - 1) + "\n";
+    text += "float4 main(float x : X) : SV_Target { return B22; }\n";
+    CompiledShader out;
+    std::string errors;
+    EXPECT_FALSE(compileInCompilerProcess(hlsl(text, "ps_4_1", "huge.shd"), out, errors));
+    EXPECT_NE(errors.find("huge.shd"), std::string::npos) << errors;
+    ASSERT_TRUE(compileInCompilerProcess(hlsl(kPlainPs, "ps_4_1"), out, errors)) << errors;
+}
+
+// The preprocessor evaluates 2^40 additions: it never ends. The compile is abandoned when the
+// file's time is up, with a message naming the file, and the next compile works again.
+TEST(CompilerProcess, ACompileThatNeverEndsIsAbandonedInTime) {
+    std::string text = "#define A0 (1)\n";
+    for (int i = 1; i <= 40; ++i)
+        text += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + ")\n";
+    text += "#if A40 == 0\n#endif\nfloat4 main() : SV_Target { return 1; }\n";
+    setCompileBudgetForTests(1500);
+    CompiledShader out;
+    std::string errors;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(compileInCompilerProcess(hlsl(text, "ps_4_1", "endless.shd"), out, errors));
+    const auto took = std::chrono::steady_clock::now() - start;
+    setCompileBudgetForTests(0);
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_NE(errors.find("endless.shd: error: the compiler did not finish within 2 seconds"), std::string::npos)
+        << errors;
+    ASSERT_TRUE(compileInCompilerProcess(hlsl(kPlainPs, "ps_4_1"), out, errors)) << errors;
+}
+
+}  // namespace
+}  // namespace zd::d3d10::test

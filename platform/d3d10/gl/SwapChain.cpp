@@ -1,0 +1,198 @@
+// The swap chain: its back buffer is an ordinary off-screen texture of the device, and Present
+// flips it onto the window's own framebuffer in one blit (resolving a multisampled one first),
+// so origin, multisampling and read-back behave as on Direct3D.
+#include <SDL.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Device.h"
+#include "Dxgi.h"
+#include "Quirks.h"
+
+namespace zd::d3d10::gl {
+namespace {
+
+// ZANDORIA_EXIT_AFTER_PRESENTS=N ends the process right after its Nth present: start-up
+// benchmarks time a program from exec to its first frame on screen with it.
+void endAfterPresentIfAsked() {
+    static int left = [] {
+        const char *setting = std::getenv("ZANDORIA_EXIT_AFTER_PRESENTS");
+        return setting ? std::atoi(setting) : 0;
+    }();
+    if (left <= 0 || --left > 0) return;
+    ZGL(submits, glFinish)();
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+class SwapChain final : public zd::RefCounted<IDXGISwapChain> {
+public:
+    SwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window)
+        : desc_(desc), window_(window) {
+        device_.share(device);
+    }
+
+    HRESULT createBackBuffer() {
+        if (desc_.BufferDesc.Width == 0 || desc_.BufferDesc.Height == 0) {
+            int w = 64, h = 64;
+            if (window_) SDL_GetWindowSize(window_, &w, &h);
+            if (desc_.BufferDesc.Width == 0) desc_.BufferDesc.Width = UINT(std::max(w, 1));
+            if (desc_.BufferDesc.Height == 0) desc_.BufferDesc.Height = UINT(std::max(h, 1));
+        }
+        D3D10_TEXTURE2D_DESC t{};
+        t.Width = desc_.BufferDesc.Width, t.Height = desc_.BufferDesc.Height;
+        t.MipLevels = 1, t.ArraySize = 1, t.Format = desc_.BufferDesc.Format;
+        t.SampleDesc = desc_.SampleDesc;
+        t.Usage = D3D10_USAGE_DEFAULT;
+        t.BindFlags = D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE;
+        ID3D10Texture2D *texture = nullptr;
+        HRESULT hr = device_->CreateTexture2D(&t, nullptr, &texture);
+        --glStats().d3dCalls;  // made for the swap chain, not by the system
+        if (FAILED(hr)) return DXGI_ERROR_INVALID_CALL;
+        back_ = zd::ComPtr<Texture2D>::adopt(static_cast<Texture2D *>(texture));
+        return S_OK;
+    }
+
+    HRESULT Present(UINT, UINT flags) override {
+        countD3dCall();
+        if (flags & DXGI_PRESENT_TEST) return S_OK;
+        if (back_) present();
+        endAfterPresentIfAsked();
+        return S_OK;
+    }
+
+    // The one buffer, as whichever of its interfaces riid names.
+    HRESULT GetBuffer(UINT index, REFIID riid, void **out) override {
+        countD3dCall();
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        if (index != 0 || !back_) return DXGI_ERROR_INVALID_CALL;
+        return back_->QueryInterface(riid, out);
+    }
+
+    HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput *) override {
+        countD3dCall();
+        if (window_ && SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
+            return DXGI_ERROR_UNSUPPORTED;
+        fullscreen_ = fullscreen ? TRUE : FALSE;
+        desc_.Windowed = !fullscreen_;
+        return S_OK;
+    }
+
+    HRESULT GetFullscreenState(BOOL *fullscreen, IDXGIOutput **target) override {
+        countD3dCall();
+        if (fullscreen) *fullscreen = fullscreen_;
+        if (target) *target = fullscreen_ ? newOutput() : nullptr;
+        return S_OK;
+    }
+
+    HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC *d) override {
+        countD3dCall();
+        if (!d) return E_INVALIDARG;
+        *d = desc_;
+        return S_OK;
+    }
+
+    HRESULT ResizeBuffers(UINT buffers, UINT width, UINT height, DXGI_FORMAT format, UINT flags) override {
+        countD3dCall();
+        // Every reference to the old buffer (its views included) must be gone first.
+        if (back_ && back_->refCount() > 1) return DXGI_ERROR_INVALID_CALL;
+        DXGI_SWAP_CHAIN_DESC old = desc_;
+        if (buffers) desc_.BufferCount = buffers;
+        desc_.BufferDesc.Width = width, desc_.BufferDesc.Height = height;
+        if (format != DXGI_FORMAT_UNKNOWN) desc_.BufferDesc.Format = format;
+        desc_.Flags = flags;
+        zd::ComPtr<Texture2D> previous = std::move(back_);
+        HRESULT hr = createBackBuffer();
+        if (FAILED(hr)) {
+            desc_ = old;
+            back_ = std::move(previous);
+            return hr;
+        }
+        return S_OK;
+    }
+
+private:
+    void present();
+    GLuint resolvedBackBuffer(Device &device, TextureData &back);
+
+    ~SwapChain() override {
+        if (fullscreen_ && window_) SDL_SetWindowFullscreen(window_, 0);
+        // The window may be destroyed next: leave the context on the device's own surface.
+        if (window_ && device_->context.currentWindow() == window_) device_->context.makeCurrent(nullptr);
+    }
+
+    zd::ComPtr<Device> device_;  // outlives the back buffer, which is released first
+    DXGI_SWAP_CHAIN_DESC desc_;
+    SDL_Window *window_;
+    zd::ComPtr<Texture2D> back_;
+    BOOL fullscreen_ = FALSE;
+};
+
+// The texture to show: the back buffer itself, or the device's resolve target once a
+// multisampled back buffer has been resolved into it.
+GLuint SwapChain::resolvedBackBuffer(Device &d, TextureData &back) {
+    if (back.samples <= 1) return back.name;
+    Device::PresentTargets &p = d.present;
+    if (!p.resolveTexture || p.resolveWidth != back.width || p.resolveHeight != back.height) {
+        if (p.resolveTexture) {
+            ZGL(objects, glDeleteTextures)(1, &p.resolveTexture);
+            d.forgetTexture(p.resolveTexture);
+        }
+        ZGL(objects, glCreateTextures)(GL_TEXTURE_2D, 1, &p.resolveTexture);
+        ZGL(objects, glTextureStorage2D)(p.resolveTexture, 1, back.format->internalFormat, back.width, back.height);
+        p.resolveWidth = back.width, p.resolveHeight = back.height;
+    }
+    Attachment from{back.name, false, 0, -1, back.width, back.height, back.format, &back};
+    Attachment to{p.resolveTexture, false, 0, -1, back.width, back.height, back.format, nullptr};
+    d.setScissorTest(false);
+    ZGL(copies, glBlitNamedFramebuffer)(d.scratchFramebuffer(0, from, false), d.scratchFramebuffer(1, to, false), 0, 0,
+                                        back.width, back.height, 0, 0, back.width, back.height, GL_COLOR_BUFFER_BIT,
+                                        GL_NEAREST);
+    return p.resolveTexture;
+}
+
+// The back buffer's colour, flipped onto the window surface's default framebuffer.
+void SwapChain::present() {
+    Device &d = *device_.get();
+    TextureData &back = back_->data;
+    if (!window_ || !d.context.makeCurrent(window_)) {
+        ZGL(submits, glFlush)();  // nothing to show; keep the queue moving
+        return;
+    }
+    const GLuint source = resolvedBackBuffer(d, back);
+    update(d.present.source, source, [&] {
+        ZGL(binds, glNamedFramebufferTexture)(d.present.fbo, GL_COLOR_ATTACHMENT0, source, 0);
+    });
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    d.setScissorTest(false);
+    // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
+    const GLenum filter = (w == GLint(back.width) && h == GLint(back.height)) ? GL_NEAREST : GL_LINEAR;
+    // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does, even
+    // on a window surface that would encode them (Quirks.h: kSrgbWindowSurfacesEncodeBlits).
+    const bool noEncode = quirks::kSrgbWindowSurfacesEncodeBlits;
+    if (noEncode) ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
+    ZGL(copies, glBlitNamedFramebuffer)(d.present.fbo, 0, 0, 0, back.width, back.height, 0, h, w, 0,
+                                        GL_COLOR_BUFFER_BIT, filter);
+    if (noEncode) ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
+    d.context.swap();
+}
+
+}  // namespace
+
+HRESULT createSwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window, IDXGISwapChain **out) {
+    auto chain = zd::ComPtr<SwapChain>::adopt(new SwapChain(device, desc, window));
+    HRESULT hr = chain->createBackBuffer();
+    if (FAILED(hr)) return hr;
+    if (!desc.Windowed) chain->SetFullscreenState(TRUE, nullptr), --glStats().d3dCalls;
+    *out = chain.detach();
+    return S_OK;
+}
+
+}  // namespace zd::d3d10::gl

@@ -1,0 +1,82 @@
+// What the driver and the libraries under the layer do that the layer has to work around to
+// behave as Direct3D does: one commented entry per quirk, with what works around it and where.
+// Each entry is a flag that says the quirk is there. Where the workaround is a step that could be
+// skipped, the code reads the flag, so a driver without the quirk is one edit away; where it is
+// how that part of the layer is built, the code names the entry. Observed on Debian 12 with Mesa
+// 22.3 (llvmpipe), SDL 2.26, glslang 12 and SPIRV-Cross 2021.01.15.
+#pragma once
+
+namespace zd::d3d10::quirks {
+
+// ---- The GL driver (Mesa llvmpipe) ----
+
+// llvmpipe counts the processors its first caller may run on, once per process, and starts one
+// rasteriser thread per processor with each context; the threads take their creator's binding.
+// Started from a thread bound to one processor (the application binds its main thread) it would
+// rasterise on that one alone: 58 ms a frame instead of 9 with 15 processors. The driver is
+// loaded, and each context made, with the processors the process started with, and the thread
+// gets its own binding back (StartupProcessorsWhileCreating, Context.cpp); the factory loads the
+// driver before the window layer's first OpenGL window would (Dxgi.cpp).
+inline constexpr bool kDriverSizesWorkersFromFirstCaller = true;
+
+// GL_ARB_gl_spirv links glslang's SPIR-V but renders zeros on llvmpipe. Compiled code carries the
+// GLSL that SPIRV-Cross makes from the SPIR-V instead, and the device builds its programs from
+// that (GlslBackEnd.cpp, Shaders.cpp).
+inline constexpr bool kGlSpirvRendersZeros = true;
+
+// ---- GL's conventions as the layer sets them ----
+
+// With glClipControl(GL_UPPER_LEFT, ...) GL decides facing on the window as it is seen, y down,
+// so Direct3D's clockwise is GL's GL_CW (measured: the other way round culls every front face;
+// decodeFrontFace, Decode.cpp).
+inline constexpr bool kUpperLeftOriginFacesAsSeen = true;
+
+// ---- The window system (SDL on EGL or GLX) ----
+
+// Window surfaces on an X server (GLX visuals) are sRGB-capable, so with GL_FRAMEBUFFER_SRGB on
+// (the layer keeps it on, for sRGB targets) the present blit would encode the back buffer's
+// bytes once more and wash the picture out. Present turns it off around the blit, and the window
+// gets the bytes unchanged, as Direct3D hands them over (SwapChain::present).
+inline constexpr bool kSrgbWindowSurfacesEncodeBlits = true;
+
+// A driver may refuse a robust-access context. The context is then made without it, and a draw
+// that reads past a vertex buffer reads what the driver gives instead of zeros (Context::create).
+inline constexpr bool kRobustAccessMayBeRefused = true;
+
+// The swap interval belongs to the surface the context is current on (EGL's), so it is set to 0
+// again each time the context moves to another window (Context::makeCurrent).
+inline constexpr bool kSwapIntervalPerSurface = true;
+
+// A window takes the context only when it was made with the same pixel format. The factory asks
+// SDL for the context's attributes before the window layer makes its window
+// (Context::requestAttributes), and a swap chain on a window made without OpenGL renders
+// off-screen (the factory's CreateSwapChain).
+inline constexpr bool kContextNeedsTheWindowsPixelFormat = true;
+
+// SDL's offscreen video driver lists no display modes, and SDL lists each size once per pixel
+// format: the output offers the desktop's mode then, and each size and rate once
+// (Output::GetDisplayModeList, Dxgi.cpp).
+inline constexpr bool kOffscreenDriverListsNoModes = true;
+
+// ---- The HLSL compiler (glslang 12) ----
+
+// glslang's HLSL front end crashes on some malformed sources (a pixel stage compiled with a
+// vertex profile is enough). Compiles run in the compiler's own child process, so a crash is an
+// error text and not the end of the program (compileHlsl, HlslCompiler.cpp; CompilerProcess.cpp).
+inline constexpr bool kHlslFrontEndCrashesOnSomeSources = true;
+
+// glslang runs HLSL legalisation in its SPIR-V optimiser, which it leaves off by default; without
+// it a texture or sampler passed to a function loses its slot. The front end turns the optimiser
+// on (hlslToSpirv, HlslFrontEnd.cpp).
+inline constexpr bool kLegalisationNeedsTheOptimiser = true;
+
+// A #pragma in the source's own string moves every line of the messages down by one, so the
+// row-major pragma and the defines go in glslang's preamble (makePreamble, HlslFrontEnd.cpp).
+inline constexpr bool kSourcePragmaShiftsLines = true;
+
+// glslang gives each stage's varyings locations in declaration order, so stages compiled one by
+// one would not meet by location; a varying's location comes from its semantic instead
+// (varyingLocation, Semantics.cpp; placeVaryings, GlslBackEnd.cpp).
+inline constexpr bool kVaryingLocationsFollowDeclarationOrder = true;
+
+}  // namespace zd::d3d10::quirks

@@ -1,0 +1,83 @@
+// Every Format's device format, and the sRGB variants. UNKNOWN marks formats the device has no
+// equivalent for (three-channel 8- and 16-bit formats, RGBE, RGBA4): creating one fails.
+#include "image/Image.h"
+#include "renderer/Direct3D10Renderer.h"
+
+namespace {
+
+const DXGI_FORMAT kFormats[FORMAT_COUNT] = {
+    DXGI_FORMAT_UNKNOWN,            // FORMAT_NONE
+    // 8-bit normalised
+    DXGI_FORMAT_R8_UNORM,           // FORMAT_R8
+    DXGI_FORMAT_R8G8_UNORM,         // FORMAT_RG8
+    DXGI_FORMAT_UNKNOWN,            // FORMAT_RGB8
+    DXGI_FORMAT_R8G8B8A8_UNORM,     // FORMAT_RGBA8
+    // 16-bit normalised
+    DXGI_FORMAT_R16_UNORM,          // FORMAT_R16
+    DXGI_FORMAT_R16G16_UNORM,       // FORMAT_RG16
+    DXGI_FORMAT_UNKNOWN,            // FORMAT_RGB16
+    DXGI_FORMAT_R16G16B16A16_UNORM, // FORMAT_RGBA16
+    // half float
+    DXGI_FORMAT_R16_FLOAT,          // FORMAT_R16F
+    DXGI_FORMAT_R16G16_FLOAT,       // FORMAT_RG16F
+    DXGI_FORMAT_UNKNOWN,            // FORMAT_RGB16F
+    DXGI_FORMAT_R16G16B16A16_FLOAT, // FORMAT_RGBA16F
+    // float
+    DXGI_FORMAT_R32_FLOAT,          // FORMAT_R32F
+    DXGI_FORMAT_R32G32_FLOAT,       // FORMAT_RG32F
+    DXGI_FORMAT_R32G32B32_FLOAT,    // FORMAT_RGB32F
+    DXGI_FORMAT_R32G32B32A32_FLOAT, // FORMAT_RGBA32F
+    // signed integer
+    DXGI_FORMAT_R16_SINT,           // FORMAT_R16I
+    DXGI_FORMAT_R16G16_SINT,        // FORMAT_RG16I
+    DXGI_FORMAT_UNKNOWN,            // FORMAT_RGB16I
+    DXGI_FORMAT_R16G16B16A16_SINT,  // FORMAT_RGBA16I
+    DXGI_FORMAT_R32_SINT,           // FORMAT_R32I
+    DXGI_FORMAT_R32G32_SINT,        // FORMAT_RG32I
+    DXGI_FORMAT_R32G32B32_SINT,     // FORMAT_RGB32I
+    DXGI_FORMAT_R32G32B32A32_SINT,  // FORMAT_RGBA32I
+    // unsigned integer
+    DXGI_FORMAT_R16_UINT,           // FORMAT_R16UI
+    DXGI_FORMAT_R16G16_UINT,        // FORMAT_RG16UI
+    DXGI_FORMAT_UNKNOWN,            // FORMAT_RGB16UI
+    DXGI_FORMAT_R16G16B16A16_UINT,  // FORMAT_RGBA16UI
+    DXGI_FORMAT_R32_UINT,           // FORMAT_R32UI
+    DXGI_FORMAT_R32G32_UINT,        // FORMAT_RG32UI
+    DXGI_FORMAT_R32G32B32_UINT,     // FORMAT_RGB32UI
+    DXGI_FORMAT_R32G32B32A32_UINT,  // FORMAT_RGBA32UI
+    // packed
+    DXGI_FORMAT_UNKNOWN,            // FORMAT_RGBE8
+    DXGI_FORMAT_R9G9B9E5_SHAREDEXP, // FORMAT_RGB9E5
+    DXGI_FORMAT_R11G11B10_FLOAT,    // FORMAT_RG11B10F
+    DXGI_FORMAT_B5G6R5_UNORM,       // FORMAT_RGB565
+    DXGI_FORMAT_UNKNOWN,            // FORMAT_RGBA4
+    DXGI_FORMAT_R10G10B10A2_UNORM,  // FORMAT_RGB10A2
+    // depth
+    DXGI_FORMAT_D16_UNORM,          // FORMAT_D16
+    DXGI_FORMAT_D24_UNORM_S8_UINT,  // FORMAT_D24
+    DXGI_FORMAT_D24_UNORM_S8_UINT,  // FORMAT_D24S8
+    DXGI_FORMAT_D32_FLOAT,          // FORMAT_D32F
+    // block-compressed
+    DXGI_FORMAT_BC1_UNORM,          // FORMAT_DXT1
+    DXGI_FORMAT_BC2_UNORM,          // FORMAT_DXT3
+    DXGI_FORMAT_BC3_UNORM,          // FORMAT_DXT5
+    DXGI_FORMAT_BC4_UNORM,          // FORMAT_ATI1N
+    DXGI_FORMAT_BC5_UNORM,          // FORMAT_ATI2N
+};
+
+}  // namespace
+
+DXGI_FORMAT toDxgiFormat(Format format) {
+    if (format < 0 || format >= FORMAT_COUNT) return DXGI_FORMAT_UNKNOWN;
+    return kFormats[format];
+}
+
+DXGI_FORMAT toSrgbFormat(DXGI_FORMAT format) {
+    switch (format) {
+    case DXGI_FORMAT_R8G8B8A8_UNORM: return DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    case DXGI_FORMAT_BC1_UNORM: return DXGI_FORMAT_BC1_UNORM_SRGB;
+    case DXGI_FORMAT_BC2_UNORM: return DXGI_FORMAT_BC2_UNORM_SRGB;
+    case DXGI_FORMAT_BC3_UNORM: return DXGI_FORMAT_BC3_UNORM_SRGB;
+    default: return format;
+    }
+}
