@@ -404,7 +404,7 @@ int main() {
     // load on a shared machine; the best round of each makes the ratio.
     RawGuiLoop raw;
     if (!raw.create(SDL_GL_GetCurrentWindow(), int(s.width), int(s.height))) return 1;
-    constexpr int kRounds = 5, kRoundFrames = 100, kGuiDraws = 300;
+    constexpr int kRounds = 9, kRoundFrames = 60, kGuiDraws = 300;
     double bestGui = 1e30, bestRaw = 1e30, lowRatio = 1e30, highRatio = 0;
     for (int round = 0; round < kRounds; ++round) {
         const double guiMs = measure(s, kRoundFrames, [&](int) { guiFrame(s, kGuiDraws); }).ms;
