@@ -47,6 +47,8 @@ protected:
     virtual void selectAntiAliasEntry();
     // Full-screen cycles start in mouse-look unless the options dialog is up.
     void captureMouseForFullscreen();
+    // The "Fullscreen" box and the resolution list show the mode this cycle runs in.
+    void showModeInDialog();
 
     // The renderer made by initDevice, with its device-specific operations (wrapTexture).
     Direct3D10Renderer *d3dRenderer() const;

@@ -1,11 +1,13 @@
 // What each device creation tells the options dialog: the resolution list refilled from the
 // output's display modes with the configured full-screen size selected, the anti-aliasing entry
-// of the sample count obtained, and mouse-look at the start of a full-screen cycle.
+// of the sample count obtained, the mode the cycle runs in, and mouse-look at the start of a
+// full-screen cycle.
 #include "device/D3D10App.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "gui/controls/CheckBox.h"
 #include "gui/controls/DropDownList.h"
 
 // The list keeps its selection index across the refill: a configured size that no mode matches
@@ -40,6 +42,13 @@ void D3D10App::selectAntiAliasEntry() {
     if (!antiAliasList) return;
     antiAliasList->selectItem(antiAliasSamples / 2);
     onDropDownChanged(antiAliasList);
+}
+
+// The options dialog outlives the cycle, and Alt+Enter changes the mode without it: a box left
+// as it was would flip the mode back at the next "Apply".
+void D3D10App::showModeInDialog() {
+    if (fullscreenBox) fullscreenBox->setChecked(fullscreen);
+    if (resolutionList) resolutionList->setEnabled(fullscreen);
 }
 
 void D3D10App::captureMouseForFullscreen() {

@@ -50,6 +50,10 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     if (!createAppWindow(haveOutputDesc ? &outputDesc : nullptr)) return false;
     RECT client = {0, 0, 0, 0};
     GetClientRect(hwnd, &client);
+    // The window reported its client size while it was being made, before its handle was known
+    // here, so the title could not follow then. A window shrunk to the work area has a client
+    // area smaller than the settings asked for: width, height and the title take the real one.
+    if (client.right > 0 && client.bottom > 0) onSize(client.right, client.bottom);
 
     if (FAILED(D3D10CreateDevice1(adapter.get(), D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                                   D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device)) ||
@@ -92,6 +96,7 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     renderer = r;
 
     selectAntiAliasEntry();
+    showModeInDialog();
 
     createDefaultStates();
     return true;

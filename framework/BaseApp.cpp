@@ -42,6 +42,11 @@ void BaseApp::onSize(int w, int h) {
     char title[256];
     std::snprintf(title, sizeof title, "%s (%dx%d)", getTitle(), w, h);
     SetWindowTextA(hwnd, title);
+    // The dialogs stay inside the client area, and their lists open inside it.
+    for (bool more = widgets.goToFirst(); more; more = widgets.goToNext()) widgets.getCurrent()->onSize(w, h);
+    // Mouse-look measures from the centre: a new size has a new one, where the cursor goes now
+    // (else the next move would turn by the distance between the two centres).
+    if (mouseCaptured) warpCursor(w / 2, h / 2);
 }
 
 void BaseApp::onClose() {

@@ -4,6 +4,8 @@
 #include "framework/BaseApp.h"
 #include "framework/Internal.h"
 
+#include "gui/controls/Dialog.h"
+
 #include <cmath>
 
 namespace {
@@ -176,16 +178,16 @@ bool BaseApp::onJoystickButton(int button, bool pressed) {
     return used;
 }
 
+// Hiding ends what the dialogs were doing with the input: a hidden dialog that kept the capture
+// would take every key (and a hidden key button waiting for one would rebind it, unseen), so the
+// capture and any wait go with the dialog. Shown again, a modal dialog takes the capture back.
 void toggleDialogs(BaseApp &app) {
     Widget *options = dialogWidget(app.optionsDialog);
-    Widget *keys = dialogWidget(app.keysDialog);
-    Widget *joystick = dialogWidget(app.joystickDialog);
     bool show = !(options && options->isVisible());
     // Showing the dialogs gives the mouse back, so they can be clicked.
     if (show) app.setMouseCapture(false);
-    if (options) options->setVisible(show);
-    if (keys) keys->setVisible(show);
-    if (joystick) joystick->setVisible(show);
+    for (Dialog *dialog : {app.optionsDialog, app.keysDialog, app.joystickDialog})
+        if (dialog) dialog->setShown(show);
 }
 
 void BaseApp::setMouseCapture(bool on) {

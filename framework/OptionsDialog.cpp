@@ -52,7 +52,8 @@ const AxisButtonRow axisButtons[] = {
     {"Yaw", 125, 150, 105, &BaseApp::turnYAxis, &BaseApp::turnYAxisInvert},
 };
 
-// A dialog of w x h centred in the client area; the centre may fall on half a pixel.
+// A dialog of w x h centred in the client area; the centre may fall on half a pixel. The
+// builders then tell it the client area, so it stays inside it (Dialog::onSize).
 Dialog *centredDialog(const BaseApp &app, float w, float h, bool modal, bool hideOnClose) {
     return new Dialog((float(app.width) - w) * 0.5f, (float(app.height) - h) * 0.5f, w, h, modal, hideOnClose);
 }
@@ -135,6 +136,7 @@ void BaseApp::buildOptionsDialog() {
     dialog->addWidget(tab, configureJoystickButton);
 
     dialog->setVisible(false);
+    dialog->onSize(width, height);
     optionsDialog = dialog;
     widgets.pushFront(dialog);
     keysDialog = nullptr;
@@ -178,6 +180,7 @@ void BaseApp::onButtonClicked(PushButton *button) {
         int tab = dialog->addTab("Keys");
         for (const KeyButtonRow &row : keyButtons)
             dialog->addWidget(tab, new KeyWaiterButton(row.x, row.y, row.w, row.h, row.text, &(this->*row.binding)));
+        dialog->onSize(width, height);
         keysDialog = dialog;
         widgets.pushFront(dialog);
     } else if (button == configureJoystickButton) {
@@ -188,6 +191,7 @@ void BaseApp::onButtonClicked(PushButton *button) {
             dialog->addWidget(tab, new AxisWaiterButton(row.x, row.y, row.w, 35, row.text, &(this->*row.axis),
                                                         &(this->*row.invert)));
         dialog->addWidget(tab, new ButtonWaiterButton(30, 220, 180, 35, "Options dialog", &optionsButton));
+        dialog->onSize(width, height);
         joystickDialog = dialog;
         widgets.pushFront(dialog);
     }

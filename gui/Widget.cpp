@@ -20,6 +20,7 @@ bool Widget::onJoystickAxis(int, float) { return false; }
 bool Widget::onJoystickButton(int, bool) { return false; }
 void Widget::onSize(int, int) {}
 void Widget::onFocus(bool) {}
+void Widget::cancelInput() { capture = false; }
 
 WidgetList::WidgetList() : head(nullptr), tail(nullptr), cursor(nullptr), removed(nullptr), count(0) {}
 

@@ -64,6 +64,10 @@ public:
     virtual void onFocus(bool focused);
     virtual void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
                       DepthStateID depth) = 0;
+    // The owner takes the input back (a dialog is hidden from outside): whatever holds the
+    // capture or waits for input ends without acting (a press, a drag, an open list, a wait for
+    // a binding), and the capture is let go. By default only the capture goes.
+    virtual void cancelInput();
 
     void setVisible(bool on) { visible = on; }
     bool isVisible() const { return visible; }

@@ -4,6 +4,7 @@
 #include "ScriptedDxgi.h"
 
 #include "device/D3D10App.h"
+#include "gui/controls/CheckBox.h"
 #include "gui/controls/Dialog.h"
 #include "gui/controls/DropDownList.h"
 #include "image/Image.h"
@@ -162,6 +163,11 @@ TEST_F(Device, TheWindowIsCentredInTheWorkAreaAndTheSwapChainTakesItsClientSize)
         const DXGI_SWAP_CHAIN_DESC &d = scripted_dxgi::swapChain().desc;
         EXPECT_EQ(int(d.BufferDesc.Width), w.clientWidth);
         EXPECT_EQ(int(d.BufferDesc.Height), w.clientHeight);
+        // A window shrunk to the work area: the size it got is what the cycle draws for and
+        // what the title says.
+        EXPECT_EQ(probe->width, w.clientWidth);
+        EXPECT_EQ(probe->height, w.clientHeight);
+        EXPECT_EQ(w.title, "Probe (" + std::to_string(w.clientWidth) + "x" + std::to_string(w.clientHeight) + ")");
         EXPECT_EQ(d.BufferDesc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
         EXPECT_EQ(d.BufferUsage, DXGI_USAGE_RENDER_TARGET_OUTPUT);
         EXPECT_EQ(d.BufferCount, 1u);
@@ -504,3 +510,19 @@ TEST_F(OptionsDialogSteps, AFullScreenCycleStartsMouseLookUnlessTheDialogIsShown
 }
 
 }  // namespace
+
+// Alt+Enter restarts the device in the other mode without the options dialog: the cycle after
+// it shows its own mode in the "Fullscreen" box and the resolution list, or the next "Apply"
+// would flip the mode back.
+TEST_F(OptionsDialogSteps, TheFullscreenBoxAndTheResolutionListShowTheModeOfTheCycle) {
+    for (bool fullscreen : {true, false}) {
+        SCOPED_TRACE(fullscreen ? "now full screen" : "now windowed");
+        dialogApp->fullscreenBox->setChecked(!fullscreen);
+        dialogApp->resolutionList->setEnabled(!fullscreen);
+        dialogApp->fullscreen = fullscreen;
+        ASSERT_TRUE(create());
+        EXPECT_EQ(dialogApp->fullscreenBox->isChecked(), fullscreen);
+        EXPECT_EQ(dialogApp->resolutionList->isEnabled(), fullscreen);
+        dialogApp->destroyDevice();
+    }
+}

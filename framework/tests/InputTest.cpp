@@ -254,6 +254,28 @@ TEST_F(InputTest, ALeftClickOnNoWidgetStartsMouseLookAndTheWarpEchoDoesNotTurn) 
     EXPECT_EQ(scripted::showCursorCounter(), 0);
 }
 
+// A new client size in mouse-look (full screen covering the screen, say) moves the centre; the
+// cursor goes there at once, so the next move turns by its own offset only, not by the distance
+// between the two centres.
+TEST_F(InputTest, AResizeInMouseLookWarpsToTheNewCentre) {
+    scripted::setClientOrigin(POINT{1000, 100});
+    a->mouseSensitivity = 0.003f;
+    scripted::mouseButton(0, true, 600, 400);
+    pump();
+    ASSERT_TRUE(a->mouseCaptured);
+    scripted::resize(800, 600);
+    pump();
+    ASSERT_FALSE(scripted::cursorMoves().empty());
+    EXPECT_EQ(scripted::cursorMoves().back().x, 1400);
+    EXPECT_EQ(scripted::cursorMoves().back().y, 400);
+    EXPECT_EQ(a->wx, 0.0f);
+    EXPECT_EQ(a->wy, 0.0f);
+    scripted::mouseMove(300, 300);  // 100 pixels left of the new centre
+    pump();
+    EXPECT_NEAR(a->wx, 0.0f, 1e-6);
+    EXPECT_NEAR(a->wy, 0.3f, 1e-6);
+}
+
 // Whatever the order of entering, moving and leaving, every move of the user turns the camera
 // once and no warp's echo turns it: the count of moves stays in step with the warps.
 TEST_F(InputTest, MouseLookStaysInStepWithTheWarpEchoes) {

@@ -157,8 +157,8 @@ TEST_F(Lifecycle, RestartRunsANewCycleWithTheChangedSettings) {
     ASSERT_EQ(scripted::windows().size(), 2u);
     EXPECT_FALSE(scripted::windows()[0].alive);
     EXPECT_FALSE(scripted::windows()[1].alive);
-    EXPECT_EQ(scripted::windows()[1].rect.right - scripted::windows()[1].rect.left, 700);
-    EXPECT_EQ(scripted::windows()[1].rect.bottom - scripted::windows()[1].rect.top, 456);
+    EXPECT_EQ(scripted::windows()[1].clientWidth, 700);
+    EXPECT_EQ(scripted::windows()[1].clientHeight, 456);
     EXPECT_EQ(scripted::registryDword("SOFTWARE\\Tarvo", "WindowedHeight"), std::optional<DWORD>(456));
 }
 

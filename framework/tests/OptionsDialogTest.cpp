@@ -109,10 +109,12 @@ TEST_F(OptionsDialog, ApplyStoresTheChosenModeAndSampleCount) {
     click(295, 300);
     ASSERT_EQ(a->resolutionList->getSelectedItem(), 1);
 
-    // Open the anti-aliasing list and pick the row of "4x", two rows below "None".
+    // Open the anti-aliasing list and pick the row of "4x". Its five rows would run past the
+    // bottom of the 480-pixel window, so the list is moved up to end there: "4x", its third
+    // row, spans 372 to 408.
     click(130, 370);
     ASSERT_TRUE(a->antiAliasList->isDroppedDown());
-    click(130, 470);
+    click(130, 390);
     ASSERT_EQ(a->antiAliasList->getSelectedItem(), 2);
 
     int destroyed = record.count("destroyDevice");
@@ -196,6 +198,108 @@ TEST_F(OptionsDialog, JoystickDialogBindsAxesAndTheOptionsButton) {
     a->BaseApp::onJoystickButton(5, true);
     EXPECT_EQ(a->optionsButton, 5);
     EXPECT_TRUE(a->optionsDialog->isVisible()) << "the bound press was the button's, not the toggle's";
+}
+
+// Dialogs a user could get stuck in. The keys dialog lies at (80, 35), 480 x 410; its
+// "Screenshot" button at (106, 383), 190 x 35, is its front widget.
+TEST_F(OptionsDialog, AHiddenDialogHoldsNoCaptureAndWaitsForNoInput) {
+    click(400, 130);  // Configure keys
+    ASSERT_NE(a->keysDialog, nullptr);
+    Dialog *keys = a->keysDialog;
+    click(400, 420);  // its background
+    ASSERT_TRUE(keys->hasCapture());
+
+    // Hidden through the options key: keys reach the framework's bindings again, and no hidden
+    // button starts a wait on Space and rebinds on the next key.
+    press(a->keyOptions);
+    EXPECT_FALSE(keys->isVisible());
+    EXPECT_FALSE(keys->hasCapture());
+    const bool fps = a->showFPS;
+    const int screenshot = a->keyScreenshot;
+    press(VK_SPACE);
+    EXPECT_NE(a->showFPS, fps) << "Space toggles the frame counter";
+    press(VK_UP);
+    EXPECT_EQ(a->keyScreenshot, screenshot);
+
+    // Shown again, the modal dialog holds the capture at once.
+    press(a->keyOptions);
+    EXPECT_TRUE(keys->isVisible());
+    EXPECT_TRUE(keys->hasCapture());
+
+    // A wait cut short by hiding (the joystick's options button) ends with the binding as it was.
+    click(150, 400);  // "Screenshot"
+    auto *waiter = dynamic_cast<KeyWaiterButton *>(keys->getFrontWidget());
+    ASSERT_NE(waiter, nullptr);
+    ASSERT_TRUE(waiter->isWaiting());
+    a->BaseApp::onJoystickButton(a->optionsButton, true);
+    a->BaseApp::onJoystickButton(a->optionsButton, false);
+    EXPECT_FALSE(keys->isVisible());
+    EXPECT_FALSE(waiter->isWaiting());
+    EXPECT_FALSE(waiter->hasCapture());
+    press(VK_UP);
+    EXPECT_EQ(a->keyScreenshot, screenshot);
+}
+
+// The joystick dialog lies at (185, 80), 270 x 320; "Configure keys" of the options dialog
+// reaches out beside it, to x = 520.
+TEST_F(OptionsDialog, AModalDialogHoldsTheCaptureFromTheMomentItIsShown) {
+    click(400, 170);  // Configure joystick
+    ASSERT_NE(a->joystickDialog, nullptr);
+    EXPECT_TRUE(a->joystickDialog->hasCapture());
+    click(500, 130);  // "Configure keys", beside the joystick dialog
+    EXPECT_EQ(a->keysDialog, nullptr) << "no second modal dialog";
+    click(20, 20);  // outside every dialog
+    EXPECT_FALSE(a->mouseCaptured) << "no mouse-look beneath a modal dialog";
+}
+
+// The anti-aliasing list at (121, 353), 36 high, "None" selected: open, its five rows would end
+// at 533, below the 480-pixel window; they end at its bottom edge instead.
+TEST_F(OptionsDialog, AnOpenListLiesInsideTheWindow) {
+    a->antiAliasList->selectItem(0);
+    click(130, 370);
+    ASSERT_TRUE(a->antiAliasList->isDroppedDown());
+    click(130, 470);  // the last row, 444 to 480
+    EXPECT_EQ(a->antiAliasList->getSelectedItem(), 4);
+    EXPECT_FALSE(a->antiAliasList->isDroppedDown());
+}
+
+// The options dialog lies at (105, 65), 430 x 350, in the 640 x 480 window. A new client size
+// (a resize, or "Apply" with another mode) keeps it inside, moved the least way, never re-centred.
+TEST_F(OptionsDialog, TheDialogStaysInsideTheWindowWhenItsSizeChanges) {
+    struct {
+        const char *name;
+        int width, height;
+        float x, y;
+    } cases[] = {
+        {"shrunk: moved the least way", 500, 400, 70, 50},
+        {"grown again: left where it is", 1280, 1024, 70, 50},
+        {"smaller than the dialog: its top-left corner", 300, 200, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        a->onSize(c.width, c.height);
+        EXPECT_FLOAT_EQ(a->optionsDialog->getX(), c.x);
+        EXPECT_FLOAT_EQ(a->optionsDialog->getY(), c.y);
+        // Its controls came along: "Apply" at (260, 240) of the client area, 16 + 32 + 16 down.
+        EXPECT_TRUE(a->applyButton->containsPoint(int(c.x) + 16 + 261, int(c.y) + 48 + 241));
+    }
+}
+
+// Dragged by its header past the window's left edge, the dialog stops at the edge; when the
+// pointer comes back, the point it was grabbed by (195 pixels in) is under it again.
+TEST_F(OptionsDialog, ADraggedDialogStopsAtTheWindowsEdge) {
+    a->onMouseButton(300, 90, 0, true);
+    ASSERT_TRUE(a->optionsDialog->isDragging());
+    a->onMouseMove(-300, 90, 0, 0);
+    EXPECT_FLOAT_EQ(a->optionsDialog->getX(), 0);
+    a->onMouseMove(-100, 700, 0, 0);
+    EXPECT_FLOAT_EQ(a->optionsDialog->getX(), 0);
+    EXPECT_FLOAT_EQ(a->optionsDialog->getY(), 480 - 350);
+    a->onMouseMove(250, 90, 0, 0);
+    EXPECT_FLOAT_EQ(a->optionsDialog->getX(), 55);
+    a->onMouseButton(250, 90, 0, false);
+    EXPECT_FALSE(a->optionsDialog->isDragging());
+    EXPECT_TRUE(a->optionsDialog->containsPoint(250, 90));
 }
 
 }  // namespace

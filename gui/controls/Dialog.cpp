@@ -10,8 +10,12 @@
 
 Dialog::Dialog(float x, float y, float w, float h, bool isModal, bool hide)
     : Widget(x, y, w, h), tabHeight(32), borderWidth(8), currentTab(0), closeButton(nullptr),
-      dragX(0), dragY(0), dragging(false), hideOnClose(hide), showFocus(false), modal(isModal) {
+      dragX(0), dragY(0), dragging(false), hideOnClose(hide), showFocus(false), modal(isModal),
+      areaWidth(0), areaHeight(0) {
     color = vec4(0.75f, 1.0f, 0.5f, 0.65f);
+    // A modal dialog holds the capture from the moment it exists (it is made shown), not only
+    // from its first mouse event: nothing beneath it can be clicked in between.
+    capture = modal;
     closeButton = new PushButton(x + w - 2 * borderWidth - 24, y + 2 * borderWidth, 24, 24, "x");
     closeButton->setListener(this);
 }
@@ -94,6 +98,48 @@ void Dialog::placeChildren() {
     closeButton->yPos = yPos + 2 * b;
 }
 
+namespace {
+
+// A span of `size` at `pos` moved the least way into [0, area]; one larger than the area starts
+// at 0, so its top-left part (the header, the first controls) stays in reach.
+float clampToArea(float pos, float size, float area) {
+    if (area <= 0) return pos;
+    if (pos + size > area) pos = area - size;
+    if (pos < 0) pos = 0;
+    return pos;
+}
+
+}  // namespace
+
+void Dialog::keepInside() {
+    xPos = clampToArea(xPos, width, areaWidth);
+    yPos = clampToArea(yPos, height, areaHeight);
+}
+
+void Dialog::onSize(int w, int h) {
+    areaWidth = float(w);
+    areaHeight = float(h);
+    keepInside();
+    placeChildren();
+    closeButton->onSize(w, h);
+    for (int t = 0; t < tabs.count; t++)
+        for (WidgetNode *node = tabs[t]->head; node; node = node->next) node->widget->onSize(w, h);
+}
+
+void Dialog::cancelInput() {
+    closeButton->cancelInput();
+    for (int t = 0; t < tabs.count; t++)
+        for (WidgetNode *node = tabs[t]->head; node; node = node->next) node->widget->cancelInput();
+    dragging = false;
+    capture = false;
+}
+
+void Dialog::setShown(bool shown) {
+    if (!shown) cancelInput();
+    visible = shown;
+    if (shown && modal) capture = true;
+}
+
 void Dialog::close() {
     if (hideOnClose) {
         visible = false;
@@ -109,17 +155,21 @@ void Dialog::onButtonClicked(PushButton *button) {
 }
 
 // Moves: a drag moves the dialog and every child of every tab with it (the hidden pages too,
-// so they are in place when shown). Otherwise the first eligible child that takes the move.
-// A dialog never lets a move fall through to what lies beneath it.
+// so they are in place when shown), but never out of the client area: at an edge the dialog
+// stops, and the pointer's way beyond it is not counted, so the point it was grabbed by is
+// under the pointer again when the pointer comes back. Otherwise the first eligible child that
+// takes the move. A dialog never lets a move fall through to what lies beneath it.
 bool Dialog::onMouseMove(int x, int y) {
     DialogTab *tab = shownTab();
     if (!tab) return true;
     if (dragging) {
+        const float oldX = xPos, oldY = yPos;
         xPos += float(x - dragX);
         yPos += float(y - dragY);
+        keepInside();
         placeChildren();
-        dragX = x;
-        dragY = y;
+        dragX += int(xPos - oldX);
+        dragY += int(yPos - oldY);
         return true;
     }
     for (WidgetNode *node = tab->head; node; node = node->next) {

@@ -42,6 +42,16 @@ public:
     bool onJoystickButton(int button, bool pressed) override;
     void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
               DepthStateID depth) override;
+    // The client area the dialog lives in: it keeps itself inside it (moved the least way when
+    // the window shrinks, stopped at its edges when dragged) and tells its children.
+    void onSize(int width, int height) override;
+    // Every child's input in progress ends, a drag ends, the capture goes.
+    void cancelInput() override;
+
+    // Shown or hidden from outside (the application's options toggle). Hiding cancels the
+    // input in progress, so a hidden dialog holds no capture and waits for no binding; a modal
+    // dialog takes the capture as it is shown.
+    void setShown(bool shown);
 
     // The close button's click.
     void onButtonClicked(PushButton *button) override;
@@ -64,6 +74,7 @@ private:
     static bool eligible(Widget *child, int x, int y);
     bool takeResult(DialogTab *tab, WidgetNode *node);
     void placeChildren();
+    void keepInside();
     void close();
 
     float tabHeight;
@@ -76,4 +87,5 @@ private:
     bool hideOnClose;
     bool showFocus;
     bool modal;
+    float areaWidth, areaHeight;  // the client area, 0 until the owner tells it
 };

@@ -1,5 +1,7 @@
 // Drop-down list input and drawing. While open, the list is laid out around the widget's own
-// row: item i sits (i - selected) rows below it, so the selection does not move when it opens.
+// row: item i sits (i - selected) rows below it, so the selection does not move when it opens;
+// a list that would run past the bottom (or the top) of the client area is moved just far
+// enough to fit, so every item can be clicked.
 #include "gui/controls/DropDownList.h"
 
 #include "gui/controls/ControlBase.h"
@@ -7,7 +9,7 @@
 #include "renderer/Renderer.h"
 
 DropDownList::DropDownList(float x, float y, float w, float h)
-    : Widget(x, y, w, h), selectedItem(-1), listener(nullptr), droppedDown(false) {
+    : Widget(x, y, w, h), selectedItem(-1), listener(nullptr), droppedDown(false), areaHeight(0) {
     color = vec4(1.0f, 1.0f, 0.0f, 0.65f);
 }
 
@@ -24,6 +26,23 @@ const char *DropDownList::getItem(int index) const {
     return index >= 0 && index < items.count ? items[index] : nullptr;
 }
 
+void DropDownList::onSize(int, int h) { areaHeight = float(h); }
+
+void DropDownList::cancelInput() { onFocus(false); }
+
+// The open list spans rows y - s h to y + (n - s) h. Past the bottom it moves up until it ends
+// there; then above the top it moves down to start there, so a list taller than the area shows
+// its first items.
+float DropDownList::openListShift() const {
+    if (areaHeight <= 0) return 0.0f;
+    const float top = yPos - float(selectedItem) * height;
+    const float bottom = top + float(items.count) * height;
+    float shift = 0.0f;
+    if (bottom > areaHeight) shift = areaHeight - bottom;
+    if (top + shift < 0) shift = -top;
+    return shift;
+}
+
 void DropDownList::selectAndNotify(int index) {
     selectedItem = index;
     if (listener) listener->onDropDownChanged(this);
@@ -37,7 +56,8 @@ void DropDownList::selectAndNotify(int index) {
 //   press    arrow box, lower half       next item, if any (notifies); stays open/closed
 //   press    elsewhere, list closed      opens
 //   press    elsewhere, list open        selects the row under the pointer, if it is an item
-//                                        (notifies), and closes
+//                                        (notifies), and closes; the rows are where they are
+//                                        drawn, moved into the client area
 //
 // An open list holds the capture, so the press that closes it may come from anywhere in the
 // window; only its row counts.
@@ -60,7 +80,7 @@ bool DropDownList::onMouseButton(int px, int py, int button, bool pressed) {
         return true;
     }
     if (droppedDown) {
-        int i = int((fy - y) / h + float(s));
+        int i = int((fy - y - openListShift()) / h + float(s));
         if (i >= 0 && i < n) selectAndNotify(i);
     }
     droppedDown = !droppedDown;
@@ -143,13 +163,14 @@ void DropDownList::draw(Renderer *renderer, FontID font, SamplerStateID sampler,
     }
     if (!droppedDown) return;
 
-    const float top = y - float(s) * h, bottom = y + float(n - s) * h;
+    const float shift = openListShift();
+    const float top = y - float(s) * h + shift, bottom = y + float(n - s) * h + shift;
     const float listBody[4][2] = {{x + 2, top + 2}, {x + 2, bottom - 2}, {x + w - h, top + 2}, {x + w - h, bottom - 2}};
     renderer->drawColored(PRIMITIVE_TRIANGLE_STRIP, listBody, 4, blend, depth, &fill.x);
     widgetdraw::frame(renderer, x, top, w - h + 2, bottom - top, 2, depth);
     for (int i = 0; i < n; i++) {
         cw = widgetdraw::shrinkCharWidth(renderer, font, items[i], room, cw);
-        renderer->drawText(font, items[i], x + 0.15f * h, y + float(i - s) * h, cw, h, sampler,
+        renderer->drawText(font, items[i], x + 0.15f * h, y + float(i - s) * h + shift, cw, h, sampler,
                            blend, depth);
     }
 }

@@ -16,6 +16,9 @@ public:
     bool onMouseWheel(int x, int y, int delta) override;
     bool onKey(unsigned int key, bool pressed) override;
     void onFocus(bool focused) override;
+    // The client area the list must open inside (its owner passes the window's size on).
+    void onSize(int width, int height) override;
+    void cancelInput() override;
     void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
               DepthStateID depth) override;
 
@@ -33,9 +36,13 @@ public:
 
 private:
     void selectAndNotify(int index);
+    // How far the open list is moved up (negative) or down from its place around the widget's
+    // row so that it lies inside the client area; 0 while that is not known.
+    float openListShift() const;
 
     Array<char *> items;
     int selectedItem;
     DropDownListener *listener;
     bool droppedDown;
+    float areaHeight;  // client-area height, 0 until the owner tells it
 };

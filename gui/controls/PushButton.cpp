@@ -65,3 +65,8 @@ void PushButton::drawButton(Renderer *renderer, const char *caption, FontID font
     float cw = widgetdraw::fitCharWidth(renderer, font, caption, w, h);
     renderer->drawText(font, caption, x + (w - tw * cw) * 0.5f, y, cw, h, sampler, blend, depth);
 }
+
+void PushButton::cancelInput() {
+    pressed = false;
+    capture = false;
+}

@@ -15,6 +15,11 @@ void WaiterButton::endWait(const vec4 &newColor) {
     capture = false;
 }
 
+void WaiterButton::cancelInput() {
+    PushButton::cancelInput();
+    waiting = false;
+}
+
 // Left button, as a push button, except that the release over the button starts the wait
 // instead of only clicking, and keeps the capture for it:
 //

@@ -15,6 +15,9 @@ public:
     void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
               DepthStateID depth) override;
 
+    // A wait ends with the binding and the colour as they are.
+    void cancelInput() override;
+
     bool isWaiting() const { return waiting; }
 
 protected:

@@ -46,8 +46,12 @@ bool LoggingApp::checkCapabilities() {
 bool LoggingApp::createDevice() {
     log("createDevice");
     if (!options.createResult) return false;
-    hwnd = CreateWindowExA(0, "Tarvo", getTitle(), WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
-                           hInstance, nullptr);
+    // A client area of the configured size, as the device class makes it: the window reports
+    // its client size while it is created, and that is what width and height then hold.
+    RECT outer = {0, 0, width, height};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    hwnd = CreateWindowExA(0, "Tarvo", getTitle(), WS_OVERLAPPEDWINDOW, 0, 0, outer.right - outer.left,
+                           outer.bottom - outer.top, nullptr, nullptr, hInstance, nullptr);
     return hwnd != nullptr;
 }
 

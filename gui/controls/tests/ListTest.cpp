@@ -135,6 +135,42 @@ TEST_F(DropDown, OpenListRowsLieAboveAndBelowTheSelection) {
     EXPECT_EQ(counter.changes, 1);
 }
 
+// Told the client area's height, an open list that would run past its bottom is drawn moved up
+// to end there, and a press picks the row where it is drawn; one taller than the area starts at
+// its top.
+TEST_F(DropDown, AnOpenListIsMovedIntoTheClientArea) {
+    struct {
+        const char *name;
+        int areaHeight;
+        int selected;
+        float top;    // of the open list
+        int pressY;   // a press there picks...
+        int picked;
+    } cases[] = {
+        {"fits below and above", 480, 1, 64, 150, 2},
+        {"past the bottom: ends there", 150, 0, 42, 140, 2},
+        {"fits above the selection", 150, 2, 28, 40, 0},
+        {"taller than the area: starts at its top", 90, 0, 0, 10, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.onSize(640, c.areaHeight);
+        list.selectItem(c.selected);
+        list.onMouseButton(50, 110, 0, true);
+        list.onMouseButton(50, 110, 0, false);
+        ASSERT_TRUE(list.isDroppedDown());
+        RecordingRenderer r;
+        list.draw(&r, HANDLE_NONE, 0, 1, 2);
+        ASSERT_EQ(r.draws.size(), 7u);
+        EXPECT_FLOAT_EQ(r.draws[5].y(0), c.top + 2);
+        EXPECT_FLOAT_EQ(r.draws[5].y(1), c.top + 3 * 36 - 2);
+        list.onMouseButton(50, c.pressY, 0, true);
+        list.onMouseButton(50, c.pressY, 0, false);
+        EXPECT_EQ(list.getSelectedItem(), c.picked);
+        EXPECT_FALSE(list.isDroppedDown());
+    }
+}
+
 TEST_F(DropDown, PressesByPlaceAndState) {
     struct Case {
         const char *name;

@@ -76,8 +76,8 @@ public:
 
     HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput *) override {
         countD3dCall();
-        if (window_ && SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN : 0) != 0)
-            return DXGI_ERROR_UNSUPPORTED;
+        if (window_ && fullscreen && !fullscreen_ && !enterFullscreen()) return DXGI_ERROR_UNSUPPORTED;
+        if (window_ && !fullscreen && fullscreen_) leaveFullscreen();
         fullscreen_ = fullscreen ? TRUE : FALSE;
         desc_.Windowed = !fullscreen_;
         return S_OK;
@@ -119,9 +119,11 @@ public:
 private:
     void present();
     GLuint resolvedBackBuffer(Device &device, TextureData &back);
+    bool enterFullscreen();
+    void leaveFullscreen();
 
     ~SwapChain() override {
-        if (fullscreen_ && window_) SDL_SetWindowFullscreen(window_, 0);
+        if (fullscreen_ && window_) leaveFullscreen();
         // The window may be destroyed next: leave the context on the device's own surface.
         if (window_ && device_->context.currentWindow() == window_) device_->context.makeCurrent(nullptr);
     }
@@ -131,7 +133,66 @@ private:
     SDL_Window *window_;
     zd::ComPtr<Texture2D> back_;
     BOOL fullscreen_ = FALSE;
+    // How full screen was entered, and the windowed placement it puts back.
+    bool modeSwitched_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};
+    bool windowedBordered_ = true;
 };
+
+// The display mode nearest w x h (the smallest sum of the two differences; of two equally near,
+// the larger). False when the display lists none.
+bool nearestMode(int display, int w, int h, SDL_DisplayMode &out) {
+    bool found = false;
+    long best = 0;
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
+        const long distance = std::labs(long(m.w) - w) + std::labs(long(m.h) - h);
+        if (!found || distance < best || (distance == best && long(m.w) * m.h > long(out.w) * out.h)) {
+            out = m;
+            best = distance;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// Full screen as DXGI gives it: the output's mode nearest the back buffer, the window covering
+// the output. Where that mode is the desktop's own (the only one a virtual X server offers) the
+// window is made to cover the desktop as it is: borderless, at the output's origin, at its size.
+// SDL's own full-screen request is not used for that: without a window manager to honour it (a
+// plain X server) the window keeps its size while SDL reports the mode's, so the system would
+// draw for a size it does not have and warp the cursor outside its window. The window's new
+// size reaches the window procedure as the platform's WM_SIZE, and the back buffer is shown
+// scaled until the application resizes it. A different mode is switched to through SDL, which
+// a window manager applies.
+bool SwapChain::enterFullscreen() {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    windowedBordered_ = !(SDL_GetWindowFlags(window_) & SDL_WINDOW_BORDERLESS);
+    SDL_DisplayMode mode;
+    const bool listed = nearestMode(0, int(desc_.BufferDesc.Width), int(desc_.BufferDesc.Height), mode);
+    modeSwitched_ = listed && (mode.w != bounds.w || mode.h != bounds.h);
+    if (modeSwitched_)
+        return SDL_SetWindowDisplayMode(window_, &mode) == 0 && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    return true;
+}
+
+// The window goes back to the placement and frame it had before full screen.
+void SwapChain::leaveFullscreen() {
+    if (modeSwitched_) SDL_SetWindowFullscreen(window_, 0);
+    modeSwitched_ = false;
+    SDL_SetWindowBordered(window_, windowedBordered_ ? SDL_TRUE : SDL_FALSE);
+    if (windowed_.w > 0 && windowed_.h > 0) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+}
 
 // The texture to show: the back buffer itself, or the device's resolve target once a
 // multisampled back buffer has been resolved into it.

@@ -373,6 +373,13 @@ BOOL WINAPI SetCursorPos(int X, int Y);
 int WINAPI ShowCursor(BOOL bShow);
 HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 
+// Mouse capture. Mouse messages go to the window under the cursor, in its client area only;
+// while a window holds the capture it gets them all, wherever the cursor is. SetCapture returns
+// the window that held it before.
+HWND WINAPI SetCapture(HWND hWnd);
+BOOL WINAPI ReleaseCapture(void);
+HWND WINAPI GetCapture(void);
+
 // Clipboard. Memory handed to SetClipboardData belongs to the clipboard from then on.
 BOOL WINAPI OpenClipboard(HWND hWndNewOwner);
 BOOL WINAPI EmptyClipboard(void);

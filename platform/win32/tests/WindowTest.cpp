@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,6 +19,7 @@ struct Seen {
 };
 std::vector<Seen> seen;
 bool quitOnDestroy = true;
+bool handleWindowPos = false; // the procedure handles WM_WINDOWPOSCHANGED itself
 
 LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     seen.push_back({hwnd, message, wParam, lParam});
@@ -30,6 +32,7 @@ LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     if (message == WM_CLOSE) return 0; // the caller decides what a close means
+    if (message == WM_WINDOWPOSCHANGED && handleWindowPos) return 0;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -103,6 +106,46 @@ TEST_F(WindowTest, CreationSendsCreateAndShowsTheTitle) {
     DestroyWindow(second);
     quitOnDestroy = true;
     EXPECT_EQ(nullptr, zdWindowSurface(second));
+}
+
+// Before CreateWindowExA returns, the window hears the placement it got and its first WM_SIZE
+// with its client size, exactly once, whether its procedure leaves WM_WINDOWPOSCHANGED to the
+// default handling (which sends WM_SIZE) or handles it itself.
+TEST_F(WindowTest, CreationReportsThePlacementAndOneSizeBeforeItReturns) {
+    for (bool handled : {false, true}) {
+        SCOPED_TRACE(handled ? "WM_WINDOWPOSCHANGED handled by the procedure" : "left to the default handling");
+        seen.clear();
+        handleWindowPos = handled;
+        HWND w = create(WS_OVERLAPPEDWINDOW, 100, 80);
+        handleWindowPos = false;
+        ASSERT_NE(nullptr, w);
+        std::vector<UINT> order;
+        int sizes = 0;
+        for (const Seen &s : seen) {
+            order.push_back(s.message);
+            if (s.message == WM_SIZE) {
+                ++sizes;
+                EXPECT_EQ(WPARAM(SIZE_RESTORED), s.wParam);
+                EXPECT_EQ(MAKELPARAM(100, 80), s.lParam);
+            }
+            if (s.message == WM_WINDOWPOSCHANGED) {
+                auto *pos = reinterpret_cast<const WINDOWPOS *>(s.lParam);
+                RECT outer;
+                ASSERT_TRUE(GetWindowRect(w, &outer));
+                EXPECT_EQ(pos->cx, outer.right - outer.left);
+                EXPECT_EQ(pos->cy, outer.bottom - outer.top);
+                EXPECT_FALSE(pos->flags & (SWP_NOSIZE | SWP_NOMOVE));
+            }
+        }
+        EXPECT_EQ(sizes, 1);
+        auto at = [&](UINT m) { return std::find(order.begin(), order.end(), m) - order.begin(); };
+        EXPECT_LT(at(WM_CREATE), at(WM_WINDOWPOSCHANGED));
+        EXPECT_LT(at(WM_WINDOWPOSCHANGED), at(WM_SIZE));
+        EXPECT_LT(at(WM_SIZE), at(WM_MOVE));
+        quitOnDestroy = false;
+        DestroyWindow(w);
+        quitOnDestroy = true;
+    }
 }
 
 TEST_F(WindowTest, OuterSizeFromAdjustWindowRectGivesBackTheClientSize) {

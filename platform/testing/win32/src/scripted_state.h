@@ -119,6 +119,7 @@ public:
     void warpCursor(POINT screen) override { state().cursorMoves.push_back(screen); }
     WPARAM mouseKeyState() override { return state().heldButtons; }
     void showCursor(BOOL show, int) override { state().showCursorCalls.push_back(show); }
+    void captureMouse(bool) override {}
     bool openClipboard() override { return !state().failOpenClipboard; }
     void emptyClipboard() override;
     bool setClipboardText(const std::string &text) override;

@@ -147,6 +147,38 @@ TEST_F(Scripted, ACursorWarpComesBackAsOneMouseMoveBehindTheBatch) {
     EXPECT_EQ(3u, scripted::cursorMoves().size());
 }
 
+// A warp's mouse move goes to the window only when the cursor lands in its client area (640 x
+// 480 here), or anywhere while the window holds the capture; a destroyed window holds none.
+TEST_F(Scripted, AWarpOutsideTheClientAreaMovesNothingUnlessTheWindowHoldsTheCapture) {
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    struct {
+        const char *name;
+        bool capture;
+        int x, y;  // client point warped to
+        bool delivered;
+    } cases[] = {
+        {"inside", false, 639, 479, true},
+        {"right of it", false, 640, 10, false},
+        {"above it", false, 10, -1, false},
+        {"right of it, captured", true, 700, 10, true},
+        {"above it, captured", true, 10, -40, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SetCapture(c.capture ? hwnd : nullptr), nullptr);
+        EXPECT_EQ(GetCapture(), c.capture ? hwnd : nullptr);
+        SetCursorPos(origin.x + c.x, origin.y + c.y);
+        std::vector<UINT> ids = pump();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), UINT(WM_MOUSEMOVE)), c.delivered ? 1 : 0);
+        EXPECT_TRUE(ReleaseCapture());
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    SetCapture(hwnd);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(Scripted, MinimiseAndRestoreReportSizesAndEmptyPaints) {
     scripted::minimize();
     InvalidateRect(hwnd, nullptr, FALSE);

@@ -76,6 +76,9 @@ public:
     virtual void warpCursor(POINT screen) = 0;
     virtual WPARAM mouseKeyState() = 0;           // MK_* of the buttons and modifiers held now
     virtual void showCursor(BOOL show, int counter) = 0;
+    // SetCapture (true) and ReleaseCapture (false): the pointer's input goes to the layer's
+    // windows wherever it is, as far as the display server can give that.
+    virtual void captureMouse(bool on) = 0;
 
     // ---- Monitors (display i is monitor handle i + 1) --------------------------------------------
     virtual int displayCount() = 0;

@@ -1,6 +1,7 @@
-// GetCursorPos, SetCursorPos, ShowCursor and SetCursor. A warp comes back as exactly one
-// WM_MOUSEMOVE, as on the desktop, also for a warp to where the cursor already is; the backend
-// keeps what the pointer reports of the warp itself from arriving a second time.
+// GetCursorPos, SetCursorPos, ShowCursor, SetCursor and the mouse capture. A warp comes back as
+// exactly one WM_MOUSEMOVE, as on the desktop, also for a warp to where the cursor already is,
+// when the cursor lands in the window's client area (or the window holds the capture); the
+// backend keeps what the pointer reports of the warp itself from arriving a second time.
 #include "cursor.h"
 
 #include "backend.h"
@@ -15,6 +16,7 @@ struct CursorState {
     POINT position{0, 0};
     int displayCounter = 0;
     HCURSOR current = nullptr;
+    HWND capture = nullptr;
 };
 
 CursorState &cursor() {
@@ -28,6 +30,19 @@ POINT cursorPosition() { return cursor().position; }
 void setCursorPosition(POINT screen) { cursor().position = screen; }
 int cursorDisplayCounter() { return cursor().displayCounter; }
 void resetCursorForTests() { cursor() = CursorState(); }
+
+bool mouseMessageReaches(const Window &w, POINT client) {
+    if (cursor().capture == w.hwnd) return true;
+    SIZE size = clientSizeOf(w);
+    return client.x >= 0 && client.y >= 0 && client.x < size.cx && client.y < size.cy;
+}
+
+void forgetCaptureOf(HWND hwnd) {
+    if (hwnd && cursor().capture == hwnd) {
+        cursor().capture = nullptr;
+        backend().captureMouse(false);
+    }
+}
 
 } // namespace zd::win32
 
@@ -48,7 +63,9 @@ BOOL WINAPI SetCursorPos(int X, int Y) {
     backend().inputBeforePost();
     if (Window *w = newestWindow()) {
         POINT o = backend().clientOrigin(*w);
-        queueWindowMessage(w->hwnd, WM_MOUSEMOVE, backend().mouseKeyState(), pointParam(X - o.x, Y - o.y));
+        POINT client{X - o.x, Y - o.y};
+        if (mouseMessageReaches(*w, client))
+            queueWindowMessage(w->hwnd, WM_MOUSEMOVE, backend().mouseKeyState(), pointParam(client.x, client.y));
     }
     backend().warpCursor(POINT{X, Y});
     return TRUE;
@@ -66,3 +83,21 @@ HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
     cursor().current = hCursor;
     return previous;
 }
+
+HWND WINAPI SetCapture(HWND hWnd) {
+    HWND previous = cursor().capture;
+    if (!findWindow(hWnd)) return previous;
+    cursor().capture = hWnd;
+    backend().captureMouse(true);
+    return previous;
+}
+
+BOOL WINAPI ReleaseCapture(void) {
+    if (cursor().capture) {
+        cursor().capture = nullptr;
+        backend().captureMouse(false);
+    }
+    return TRUE;
+}
+
+HWND WINAPI GetCapture(void) { return cursor().capture; }

@@ -89,18 +89,7 @@ bool takePaint(MSG &out, HWND hWnd, UINT minMsg, UINT maxMsg, bool remove) {
 // was kept, then WM_MOVE with the new client origin unless the place was.
 void windowPosChanged(Window &w, const WINDOWPOS *pos) {
     if (!pos) return;
-    const UINT flags = pos->flags;
-    const HWND hwnd = w.hwnd;
-    if (!(flags & SWP_NOSIZE)) {
-        SIZE size = clientSizeOf(w);
-        WPARAM kind = w.minimized ? SIZE_MINIMIZED : backend().isMaximized(w) ? SIZE_MAXIMIZED : SIZE_RESTORED;
-        callWindowProc(w, WM_SIZE, kind, MAKELPARAM(size.cx, size.cy));
-    }
-    Window *still = findWindow(hwnd); // WM_SIZE may have destroyed it
-    if (still && !(flags & SWP_NOMOVE)) {
-        POINT o = backend().clientOrigin(*still);
-        callWindowProc(*still, WM_MOVE, 0, pointParam(o.x, o.y));
-    }
+    sendSizeAndMove(w, !(pos->flags & SWP_NOSIZE), !(pos->flags & SWP_NOMOVE));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "window_list.h"
 
 #include "backend.h"
+#include "cursor.h"
+#include "message_params.h"
 #include "window_metrics.h"
 
 #include <strings.h>
@@ -63,6 +65,22 @@ NativeWindowSpec nativeSpec(const WindowClass &cls, LPCSTR title, DWORD style, i
     return spec;
 }
 
+// What the desktop tells a window about the placement it was created with, before
+// CreateWindowExA returns: WM_WINDOWPOSCHANGED with the outer rectangle the window really got
+// (the native window may be smaller than asked), and the first WM_SIZE and WM_MOVE with its
+// real client size and origin, unless the default handling of that WM_WINDOWPOSCHANGED (or a
+// ShowWindow during WM_CREATE) has sent them already. A window procedure that handles
+// WM_WINDOWPOSCHANGED itself still gets exactly one WM_SIZE.
+void reportCreatedPlacement(Window &w) {
+    const HWND hwnd = w.hwnd;
+    RECT r = backend().outerRect(w);
+    WINDOWPOS pos{hwnd, nullptr, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
+                  SWP_NOZORDER | SWP_NOACTIVATE};
+    callWindowProc(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    Window *still = findWindow(hwnd);
+    if (still && !still->sizeReported) sendSizeAndMove(*still, true, true);
+}
+
 } // namespace
 
 const std::vector<WindowClass> &windowClasses() { return tables().classes; }
@@ -88,6 +106,22 @@ LRESULT callWindowProc(Window &w, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = w.proc; // the procedure may destroy the window
     backend().delivering(hwnd, message);
     return proc(hwnd, message, wParam, lParam);
+}
+
+bool sendSizeAndMove(Window &w, bool size, bool move) {
+    const HWND hwnd = w.hwnd;
+    if (size) {
+        w.sizeReported = true;
+        SIZE s = clientSizeOf(w);
+        WPARAM kind = w.minimized ? SIZE_MINIMIZED : backend().isMaximized(w) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        callWindowProc(w, WM_SIZE, kind, MAKELPARAM(s.cx, s.cy));
+    }
+    Window *still = findWindow(hwnd); // WM_SIZE may have destroyed it
+    if (still && move) {
+        POINT o = backend().clientOrigin(*still);
+        callWindowProc(*still, WM_MOVE, 0, pointParam(o.x, o.y));
+    }
+    return findWindow(hwnd) != nullptr;
 }
 
 void resetWindowsForTests() {
@@ -158,6 +192,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         return nullptr;
     }
     if (findWindow(hwnd) && (dwStyle & WS_VISIBLE)) ShowWindow(hwnd, SW_SHOW);
+    if (Window *still = findWindow(hwnd)) reportCreatedPlacement(*still);
     return findWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -168,6 +203,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         return FALSE;
     }
     w->destroying = true;
+    forgetCaptureOf(hWnd);
     callWindowProc(*w, WM_DESTROY, 0, 0);
     auto &windows = tables().windows;
     auto it = std::find_if(windows.begin(), windows.end(), [&](const auto &p) { return p->hwnd == hWnd; });

@@ -33,6 +33,7 @@ struct Window {
     bool minimized = false;
     bool paintPending = false;
     bool destroying = false; // between DestroyWindow and its end
+    bool sizeReported = false; // the window has had its first WM_SIZE (creation sends one)
     void *native = nullptr;  // the backend's own
 };
 
@@ -46,6 +47,9 @@ Window *newestWindow();        // the most recently created live window not bein
 SIZE clientSizeOf(const Window &w);
 // Calls the window's procedure, telling the backend first. The window may be gone afterwards.
 LRESULT callWindowProc(Window &w, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_SIZE with the client size (SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED), then WM_MOVE
+// with the client origin. The window may be gone afterwards: false then.
+bool sendSizeAndMove(Window &w, bool size, bool move);
 
 void resetWindowsForTests();
 

@@ -38,6 +38,7 @@ public:
     void warpCursor(POINT screen) override;
     WPARAM mouseKeyState() override;
     void showCursor(BOOL show, int counter) override;
+    void captureMouse(bool on) override;
 
     // sdl_clipboard.cpp and sdl_message_box.cpp
     bool openClipboard() override { return true; }

@@ -33,4 +33,10 @@ void SdlBackend::showCursor(BOOL, int counter) {
     if (videoStarted()) SDL_ShowCursor(counter >= 0 ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// X11 grabs the pointer for SDL_CaptureMouse; drivers without a pointer of their own refuse it,
+// and the layer's filter (mouseMessageReaches) still lets the captured window have every event.
+void SdlBackend::captureMouse(bool on) {
+    if (videoStarted()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
 } // namespace zd::win32

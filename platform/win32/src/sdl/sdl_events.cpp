@@ -91,6 +91,16 @@ WPARAM keyStateOf(Uint32 buttons) {
 // reports motion with window id 0: it goes to the newest window, like keys without a window.
 Window *motionWindow(Uint32 windowId) { return windowId ? findWindowBySdlId(windowId) : newestWindow(); }
 
+// Mouse messages reach a window only inside its client area unless it holds the capture, as on
+// the desktop. X11 keeps reporting motion and the release to the window a button was pressed in
+// wherever the pointer goes (its implicit grab); those reports move the cursor and nothing else:
+//
+//   pointer                 | SetCapture on the window | message
+//   ------------------------+--------------------------+---------
+//   in the client area      | either                   | yes
+//   outside it              | yes                      | yes
+//   outside it              | no                       | none
+//
 // Motion events that follow each other in SDL's queue become one WM_MOUSEMOVE at the last point,
 // as the desktop delivers a mouse move: the position as of when it is taken. A frame's worth of
 // motion then reaches mouse-look as one offset from the centre rather than as a run of offsets
@@ -106,6 +116,7 @@ void translateMotion(SDL_MouseMotionEvent e) {
            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
         e = next.motion;
     setCursorPosition(POINT{o.x + e.x, o.y + e.y});
+    if (!mouseMessageReaches(*w, POINT{e.x, e.y})) return;
     queueWindowMessage(w->hwnd, WM_MOUSEMOVE, keyStateOf(e.state), pointParam(e.x, e.y));
 }
 
@@ -133,6 +144,7 @@ void translateButton(const SDL_MouseButtonEvent &e) {
     }
     POINT o = backend().clientOrigin(*w);
     setCursorPosition(POINT{o.x + e.x, o.y + e.y});
+    if (!mouseMessageReaches(*w, POINT{e.x, e.y})) return;
     queueWindowMessage(w->hwnd, mouseButtonMessage(button, e.type == SDL_MOUSEBUTTONDOWN),
                        keyStateOf(SDL_GetMouseState(nullptr, nullptr)), pointParam(e.x, e.y));
 }

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Run under an X server of its own (under_xvfb.sh): the demo in a copy of the runnable tree
+# without "viewTex.shd" must show its error in a message box on the display, wait there, and
+# end once the box is closed with Return; the same text also reaches standard error.
+set -u
+exe=$1
+dir=$(mktemp -d "${TMPDIR:-/tmp}/zd_errorbox.XXXXXX")
+fail() { echo "error box: $*"; cat "$dir/out.txt" 2>/dev/null; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$dir"; exit 1; }
+[ -n "${DISPLAY:-}" ] || fail "needs an X server (DISPLAY)"
+run=$(dirname "$(dirname "$exe")")
+mkdir -p "$dir/run/Zandoria" "$dir/run/Textures" "$dir/xdg"
+chmod 700 "$dir/xdg"
+cp -R "$run/Textures/Fonts" "$dir/run/Textures/"
+cp "$exe" "$run/Zandoria/compress.shd" "$run/Zandoria/Image.jpg" "$dir/run/Zandoria/"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$dir/xdg HOME=$dir
+export ZANDORIA_REGISTRY_FILE=$dir/registry.reg ZANDORIA_SHADER_CACHE=0
+"$dir/run/Zandoria/zandoria" >"$dir/out.txt" 2>&1 &
+pid=$!
+
+# The box is a top-level window named by its caption.
+box=""
+for _ in $(seq 1 100); do
+  box=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Error": .*/\1/p' | head -n 1)
+  [ -n "$box" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended without a box"
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no message box on the display"
+grep -q "viewTex.shd" "$dir/out.txt" || fail "the error did not reach standard error"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
+
+# Return closes it, and the program goes on to its end.
+xdotool windowfocus --sync "$box" key Return || fail "xdotool could not press Return"
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program still waits after Return"
+wait "$pid"
+pid=""
+rm -rf "$dir"
+exit 0
