@@ -59,6 +59,7 @@ void Direct3D10Renderer::resetStateCache() {
         for (SamplerStateID &sampler : currentSamplers[stage]) sampler = HANDLE_NONE;
     }
     currentRasterizerState = HANDLE_UNCHANGED;
+    for (int32_t &stride : currentVertexStrides) stride = 0;
 }
 
 void Direct3D10Renderer::commitShader(ShaderID id) {
@@ -89,18 +90,24 @@ void Direct3D10Renderer::commitVertexFormat(VertexFormatID id) {
     currentVertexFormat = id;
 }
 
+// The stride comes from the current vertex format, so it is compared too: the same buffer at the
+// same offset read through a format of another size must be bound again.
 void Direct3D10Renderer::commitVertexBuffer(int stream, VertexBufferID id, int offset) {
-    if (id == currentVertexBuffers[stream] && offset == currentVertexOffsets[stream]) return;
+    const int32_t stride =
+        id >= 0 && currentVertexFormat >= 0 ? vertexFormats[currentVertexFormat].vertexSize[stream] : 0;
+    if (id == currentVertexBuffers[stream] && offset == currentVertexOffsets[stream] &&
+        stride == currentVertexStrides[stream])
+        return;
     ID3D10Buffer *buffer = nullptr;
-    UINT stride = 0, byteOffset = 0;
+    UINT strideBytes = UINT(stride), byteOffset = 0;
     if (id >= 0) {
         buffer = vertexBuffers[id].buffer.get();
-        stride = currentVertexFormat >= 0 ? UINT(vertexFormats[currentVertexFormat].vertexSize[stream]) : 0;
         byteOffset = UINT(offset);
     }
-    device->IASetVertexBuffers(UINT(stream), 1, &buffer, &stride, &byteOffset);
+    device->IASetVertexBuffers(UINT(stream), 1, &buffer, &strideBytes, &byteOffset);
     currentVertexBuffers[stream] = id;
     currentVertexOffsets[stream] = offset;
+    currentVertexStrides[stream] = stride;
 }
 
 void Direct3D10Renderer::commitIndexBuffer(IndexBufferID id) {
@@ -160,7 +167,7 @@ void Direct3D10Renderer::commitTextures() {
         for (int slot = first; slot <= last; ++slot) {
             TextureID id = selected[slot];
             ID3D10ShaderResourceView *view = nullptr;
-            if (id >= 0) {
+            if (id >= 0 && id < textures.count) {
                 const Texture &texture = textures[id];
                 if (slices[slot] < 0) view = texture.shaderResourceView.get();
                 // A slice beyond the texture's views (a caller error) binds nothing rather than
@@ -190,7 +197,8 @@ void Direct3D10Renderer::commitSamplerStates() {
 
         ID3D10SamplerState *states[SAMPLER_SLOT_COUNT];
         for (int slot = first; slot <= last; ++slot) {
-            states[slot - first] = selected[slot] < 0 ? nullptr : samplerStates[selected[slot]].get();
+            states[slot - first] = selected[slot] < 0 || selected[slot] >= samplerStates.count
+                                        ? nullptr : samplerStates[selected[slot]].get();
             currentSamplers[stage][slot] = selected[slot];
         }
         UINT count = UINT(last - first + 1);

@@ -100,8 +100,14 @@ public:
     VertexFormatID plainVertexFormat, texturedVertexFormat;
     float scaleBias[4];
     zd::ComPtr<ID3D10Query> eventQuery;
+    // Stride last bound per stream with the buffer: part of what commitVertexBuffer compares.
+    int32_t currentVertexStrides[VERTEX_STREAM_COUNT] = {};
 
 private:
+    // The selected shader for a lookup by name, or null (with a line on stderr naming `call`)
+    // when no valid shader is selected or the name is null.
+    Shader *shaderForLookup(const char *call, const char *name);
+    bool isTexture(const char *call, TextureID id) const;
     zd::ComPtr<ID3D10ShaderResourceView1> makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
                                                            int slice);
     zd::ComPtr<ID3D10RenderTargetView> makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format,

@@ -1,6 +1,7 @@
 // Immediate 2D drawing from client memory through one 64 KiB streaming buffer (appended with
 // no-overwrite, discarded only when a batch would not fit) and two built-in shaders; also the
 // target clears and the frame-level flush and wait.
+#include <cstdio>
 #include <cstring>
 
 #include "renderer/Direct3D10Renderer.h"
@@ -74,6 +75,10 @@ void Direct3D10Renderer::selectImmediate(ShaderID shader, VertexFormatID format,
 
 void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int vertexCount, BlendStateID blendState,
                                      DepthStateID depthState, const float *color) {
+    if (!vertices) {
+        std::fprintf(stderr, "renderer: drawColored: no vertices given\n");
+        return;
+    }
     int offset = uploadDynamicVertices(vertices, vertexCount * kPlainVertexBytes);
     if (offset < 0) return;
     if (plainShader < 0) {
@@ -92,6 +97,10 @@ void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int ve
 void Direct3D10Renderer::drawTexturedPrims(int primitive, const void *vertices, int vertexCount, TextureID texture,
                                            SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState,
                                            const float *color) {
+    if (!vertices) {
+        std::fprintf(stderr, "renderer: drawTexturedPrims: no vertices given\n");
+        return;
+    }
     int offset = uploadDynamicVertices(vertices, vertexCount * kTexturedVertexBytes);
     if (offset < 0) return;
     if (texturedShader < 0) {

@@ -4,6 +4,7 @@
 #include <d3dx10.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -266,8 +267,26 @@ void Direct3D10Renderer::releaseShader(Shader &shader) {
     shader = Shader{};
 }
 
+Shader *Direct3D10Renderer::shaderForLookup(const char *call, const char *name) {
+    if (!name) {
+        std::fprintf(stderr, "renderer: %s: no name given\n", call);
+        return nullptr;
+    }
+    if (selectedShader < 0 || selectedShader >= shaders.count) {
+        std::fprintf(stderr, "renderer: %s: no shader selected for \"%s\"\n", call, name);
+        return nullptr;
+    }
+    return &shaders[selectedShader];
+}
+
 void Direct3D10Renderer::setConstantBytes(const char *name, const void *data, int size) {
-    Shader &shader = shaders[selectedShader];
+    Shader *selected = shaderForLookup("setConstantBytes", name);
+    if (!selected) return;
+    if (!data) {
+        std::fprintf(stderr, "renderer: setConstantBytes: no data given for \"%s\"\n", name);
+        return;
+    }
+    Shader &shader = *selected;
     const ShaderConstant *constant = findByName(shader.constants, shader.constantCount, name);
     if (!constant || size <= 0) return;
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
@@ -298,7 +317,11 @@ void Direct3D10Renderer::commitConstants() {
 }
 
 void Direct3D10Renderer::bindTexture(const char *name, TextureID texture) {
-    const Shader &shader = shaders[selectedShader];
+    const Shader *selected = shaderForLookup("bindTexture", name);
+    if (!selected ||
+        !checkHandle("bindTexture", "texture", texture, textures.count))
+        return;
+    const Shader &shader = *selected;
     forEachBindPoint(shader.textureBindings, shader.textureBindingCount, name, [&](int stage, int p) {
         selectedTextures[stage][p] = texture;
         selectedTextureSlices[stage][p] = -1;
@@ -308,7 +331,12 @@ void Direct3D10Renderer::bindTexture(const char *name, TextureID texture) {
 // The sampler goes to the sampler slot numbered like the texture's slot, whatever the HLSL
 // declared for its sampler.
 void Direct3D10Renderer::bindTextureWithSampler(const char *name, TextureID texture, SamplerStateID sampler) {
-    const Shader &shader = shaders[selectedShader];
+    const Shader *selected = shaderForLookup("bindTextureWithSampler", name);
+    if (!selected ||
+        !checkHandle("bindTextureWithSampler", "texture", texture, textures.count) ||
+        !checkHandle("bindTextureWithSampler", "sampler state", sampler, samplerStates.count))
+        return;
+    const Shader &shader = *selected;
     forEachBindPoint(shader.textureBindings, shader.textureBindingCount, name, [&](int stage, int p) {
         selectedTextures[stage][p] = texture;
         selectedTextureSlices[stage][p] = -1;
@@ -317,7 +345,11 @@ void Direct3D10Renderer::bindTextureWithSampler(const char *name, TextureID text
 }
 
 void Direct3D10Renderer::bindTextureSlice(const char *name, TextureID texture, int slice) {
-    const Shader &shader = shaders[selectedShader];
+    const Shader *selected = shaderForLookup("bindTextureSlice", name);
+    if (!selected ||
+        !checkHandle("bindTextureSlice", "texture", texture, textures.count))
+        return;
+    const Shader &shader = *selected;
     forEachBindPoint(shader.textureBindings, shader.textureBindingCount, name, [&](int stage, int p) {
         selectedTextures[stage][p] = texture;
         selectedTextureSlices[stage][p] = slice;
@@ -325,7 +357,11 @@ void Direct3D10Renderer::bindTextureSlice(const char *name, TextureID texture, i
 }
 
 void Direct3D10Renderer::bindSamplerState(const char *name, SamplerStateID sampler) {
-    const Shader &shader = shaders[selectedShader];
+    const Shader *selected = shaderForLookup("bindSamplerState", name);
+    if (!selected ||
+        !checkHandle("bindSamplerState", "sampler state", sampler, samplerStates.count))
+        return;
+    const Shader &shader = *selected;
     forEachBindPoint(shader.samplerBindings, shader.samplerBindingCount, name,
                      [&](int stage, int p) { selectedSamplers[stage][p] = sampler; });
 }

@@ -64,9 +64,10 @@ VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attri
     VertexFormat format{};
     int semanticCounters[kAttributeTypes] = {};
     D3D10_INPUT_ELEMENT_DESC elements[kMaxInputElements];
-    const ID3D10Blob *signature = shader >= 0 ? shaders[shader].inputSignature.get() : nullptr;
+    const bool known = checkHandle("createVertexFormat", "shader", shader, shaders.count);
+    const ID3D10Blob *signature = known && shader >= 0 ? shaders[shader].inputSignature.get() : nullptr;
     // Values outside the tables (or more elements than the device accepts) cannot make a layout.
-    bool valid = signature && count > 0 && count <= kMaxInputElements;
+    bool valid = signature && attributes && count > 0 && count <= kMaxInputElements;
     for (int i = 0; valid && i < count; ++i) {
         const AttributeDesc &a = attributes[i];
         if (a.stream < 0 || a.stream >= VERTEX_STREAM_COUNT || a.type < ATTRIBUTE_POSITION ||
@@ -163,7 +164,9 @@ BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor,
     desc.SrcBlend = desc.SrcBlendAlpha = D3D10_BLEND(srcFactor);
     desc.DestBlend = desc.DestBlendAlpha = D3D10_BLEND(destFactor);
     desc.BlendOp = desc.BlendOpAlpha = D3D10_BLEND_OP(blendOp);
-    desc.RenderTargetWriteMask[0] = writeMask;
+    // Every target gets the mask, so multiple render targets all write; blending stays on
+    // target 0 only.
+    for (UINT8 &mask : desc.RenderTargetWriteMask) mask = writeMask;
     zd::ComPtr<ID3D10BlendState> state;
     if (FAILED(device->CreateBlendState(&desc, state.put())) || !state) {
         showError("Couldn't create blendstate");

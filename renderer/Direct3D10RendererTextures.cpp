@@ -1,5 +1,6 @@
 // Textures from images, colour and depth targets with their whole-resource and per-slice views,
 // resizing and release, and the switch between render targets and the back buffer.
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -324,7 +325,15 @@ TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int array
     return addTexture(std::move(texture));
 }
 
+// A texture entry, not -1 or -2: what releasing or resizing needs.
+bool Direct3D10Renderer::isTexture(const char *call, TextureID id) const {
+    if (id >= 0 && id < textures.count) return true;
+    std::fprintf(stderr, "renderer: %s: texture %d does not exist\n", call, int(id));
+    return false;
+}
+
 bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height, int, int arraySize) {
+    if (!isTexture("resizeRenderTarget", id)) return false;
     Texture &texture = textures[id];
     ResourceInfo info = describe(texture.resource.get());
     if (info.type != D3D10_RESOURCE_DIMENSION_TEXTURE2D) return false;
@@ -379,6 +388,7 @@ bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height,
 
 void Direct3D10Renderer::releaseTexture(TextureID id) {
     // The entry stays, with its sizes and formats: handles are never reused.
+    if (!isTexture("releaseTexture", id)) return;
     Texture &texture = textures[id];
     texture.resource.reset();
     texture.shaderResourceView.reset();
@@ -391,6 +401,23 @@ void Direct3D10Renderer::releaseTexture(TextureID id) {
 
 void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int colorCount, TextureID depthTarget,
                                           int depthSlice, const int *colorSlices) {
+    if (colorCount > 0 && !colorTargets) {
+        std::fprintf(stderr, "renderer: setRenderTargets: %d colour targets but no array\n", colorCount);
+        return;
+    }
+    // Colour targets are texture entries (the back buffer comes back through restoreBackBuffer).
+    for (int i = 0; i < colorCount && i < COLOR_TARGET_COUNT; ++i) {
+        if (colorTargets[i] < 0 || colorTargets[i] >= textures.count) {
+            std::fprintf(stderr, "renderer: setRenderTargets: colour target %d is not a texture\n",
+                         int(colorTargets[i]));
+            return;
+        }
+    }
+    if (depthTarget != TARGET_DEPTH_BUFFER && depthTarget != HANDLE_NONE &&
+        (depthTarget < 0 || depthTarget >= textures.count)) {
+        std::fprintf(stderr, "renderer: setRenderTargets: depth target %d is not a texture\n", int(depthTarget));
+        return;
+    }
     // No texture may stay bound as a shader input while it may be a target.
     for (auto &stage : selectedTextures)
         for (TextureID &slot : stage) slot = HANDLE_NONE;

@@ -65,7 +65,25 @@ void Renderer::resetStateCache() {
 
 // The order matters: constants follow their shader, vertex buffers take their stride from the
 // vertex format committed just before them.
+bool Renderer::checkHandle(const char *call, const char *kind, int32_t id, int count) {
+    if (id == HANDLE_NONE || id == HANDLE_UNCHANGED || (id >= 0 && id < count)) return true;
+    std::fprintf(stderr, "renderer: %s: %s %d does not exist\n", call, kind, int(id));
+    return false;
+}
+
+// The selection fields are public and written directly too: a handle outside its table is left
+// out of the commit (the binding stays as it was) instead of being read past the table.
 void Renderer::commitState() {
+    auto keep = [](int32_t &id, const char *kind, int count) {
+        if (!checkHandle("commitState", kind, id, count)) id = HANDLE_UNCHANGED;
+    };
+    keep(selectedShader, "shader", shaders.count);
+    keep(selectedVertexFormat, "vertex format", vertexFormats.count);
+    for (int32_t &buffer : selectedVertexBuffers) keep(buffer, "vertex buffer", vertexBuffers.count);
+    keep(selectedIndexBuffer, "index buffer", indexBuffers.count);
+    keep(selectedDepthState, "depth state", depthStates.count);
+    keep(selectedBlendState, "blend state", blendStates.count);
+    keep(selectedRasterizerState, "rasterizer state", rasterizerStates.count);
     if (selectedShader != HANDLE_UNCHANGED) {
         commitShader(selectedShader);
         commitConstants();

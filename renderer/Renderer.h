@@ -261,6 +261,10 @@ public:
     virtual void waitForGpu() = 0;
 
     void commitState();
+    // A handle from a caller is -1, -2 or an index into its table; anything else is a caller
+    // error that is ignored with one line on stderr naming the call ("renderer: commitState:
+    // shader 999 does not exist"), never an out-of-bounds read. False for a bad handle.
+    static bool checkHandle(const char *call, const char *kind, int32_t id, int count);
 
     void setShader(ShaderID shader) { selectedShader = shader; }
     void setVertexFormat(VertexFormatID format) { selectedVertexFormat = format; }

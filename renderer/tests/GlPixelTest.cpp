@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/Image.h"
@@ -197,6 +198,223 @@ TEST_F(GlPixelTest, RenderTargetThenBackBuffer) {
     const auto pixels = frame();
     EXPECT_TRUE(pixelIs(pixels, 10, 30, {255, 0, 0, 255}));
     EXPECT_TRUE(pixelIs(pixels, 54, 30, {0, 255, 0, 255}));
+}
+
+// Shaders as users write them, drawn with no vertex input through the renderer: each pixel stage
+// returns green when every value it received is the one expected, red otherwise.
+const char kFullScreenVs[] =
+    "float4 fullScreen(uint id) { float2 uv = float2((id << 1) & 2, id & 2);"
+    " return float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); }\n";
+const char kVerdict[] = "float4 verdict(bool ok) { return ok ? float4(0, 1, 0, 1) : float4(1, 0, 0, 1); }\n";
+
+struct UserShader {
+    const char *what;
+    const char *vs, *gs, *ps;
+    struct Constant {
+        const char *name;
+        std::vector<uint32_t> words;
+    };
+    std::vector<Constant> constants;
+};
+
+uint32_t f(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return u;
+}
+
+// Every semantic family, written by the vertex stage in one order and read by the next in another.
+const char kSemanticsOut[] =
+    "struct V { float4 p : SV_Position; float4 c0 : COLOR0; float4 c3 : COLOR3; float3 n : NORMAL;"
+    " float3 n1 : NORMAL1; float4 p1 : POSITION1; float3 t : TANGENT; float3 b : BINORMAL;"
+    " float3 w : WORLDPOS; float3 l : LIGHTDIR; float d : DEPTH; float4 s : SHADOWCOORD;"
+    " float2 t0 : TEXCOORD0; float2 t17 : TEXCOORD17; nointerpolation int4 k : BLENDINDICES; };\n";
+const char kSemanticsVs[] =
+    "V main(uint id : SV_VertexID) { V o; o.p = fullScreen(id); o.c0 = 0.1; o.c3 = 0.2; o.n = 0.3; o.n1 = 0.4;"
+    " o.p1 = 0.5; o.t = 0.6; o.b = 0.7; o.w = 0.8; o.l = 0.9; o.d = 1.5; o.s = 2.5; o.t0 = 3.5; o.t17 = 4.5;"
+    " o.k = int4(1, -2, 3, 7); return o; }";
+const char kSemanticsGs[] =
+    "[maxvertexcount(3)] void main(triangle V i[3], inout TriangleStream<V> s)"
+    " { for (int k = 0; k < 3; ++k) s.Append(i[k]); }";
+const char kSemanticsPs[] =
+    "bool near(float a, float b) { return abs(a - b) < 0.001; }\n"
+    "float4 main(float2 t17 : TEXCOORD17, float4 s : SHADOWCOORD, float d : DEPTH, float3 l : LIGHTDIR,"
+    " float3 w : WORLDPOS, float3 b : BINORMAL, float3 t : TANGENT, float4 p1 : POSITION1, float3 n1 : NORMAL1,"
+    " float3 n : NORMAL, float4 c3 : COLOR3, float4 c0 : COLOR0, nointerpolation int4 k : BLENDINDICES)"
+    " : SV_Target {\n"
+    " return verdict(near(c0.x, 0.1) && near(c3.y, 0.2) && near(n.z, 0.3) && near(n1.x, 0.4) && near(p1.w, 0.5)"
+    " && near(t.x, 0.6) && near(b.y, 0.7) && near(w.z, 0.8) && near(l.x, 0.9) && near(d, 1.5) && near(s.y, 2.5)"
+    " && near(t17.y, 4.5) && all(k == int4(1, -2, 3, 7))); }";
+
+const char kPlainVs[] = "float4 main(uint id : SV_VertexID) : SV_Position { return fullScreen(id); }";
+
+// All 32 texture coordinates (as many varyings as GL offers), and a matrix passed as four of them.
+std::string allTexcoords(bool pixel) {
+    std::string fields, writes, sum;
+    for (int i = 0; i < 32; ++i) {
+        fields += " float t" + std::to_string(i) + " : TEXCOORD" + std::to_string(i) + ";";
+        writes += " o.t" + std::to_string(i) + " = " + std::to_string(i) + ";";
+        sum += (i ? " + v.t" : "v.t") + std::to_string(i);
+    }
+    const std::string type = "struct T { float4 p : SV_Position;" + fields + " };\n";
+    if (!pixel) return type + "T main(uint id : SV_VertexID) { T o; o.p = fullScreen(id);" + writes + " return o; }";
+    return type + "float4 main(T v) : SV_Target { return verdict(" + sum + " == 496 && v.t31 == 31); }";
+}
+const std::string kTexcoordsVs = allTexcoords(false), kTexcoordsPs = allTexcoords(true);
+const char kMatrixVs[] =
+    "struct M { float4 p : SV_Position; float4x4 m : TEXCOORD2; float4 c : COLOR5; };\n"
+    "M main(uint id : SV_VertexID) { M o; o.p = fullScreen(id);"
+    " o.m = float4x4(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16); o.c = 7; return o; }";
+const char kMatrixPs[] =
+    "float4 main(float4 c : COLOR5, float4x4 m : TEXCOORD2) : SV_Target"
+    " { return verdict(m[1][2] == 7 && m[2][3] == 12 && m[3][0] == 13 && c.x == 7); }";
+
+const UserShader kUserShaders[] = {
+    {"every semantic family, vertex to pixel", kSemanticsVs, nullptr, kSemanticsPs, {}},
+    {"every semantic family, vertex to geometry to pixel", kSemanticsVs, kSemanticsGs, kSemanticsPs, {}},
+    {"TEXCOORD0 to TEXCOORD31", kTexcoordsVs.c_str(), nullptr, kTexcoordsPs.c_str(), {}},
+    {"a matrix varying over four semantics, read in another order", kMatrixVs, nullptr, kMatrixPs, {}},
+    {"int4, uint, bool and float mixed in one buffer", kPlainVs, nullptr,
+     "float4 color; int4 mode; uint flags; bool on; float tail;\n"
+     "float4 main() : SV_Target { return verdict(color.y == 0.25 && all(mode == int4(-1, 2, -3, 2147483647))"
+     " && flags == 0xFFFFFFF0u && on && tail == 8); }",
+     {{"color", {f(0), f(0.25f), 0, 0}}, {"mode", {uint32_t(-1), 2, uint32_t(-3), 0x7FFFFFFF}},
+      {"flags", {0xFFFFFFF0u}}, {"on", {1}}, {"tail", {f(8)}}}},
+    {"Direct3D packing: float3 then float, float2 pairs, float3 after a float", kPlainVs, nullptr,
+     "cbuffer P { float3 a; float b; float2 c; float2 d; float e; float3 g; }\n"
+     "float4 main() : SV_Target { return verdict(a.z == 3 && b == 4 && c.y == 6 && d.x == 7 && e == 9"
+     " && all(g == float3(10, 11, 12))); }",
+     {{"a", {f(1), f(2), f(3)}}, {"b", {f(4)}}, {"c", {f(5), f(6)}}, {"d", {f(7), f(8)}}, {"e", {f(9)}},
+      {"g", {f(10), f(11), f(12)}}}},
+    {"row- and column-major matrices, a matrix array, dynamic indexing", kPlainVs, nullptr,
+     "float4x4 rows; column_major float2x3 cols; float2x2 arr[2]; float4 table[3]; int pick; float after;\n"
+     "float4 main() : SV_Target { return verdict(rows[0][3] == 3 && rows[2][1] == 9 && cols[1][2] == 6"
+     " && cols[0][1] == 2 && arr[1][1][0] == 7 && table[pick].w == 12 && after == 13); }",
+     {{"rows", {f(0), f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10), f(11), f(12), f(13), f(14), f(15)}},
+      // Column by column: column j holds (j+1, j+4)... as a 2x3 matrix: cols[r][c] = r * 3 + c + 1.
+      {"cols", {f(1), f(4), 0, 0, f(2), f(5), 0, 0, f(3), f(6)}},
+      {"arr", {f(0), f(1), 0, 0, f(2), f(3), 0, 0, f(4), f(5), 0, 0, f(7), f(8)}},
+      {"table", {0, 0, 0, f(10), 0, 0, 0, f(11), 0, 0, 0, f(12)}}, {"pick", {2}}, {"after", {f(13)}}}},
+    {"two 64 KiB buffers read at their last element", kPlainVs, nullptr,
+     "cbuffer A : register(b0) { float4 a[4096]; } cbuffer B : register(b1) { float4 b[4096]; }\n"
+     "float4 main() : SV_Target { return verdict(a[4095].x == 1 && b[4095].w == 2); }",
+     {{"a", {}}, {"b", {}}}},
+};
+
+TEST_F(GlPixelTest, UserShadersReceiveWhatTheyWereGiven) {
+    for (const UserShader &c : kUserShaders) {
+        SCOPED_TRACE(c.what);
+        const std::string header = std::string(kFullScreenVs) + kVerdict + kSemanticsOut;
+        ShaderID shader = renderer->createShader(c.vs, c.gs, c.ps, 0, 0, 0, header.c_str(), nullptr, "user.shd");
+        ASSERT_GE(shader, 0) << (shownErrors.empty() ? "" : shownErrors.back());
+        renderer->resetSelection(SEL_ALL);
+        renderer->setShader(shader);
+        std::vector<uint32_t> big(4096 * 4, 0);
+        for (const auto &k : c.constants) {
+            if (!k.words.empty()) {
+                renderer->setConstantBytes(k.name, k.words.data(), int(k.words.size() * 4));
+                continue;
+            }
+            big[4095 * 4] = f(1);
+            big[4095 * 4 + 3] = f(2);
+            renderer->setConstantBytes(k.name, big.data(), int(big.size() * 4));
+        }
+        renderer->setDepthState(depthDisabled);
+        clear(0, 0, 1);
+        renderer->commitState();
+        renderer->drawVertices(PRIMITIVE_TRIANGLE_LIST, 0, 3);
+        EXPECT_TRUE(pixelIs(frame(), 32, 32, {0, 255, 0, 255}));
+    }
+}
+
+// Fourteen 64 KiB buffers in one stage, the most Direct3D 10 binds, each read at its last vector.
+TEST_F(GlPixelTest, FourteenFullConstantBuffersInOneStage) {
+    std::string ps;
+    for (int i = 0; i < 14; ++i)
+        ps += "cbuffer C" + std::to_string(i) + " : register(b" + std::to_string(i) + ") { float4 c" +
+              std::to_string(i) + "[4096]; }\n";
+    ps += "float4 main() : SV_Target { float sum = 0;";
+    for (int i = 0; i < 14; ++i) ps += " sum += c" + std::to_string(i) + "[4095].z;";
+    ps += " return sum == 105 ? float4(0, 1, 0, 1) : float4(1, 0, 0, 1); }";
+    const std::string vs = std::string(kFullScreenVs) + kPlainVs;
+    ShaderID shader = renderer->createShader(vs.c_str(), nullptr, ps.c_str(), 0, 0, 0, nullptr, nullptr, "c14.shd");
+    ASSERT_GE(shader, 0) << (shownErrors.empty() ? "" : shownErrors.back());
+    renderer->resetSelection(SEL_ALL);
+    renderer->setShader(shader);
+    std::vector<float> values(4096 * 4, 0.0f);
+    for (int i = 0; i < 14; ++i) {
+        values[4095 * 4 + 2] = float(i + 1);
+        renderer->setConstantBytes(("c" + std::to_string(i)).c_str(), values.data(), int(values.size() * 4));
+    }
+    renderer->setDepthState(depthDisabled);
+    clear(0, 0, 1);
+    renderer->commitState();
+    renderer->drawVertices(PRIMITIVE_TRIANGLE_LIST, 0, 3);
+    EXPECT_TRUE(pixelIs(frame(), 32, 32, {0, 255, 0, 255}));
+}
+
+// One buffer drawn through a format of 8 bytes and then one of 16 at the same offset: the second
+// draw reads 16-byte vertices (the stride is rebound), so its quad covers the whole target.
+TEST_F(GlPixelTest, ANewVertexFormatDrawsWithItsOwnStride) {
+    const char *narrowVs = "float4 main(float4 p : Position) : SV_Position { return p; }";
+    const char *wideVs = "struct V { float4 p : SV_Position; float2 t : Texcoord; };"
+                         "V main(float4 p : Position, float2 t : Texcoord) { V o; o.p = p; o.t = t; return o; }";
+    ShaderID narrow = renderer->createShader(narrowVs, nullptr, "float4 main() : SV_Target { return 1; }", 0, 0, 0,
+                                             nullptr, nullptr, nullptr);
+    ShaderID wide = renderer->createShader(wideVs, nullptr, "float4 main(float4 p : SV_Position, float2 t : Texcoord)"
+                                           " : SV_Target { return float4(t, 0, 1); }", 0, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_GE(narrow, 0);
+    ASSERT_GE(wide, 0);
+    const AttributeDesc position[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}};
+    const AttributeDesc both[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}, {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
+    VertexFormatID narrowFormat = renderer->createVertexFormat(position, 1, narrow);
+    VertexFormatID wideFormat = renderer->createVertexFormat(both, 2, wide);
+    // A full-target strip with texture coordinates 0 (left, top) to 1 (right, bottom).
+    const float vertices[16] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
+    VertexBufferID buffer = renderer->createVertexBuffer(sizeof vertices, BUFFER_IMMUTABLE, vertices);
+    ASSERT_GE(buffer, 0);
+    clear(0, 0, 1);
+    for (const auto &[shader, format] : {std::pair{narrow, narrowFormat}, std::pair{wide, wideFormat}}) {
+        renderer->resetSelection(SEL_ALL);
+        renderer->setShader(shader);
+        renderer->setVertexFormat(format);
+        renderer->setVertexBuffer(0, buffer, 0);
+        renderer->setDepthState(depthDisabled);
+        renderer->commitState();
+        renderer->drawVertices(PRIMITIVE_TRIANGLE_STRIP, 0, 4);
+    }
+    const auto pixels = frame();
+    EXPECT_TRUE(pixelIs(pixels, 1, 1, {6, 6, 0, 255}));  // (1.5 / 64) * 255
+    EXPECT_TRUE(pixelIs(pixels, 62, 62, {249, 249, 0, 255}));
+}
+
+// With a blend state the renderer made, both of two render targets are written.
+TEST_F(GlPixelTest, EveryRenderTargetIsWrittenThroughARendererBlendState) {
+    const std::string vs = std::string(kFullScreenVs) + kPlainVs;
+    ShaderID shader = renderer->createShader(vs.c_str(), nullptr,
+                                             "struct O { float4 a : SV_Target0; float4 b : SV_Target1; };"
+                                             "O main() { O o; o.a = float4(1, 0, 0, 1); o.b = float4(0, 1, 0, 1);"
+                                             " return o; }",
+                                             0, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_GE(shader, 0);
+    const BlendStateID opaque = renderer->createBlendState(D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 0xF);
+    const TextureID targets[2] = {renderer->createRenderTarget(8, 8, 1, 1, FORMAT_RGBA8, 1, HANDLE_NONE, 0),
+                                  renderer->createRenderTarget(8, 8, 1, 1, FORMAT_RGBA8, 1, HANDLE_NONE, 0)};
+    renderer->setRenderTargets(targets, 2, HANDLE_NONE, -1, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    renderer->clearTargets(true, false, false, black, 1.0f, 0);
+    renderer->resetSelection(SEL_ALL);
+    renderer->setShader(shader);
+    renderer->setBlendState(opaque);
+    renderer->setDepthState(depthDisabled);
+    renderer->commitState();
+    renderer->drawVertices(PRIMITIVE_TRIANGLE_LIST, 0, 3);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto *texture = static_cast<ID3D10Texture2D *>(renderer->textures[targets[i]].resource.get());
+        EXPECT_TRUE(pixelIs(readBack(texture), 4, 4, i == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255}));
+    }
+    renderer->restoreBackBuffer();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // first commit, repeated commits, ranged texture and sampler rebinding, -2 selections and resets.
 #include "RendererFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -148,6 +150,101 @@ TEST_F(StateCacheTest, VertexBufferStrideComesFromTheFormatCommittedBeforeIt) {
     device.clearCalls();
     renderer->commitState();
     EXPECT_EQ(device.texts(), Calls{"IASetVertexBuffers(0, 1, [null], strides {0}, offsets {0})"});
+}
+
+// The stride is part of a vertex stream's binding: the same buffer at the same offset read
+// through a format of another size is bound again, with the new stride.
+TEST_F(StateCacheTest, NewVertexFormatRebindsTheSameBufferWithItsStride) {
+    ShaderID shader = renderer->createShader("float4 main(float4 p : Position) : SV_Position { return p; }",
+                                             nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_GE(shader, 0);
+    const AttributeDesc narrow[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}};
+    const AttributeDesc wide[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}, {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
+    VertexFormatID a = renderer->createVertexFormat(narrow, 1, shader);
+    VertexFormatID b = renderer->createVertexFormat(wide, 2, shader);
+    VertexBufferID buffer = renderer->createVertexBuffer(256, BUFFER_DEFAULT, nullptr);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    renderer->setShader(shader);
+    renderer->setVertexFormat(a);
+    renderer->setVertexBuffer(0, buffer, 0);
+    renderer->commitState();
+    renderer->setVertexFormat(b);
+    const Calls calls = commitAndRecord();
+    auto rebinds = std::count_if(calls.begin(), calls.end(),
+                                 [](const std::string &c) { return c.rfind("IASetVertexBuffers", 0) == 0; });
+    EXPECT_EQ(rebinds, 1) << ::testing::PrintToString(calls);
+    EXPECT_EQ(renderer->currentVertexStrides[0], 16);
+    EXPECT_EQ(commitAndRecord(), Calls{});
+}
+
+// A handle outside its table, a missing array, name or data: one line on stderr naming the call,
+// nothing changed, no read past a table.
+TEST_F(StateCacheTest, BadHandlesAndNullArgumentsAreIgnoredWithALine) {
+    ShaderID shader = renderer->createShader(nullptr, nullptr,
+                                             "Texture2D Tex; SamplerState s; float4 color;"
+                                             "float4 main() : SV_Target { return Tex.Sample(s, 0) * color; }",
+                                             0, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_GE(shader, 0);
+    TextureID texture = wrapped2D();
+    const TextureID bad = 999, negative = -7;
+    const float color[4] = {1, 1, 1, 1};
+    struct Case {
+        const char *call;
+        std::function<void()> run;
+    } cases[] = {
+        // Selectors only store; the commit and the lookups by name check what they read.
+        {"commitState", [&] {
+             renderer->setShader(bad);
+             renderer->commitState();
+         }},
+        {"bindTexture", [&] {
+             renderer->setShader(bad);
+             renderer->bindTexture("Tex", texture);
+             renderer->setShader(0);
+         }},
+        {"bindTexture", [&] { renderer->bindTexture("Tex", bad); }},
+        {"bindTexture", [&] { renderer->bindTexture(nullptr, texture); }},
+        {"bindSamplerState", [&] { renderer->bindSamplerState("s", negative); }},
+        {"setConstantBytes", [&] { renderer->setConstantBytes(nullptr, color, 16); }},
+        {"setConstantBytes", [&] { renderer->setConstantBytes("color", nullptr, 16); }},
+        {"setRenderTargets", [&] { renderer->setRenderTargets(&bad, 1, HANDLE_NONE, -1, nullptr); }},
+        {"setRenderTargets", [&] { renderer->setRenderTargets(nullptr, 1, HANDLE_NONE, -1, nullptr); }},
+        {"setRenderTargets", [&] { renderer->setRenderTargets(&texture, 1, negative, -1, nullptr); }},
+        {"setRenderTargets", [&] {
+             const TextureID backBuffer = TARGET_BACK_BUFFER;
+             renderer->setRenderTargets(&backBuffer, 1, HANDLE_NONE, -1, nullptr);
+         }},
+        {"commitState", [&] {
+             renderer->selectedVertexBuffers[0] = bad;
+             renderer->commitState();
+         }},
+        {"releaseTexture", [&] { renderer->releaseTexture(bad); }},
+        {"resizeRenderTarget", [&] { EXPECT_FALSE(renderer->resizeRenderTarget(negative, 8, 8, 1, 1)); }},
+        {"createVertexFormat", [&] {
+             const AttributeDesc position = {0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2};
+             EXPECT_EQ(renderer->createVertexFormat(&position, 1, bad), HANDLE_NONE);
+         }},
+        {"drawColored", [&] { renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, nullptr, 3, HANDLE_NONE, HANDLE_NONE, color); }},
+        {"drawTexturedPrims", [&] {
+             renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_LIST, nullptr, 3, texture, HANDLE_NONE, HANDLE_NONE,
+                                         HANDLE_NONE, color);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        renderer->resetSelection(SEL_ALL);
+        renderer->setShader(shader);
+        renderer->commitState();
+        device.clearCalls();
+        ::testing::internal::CaptureStderr();
+        c.run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(std::string("renderer: ") + c.call + ": ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(renderer->selectedShader, bad);
+        EXPECT_EQ(renderer->selectedTextures[STAGE_PIXEL][0], HANDLE_NONE);
+    }
 }
 
 }  // namespace

@@ -50,11 +50,9 @@ TEST_F(StatesTest, BlendStateEnablesBlendingUnlessOneZero) {
     EXPECT_TRUE(b.BlendEnable[0]);
     EXPECT_EQ(b.SrcBlendAlpha, D3D10_BLEND_SRC_ALPHA);
     EXPECT_EQ(b.DestBlendAlpha, D3D10_BLEND_INV_SRC_ALPHA);
-    for (int i = 1; i < 8; ++i) {
-        EXPECT_FALSE(b.BlendEnable[i]);
-        EXPECT_EQ(b.RenderTargetWriteMask[i], 0);
-    }
-    EXPECT_EQ(b.RenderTargetWriteMask[0], 0xF);
+    // Blending on target 0 only, but every target writes: multiple render targets need the mask.
+    for (int i = 1; i < 8; ++i) EXPECT_FALSE(b.BlendEnable[i]);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(b.RenderTargetWriteMask[i], 0xF);
 }
 
 TEST_F(StatesTest, SamplerFilterTable) {

@@ -1,14 +1,14 @@
 // SPIR-V to GLSL 450 for the OpenGL device (Quirks.h: kGlSpirvRendersZeros), with the remapping
-// that lets it bind Direct3D slots: varyings placed by semantic (Quirks.h:
+// that lets it bind Direct3D slots: varyings at locations the device links by semantic (Quirks.h:
 // kVaryingLocationsFollowDeclarationOrder), textures combined with their samplers into per-stage
-// texture units, constant buffers flattened into vec4 arrays the device fills with the buffer's
-// bytes as they are.
-#include <array>
+// texture units, constant buffers as std140 uniform blocks filled by copy runs.
+#include <algorithm>
 #include <unordered_map>
 
 #include <spirv_cross/spirv_glsl.hpp>
 
 #include "HlslCompiler.h"
+#include "ConstantLayout.h"
 #include "Semantics.h"
 #include "SpirvReflection.h"
 
@@ -29,60 +29,111 @@ bool isInteger(const spirv_cross::SPIRType &type) {
     return type.basetype == spirv_cross::SPIRType::Int || type.basetype == spirv_cross::SPIRType::UInt;
 }
 
-class Placer {
-public:
-    explicit Placer(std::string &errors) : errors(errors) {}
-    bool place(spirv_cross::CompilerGLSL &c, const spirv_cross::Resource &r, bool pixelOutput,
-               bool perVertexArray) {
-        Signature sig;
-        if (!signatureOf(c, r, sig)) {
-            errors += "error: '" + r.name + "' has no semantic\n";
-            return false;
-        }
-        uint32_t location = pixelOutput ? sig.semanticIndex : varyingLocation(sig.semanticName, sig.semanticIndex);
-        if (pixelOutput && sig.semanticName != "SV_TARGET") {
-            errors += "error: pixel output semantic '" + sig.semanticName + "' is not supported\n";
-            return false;
-        }
-        uint32_t count = locationCount(c.get_type(r.type_id), perVertexArray);
-        if (location + count > kVaryingLocationCount) {
-            errors += "error: semantic " + sig.semanticName + std::to_string(sig.semanticIndex) +
-                      " does not fit in the available varying locations\n";
-            return false;
-        }
-        const std::string semantic = sig.semanticName + std::to_string(sig.semanticIndex);
-        for (uint32_t i = location; i < location + count; ++i) {
-            if (!holder[i].empty()) {
-                errors += "error: semantics " + holder[i] + " and " + semantic +
-                          " need the same varying location " + std::to_string(i) +
-                          "; use TEXCOORDn semantics for one of them\n";
+std::string semanticText(const Signature &sig) { return sig.semanticName + std::to_string(sig.semanticIndex); }
+
+// A semantic names one register of a stage's signature: two variables of a stage cannot share
+// one (a matrix or array takes its rows under consecutive indices), as Direct3D's compiler says.
+bool semanticsDistinct(const std::vector<Signature> &list, const char *what, std::string &errors) {
+    for (size_t i = 0; i < list.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const Signature &a = list[i], &b = list[j];
+            if (a.semanticName == b.semanticName && a.semanticIndex < b.semanticIndex + b.locationCount &&
+                b.semanticIndex < a.semanticIndex + a.locationCount) {
+                const uint32_t index = std::max(a.semanticIndex, b.semanticIndex);
+                errors += "error: " + std::string(what) + " semantic " + a.semanticName + std::to_string(index) +
+                          " is used twice\n";
                 return false;
             }
-            holder[i] = semantic;
         }
-        c.set_decoration(r.id, spv::DecorationLocation, location);
-        return true;
-    }
+    return true;
+}
 
-private:
-    std::array<std::string, kVaryingLocationCount> holder;  // semantic at each location
-    std::string &errors;
-};
-
-bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, std::string &errors) {
+// Stage-to-stage varyings take consecutive locations in declaration order, so any semantic
+// fits as long as the stage's varyings fit in the locations GL offers. A geometry or pixel
+// stage's inputs are named zd_in_<k> so their locations can be given when the stages meet.
+bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShader &out, std::string &errors) {
     const spirv_cross::ShaderResources res = c.get_shader_resources();
+    auto builtIn = [&](const spirv_cross::Resource &r) { return c.has_decoration(r.id, spv::DecorationBuiltIn); };
+    out.outputs.clear();
     if (stage != ShaderStage::Vertex) {
-        Placer inputs(errors);
+        out.inputs.clear();
+        uint32_t next = 0;
         for (const spirv_cross::Resource &r : res.stage_inputs) {
-            if (!inputs.place(c, r, false, stage == ShaderStage::Geometry)) return false;
+            if (builtIn(r)) continue;
+            Signature sig;
+            if (!signatureOf(c, r, sig)) {
+                errors += "error: input '" + r.name + "' has no semantic\n";
+                return false;
+            }
+            sig.location = next;
+            sig.locationCount = locationCount(c.get_type(r.type_id), stage == ShaderStage::Geometry);
+            next += sig.locationCount;
+            if (next > kVaryingLocationCount) {
+                errors += "error: input " + semanticText(sig) + " does not fit: a stage reads at most " +
+                          std::to_string(kVaryingLocationCount) + " varying vectors\n";
+                return false;
+            }
+            c.set_decoration(r.id, spv::DecorationLocation, sig.location);
+            c.set_name(r.id, "zd_in_" + std::to_string(out.inputs.size()));
             // GL refuses interpolated integers; Direct3D never interpolates them either.
             if (stage == ShaderStage::Pixel && isInteger(c.get_type(r.type_id)))
                 c.set_decoration(r.id, spv::DecorationFlat);
+            out.inputs.push_back(std::move(sig));
         }
     }
-    Placer outputs(errors);
-    for (const spirv_cross::Resource &r : res.stage_outputs)
-        if (!outputs.place(c, r, stage == ShaderStage::Pixel, false)) return false;
+    uint32_t next = 0;
+    for (const spirv_cross::Resource &r : res.stage_outputs) {
+        if (builtIn(r)) continue;
+        Signature sig;
+        if (!signatureOf(c, r, sig)) {
+            errors += "error: output '" + r.name + "' has no semantic\n";
+            return false;
+        }
+        sig.locationCount = locationCount(c.get_type(r.type_id), false);
+        if (stage == ShaderStage::Pixel) {
+            if (sig.semanticName != "SV_TARGET") {
+                errors += "error: pixel output semantic '" + sig.semanticName + "' is not supported\n";
+                return false;
+            }
+            sig.location = sig.semanticIndex;
+        } else {
+            sig.location = next;
+            next += sig.locationCount;
+            if (next > kVaryingLocationCount) {
+                errors += "error: output " + semanticText(sig) + " does not fit: a stage writes at most " +
+                          std::to_string(kVaryingLocationCount) + " varying vectors\n";
+                return false;
+            }
+        }
+        c.set_decoration(r.id, spv::DecorationLocation, sig.location);
+        out.outputs.push_back(std::move(sig));
+    }
+    return (stage == ShaderStage::Vertex || semanticsDistinct(out.inputs, "input", errors)) &&
+           semanticsDistinct(out.outputs, "output", errors);
+}
+
+// The declarations of zd_in_<k> read location ZD_IN_<k>, a macro the device defines.
+bool templateInputLocations(std::string &glsl, size_t inputCount, std::string &errors) {
+    for (size_t k = 0; k < inputCount; ++k) {
+        const std::string name = " zd_in_" + std::to_string(k);
+        size_t at = std::string::npos;
+        for (size_t p = glsl.find(name); p != std::string::npos; p = glsl.find(name, p + 1)) {
+            const char after = glsl[p + name.size()];
+            if (after == ';' || after == '[') {
+                at = p;
+                break;
+            }
+        }
+        const size_t line = at == std::string::npos ? at : glsl.rfind('\n', at) + 1;
+        const std::string prefix = "layout(location = ";
+        if (at == std::string::npos || glsl.compare(line, prefix.size(), prefix) != 0) {
+            errors += "error: internal: input " + std::to_string(k) + " not found in the generated code\n";
+            return false;
+        }
+        const size_t digits = line + prefix.size();
+        const size_t close = glsl.find(')', digits);
+        glsl.replace(digits, close - digits, "ZD_IN_" + std::to_string(k));
+    }
     return true;
 }
 
@@ -126,45 +177,40 @@ bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShade
     return true;
 }
 
-// The one scalar type of every member of a block, looking into structs; Unknown when they differ.
-spirv_cross::SPIRType::BaseType scalarTypeOf(const spirv_cross::CompilerGLSL &c, const spirv_cross::SPIRType &type) {
-    if (type.basetype != spirv_cross::SPIRType::Struct) return type.basetype;
-    auto common = spirv_cross::SPIRType::Unknown;
-    for (spirv_cross::TypeID member : type.member_types) {
-        auto t = scalarTypeOf(c, c.get_type(member));
-        if (common != spirv_cross::SPIRType::Unknown && t != common) return spirv_cross::SPIRType::Unknown;
-        common = t;
-    }
-    return common;
-}
-
-// A flattened block is one array of a single vector type, so its members must share one scalar
-// type; that type tells the device which glProgramUniform4*v fills it.
-bool flattenConstantBuffers(spirv_cross::CompilerGLSL &c, CompiledShader &out, std::string &errors) {
+// Every constant buffer becomes a std140 uniform block of its own name; the reflection of its
+// variables is replaced by their Direct3D offsets (ConstantLayout.cpp).
+bool layOutConstantBuffers(spirv_cross::CompilerGLSL &c, const PackOffsets &packOffsets, CompiledShader &out,
+                           std::string &errors) {
     const spirv_cross::ShaderResources res = c.get_shader_resources();
     for (const spirv_cross::Resource &r : res.uniform_buffers) {
-        ConstantBlock block;
-        switch (scalarTypeOf(c, c.get_type(r.base_type_id))) {
-        case spirv_cross::SPIRType::Float: block.componentType = 3; break;
-        case spirv_cross::SPIRType::Int: block.componentType = 2; break;
-        case spirv_cross::SPIRType::UInt: block.componentType = 1; break;
-        default:
-        {
-            std::string name = c.get_name(r.base_type_id);
-            errors += "error: constant buffer '" + (name == "$Global" ? "$Globals" : name) +
-                      "' mixes variables of different scalar types (for example int and float); "
-                      "keep them in separate constant buffers\n";
+        const uint32_t slot = c.get_decoration(r.id, spv::DecorationBinding) - kSpirvConstantBufferBase;
+        BlockLayout layout;
+        if (!layOutConstantBlock(c, r.base_type_id, packOffsets, layout, errors)) return false;
+        ReflectedConstantBuffer *reflected = nullptr;
+        for (ReflectedConstantBuffer &cb : out.constantBuffers)
+            if (cb.slot == slot) reflected = &cb;
+        if (!reflected) continue;
+        if (layout.d3dSize > kConstantBufferMaxBytes) {
+            errors += "error: constant buffer '" + reflected->name + "' holds " + std::to_string(layout.d3dSize) +
+                      " bytes; at most " + std::to_string(kConstantBufferMaxBytes) + " fit\n";
             return false;
         }
+        if (layout.glSize > kConstantBufferMaxBytes) {
+            errors += "error: constant buffer '" + reflected->name + "' needs " + std::to_string(layout.glSize) +
+                      " bytes as a GL block; at most " + std::to_string(kConstantBufferMaxBytes) + " fit\n";
+            return false;
         }
-        block.slot = c.get_decoration(r.id, spv::DecorationBinding) - kSpirvConstantBufferBase;
-        block.uniformName = "zd_cb" + std::to_string(block.slot);
-        const spirv_cross::SPIRType &type = c.get_type(r.base_type_id);
-        block.vec4Count = (uint32_t(c.get_declared_struct_size(type)) + 15u) / 16u;
-        // The flattened uniform takes the block's type name; naming both keeps it predictable.
-        c.set_name(r.id, block.uniformName);
+        reflected->size = std::max<uint32_t>(16, (layout.d3dSize + 15u) & ~15u);
+        reflected->variables = std::move(layout.variables);
+        ConstantBlock block;
+        block.slot = slot;
+        block.uniformName = "zd_cb" + std::to_string(slot);
+        block.glSize = layout.glSize;
+        block.runs = std::move(layout.runs);
         c.set_name(r.base_type_id, block.uniformName);
-        c.flatten_buffer_block(r.id);
+        // The device binds each block where it likes (glUniformBlockBinding).
+        c.unset_decoration(r.id, spv::DecorationBinding);
+        c.set_name(r.id, block.uniformName + "_data");
         out.constantBlocks.push_back(std::move(block));
     }
     return true;
@@ -172,7 +218,9 @@ bool flattenConstantBuffers(spirv_cross::CompilerGLSL &c, CompiledShader &out, s
 
 }  // namespace
 
-bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors) {
+bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors,
+                   std::string_view source) {
+    const PackOffsets packOffsets = findPackOffsets(source);
     spirv_cross::CompilerGLSL c(spirv);
     spirv_cross::CompilerGLSL::Options options = c.get_common_options();
     options.version = 450;
@@ -183,10 +231,11 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
     c.set_common_options(options);
 
     out.stage = stage;
-    if (!placeVaryings(c, stage, errors) || !reflectSpirv(c, out, errors) || !bindTextures(c, stage, out, errors))
+    if (!reflectSpirv(c, out, errors) || !placeVaryings(c, stage, out, errors) ||
+        !bindTextures(c, stage, out, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
         return false;
-    if (!flattenConstantBuffers(c, out, errors)) return false;
     out.glsl = c.compile();
+    if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs.size(), errors)) return false;
     out.spirv = std::move(spirv);
     return true;
 }

@@ -30,7 +30,8 @@ bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::st
         if (!hlslToSpirv(source, stage, spirv, errors)) return false;
         CompiledShader shader;
         std::string backEndErrors;
-        if (!spirvToShader(stage, std::move(spirv), shader, backEndErrors)) {
+        if (!spirvToShader(stage, std::move(spirv), shader, backEndErrors,
+                           std::string_view(source.text, source.length))) {
             errors = where + backEndErrors;
             return false;
         }

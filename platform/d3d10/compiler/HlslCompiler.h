@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ inline constexpr unsigned kConstantBufferSlotCount = 14;
 inline constexpr unsigned kSpirvTextureBase = 0;
 inline constexpr unsigned kSpirvSamplerBase = kSpirvTextureBase + kTextureSlotCount;
 inline constexpr unsigned kSpirvConstantBufferBase = kSpirvSamplerBase + kSamplerSlotCount;
+// 4096 vectors of 16 bytes: the largest constant buffer Direct3D 10 binds.
+inline constexpr uint32_t kConstantBufferMaxBytes = 4096 * 16;
 // Texture units a stage may use: the distance between two stages' bases.
 inline constexpr unsigned kTextureUnitsPerStage = 16;
 
@@ -52,7 +55,8 @@ std::string messagePrefix(const char *fileName);
 bool stageFromProfile(const char *profile, ShaderStage &stage);
 bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv,
                  std::string &errors);
+// `source` is the HLSL text, read for the packoffset placements the SPIR-V does not keep.
 bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out,
-                   std::string &errors);
+                   std::string &errors, std::string_view source = {});
 
 }  // namespace zd::d3d10

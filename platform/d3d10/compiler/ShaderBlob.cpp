@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kShaderMagic = 0x48534458;     // "XDSH" read as little-endian bytes
 constexpr uint32_t kSignatureMagic = 0x53494458;  // "XDIS"
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 
 class Writer {
 public:
@@ -79,11 +79,12 @@ void writeSignatures(Writer &w, const std::vector<Signature> &list) {
         w.u32(s.location);
         w.u32(s.componentCount);
         w.u32(s.componentType);
+        w.u32(s.locationCount);
     }
 }
 
 void readSignatures(Reader &r, std::vector<Signature> &list) {
-    uint32_t n = r.count(20);
+    uint32_t n = r.count(24);
     list.resize(n);
     for (Signature &s : list) {
         s.semanticName = r.str();
@@ -91,6 +92,7 @@ void readSignatures(Reader &r, std::vector<Signature> &list) {
         s.location = r.u32();
         s.componentCount = r.u32();
         s.componentType = r.u32();
+        s.locationCount = r.u32();
     }
 }
 
@@ -115,8 +117,13 @@ std::vector<uint8_t> serializeCompiledShader(const CompiledShader &shader) {
     for (const ConstantBlock &b : shader.constantBlocks) {
         w.u32(b.slot);
         w.str(b.uniformName);
-        w.u32(b.vec4Count);
-        w.u32(b.componentType);
+        w.u32(b.glSize);
+        w.u32(uint32_t(b.runs.size()));
+        for (const ConstantRun &run : b.runs) {
+            w.u32(run.d3dOffset);
+            w.u32(run.glOffset);
+            w.u32(run.size);
+        }
     }
     writeSignatures(w, shader.inputs);
     writeSignatures(w, shader.outputs);
@@ -164,8 +171,13 @@ bool parseCompiledShader(const void *data, size_t size, CompiledShader &out) {
     for (ConstantBlock &b : s.constantBlocks) {
         b.slot = r.u32();
         b.uniformName = r.str();
-        b.vec4Count = r.u32();
-        b.componentType = r.u32();
+        b.glSize = r.u32();
+        b.runs.resize(r.count(12));
+        for (ConstantRun &run : b.runs) {
+            run.d3dOffset = r.u32();
+            run.glOffset = r.u32();
+            run.size = r.u32();
+        }
     }
     readSignatures(r, s.inputs);
     readSignatures(r, s.outputs);

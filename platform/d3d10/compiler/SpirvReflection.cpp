@@ -15,9 +15,6 @@ namespace {
 constexpr uint32_t kInputCbuffer = 0, kInputTexture = 2, kInputSampler = 3;
 constexpr uint32_t kComponentUint = 1, kComponentSint = 2, kComponentFloat = 3;
 
-// 4096 vectors of 16 bytes: the largest constant buffer Direct3D 10 binds.
-constexpr size_t kConstantBufferMaxBytes = 4096 * 16;
-
 uint32_t roundUp16(uint32_t n) { return (n + 15u) & ~15u; }
 
 uint32_t arrayElements(const spirv_cross::SPIRType &type) {
@@ -65,13 +62,8 @@ bool reflectConstantBuffers(const spirv_cross::Compiler &compiler,
                     cb.name, cb.slot, errors))
             return false;
         const spirv_cross::SPIRType &type = compiler.get_type(r.base_type_id);
-        const size_t size = compiler.get_declared_struct_size(type);
-        if (size > kConstantBufferMaxBytes) {
-            errors += "error: constant buffer '" + cb.name + "' holds " + std::to_string(size) +
-                      " bytes; at most " + std::to_string(kConstantBufferMaxBytes) + " fit\n";
-            return false;
-        }
-        cb.size = roundUp16(uint32_t(size));
+        // Sizes and offsets here are the front end's; the back end replaces them by Direct3D's.
+        cb.size = roundUp16(uint32_t(compiler.get_declared_struct_size(type)));
         for (uint32_t i = 0; i < type.member_types.size(); ++i) {
             ReflectedVariable v;
             v.name = compiler.get_member_name(r.base_type_id, i);

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace zd::d3d10::gl {
@@ -101,6 +102,10 @@ bool Device::initialise() {
     ZGL(state, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
     ZGL(objects, glCreateProgramPipelines)(1, &pipeline_);
     ZGL(binds, glBindProgramPipeline)(pipeline_);
+    GLint bindings = 0;
+    ZGL(queries, glGetIntegerv)(GL_MAX_UNIFORM_BUFFER_BINDINGS, &bindings);
+    // GL 4.5 offers at least 72 points: 24 a stage, more than the 14 blocks a stage binds.
+    uniformBindingsPerStage_ = GLuint(std::max(std::min(bindings, kUniformBindings) / 3, 14));
     ZGL(objects, glCreateVertexArrays)(1, &emptyVertexArray_);
     ZGL(objects, glCreateFramebuffers)(2, scratchFbo_);
     ZGL(objects, glCreateFramebuffers)(1, &present.fbo);
@@ -151,6 +156,11 @@ void Device::forgetProgram(GLuint name) {
     }
     for (auto &stage : stages_)
         if (stage.program && stage.program->name == name) stage.program = nullptr;
+}
+
+void Device::forgetUniformBuffer(GLuint name) {
+    for (auto &b : gl.uniformBuffers)
+        if (b == name) b = 0;
 }
 
 void Device::forgetVertexArray(GLuint name) {

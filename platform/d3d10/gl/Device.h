@@ -39,6 +39,14 @@ public:
     void forgetTexture(GLuint name);
     void forgetSampler(GLuint name);
     void forgetProgram(GLuint name);
+    void forgetUniformBuffer(GLuint name);
+    // The GL program of a geometry or pixel stage whose inputs read what `upstream` (the previous
+    // stage, or null) writes: the stages meet here, and a relinked variant is kept per layout.
+    GLuint linkedProgram(Program &p, const Program *upstream);
+    // A uniform buffer binding point for a new block of a `stage` program. Each stage has its own
+    // range (the stages of one draw never share a point), handed out in turn within it, so the
+    // few programs a frame uses rarely share one and rarely need rebinding.
+    GLuint allocateUniformBinding(ShaderStage stage);
     void forgetVertexArray(GLuint name);
     void forgetFramebuffersOf(uint64_t viewId);
     void forgetState(const void *state);
@@ -124,6 +132,8 @@ private:
 
     // GL objects of the device itself.
     GLuint pipeline_ = 0;
+    GLuint uniformBindingsPerStage_ = 1;
+    GLuint nextUniformBinding_[3] = {0, 0, 0};
     GLuint emptyVertexArray_ = 0;
     GLuint scratchFbo_[2] = {0, 0};
     struct FramebufferEntry {

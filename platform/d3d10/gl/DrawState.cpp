@@ -78,9 +78,23 @@ bool Device::applyFramebuffer() {
 
 void Device::applyPrograms() {
     static const GLbitfield bits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
-    for (int s = 0; s < 3; ++s) {
-        GLuint name = stages_[s].program ? stages_[s].program->name : 0;
-        update(gl.programs[s], name, [&] { ZGL(binds, glUseProgramStages)(pipeline_, bits[s], name); });
+    // The stages meet here: a geometry stage reads the vertex stage, a pixel stage the stage
+    // before it, each by semantic (Shaders.cpp).
+    Program *vs = stages_[0].program, *gs = stages_[1].program, *ps = stages_[2].program;
+    const GLuint names[3] = {vs ? vs->name : 0, gs ? linkedProgram(*gs, vs) : 0,
+                             ps ? linkedProgram(*ps, gs ? gs : vs) : 0};
+    for (int s = 0; s < 3; ++s)
+        update(gl.programs[s], names[s], [&] { ZGL(binds, glUseProgramStages)(pipeline_, bits[s], names[s]); });
+}
+
+// Copies the Direct3D-packed bytes of `buffer` into the block's std140 bytes, run by run; what
+// the buffer does not cover reads 0, as Direct3D reads past the end of a bound buffer.
+static void repack(const ConstantBlock &layout, const std::vector<uint8_t> &from, std::vector<uint8_t> &to) {
+    for (const ConstantRun &run : layout.runs) {
+        uint8_t *dst = to.data() + run.glOffset;
+        const size_t have = run.d3dOffset < from.size() ? std::min<size_t>(run.size, from.size() - run.d3dOffset) : 0;
+        if (have) std::memcpy(dst, from.data() + run.d3dOffset, have);
+        if (have < run.size) std::memset(dst + have, 0, run.size - have);
     }
 }
 
@@ -88,16 +102,22 @@ void Device::applyConstants() {
     for (auto &stage : stages_) {
         Program *p = stage.program;
         if (!p) continue;
-        for (size_t i = 0; i < p->shader.constantBlocks.size(); ++i) {
-            const ConstantBlock &block = p->shader.constantBlocks[i];
-            auto *buffer = static_cast<Buffer *>(stage.constantBuffers[block.slot].get());
+        for (size_t i = 0; i < p->blocks.size(); ++i) {
+            const ConstantBlock &layout = p->shader.constantBlocks[i];
+            ProgramBlock &block = p->blocks[i];
+            auto *buffer = static_cast<Buffer *>(stage.constantBuffers[layout.slot].get());
             // Uploaded when the contents or the binding changed: versions are unique per write.
-            if (!buffer || buffer->cpu.size() < 16 || p->uploaded[i] == buffer->version || p->blockLocations[i] < 0)
-                continue;
-            const GLsizei vec4s = static_cast<GLsizei>(std::min<size_t>(block.vec4Count, buffer->cpu.size() / 16));
-            ZGL(uploads, glProgramUniform4fv)(p->name, p->blockLocations[i], vec4s,
-                                     reinterpret_cast<const GLfloat *>(buffer->cpu.data()));
-            p->uploaded[i] = buffer->version;
+            if (buffer && block.uploaded != buffer->version) {
+                repack(layout, buffer->cpu, block.bytes);
+                ZGL(uploads, glNamedBufferSubData)(block.buffer, 0, GLsizeiptr(block.bytes.size()), block.bytes.data());
+                block.uploaded = buffer->version;
+            } else if (!buffer && block.uploaded) {
+                std::fill(block.bytes.begin(), block.bytes.end(), uint8_t(0));
+                ZGL(uploads, glNamedBufferSubData)(block.buffer, 0, GLsizeiptr(block.bytes.size()), block.bytes.data());
+                block.uploaded = 0;
+            }
+            update(gl.uniformBuffers[block.binding], block.buffer,
+                   [&] { ZGL(binds, glBindBufferBase)(GL_UNIFORM_BUFFER, block.binding, block.buffer); });
         }
     }
 }

@@ -34,3 +34,15 @@ inline void countD3dCall() { ++glStats().d3dCalls; }
 }  // namespace zd::d3d10::gl
 
 #define ZGL(kind, fn) (++::zd::d3d10::glStats().gl.kind, fn)
+
+namespace zd::d3d10::gl {
+
+// GL keeps an error until someone reads it, so a check after a call first drains what earlier
+// calls left behind, or it blames this call for them (a refused upload once made the next,
+// unrelated texture creation fail). Only creation paths check; the frame loop never does.
+inline void drainGlErrors() {
+    for (int i = 0; i < 16 && ZGL(queries, glGetError)() != GL_NO_ERROR; ++i) {
+    }
+}
+
+}  // namespace zd::d3d10::gl

@@ -15,6 +15,7 @@ namespace zd::d3d10::gl {
 
 inline constexpr int kTextureUnits = 48;  // three stages of 16 (shader_blob.h's unit bases)
 inline constexpr GLuint kUnknown = 0xffffffffu;
+inline constexpr int kUniformBindings = 96;  // at most this many binding points are used
 
 // ---- Values that one GL call sets together ----
 
@@ -71,6 +72,7 @@ struct GlState {
     GLuint readFramebuffer = 0;
     GLuint textures[kTextureUnits] = {};
     GLuint samplers[kTextureUnits] = {};
+    GLuint uniformBuffers[kUniformBindings] = {};
 
     Rect viewport = {-1, -1, -1, -1};
     DepthRange depthRange = {0.0f, 1.0f};

@@ -210,11 +210,30 @@ public:
 
 // ---- Shaders and input layouts ----
 
-struct Program {
+// One constant buffer slot of a program: its own std140 uniform buffer, filled from the bound
+// Direct3D buffer through the block's copy runs whenever that buffer's bytes change.
+struct ProgramBlock {
+    GLuint buffer = 0;
+    GLuint binding = 0;             // uniform buffer binding point, the same in every variant
+    uint64_t uploaded = 0;          // version of the Direct3D buffer last copied in
+    std::vector<uint8_t> bytes;     // the block as GL reads it
+};
+
+// A geometry or pixel program relinked for an upstream stage whose outputs sit elsewhere than
+// this stage's inputs were compiled to read.
+struct ProgramVariant {
+    uint8_t locations[32];
     GLuint name = 0;
+};
+
+struct Program {
+    GLuint name = 0;  // inputs at the locations they were compiled with
     CompiledShader shader;
-    std::vector<GLint> blockLocations;     // per constantBlocks entry
-    std::vector<uint64_t> uploaded;        // buffer version last written to each block
+    std::vector<ProgramBlock> blocks;       // per constantBlocks entry
+    std::vector<ProgramVariant> variants;
+    uint64_t id = nextObjectId();
+    uint64_t linkedUpstream = 0;            // the last upstream program met, and what it gave
+    GLuint linkedName = 0;
 };
 
 template <class Interface>

@@ -218,6 +218,12 @@ const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA 
     if (t.usage == D3D10_USAGE_DYNAMIC && t.mipLevels != 1 && t.mipLevels != 0)
         return "a DYNAMIC texture has one mip level";
     if (depthBind && !t.format->isDepth()) return "D3D10_BIND_DEPTH_STENCIL needs a depth format";
+    // Direct3D 10 samples depth only through a typeless resource (R24G8_TYPELESS, R16_TYPELESS,
+    // R32_TYPELESS) read with a typed view; a typed depth format cannot be a shader resource.
+    const bool typedDepth = t.dxgiFormat == DXGI_FORMAT_D16_UNORM || t.dxgiFormat == DXGI_FORMAT_D24_UNORM_S8_UINT ||
+                            t.dxgiFormat == DXGI_FORMAT_D32_FLOAT || t.dxgiFormat == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
+    if ((t.bindFlags & D3D10_BIND_SHADER_RESOURCE) && typedDepth)
+        return "a depth format with D3D10_BIND_SHADER_RESOURCE must be typeless";
     if ((t.bindFlags & D3D10_BIND_RENDER_TARGET) && (t.format->isDepth() || t.format->compressed()))
         return "a depth or block-compressed format cannot be a render target";
     if (t.bindFlags & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER))
@@ -251,6 +257,7 @@ HRESULT Device::createTexture(const char *call, TextureData &t, const D3D10_SUBR
     const bool cube = t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE;
     const GLenum internal = t.format->internalFormat;
     const GLsizei levels = static_cast<GLsizei>(t.mipLevels);
+    drainGlErrors();
     switch (t.dimension) {
         case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
             t.target = t.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
@@ -281,10 +288,10 @@ HRESULT Device::createTexture(const char *call, TextureData &t, const D3D10_SUBR
             break;
         default: return refuse(call, "the resource has no texture dimension");
     }
-    if (ZGL(queries, glGetError)() != GL_NO_ERROR) {
+    if (const GLenum error = ZGL(queries, glGetError)(); error != GL_NO_ERROR) {
         ZGL(objects, glDeleteTextures)(1, &t.name);
         t.name = 0;
-        return E_OUTOFMEMORY;
+        return refuseWith(E_OUTOFMEMORY, call, "GL could not make the texture (error 0x%04x)", unsigned(error));
     }
     if (t.samples == 1) initTextureParameters(t.name, *t.format, t.mipLevels);
     if (initial) {

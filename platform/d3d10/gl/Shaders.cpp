@@ -1,70 +1,108 @@
 // Shader stages as separable GL programs made from the GLSL in the compiled blob, and input
 // layouts as vertex array objects, matched by semantic against the vertex stage's inputs.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "Device.h"
+#include "Semantics.h"
 
 namespace zd::d3d10::gl {
 namespace {
 
 const char *kStageNames[3] = {"vertex", "geometry", "pixel"};
 
-// The blob comes from outside the device: every slot and unit it names must be in range.
-bool slotsInRange(const CompiledShader &s) {
+// The blob comes from outside the device: every slot and unit it names must be in range. Says
+// which rule failed, or returns null.
+const char *blobFault(const CompiledShader &s) {
     for (const auto &t : s.textures)
         if (t.unit >= static_cast<uint32_t>(kTextureUnits) || t.textureSlot >= D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT ||
             t.samplerSlot >= static_cast<int32_t>(D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT) || t.samplerSlot < -1)
-            return false;
-    for (const auto &b : s.constantBlocks)
-        if (b.slot >= D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT || b.vec4Count > 4096) return false;
+            return "a texture slot or unit out of range";
+    for (const auto &b : s.constantBlocks) {
+        if (b.slot >= D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT || b.glSize == 0 || b.glSize % 16 != 0 ||
+            b.glSize > 4096 * 16)
+            return "a constant buffer slot or size out of range";
+        for (const auto &r : b.runs)
+            if (r.glOffset > b.glSize || r.size > b.glSize - r.glOffset || r.d3dOffset > 4096 * 16)
+                return "a constant buffer copy run out of range";
+    }
+    // Vertex inputs are attributes (16 of them); other stages' inputs are varyings.
+    const uint32_t limit = s.stage == ShaderStage::Vertex ? 16 : kVaryingLocationCount;
+    if (s.inputs.size() > limit) return "more inputs than locations";
     for (const auto &i : s.inputs)
-        if (i.location >= 16 || i.componentCount < 1 || i.componentCount > 4) return false;
-    return true;
+        if (i.location >= limit || i.locationCount > limit - i.location || i.componentCount < 1 ||
+            i.componentCount > 4)
+            return "an input location out of range";
+    for (const auto &o : s.outputs)
+        if (o.location >= kVaryingLocationCount || o.locationCount > kVaryingLocationCount - o.location)
+            return "an output location out of range";
+    return nullptr;
 }
 
-HRESULT makeProgram(const char *call, const void *code, SIZE_T size, ShaderStage stage, Program &p) {
+// Links the stage's GLSL with its inputs at `locations` (one per input; null for a vertex stage)
+// and points its samplers and uniform blocks at the units and bindings the device chose.
+GLuint linkProgram(const Program &p, const uint8_t *locations, const char *call) {
+    static const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
+    const std::string &glsl = p.shader.glsl;
+    const size_t body = glsl.find('\n') + 1;  // after "#version 450"
+    std::string defines;
+    for (size_t k = 0; locations && k < p.shader.inputs.size(); ++k)
+        defines += "#define ZD_IN_" + std::to_string(k) + " " + std::to_string(locations[k]) + "\n";
+    const std::string version = glsl.substr(0, body);
+    const char *sources[3] = {version.c_str(), defines.c_str(), glsl.c_str() + body};
+    const GLuint name = ZGL(objects, glCreateShaderProgramv)(types[static_cast<int>(p.shader.stage)], 3, sources);
+    GLint linked = GL_FALSE;
+    if (name) ZGL(queries, glGetProgramiv)(name, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = {};
+        if (name) ZGL(queries, glGetProgramInfoLog)(name, sizeof log, nullptr, log);
+        size_t n = std::strlen(log);
+        while (n > 0 && std::isspace(static_cast<unsigned char>(log[n - 1]))) log[--n] = 0;  // the line ends here
+        if (name) ZGL(objects, glDeleteProgram)(name);
+        static_cast<void>(refuse(call, "GL refused the program: %s", log));
+        return 0;
+    }
+    // Samplers read the units the compiler chose, whatever the GLSL says.
+    for (const auto &t : p.shader.textures) {
+        GLint location = ZGL(queries, glGetUniformLocation)(name, t.uniformName.c_str());
+        if (location >= 0) ZGL(objects, glProgramUniform1i)(name, location, static_cast<GLint>(t.unit));
+    }
+    for (size_t i = 0; i < p.shader.constantBlocks.size(); ++i) {
+        const GLuint index = ZGL(queries, glGetUniformBlockIndex)(name, p.shader.constantBlocks[i].uniformName.c_str());
+        if (index != GL_INVALID_INDEX) ZGL(objects, glUniformBlockBinding)(name, index, p.blocks[i].binding);
+    }
+    return name;
+}
+
+HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, Program &p) {
     if (!code) return refuse(call, "no code");
     if (!parseCompiledShader(code, size, p.shader))
         return refuse(call, "the bytes are not compiled code of this layer");
     if (p.shader.stage != stage)
         return refuse(call, "the code is a %s stage's", kStageNames[static_cast<int>(p.shader.stage)]);
-    if (!slotsInRange(p.shader)) return refuse(call, "the code names a slot, unit or location out of range");
-    // The compiler's GLSL, not its SPIR-V (Quirks.h: kGlSpirvRendersZeros).
-    static const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
-    const char *source = p.shader.glsl.c_str();
-    p.name = ZGL(objects, glCreateShaderProgramv)(types[static_cast<int>(stage)], 1, &source);
-    GLint linked = GL_FALSE;
-    if (p.name) ZGL(queries, glGetProgramiv)(p.name, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        if (p.name) {
-            char log[2048] = {};
-            ZGL(queries, glGetProgramInfoLog)(p.name, sizeof log, nullptr, log);
-            size_t n = std::strlen(log);
-            while (n > 0 && std::isspace(static_cast<unsigned char>(log[n - 1]))) log[--n] = 0;  // the line ends here
-            ZGL(objects, glDeleteProgram)(p.name);
-            p.name = 0;
-            return refuse(call, "GL refused the program: %s", log);
-        }
-        return refuse(call, "GL made no program of the code");
+    if (const char *fault = blobFault(p.shader)) return refuse(call, "the code names %s", fault);
+    p.blocks.resize(p.shader.constantBlocks.size());
+    for (size_t i = 0; i < p.blocks.size(); ++i) {
+        ProgramBlock &b = p.blocks[i];
+        b.bytes.assign(p.shader.constantBlocks[i].glSize, 0);
+        b.binding = device->allocateUniformBinding(stage);
+        ZGL(objects, glCreateBuffers)(1, &b.buffer);
+        ZGL(objects, glNamedBufferStorage)(b.buffer, b.bytes.size(), b.bytes.data(), GL_DYNAMIC_STORAGE_BIT);
     }
-    // Samplers read the units the compiler chose, whatever the GLSL says.
-    for (const auto &t : p.shader.textures) {
-        GLint location = ZGL(queries, glGetUniformLocation)(p.name, t.uniformName.c_str());
-        if (location >= 0) ZGL(objects, glProgramUniform1i)(p.name, location, static_cast<GLint>(t.unit));
-    }
-    for (const auto &b : p.shader.constantBlocks)
-        p.blockLocations.push_back(ZGL(queries, glGetUniformLocation)(p.name, b.uniformName.c_str()));
-    p.uploaded.assign(p.shader.constantBlocks.size(), 0);
-    return S_OK;
+    uint8_t locations[kVaryingLocationCount];
+    for (size_t k = 0; k < p.shader.inputs.size(); ++k) locations[k] = uint8_t(p.shader.inputs[k].location);
+    p.name = linkProgram(p, stage == ShaderStage::Vertex ? nullptr : locations, call);
+    return p.name ? S_OK : E_INVALIDARG;
 }
 
 template <class T, class I>
 HRESULT createShader(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, I **out) {
     if (out) *out = nullptr;
     auto *shader = new T(device);
-    HRESULT hr = makeProgram(call, code, size, stage, shader->program);
+    HRESULT hr = makeProgram(call, device, code, size, stage, shader->program);
     if (FAILED(hr) || !out) {
         shader->Release();
         return FAILED(hr) ? hr : S_FALSE;
@@ -128,15 +166,88 @@ HRESULT matchInputs(const std::vector<Signature> &inputs, const D3D10_INPUT_ELEM
     return S_OK;
 }
 
+// The locations at which `p`'s inputs find what `upstream` writes, by semantic name and index
+// as Direct3D links stages. An input nothing upstream writes reads a location no output uses.
+void matchVaryings(const Program &p, const Program &upstream, uint8_t *locations) {
+    uint64_t taken = 0;
+    for (const Signature &o : upstream.shader.outputs)
+        for (uint32_t j = 0; j < o.locationCount; ++j) taken |= uint64_t(1) << (o.location + j);
+    for (size_t k = 0; k < p.shader.inputs.size(); ++k) {
+        const Signature &in = p.shader.inputs[k];
+        int found = -1;
+        for (const Signature &o : upstream.shader.outputs)
+            if (o.semanticIndex <= in.semanticIndex && in.semanticIndex + in.locationCount <= o.semanticIndex + o.locationCount &&
+                o.semanticName == in.semanticName)
+                found = int(o.location + (in.semanticIndex - o.semanticIndex));
+        if (found < 0) {
+            uint32_t free = kVaryingLocationCount - in.locationCount;
+            while (free > 0 && (taken >> free) & ((uint64_t(1) << in.locationCount) - 1)) --free;
+            found = int(free);
+            for (uint32_t j = 0; j < in.locationCount; ++j) taken |= uint64_t(1) << (free + j);
+        }
+        locations[k] = uint8_t(found);
+    }
+}
+
 }  // namespace
+
+static_assert(sizeof(ProgramVariant::locations) == kVaryingLocationCount, "one location per varying a stage reads");
+
+GLuint Device::linkedProgram(Program &p, const Program *upstream) {
+    if (!upstream || p.shader.inputs.empty()) return p.name;
+    if (p.linkedUpstream == upstream->id) return p.linkedName;
+    uint8_t locations[kVaryingLocationCount] = {};
+    matchVaryings(p, *upstream, locations);
+    GLuint name = p.name;
+    bool asCompiled = true;
+    for (size_t k = 0; k < p.shader.inputs.size(); ++k) asCompiled &= locations[k] == p.shader.inputs[k].location;
+    if (!asCompiled) {
+        name = 0;
+        for (const ProgramVariant &v : p.variants)
+            if (std::memcmp(v.locations, locations, p.shader.inputs.size()) == 0) name = v.name;
+        if (!name) {
+            ProgramVariant v;
+            std::memcpy(v.locations, locations, sizeof v.locations);
+            v.name = linkProgram(p, locations, "Draw");
+            if (!v.name) return 0;
+            name = v.name;
+            p.variants.push_back(v);
+        }
+    }
+    p.linkedUpstream = upstream->id;
+    p.linkedName = name;
+    return name;
+}
+
+GLuint Device::allocateUniformBinding(ShaderStage stage) {
+    GLuint &next = nextUniformBinding_[static_cast<int>(stage)];
+    const GLuint binding = static_cast<GLuint>(stage) * uniformBindingsPerStage_ + next;
+    next = (next + 1) % uniformBindingsPerStage_;
+    return binding;
+}
+
+static void releaseProgram(Device *device, Program &p) {
+    for (ProgramVariant &v : p.variants) {
+        device->forgetProgram(v.name);
+        ZGL(objects, glDeleteProgram)(v.name);
+    }
+    p.variants.clear();
+    if (p.name) {
+        device->forgetProgram(p.name);
+        ZGL(objects, glDeleteProgram)(p.name);
+    }
+    p.name = 0;
+    for (ProgramBlock &b : p.blocks) {
+        if (!b.buffer) continue;
+        device->forgetUniformBuffer(b.buffer);
+        ZGL(objects, glDeleteBuffers)(1, &b.buffer);
+        b.buffer = 0;
+    }
+}
 
 template <class Interface>
 void ShaderObject<Interface>::releaseGl() {
-    if (program.name) {
-        this->device->forgetProgram(program.name);
-        ZGL(objects, glDeleteProgram)(program.name);
-    }
-    program.name = 0;
+    releaseProgram(this->device, program);
 }
 template class ShaderObject<ID3D10VertexShader>;
 template class ShaderObject<ID3D10GeometryShader>;

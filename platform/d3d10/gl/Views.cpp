@@ -25,6 +25,7 @@ ViewTexture makeViewTexture(Device *device, const TextureData &t, const FormatIn
         r.firstLevel == 0 && r.levels == t.mipLevels && r.firstLayer == 0 && r.layers == resourceLayers)
         return {t.name, t.target, false};
     ViewTexture v{0, r.target, true};
+    drainGlErrors();
     ZGL(objects, glGenTextures)(1, &v.name);
     ZGL(objects, glTextureView)(v.name, r.target, t.name, format.internalFormat, r.firstLevel, r.levels, r.firstLayer, r.layers);
     if (ZGL(queries, glGetError)() != GL_NO_ERROR) {

@@ -75,8 +75,9 @@ inline constexpr bool kLegalisationNeedsTheOptimiser = true;
 inline constexpr bool kSourcePragmaShiftsLines = true;
 
 // glslang gives each stage's varyings locations in declaration order, so stages compiled one by
-// one would not meet by location; a varying's location comes from its semantic instead
-// (varyingLocation, Semantics.cpp; placeVaryings, GlslBackEnd.cpp).
+// one would not meet by location. Outputs keep consecutive locations; a later stage's inputs read
+// locations the device defines when the stages meet, by semantic (placeVaryings, GlslBackEnd.cpp;
+// Device::linkedProgram, gl/Shaders.cpp).
 inline constexpr bool kVaryingLocationsFollowDeclarationOrder = true;
 
 }  // namespace zd::d3d10::quirks

@@ -6,11 +6,13 @@
 // Binding conventions the compiler and the device share (one GL binding space per program, so each
 // stage gets its own range and a vertex and a pixel program never collide in a pipeline):
 //   - texture units: stage base kTextureUnitBase[stage] + index into `textures`;
-//   - constant buffers: flattened by SPIRV-Cross into `uniform vec4 NAME[vec4Count]` in the default
-//     block, written by the device with glProgramUniform4fv from the bound buffer's bytes, so any
-//     packing the reflection reports is honoured;
-//   - stage-to-stage varyings: location chosen from the semantic (name and index), identical in
-//     every stage, so separately compiled stages link without seeing each other;
+//   - constant buffers: one std140 uniform block per slot. Its layout is GL's, not Direct3D's, so
+//     each block carries the runs that copy the Direct3D-packed bytes of the bound buffer (the
+//     offsets reflection reports) to where the GLSL reads them; the device picks the binding;
+//   - stage-to-stage varyings: a vertex or geometry stage writes its outputs at consecutive
+//     locations in declaration order; a geometry or pixel stage's inputs read locations named
+//     ZD_IN_<k> in the GLSL, which the device defines when the stages meet, by semantic name and
+//     index, as Direct3D links them (see `inputs`);
 //   - vertex inputs: locations listed in `inputs`, matched by CreateInputLayout by semantic.
 #pragma once
 
@@ -33,20 +35,29 @@ struct CombinedTexture {
     uint32_t unit;            // GL texture unit (already offset by the stage base)
 };
 
+// Bytes copied from the bound Direct3D buffer into the GL block: `size` bytes from `d3dOffset` to
+// `glOffset`. Neighbouring pieces that keep the same distance are one run.
+struct ConstantRun {
+    uint32_t d3dOffset;
+    uint32_t glOffset;
+    uint32_t size;
+};
+
 // One constant buffer slot as the GLSL sees it.
 struct ConstantBlock {
     uint32_t slot;            // register(bN)
-    std::string uniformName;  // the flattened vec4 array in `glsl`
-    uint32_t vec4Count;       // array length; the buffer's bytes fill it from offset 0
-    uint32_t componentType = 3;  // 3: vec4[] (glProgramUniform4fv), 2: ivec4[] (4iv), 1: uvec4[] (4uiv);
-                                 // a block never mixes them (the compiler rejects that)
+    std::string uniformName;  // the uniform block's name in `glsl`
+    uint32_t glSize;          // bytes of the std140 block
+    std::vector<ConstantRun> runs;
 };
 
 // A vertex input or a stage output, by Direct3D semantic.
 struct Signature {
     std::string semanticName;  // upper case as the compiler reports it, without the index: "TEXCOORD"
     uint32_t semanticIndex;    // 1 for TEXCOORD1
-    uint32_t location;         // GL location
+    uint32_t location;         // GL location (the default one for a geometry or pixel input)
+    uint32_t locationCount = 1;  // locations taken: one per matrix column and array element,
+                                 // which Direct3D names with consecutive semantic indices
     uint32_t componentCount;   // 1 to 4
     uint32_t componentType;    // D3D10_REGISTER_COMPONENT_TYPE: 1 uint, 2 sint, 3 float
 };
@@ -77,7 +88,8 @@ struct CompiledShader {
     std::vector<uint32_t> spirv;    // the compiler's SPIR-V
     std::vector<CombinedTexture> textures;
     std::vector<ConstantBlock> constantBlocks;
-    std::vector<Signature> inputs;   // vertex stage: the input signature
+    std::vector<Signature> inputs;   // vertex stage: the input signature; geometry and pixel
+                                     // stages: the varyings read, input k at ZD_IN_<k>
     std::vector<Signature> outputs;
     std::vector<ReflectedConstantBuffer> constantBuffers;
     std::vector<ReflectedResource> resources;  // bound resources, ordered as Direct3D lists them

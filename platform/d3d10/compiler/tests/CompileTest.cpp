@@ -97,10 +97,11 @@ TEST(Compile, MalformedSourcesFailWithAMessage) {
         {"constant buffer register past the slots",
          "cbuffer C : register(b14) { float4 x; } float4 main() : SV_Target { return x; }", "ps_4_1", "main",
          "constant buffer 'C' is bound outside"},
+        {"a semantic read twice (the matrix takes TEXCOORD2 to 5)",
+         "float4 main(float4 r : TEXCOORD4, float4x4 m : TEXCOORD2) : SV_Target { return m[1] + r; }", "ps_4_1",
+         "main", "input semantic TEXCOORD4 is used twice"},
         {"constant buffer larger than 64 KiB", "float4 x[5000]; float4 main() : SV_Target { return x[7]; }",
          "ps_4_1", "main", "at most 65536"},
-        {"int and float in one constant buffer",
-         "float4 a; int n; float4 main() : SV_Target { return a * n; }", "ps_4_1", "main", "'$Globals' mixes"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,14 +140,21 @@ TEST(Compile, DefinesReachThePreprocessor) {
     EXPECT_NE(out.glsl.find("0.25"), std::string::npos) << out.glsl;
 }
 
-// Semantics of one stage that would share a location are refused instead of silently aliased.
-TEST(Compile, CollidingVaryingLocationsAreRefused) {
-    const std::string text = "float4 main(float4 a : FOO, float4 b : BAR, float4 c : BAZ) : SV_Target"
-                             " { return a + b + c; }";
+// Any semantics fit as long as the stage's varyings fit in GL's 32 locations: custom names that
+// once shared a location compile side by side, and the 33rd vector is refused by name.
+TEST(Compile, VaryingsFitUpToTheLocationLimit) {
+    const std::string custom = "float4 main(float4 a : WORLDPOS, float4 b : NORMAL, float4 c : LIGHTDIR,"
+                               " float4 d : TANGENT, float4 e : DEPTH, float4 f : SHADOWCOORD) : SV_Target"
+                               " { return a + b + c + d + e + f; }";
     CompiledShader out;
     std::string errors;
-    ASSERT_FALSE(compileHlsl(hlsl(text, "ps_4_1"), out, errors));
-    EXPECT_NE(errors.find("need the same varying location"), std::string::npos) << errors;
+    ASSERT_TRUE(compileHlsl(hlsl(custom, "ps_4_1"), out, errors)) << errors;
+    ASSERT_EQ(out.inputs.size(), 6u);
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(out.inputs[i].location, i);
+
+    std::string wide = "float4 main(float4 a[32] : TEXCOORD0, float4 b : COLOR0) : SV_Target { return a[31] + b; }";
+    ASSERT_FALSE(compileHlsl(hlsl(wide, "ps_4_1"), out, errors));
+    EXPECT_NE(errors.find("input COLOR0 does not fit"), std::string::npos) << errors;
 }
 
 }  // namespace

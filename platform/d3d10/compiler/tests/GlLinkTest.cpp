@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
@@ -43,11 +44,17 @@ protected:
         if (display != EGL_NO_DISPLAY) eglTerminate(display);
     }
 
-    // A separable program from one stage's GLSL; 0 with the driver's log as a test failure.
+    // A separable program from one stage's GLSL, its inputs at the locations they were compiled
+    // with; 0 with the driver's log as a test failure.
     GLuint program(const CompiledShader &s) {
         static const GLenum kTypes[] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
-        const char *text = s.glsl.c_str();
-        GLuint p = glCreateShaderProgramv(kTypes[uint32_t(s.stage)], 1, &text);
+        const size_t body = s.glsl.find('\n') + 1;
+        std::string text = s.glsl.substr(0, body);
+        for (size_t k = 0; s.stage != ShaderStage::Vertex && k < s.inputs.size(); ++k)
+            text += "#define ZD_IN_" + std::to_string(k) + " " + std::to_string(s.inputs[k].location) + "\n";
+        text += s.glsl.substr(body);
+        const char *source = text.c_str();
+        GLuint p = glCreateShaderProgramv(kTypes[uint32_t(s.stage)], 1, &source);
         GLint linked = 0;
         glGetProgramiv(p, GL_LINK_STATUS, &linked);
         char log[2048] = "";
@@ -102,12 +109,16 @@ TEST_F(GlContext, RowMajorMatrixWrittenAtItsOffsetTransformsLikeDirect3D) {
     // Row by row: scale x and y by 4 and move x by +2; the translation sits in row 0, column 3,
     // so it lands in x only if the rows arrive as rows.
     const float viewProj[16] = {4, 0, 0, 2, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float storage[16] = {};
-    std::memcpy(reinterpret_cast<char *>(storage) + vs.constantBuffers[0].variables[0].startOffset, viewProj, 64);
-    GLuint vsProgram = 0;
+    char d3d[64] = {}, block[64] = {};
+    std::memcpy(d3d + vs.constantBuffers[0].variables[0].startOffset, viewProj, 64);
+    ASSERT_EQ(vs.constantBlocks[0].glSize, 64u);
+    for (const ConstantRun &run : vs.constantBlocks[0].runs) std::memcpy(block + run.glOffset, d3d + run.d3dOffset, run.size);
+    GLuint vsProgram = 0, ubo = 0;
     glGetProgramPipelineiv(pipe, GL_VERTEX_SHADER, reinterpret_cast<GLint *>(&vsProgram));
-    glProgramUniform4fv(vsProgram, glGetUniformLocation(vsProgram, vs.constantBlocks[0].uniformName.c_str()),
-                        GLsizei(vs.constantBlocks[0].vec4Count), storage);
+    glUniformBlockBinding(vsProgram, glGetUniformBlockIndex(vsProgram, vs.constantBlocks[0].uniformName.c_str()), 0);
+    glCreateBuffers(1, &ubo);
+    glNamedBufferData(ubo, sizeof block, block, GL_STATIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
 
     GLuint target = 0, fbo = 0, vao = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &target);

@@ -2,6 +2,8 @@
 // really uses, bound resources with Direct3D slots, combined texture units, and signatures.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "TestShaders.h"
 
 namespace zd::d3d10::test {
@@ -13,11 +15,11 @@ const ReflectedConstantBuffer *findBuffer(const CompiledShader &s, const std::st
     return nullptr;
 }
 
-// The offsets the device must write constants at. $Global gets std140-style offsets (so `d`
-// lands at 48 where Direct3D would pack it at 36); an explicit cbuffer packs plain vectors the
-// Direct3D way (f after e at 16, g in f's last component at 28) but arrays, matrices and structs
-// std140-style, each array element on its own 16 bytes.
-TEST(Reflection, ConstantOffsetsAsCompiled) {
+// The offsets callers write constants at are Direct3D's packing, in $Globals and cbuffers alike:
+// a vector goes at the next free byte unless it would straddle 16 bytes (d after c at 36, f after
+// e at 16, g in f's last component, k after h's last element at 132); arrays and matrices start a
+// register. The GL block is std140, and the runs copy between the two layouts.
+TEST(Reflection, ConstantOffsetsAreDirect3DPacking) {
     const std::string text = R"(
 float2 a; float4 b; float c; float3 d;
 cbuffer Params : register(b1) {
@@ -34,9 +36,9 @@ float4 main() : SV_Target {
         uint32_t size;
     } cases[] = {
         {"$Globals", "a", 0, 8},   {"$Globals", "b", 16, 16}, {"$Globals", "c", 32, 4},
-        {"$Globals", "d", 48, 12}, {"Params", "e", 0, 8},     {"Params", "f", 16, 12},
-        {"Params", "g", 28, 4},    {"Params", "m", 32, 64},   {"Params", "h", 96, 48},
-        {"Params", "k", 144, 8},   {"Params", "v", 160, 32},  {"Params", "last", 192, 4},
+        {"$Globals", "d", 36, 12}, {"Params", "e", 0, 8},     {"Params", "f", 16, 12},
+        {"Params", "g", 28, 4},    {"Params", "m", 32, 64},   {"Params", "h", 96, 36},
+        {"Params", "k", 132, 8},   {"Params", "v", 144, 32},  {"Params", "last", 176, 4},
     };
     for (const Expected &e : cases) {
         SCOPED_TRACE(std::string(e.buffer) + "." + e.variable);
@@ -48,29 +50,61 @@ float4 main() : SV_Target {
         EXPECT_EQ(v->startOffset, e.offset);
         EXPECT_EQ(v->size, e.size);
     }
-    // Reflection order is slot order; sizes are rounded to whole vectors, and the flattened
-    // uniform arrays the device fills are exactly that long.
+    // Reflection order is slot order; sizes are rounded to whole registers.
     ASSERT_EQ(s.constantBuffers.size(), 2u);
     EXPECT_EQ(s.constantBuffers[0].name, "$Globals");
     EXPECT_EQ(s.constantBuffers[0].slot, 0u);
-    EXPECT_EQ(s.constantBuffers[0].size, 64u);
+    EXPECT_EQ(s.constantBuffers[0].size, 48u);
     EXPECT_EQ(s.constantBuffers[1].slot, 1u);
-    EXPECT_EQ(s.constantBuffers[1].size, 208u);
+    EXPECT_EQ(s.constantBuffers[1].size, 192u);
     ASSERT_EQ(s.constantBlocks.size(), 2u);
-    for (const ConstantBlock &b : s.constantBlocks) {
-        EXPECT_EQ(b.vec4Count * 16, findBuffer(s, b.slot == 0 ? "$Globals" : "Params")->size);
-        EXPECT_EQ(b.componentType, 3u);
-        EXPECT_NE(s.glsl.find("uniform vec4 " + b.uniformName + "[" + std::to_string(b.vec4Count) + "]"),
-                  std::string::npos)
-            << s.glsl;
+    const ConstantBlock &params = s.constantBlocks[1];
+    EXPECT_EQ(params.glSize, 208u);
+    const ConstantRun runs[] = {{0, 0, 132}, {132, 144, 8}, {144, 160, 36}};
+    ASSERT_EQ(params.runs.size(), std::size(runs));
+    for (size_t i = 0; i < std::size(runs); ++i) {
+        EXPECT_EQ(params.runs[i].d3dOffset, runs[i].d3dOffset);
+        EXPECT_EQ(params.runs[i].glOffset, runs[i].glOffset);
+        EXPECT_EQ(params.runs[i].size, runs[i].size);
     }
+    EXPECT_NE(s.glsl.find("uniform zd_cb1"), std::string::npos) << s.glsl;
 }
 
-TEST(Reflection, IntegerOnlyBufferIsAnIntegerArray) {
-    CompiledShader s = compileOrFail("int2 mode; float4 main() : SV_Target { return mode.x + mode.y; }", "ps_4_1");
-    ASSERT_EQ(s.constantBlocks.size(), 1u);
-    EXPECT_EQ(s.constantBlocks[0].componentType, 2u);
-    EXPECT_NE(s.glsl.find("uniform ivec4 zd_cb0[1]"), std::string::npos) << s.glsl;
+// packoffset places a variable at its register and component, in any order; a commented-out one
+// places nothing, and the variables after a placed one follow it.
+TEST(Reflection, PackoffsetPlacesVariablesWhereTheSourceSays) {
+    CompiledShader s = compileOrFail(R"(
+cbuffer Placed {
+    float a : packoffset(c1.y);
+    float4 b : packoffset(c0);
+    float2 c : packoffset(c2.z);
+    float d;  // : packoffset(c9)
+    float4 e[2] : packoffset(c4);
+}
+float4 main() : SV_Target { return float4(a, c, d) + b + e[1]; })",
+                                     "ps_4_1");
+    ASSERT_EQ(s.constantBuffers.size(), 1u);
+    const auto &vars = s.constantBuffers[0].variables;
+    const std::pair<const char *, uint32_t> expected[] = {{"a", 20}, {"b", 0}, {"c", 40}, {"d", 48}, {"e", 64}};
+    ASSERT_EQ(vars.size(), std::size(expected));
+    for (size_t i = 0; i < vars.size(); ++i) {
+        EXPECT_EQ(vars[i].name, expected[i].first);
+        EXPECT_EQ(vars[i].startOffset, expected[i].second) << vars[i].name;
+    }
+    EXPECT_EQ(s.constantBuffers[0].size, 96u);
+}
+
+// int, uint and bool sit beside floats in one buffer, each a 32-bit word.
+TEST(Reflection, MixedScalarTypesShareOneBuffer) {
+    CompiledShader s = compileOrFail("float4 color; int mode; uint flags; bool on; float3 tail;"
+                                     "float4 main() : SV_Target { return on ? color * mode + flags : tail.xyzz; }",
+                                     "ps_4_1");
+    ASSERT_EQ(s.constantBuffers.size(), 1u);
+    const auto &vars = s.constantBuffers[0].variables;
+    ASSERT_EQ(vars.size(), 5u);
+    const uint32_t offsets[] = {0, 16, 20, 24, 32};
+    for (size_t i = 0; i < vars.size(); ++i) EXPECT_EQ(vars[i].startOffset, offsets[i]) << vars[i].name;
+    EXPECT_EQ(s.constantBuffers[0].size, 48u);
 }
 
 TEST(Reflection, ResourcesKeepTheirRegistersAndTheRestTakeTheNextFree) {
@@ -152,8 +186,9 @@ float4 main(VsIn In, uint id : SV_VertexID) : SV_Position {
     }
 }
 
-// Stages compiled one by one agree on varying locations because they come from the semantic.
-TEST(Reflection, VaryingLocationsFollowTheSemantic) {
+// Varyings take consecutive locations per stage; a later stage's inputs are templated so the
+// device can place them where the stage before wrote the same semantic.
+TEST(Reflection, VaryingsAreConsecutiveAndInputsTemplated) {
     const std::string vs = R"(
 struct VsOut { float4 p : SV_Position; float4 c : COLOR1; float3 n : NORMAL; float2 t : TEXCOORD3; };
 VsOut main(float4 p : POSITION) { VsOut o; o.p = p; o.c = p; o.n = p.xyz; o.t = p.xy; return o; })";
@@ -168,17 +203,14 @@ float4 main(float2 t : TEXCOORD3, float3 n : NORMAL, float4 c : COLOR1) : SV_Tar
             if (s.semanticName == name && s.semanticIndex == index) return int(s.location);
         return -1;
     };
-    struct Expected {
-        const char *name;
-        uint32_t index;
-        int location;
-    } cases[] = {{"TEXCOORD", 3, 3}, {"COLOR", 1, 17}, {"NORMAL", 0, 25}};
-    for (const Expected &e : cases) {
-        SCOPED_TRACE(e.name);
-        EXPECT_EQ(location(v.outputs, e.name, e.index), e.location);
-        EXPECT_EQ(location(p.inputs, e.name, e.index), e.location);
-    }
+    EXPECT_EQ(location(v.outputs, "COLOR", 1), 0);
+    EXPECT_EQ(location(v.outputs, "NORMAL", 0), 1);
+    EXPECT_EQ(location(v.outputs, "TEXCOORD", 3), 2);
+    EXPECT_EQ(location(p.inputs, "TEXCOORD", 3), 0);
+    EXPECT_EQ(location(p.inputs, "COLOR", 1), 2);
     EXPECT_EQ(location(p.outputs, "SV_TARGET", 1), 1);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(p.glsl.find("layout(location = ZD_IN_" + std::to_string(k) + ")"), std::string::npos) << p.glsl;
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ CompiledShader sample() {
     s.glsl = "#version 450\nvoid main() {}\n";
     s.spirv = {0x07230203u, 0x10000u, 42u};
     s.textures = {{"zd_texture0", 3, 2, 16}, {"zd_texture1", 0, -1, 17}};
-    s.constantBlocks = {{0, "zd_cb0", 4, 3}, {1, "zd_cb1", 1, 2}};
-    s.inputs = {{"TEXCOORD", 1, 1, 2, 3}};
-    s.outputs = {{"COLOR", 0, 16, 4, 3}, {"SV_TARGET", 0, 0, 2, 1}};
+    s.constantBlocks = {{0, "zd_cb0", 64, {{0, 0, 64}}}, {1, "zd_cb1", 32, {{0, 0, 4}, {4, 16, 12}}}};
+    s.inputs = {{"TEXCOORD", 1, 1, 2, 2, 3}};
+    s.outputs = {{"COLOR", 0, 16, 1, 4, 3}, {"SV_TARGET", 0, 0, 1, 2, 1}};
     s.constantBuffers = {{"$Globals", 64, 0, {{"viewProj", 0, 64}}}, {"Params", 16, 1, {}}};
     s.resources = {{"filter", 3, 0, 1, 0}, {"Tex", 2, 0, 1, 4}, {"$Globals", 0, 0, 1, 0}};
     return s;
@@ -34,12 +34,16 @@ TEST(ShaderBlob, CompiledShaderRoundTrips) {
     EXPECT_EQ(out.textures[1].samplerSlot, -1);
     EXPECT_EQ(out.textures[0].unit, 16u);
     ASSERT_EQ(out.constantBlocks.size(), 2u);
-    EXPECT_EQ(out.constantBlocks[1].componentType, 2u);
-    EXPECT_EQ(out.constantBlocks[0].vec4Count, 4u);
+    EXPECT_EQ(out.constantBlocks[0].glSize, 64u);
+    ASSERT_EQ(out.constantBlocks[1].runs.size(), 2u);
+    EXPECT_EQ(out.constantBlocks[1].runs[1].d3dOffset, 4u);
+    EXPECT_EQ(out.constantBlocks[1].runs[1].glOffset, 16u);
+    EXPECT_EQ(out.constantBlocks[1].runs[1].size, 12u);
     ASSERT_EQ(out.outputs.size(), 2u);
     EXPECT_EQ(out.outputs[1].semanticName, "SV_TARGET");
     EXPECT_EQ(out.outputs[1].componentType, 1u);
     EXPECT_EQ(out.inputs[0].semanticIndex, 1u);
+    EXPECT_EQ(out.inputs[0].locationCount, 2u);
     ASSERT_EQ(out.constantBuffers.size(), 2u);
     EXPECT_EQ(out.constantBuffers[0].variables[0].name, "viewProj");
     EXPECT_EQ(out.constantBuffers[0].variables[0].size, 64u);
@@ -67,7 +71,7 @@ TEST(ShaderBlob, CorruptHeaderOrCountsAreRefused) {
         uint32_t value;
     } cases[] = {
         {"magic", 0, 0x12345678u},
-        {"version", 4, 2},
+        {"an older version", 4, 1},
         {"stage", 8, 3},
         {"glsl length past the end", 12, 0xFFFFFFF0u},
     };
@@ -86,7 +90,7 @@ TEST(ShaderBlob, CorruptHeaderOrCountsAreRefused) {
 }
 
 TEST(ShaderBlob, InputSignatureRoundTripsAndIsNotCompiledCode) {
-    const std::vector<Signature> in = {{"POSITION", 0, 0, 3, 3}, {"TEXCOORD", 1, 1, 2, 3}};
+    const std::vector<Signature> in = {{"POSITION", 0, 0, 1, 3, 3}, {"TEXCOORD", 1, 1, 1, 2, 3}};
     const std::vector<uint8_t> bytes = serializeInputSignature(in);
     std::vector<Signature> out;
     ASSERT_TRUE(parseInputSignature(bytes.data(), bytes.size(), out));

@@ -164,6 +164,13 @@ TEST_F(GlDeviceTest, FormatsWithoutDeviceFormOrBadDescriptionsAreRefused) {
          "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone"},
         {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 4,
          "MipLevels is more than the texture's size has"},
+        // Direct3D 10 reads depth only through a typeless resource.
+        {DXGI_FORMAT_D16_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 1,
+         "a depth format with D3D10_BIND_SHADER_RESOURCE must be typeless"},
+        {DXGI_FORMAT_D24_UNORM_S8_UINT, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_DEPTH_STENCIL,
+         0, 1, "a depth format with D3D10_BIND_SHADER_RESOURCE must be typeless"},
+        {DXGI_FORMAT_D32_FLOAT, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 1,
+         "a depth format with D3D10_BIND_SHADER_RESOURCE must be typeless"},
     };
     for (const auto &c : cases) {
         D3D10_TEXTURE2D_DESC d{4, 4, c.mips, 1, c.format, {1, 0}, c.usage, c.bind, c.cpu, 0};

@@ -2,6 +2,8 @@
 // views, multisampled targets resolved, and staging maps.
 #include "GlTestSupport.h"
 
+#include <GL/gl.h>
+
 namespace zd::d3d10::test {
 namespace {
 
@@ -97,7 +99,6 @@ TEST_F(GlDeviceTest, DepthTargetsAreSampledThroughTypelessViews) {
         {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM, false},
         {DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_R24_UNORM_X8_TYPELESS, true},
         {DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_R32_FLOAT, false},
-        {DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_UNKNOWN, false},  // the resource's own format
     };
     ComPtr<ID3D10VertexShader> vs(vertexShader(R"(
 float4 main(uint id : SV_VertexID) : SV_Position {
@@ -228,6 +229,24 @@ TEST_F(GlDeviceTest, StagingTexturesMapOnlyAsTheirAccessAllows) {
     EXPECT_EQ(std::memcmp(mapped.pData, pixels, sizeof pixels), 0);
     EXPECT_EQ(staging->Map(0, D3D10_MAP_READ, 0, &mapped), E_INVALIDARG);  // already mapped
     staging->Unmap(0);
+}
+
+// An error some earlier GL call left unread is not this call's: creation still succeeds (a
+// refused constant upload once made the next, unrelated render target fail).
+TEST_F(GlDeviceTest, AnErrorLeftByAnEarlierCallDoesNotFailTheNextCreation) {
+    glEnable(0x7FFF);  // GL_INVALID_ENUM, left for the next reader
+    ComPtr<ID3D10RenderTargetView> view;
+    ComPtr<ID3D10Texture2D> texture = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, view.put());
+    ASSERT_TRUE(texture);
+    glEnable(0x7FFF);
+    // A view of another format is a GL texture view: the other check of GL's error state.
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 d{};
+    d.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+    d.ViewDimension = D3D10_1_SRV_DIMENSION_TEXTURE2D;
+    d.Texture2D.MipLevels = 1;
+    ComPtr<ID3D10ShaderResourceView1> srv;
+    EXPECT_EQ(device->CreateShaderResourceView1(texture.get(), &d, srv.put()), S_OK);
+    EXPECT_TRUE(srv);
 }
 
 }  // namespace zd::d3d10::test

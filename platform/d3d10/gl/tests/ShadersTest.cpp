@@ -1,0 +1,135 @@
+// Shader stages as the device links and feeds them: inputs found by semantic whatever order the
+// stages declare them in, one relink per location layout and none in a steady frame, and constant
+// buffers read in Direct3D packing, with zeros past the end of a small buffer.
+#include <zd_d3d10_gl_stats.h>
+
+#include "GlTestSupport.h"
+#include "shader_blob.h"
+
+#include <vector>
+
+namespace zd::d3d10::test {
+namespace {
+
+const char kWritesColourFirst[] = R"(
+struct V { float4 p : SV_Position; float4 c : COLOR0; float4 t : TEXCOORD0; };
+V main(uint id : SV_VertexID) {
+    V o; float2 uv = float2((id << 1) & 2, id & 2);
+    o.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.c = 0.25; o.t = 0.75; return o;
+})";
+const char kWritesTexcoordFirst[] = R"(
+struct V { float4 p : SV_Position; float4 t : TEXCOORD0; float4 c : COLOR0; };
+V main(uint id : SV_VertexID) {
+    V o; float2 uv = float2((id << 1) & 2, id & 2);
+    o.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.c = 0.25; o.t = 0.75; return o;
+})";
+
+class ShadersTest : public GlDeviceTest {
+protected:
+    uint32_t drawWith(ID3D10VertexShader *vs, ID3D10PixelShader *ps) {
+        device->VSSetShader(vs);
+        device->PSSetShader(ps);
+        device->Draw(3, 0);
+        return pixel(readBack(colour.get()), 4, 1, 1);
+    }
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        colour = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, view.put());
+        bindTarget(view.get(), 4, 4);
+        device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    }
+    ComPtr<ID3D10RenderTargetView> view;
+    ComPtr<ID3D10Texture2D> colour;
+};
+
+TEST_F(ShadersTest, StagesMeetBySemanticAndRelinkOncePerLayout) {
+    ComPtr<ID3D10VertexShader> colourFirst = vertexShader(kWritesColourFirst);
+    ComPtr<ID3D10VertexShader> texcoordFirst = vertexShader(kWritesTexcoordFirst);
+    ComPtr<ID3D10PixelShader> ps = pixelShader(
+        "float4 main(float4 t : TEXCOORD0, float4 c : COLOR0) : SV_Target { return float4(c.x, t.x, 0, 1); }");
+    const uint32_t expected = 0xff00bf40u;  // (0.25, 0.75, 0, 1) as RGBA8, little-endian
+    EXPECT_EQ(drawWith(colourFirst.get(), ps.get()), expected);
+    EXPECT_EQ(drawWith(texcoordFirst.get(), ps.get()), expected);
+    // Both layouts are linked now: going back and forth makes no GL object.
+    const uint64_t objects = glStats().gl.objects;
+    device->VSSetShader(colourFirst.get());
+    device->Draw(3, 0);
+    device->VSSetShader(texcoordFirst.get());
+    device->Draw(3, 0);
+    EXPECT_EQ(glStats().gl.objects, objects);
+    EXPECT_EQ(pixel(readBack(colour.get()), 4, 1, 1), expected);
+}
+
+// b sits at 16, past the end of a 16-byte buffer: Direct3D reads 0 there. int and float share
+// the buffer at their packed offsets (n in the word after a's three floats).
+TEST_F(ShadersTest, ConstantBuffersAreReadInDirect3DPacking) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kWritesColourFirst);
+    ComPtr<ID3D10PixelShader> ps =
+        pixelShader("float3 a; int n; float4 b; float4 main() : SV_Target { return float4(a.z, n / 255.0, b.x, 1); }");
+    struct {
+        float a[3];
+        int32_t n;
+    } bytes = {{0, 0, 0.5f}, 128};
+    ComPtr<ID3D10Buffer> small = constantBuffer(&bytes, sizeof bytes);
+    ID3D10Buffer *buffers[] = {small.get()};
+    device->PSSetConstantBuffers(0, 1, buffers);
+    EXPECT_EQ(drawWith(vs.get(), ps.get()), 0xff008080u);
+}
+
+// Binding points are handed out in turn; however many programs came before, the blocks of the
+// vertex and the pixel stage of one draw never share a point (each reads its own buffer).
+TEST_F(ShadersTest, StagesOfOneDrawNeverShareAUniformBinding) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(R"(
+float4 fromVertex;
+struct V { float4 p : SV_Position; float4 c : COLOR0; };
+V main(uint id : SV_VertexID) {
+    V o; float2 uv = float2((id << 1) & 2, id & 2);
+    o.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.c = fromVertex; return o;
+})");
+    std::vector<ComPtr<ID3D10PixelShader>> many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back(
+            pixelShader("float4 fromPixel; float4 main(float4 c : COLOR0) : SV_Target"
+                        " { return float4(c.x, fromPixel.y, 0, 1); }"));
+    const float vertexValue[4] = {0.25f, 0, 0, 0}, pixelValue[4] = {0, 0.75f, 0, 0};
+    ComPtr<ID3D10Buffer> vb = constantBuffer(vertexValue, 16), pb = constantBuffer(pixelValue, 16);
+    ID3D10Buffer *v[] = {vb.get()}, *p[] = {pb.get()};
+    device->VSSetConstantBuffers(0, 1, v);
+    device->PSSetConstantBuffers(0, 1, p);
+    for (const auto &ps : many) EXPECT_EQ(drawWith(vs.get(), ps.get()), 0xff00bf40u);
+}
+
+// Compiled code comes from outside the device: a record that names more inputs than there are
+// locations, an empty block or a copy run past its block is refused with its rule, never used.
+TEST_F(ShadersTest, ForgedCodeIsRefusedWithItsRule) {
+    const std::vector<uint8_t> real =
+        compile("float4 c; float4 main(float4 t : TEXCOORD0) : SV_Target { return c + t; }", "ps_4_1");
+    struct {
+        const char *what;
+        void (*forge)(CompiledShader &);
+        const char *rule;
+    } cases[] = {
+        {"33 inputs", [](CompiledShader &s) { s.inputs.resize(33, s.inputs[0]); }, "more inputs than locations"},
+        {"an empty block", [](CompiledShader &s) { s.constantBlocks[0].glSize = 0; },
+         "a constant buffer slot or size out of range"},
+        {"a run past its block", [](CompiledShader &s) { s.constantBlocks[0].runs[0].size = 4096; },
+         "a constant buffer copy run out of range"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CompiledShader shader;
+        ASSERT_TRUE(parseCompiledShader(real.data(), real.size(), shader));
+        ASSERT_FALSE(shader.constantBlocks.empty());
+        c.forge(shader);
+        const std::vector<uint8_t> forged = serializeCompiledShader(shader);
+        ID3D10PixelShader *ps = reinterpret_cast<ID3D10PixelShader *>(1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(device->CreatePixelShader(forged.data(), forged.size(), &ps), E_INVALIDARG);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("d3d10: CreatePixelShader: the code names ") + c.rule + "\n");
+        EXPECT_EQ(ps, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace zd::d3d10::test

@@ -1,0 +1,172 @@
+// shaderrun as a black box: shader files written to a temporary folder, drawn by the tool, and the
+// DDS it writes read back and compared pixel by pixel; a failed load exits 1 with the message.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "image/Image.h"
+
+namespace {
+
+const char kFullScreen[] =
+    "[Vertex shader]\n"
+    "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+    "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+    "    return float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1);\n"
+    "}\n"
+    "[Fragment shader]\n";
+
+class ShaderRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zd-shaderrun.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+    std::string write(const std::string &name, const std::string &text) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+    // Runs the tool; returns its exit status and keeps what it wrote to stderr.
+    int run(const std::string &arguments) {
+        const std::string err = folder + "/stderr.txt";
+        const std::string command = std::string("'") + ZD_SHADERRUN + "' " + arguments + " 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        errors = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Draws `pixelStage` after the full-screen vertex stage into a float target.
+    bool draw(const std::string &pixelStage, const std::string &options, Image &out) {
+        const std::string shd = write("case.shd", kFullScreen + pixelStage);
+        const std::string dds = folder + "/out.dds";
+        if (run("'" + shd + "' '" + dds + "' " + options) != 0) return false;
+        return out.loadDDS(dds.c_str());
+    }
+    static ::testing::AssertionResult pixelIs(const Image &image, int x, int y, const float (&want)[4],
+                                              float tolerance = 1e-4f) {
+        const float *p = reinterpret_cast<const float *>(image.getPixels(0)) + (size_t(y) * image.width + x) * 4;
+        for (int c = 0; c < 4; ++c)
+            if (std::fabs(p[c] - want[c]) > tolerance)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p[0] << ", " << p[1]
+                                                     << ", " << p[2] << ", " << p[3];
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string folder, errors;
+};
+
+// --set writes consecutive 32-bit words from the variable's start, in Direct3D packing.
+TEST_F(ShaderRunTest, ConstantsOfEveryTypeArriveAtTheirOffsets) {
+    struct {
+        const char *what;
+        const char *pixelStage;
+        const char *options;
+        float expected[4];
+    } cases[] = {
+        {"float4 and int4",
+         "float4 c; int4 m; float4 main() : SV_Target { return c * m; }",
+         "--set c=f:0.5,1,1.5,2 --set m=i:2,-1,0,3",
+         {1, -1, 0, 6}},
+        {"uint and bool",
+         "uint u; bool b; float4 main() : SV_Target { return b ? float4(u, u >> 16, 0, 1) : 0; }",
+         "--set u=u:0x30002 --set b=b:1",
+         {196610, 3, 0, 1}},
+        {"float3 then float, float2 pairs",
+         "cbuffer P { float3 a; float b; float2 c; float2 d; }\n"
+         "float4 main() : SV_Target { return float4(a.z, b, c.y, d.x); }",
+         "--set a=f:1,2,3 --set b=f:4 --set c=f:5,6 --set d=f:7,8",
+         {3, 4, 6, 7}},
+        {"float3 after a float",
+         "float a; float3 v; float4 main() : SV_Target { return float4(a, v); }",
+         "--set a=f:9 --set v=f:1,2,3",
+         {9, 1, 2, 3}},
+        {"packoffset in any order",
+         "cbuffer P { float a : packoffset(c1.y); float4 b : packoffset(c0); }\n"
+         "float4 main() : SV_Target { return float4(a, b.x, b.w, 0); }",
+         "--set a=f:5 --set b=f:7,0,0,8",
+         {5, 7, 8, 0}},
+        {"a float array indexed by a constant",
+         "float t[4]; int i; float4 main() : SV_Target { return float4(t[i], t[3], i, 0); }",
+         "--set t=f:10,0,0,0,11,0,0,0,12,0,0,0,13 --set i=i:2",
+         {12, 13, 2, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Image image;
+        ASSERT_TRUE(draw(c.pixelStage, std::string("--size 4x4 ") + c.options, image)) << errors;
+        EXPECT_EQ(image.width, 4);
+        EXPECT_EQ(image.format, FORMAT_RGBA32F);
+        EXPECT_TRUE(pixelIs(image, 1, 2, c.expected));
+    }
+}
+
+// Textures are loaded and bound by name; samplers filter by point unless --sampler says linear.
+TEST_F(ShaderRunTest, TexturesAndSamplers) {
+    Image texture;
+    // 2x2 (a 2x1 picture would be a 1D texture): red on the left, blue on the right.
+    uint8_t *p = texture.createEmpty(FORMAT_RGBA8, 2, 2);
+    ASSERT_NE(p, nullptr);
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255};
+    std::copy(texels, texels + 16, p);
+    const std::string image = folder + "/two.dds";
+    ASSERT_TRUE(texture.saveDDS(image.c_str()));
+    const std::string ps =
+        "Texture2D Tex; SamplerState s;\n"
+        "float4 main() : SV_Target { return Tex.Sample(s, float2(0.5, 0.5)); }";
+    Image point, linear;
+    ASSERT_TRUE(draw(ps, "--size 2x2 --texture Tex='" + image + "'", point)) << errors;
+    EXPECT_TRUE(pixelIs(point, 0, 0, {0, 0, 1, 1}));
+    ASSERT_TRUE(draw(ps, "--size 2x2 --texture Tex='" + image + "' --sampler s=linear", linear)) << errors;
+    EXPECT_TRUE(pixelIs(linear, 0, 0, {0.5f, 0, 0.5f, 1}, 2.0f / 255));  // filtered at 8 bits
+}
+
+// Four vertices as a strip cover the target; as a list only the first triangle's half.
+TEST_F(ShaderRunTest, VerticesAndTopology) {
+    const std::string shd = write("quad.shd",
+                                  "[Vertex shader]\n"
+                                  "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+                                  "    return float4(id & 1 ? 1 : -1, id & 2 ? -1 : 1, 0, 1); }\n"
+                                  "[Fragment shader]\nfloat4 main() : SV_Target { return 1; }\n");
+    const std::string dds = folder + "/quad.dds";
+    Image strip, list;
+    ASSERT_EQ(run("'" + shd + "' '" + dds + "' --size 8x8 --vertices 4 --topology strip"), 0) << errors;
+    ASSERT_TRUE(strip.loadDDS(dds.c_str()));
+    EXPECT_TRUE(pixelIs(strip, 7, 7, {1, 1, 1, 1}));
+    ASSERT_EQ(run("'" + shd + "' '" + dds + "' --size 8x8 --vertices 4"), 0) << errors;
+    ASSERT_TRUE(list.loadDDS(dds.c_str()));
+    EXPECT_TRUE(pixelIs(list, 0, 0, {1, 1, 1, 1}));
+    EXPECT_TRUE(pixelIs(list, 7, 7, {0, 0, 0, 0}));
+}
+
+// A failed load exits 1 with what loadShader showed; bad arguments exit 2 with the usage.
+TEST_F(ShaderRunTest, FailuresSayWhy) {
+    const std::string bad = write("bad.shd", "[Fragment shader]\nfloat4 main() : SV_Target { return nothing; }\n");
+    EXPECT_EQ(run("'" + bad + "' '" + folder + "/o.dds'"), 1);
+    EXPECT_NE(errors.find("bad.shd:2:"), std::string::npos) << errors;
+    EXPECT_EQ(run("'" + folder + "/missing.shd' '" + folder + "/o.dds'"), 1);
+    EXPECT_NE(errors.find("Couldn't load \"" + folder + "/missing.shd\""), std::string::npos) << errors;
+    const std::string good = write("good.shd", std::string(kFullScreen) + "float4 main() : SV_Target { return 1; }\n");
+    for (const char *options : {"--size 0x4", "--format NOPE", "--set x=q:1", "--set x=i:abc", "--topology fan", ""}) {
+        SCOPED_TRACE(options);
+        const std::string args = *options ? "'" + good + "' '" + folder + "/o.dds' " + options : "'" + good + "'";
+        EXPECT_EQ(run(args), 2);
+        EXPECT_NE(errors.find("usage: shaderrun"), std::string::npos) << errors;
+    }
+}
+
+}  // namespace
