@@ -1,7 +1,9 @@
 // demo-bench: the demo's whole frame (both passes, the copy, the overlay and the present) run
 // headless for a fixed number of frames, with its median frame time, device calls and heap
-// allocations per frame; then the compression pass alone beside a min/max encoder of the same
-// shape, each waited for on the device, so the encoder's cost is a ratio measured in this run.
+// allocations per frame; the same App once more on the real Windows layer (a program of its own,
+// RealLayerRun.cpp), whose steady frames' allocations are counted apart from the GL driver's;
+// then the compression pass alone beside a min/max encoder of the same shape, each waited for on
+// the device, so the encoder's cost is a ratio measured in this run.
 #include "demo/App.h"
 #include "demo/tools/Headless.h"
 #include "image/Image.h"
@@ -16,12 +18,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -144,6 +151,44 @@ double passMs(const char *shaderFile, Image &picture, std::string &error) {
     return median(ms);
 }
 
+// The real-layer run (RealLayerRun.cpp), a program of its own: its report is shown indented and
+// its allocation figures are taken from its last line. False when it cannot run or says nothing.
+bool realLayerRun(std::string &ours, std::string &drivers) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char program[] = ZD_REAL_LAYER_RUN;
+    char *argv[] = {program, nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    std::printf("real layer (%s):\n", program);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::printf("  %s\n", text.substr(at, end - at).c_str());
+        at = end + 1;
+    }
+    auto value = [&](const char *key) {
+        size_t at = text.rfind(key);
+        if (at == std::string::npos) return std::string();
+        at += std::strlen(key);
+        return text.substr(at, text.find_first_of(" \n", at) - at);
+    };
+    ours = value(" allocs_per_frame=");
+    drivers = value(" driver_allocs_per_frame=");
+    return !ours.empty() && !drivers.empty();
+}
+
 }  // namespace
 
 int main() {
@@ -158,6 +203,14 @@ int main() {
     // The runnable tree: data files here, the interface font in ../Textures/Fonts.
     if (chdir(ZD_RUN_FOLDER) != 0) {
         std::fprintf(stderr, "demo-bench: no runnable tree at %s\n", ZD_RUN_FOLDER);
+        return 1;
+    }
+
+    // The App on the real Windows layer first, in a process of its own, before this one is bound
+    // to one processor (the binding would pass to it): our allocations apart from the driver's.
+    std::string realAllocs, driverAllocs;
+    if (!realLayerRun(realAllocs, driverAllocs)) {
+        std::fprintf(stderr, "demo-bench: the real-layer run failed\n");
         return 1;
     }
 
@@ -192,7 +245,7 @@ int main() {
     std::printf("device calls per frame    %.0f (median; min %.0f, max %.0f)\n", calls,
                 *std::min_element(figures.deviceCalls.begin(), figures.deviceCalls.end()),
                 *std::max_element(figures.deviceCalls.begin(), figures.deviceCalls.end()));
-    std::printf("heap allocations / frame  %.0f (most in any measured frame)\n", allocs);
+    std::printf("heap allocations / frame  %.0f (most in any measured frame, scripted Windows layer)\n", allocs);
 
     // The encoder alone, beside min/max endpoints read the same way, on a device of its own.
     Image picture;
@@ -212,8 +265,11 @@ int main() {
     }
     std::printf("compression pass          %.3f ms (median of %d, waited for)\n", encoderMs, kPassRuns);
     std::printf("min/max pass, same shape  %.3f ms; the encoder costs %.2fx min/max\n", minMaxMs, encoderMs / minMaxMs);
-    std::printf("demo-bench: frame_ms=%.3f fps=%.1f device_calls_per_frame=%.0f allocs_per_frame=%.0f "
-                "compress_ms=%.3f minmax_ms=%.3f compress_vs_minmax=%.2f\n",
-                frameMs, 1000.0 / frameMs, calls, allocs, encoderMs, minMaxMs, encoderMs / minMaxMs);
+    std::printf(
+        "demo-bench: frame_ms=%.3f fps=%.1f device_calls_per_frame=%.0f allocs_per_frame=%.0f "
+        "compress_ms=%.3f minmax_ms=%.3f compress_vs_minmax=%.2f real_layer_allocs_per_frame=%s "
+        "real_layer_driver_allocs_per_frame=%s\n",
+        frameMs, 1000.0 / frameMs, calls, allocs, encoderMs, minMaxMs, encoderMs / minMaxMs, realAllocs.c_str(),
+        driverAllocs.c_str());
     return 0;
 }

@@ -135,19 +135,16 @@ GLenum decodeFrontFace(BOOL frontCounterClockwise) {
 
 GLbitfield decodeMapAccess(D3D10_MAP type) {
     switch (type) {
-        case D3D10_MAP_WRITE_DISCARD: return GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
-        case D3D10_MAP_WRITE_NO_OVERWRITE: return GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
         case D3D10_MAP_READ: return GL_MAP_READ_BIT;
         case D3D10_MAP_WRITE: return GL_MAP_WRITE_BIT;
         default: return GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
     }
 }
 
-// Storage stays mutable whatever the usage, so a discarding map can hand GL the old contents to
-// keep for pending draws instead of waiting for them; the hint says how the bytes will change.
+// The hint of a buffer with mutable storage: how its bytes will change. Dynamic buffers have
+// persistent storage instead (Resources.cpp).
 GLenum decodeBufferUsage(D3D10_USAGE usage) {
     switch (usage) {
-        case D3D10_USAGE_DYNAMIC: return GL_STREAM_DRAW;
         case D3D10_USAGE_STAGING: return GL_STREAM_READ;
         default: return GL_STATIC_DRAW;
     }

@@ -63,10 +63,26 @@ public:
     // Bytes changed: constant buffers are re-uploaded by the programs that read them.
     void touch() { version = nextObjectId(); }
 
+    // A dynamic buffer's storage: GL buffers with persistent, coherent storage, each mapped once
+    // for good, used in turn. The buffer's contents are those of the current one. A discarding
+    // map moves on to one the GPU is done with (its fence, set when it was left, has passed), so
+    // draws still pending keep reading the old contents and no map waits or copies; a
+    // no-overwrite map writes into the current one in place.
+    struct Rename {
+        GLuint name = 0;
+        uint8_t *memory = nullptr;
+        GLsync fence = nullptr;       // set when the buffer moved on from it, until it is reused
+        uint64_t glCallsAtStart = 0;  // GL calls made before it became current
+    };
+    void discard();
+
     D3D10_BUFFER_DESC desc;
-    GLuint name = 0;            // the GL buffer; 0 for constant buffers, which live in `cpu`
-    std::vector<uint8_t> cpu;   // constant buffers, and staging buffers
-    uint64_t id = nextObjectId();
+    GLuint name = 0;               // the GL buffer (a dynamic one's current rename); 0 for constant
+                                   // buffers, which live in `cpu`
+    std::vector<uint8_t> cpu;      // constant buffers, and staging buffers
+    std::vector<Rename> renames;   // dynamic vertex and index buffers
+    size_t current = 0;            // in `renames`
+    uint64_t id = nextObjectId();  // a new one at each rename, so bindings cached by id are redone
     uint64_t version = nextObjectId();
     bool mapped = false;
     D3D10_MAP mapType = D3D10_MAP_READ;

@@ -54,6 +54,28 @@ const char *bufferRefusal(const D3D10_BUFFER_DESC &desc, const D3D10_SUBRESOURCE
     return nullptr;
 }
 
+// A dynamic buffer keeps at most this many renames; a discard that finds every one still in use
+// by the GPU waits for the oldest.
+constexpr size_t kMaxRenames = 8;
+
+// One more rename for a dynamic buffer, at `at` in its list: storage that stays mapped while it
+// lives, coherent, so what the CPU writes is what the next command reads, without a flush.
+bool addRename(Buffer &buffer, size_t at) {
+    Buffer::Rename r;
+    const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    ZGL(objects, glCreateBuffers)(1, &r.name);
+    // Dynamic storage too: a copy from a constant buffer writes into it with glNamedBufferSubData.
+    ZGL(objects, glNamedBufferStorage)(r.name, buffer.desc.ByteWidth, nullptr, access | GL_DYNAMIC_STORAGE_BIT);
+    r.memory = static_cast<uint8_t *>(ZGL(objects, glMapNamedBufferRange)(r.name, 0, buffer.desc.ByteWidth, access));
+    if (!r.memory) {
+        ZGL(objects, glDeleteBuffers)(1, &r.name);
+        return false;
+    }
+    r.glCallsAtStart = glStats().glCalls();
+    buffer.renames.insert(buffer.renames.begin() + static_cast<std::ptrdiff_t>(at), r);
+    return true;
+}
+
 }  // namespace
 
 TextureData *textureData(ID3D10Resource *resource) {
@@ -90,6 +112,14 @@ HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOU
     if (constant) {
         buffer->cpu.assign(desc->ByteWidth, 0);
         if (bytes) std::memcpy(buffer->cpu.data(), bytes, desc->ByteWidth);
+    } else if (desc->Usage == D3D10_USAGE_DYNAMIC) {
+        buffer->renames.reserve(kMaxRenames);
+        if (!addRename(*buffer, 0)) {
+            buffer->Release();
+            return E_OUTOFMEMORY;
+        }
+        buffer->name = buffer->renames[0].name;
+        if (bytes) std::memcpy(buffer->renames[0].memory, bytes, desc->ByteWidth);
     } else {
         ZGL(objects, glCreateBuffers)(1, &buffer->name);
         ZGL(objects, glNamedBufferData)(buffer->name, desc->ByteWidth, bytes, decodeBufferUsage(desc->Usage));
@@ -99,8 +129,39 @@ HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOU
 }
 
 void Buffer::releaseGl() {
-    if (name) ZGL(objects, glDeleteBuffers)(1, &name);
+    if (renames.empty() && name) ZGL(objects, glDeleteBuffers)(1, &name);
+    for (Rename &r : renames) {
+        if (r.fence) ZGL(objects, glDeleteSync)(r.fence);
+        ZGL(objects, glDeleteBuffers)(1, &r.name);  // unmaps it too
+    }
+    renames.clear();
     name = 0;
+}
+
+// The discarding map's rename. The rename being left gets a fence behind every command issued so
+// far, the last that can read it; the next one (the oldest) is taken once its own fence has
+// passed. While it has not, a new rename is made instead, up to kMaxRenames, then the oldest is
+// waited for. A rename with no GL call made since it became current is read by nothing pending
+// (maps of it make none), so a discard keeps it.
+void Buffer::discard() {
+    Rename &left = renames[current];
+    if (left.glCallsAtStart == glStats().glCalls()) return;
+    left.fence = ZGL(queries, glFenceSync)(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    size_t next = (current + 1) % renames.size();
+    if (GLsync fence = renames[next].fence) {
+        const bool passed = ZGL(queries, glClientWaitSync)(fence, 0, 0) != GL_TIMEOUT_EXPIRED;
+        if (!passed && renames.size() < kMaxRenames && addRename(*this, current + 1)) {
+            next = current + 1;
+        } else {
+            if (!passed) ZGL(queries, glClientWaitSync)(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+            ZGL(objects, glDeleteSync)(fence);
+            renames[next].fence = nullptr;
+        }
+    }
+    current = next;
+    renames[current].glCallsAtStart = glStats().glCalls();
+    name = renames[current].name;
+    id = nextObjectId();
 }
 
 HRESULT Buffer::Map(D3D10_MAP type, UINT, void **data) {
@@ -116,6 +177,9 @@ HRESULT Buffer::Map(D3D10_MAP type, UINT, void **data) {
     if (!ok) return E_INVALIDARG;
     if (!name) {
         *data = cpu.data();
+    } else if (!renames.empty()) {
+        if (type == D3D10_MAP_WRITE_DISCARD) discard();
+        *data = renames[current].memory;
     } else {
         *data = ZGL(uploads, glMapNamedBufferRange)(name, 0, desc.ByteWidth, decodeMapAccess(type));
         if (!*data) return E_OUTOFMEMORY;
@@ -129,8 +193,8 @@ void Buffer::Unmap() {
     if (!mapped) return;
     mapped = false;
     if (!device) return;
-    if (name) ZGL(uploads, glUnmapNamedBuffer)(name);
-    else touch();
+    if (!name) touch();
+    else if (renames.empty()) ZGL(uploads, glUnmapNamedBuffer)(name);  // a dynamic buffer's stays mapped
 }
 
 // ---- Textures ----

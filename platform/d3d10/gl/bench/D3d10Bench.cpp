@@ -2,7 +2,9 @@
 // demo's frame (BC4 compress pass into 256x256 R32G32_UINT, copy into 1024x1024 BC4, textured
 // quad) and the GUI's (many small immediate draws from a dynamic vertex buffer), issued as the
 // renderer's commit protocol issues them (bindings that did not change are not sent). Prints GL
-// calls per Direct3D call and per frame, by kind too, and the frame time.
+// calls per Direct3D call and per frame, by kind too, and the frame time; and the GUI frame beside
+// bare GL with the same call pattern (RawGuiLoop), in interleaved rounds, as a ratio measured in
+// this run.
 #include <windows.h>
 
 #include <d3d10_1.h>
@@ -10,6 +12,9 @@
 #include <dxgi.h>
 #include <zd_com.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,8 @@
 #include <vector>
 
 #include <zd_d3d10_gl_stats.h>
+
+#include "RawGuiLoop.h"
 
 namespace {
 
@@ -314,9 +321,21 @@ void guiFrame(Scene &s, int draws) {
     d->OMSetBlendState(nullptr, nullptr, 0xffffffff);
 }
 
+// Waits until the device has done everything it was given.
+void waitForDevice(Scene &s) {
+    ComPtr<ID3D10Query> q;
+    D3D10_QUERY_DESC qd{D3D10_QUERY_EVENT, 0};
+    s.device->CreateQuery(&qd, q.put());
+    q->End();
+    BOOL done = FALSE;
+    while (q->GetData(&done, sizeof done, 0) == S_FALSE) {
+    }
+}
+
 template <class F>
 Counts measure(Scene &s, int frames, F &&frame) {
     for (int i = 0; i < 5; ++i) frame(i), s.swap->Present(0, 0);  // warm up: programs, caches
+    waitForDevice(s);
     auto &stats = zd::d3d10::glStats();
     const uint64_t d3d0 = stats.d3dCalls;
     const zd::d3d10::GlCalls gl0 = stats.gl;
@@ -328,13 +347,7 @@ Counts measure(Scene &s, int frames, F &&frame) {
     const uint64_t d3d1 = stats.d3dCalls;
     const zd::d3d10::GlCalls gl1 = stats.gl;
     // Wait for the last frame so the time covers the GPU's work too.
-    ComPtr<ID3D10Query> q;
-    D3D10_QUERY_DESC qd{D3D10_QUERY_EVENT, 0};
-    s.device->CreateQuery(&qd, q.put());
-    q->End();
-    BOOL done = FALSE;
-    while (q->GetData(&done, sizeof done, 0) == S_FALSE) {
-    }
+    waitForDevice(s);
     const auto t1 = std::chrono::steady_clock::now();
     Counts c;
     c.d3d = (d3d1 - d3d0) / frames;
@@ -386,11 +399,27 @@ int main() {
     show("demo frame (compress+copy+quad)", demo);
     show("gui frame (300 immediate draws)", gui);
     show("demo + gui in one frame", both);
+
+    // The GUI frame against bare GL doing the same, round by round, so that both see the same
+    // load on a shared machine; the best round of each makes the ratio.
+    RawGuiLoop raw;
+    if (!raw.create(SDL_GL_GetCurrentWindow(), int(s.width), int(s.height))) return 1;
+    constexpr int kRounds = 9, kRoundFrames = 60, kGuiDraws = 300;
+    double bestGui = 1e30, bestRaw = 1e30, lowRatio = 1e30, highRatio = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const double guiMs = measure(s, kRoundFrames, [&](int) { guiFrame(s, kGuiDraws); }).ms;
+        const double rawMs = raw.measure(kRoundFrames, kGuiDraws);
+        bestGui = std::min(bestGui, guiMs), bestRaw = std::min(bestRaw, rawMs);
+        lowRatio = std::min(lowRatio, guiMs / rawMs), highRatio = std::max(highRatio, guiMs / rawMs);
+    }
+    std::printf("gui frame vs bare GL         %.3f ms vs %.3f ms: %.2fx (best of %d interleaved rounds of %d frames;"
+                " rounds %.2f..%.2fx)\n",
+                bestGui, bestRaw, bestGui / bestRaw, kRounds, kRoundFrames, lowRatio, highRatio);
     std::printf("d3d10-bench: d3d_calls_per_frame=%llu gl_calls_per_frame=%llu frame_ms=%.3f gl_state=%llu "
-                "gl_binds=%llu gl_uploads=%llu gl_draws=%llu\n",
+                "gl_binds=%llu gl_uploads=%llu gl_draws=%llu gui_ms=%.3f raw_gui_ms=%.3f gui_vs_raw=%.2f\n",
                 (unsigned long long)both.d3d, (unsigned long long)both.gl, both.ms, (unsigned long long)both.kinds.state,
                 (unsigned long long)both.kinds.binds, (unsigned long long)both.kinds.uploads,
-                (unsigned long long)both.kinds.draws);
+                (unsigned long long)both.kinds.draws, bestGui, bestRaw, bestGui / bestRaw);
     s.device->ClearState();
     return 0;
 }
