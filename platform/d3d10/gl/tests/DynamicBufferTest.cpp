@@ -5,7 +5,7 @@
 // refused here too.
 #include "GlTestSupport.h"
 
-namespace zd::d3d10::test {
+namespace zd::test {
 namespace {
 
 const char *kStripeVS = R"(
@@ -242,4 +242,4 @@ TEST_F(DynamicBufferTest, MapsThePlatformRefusesAreRefused) {
     dynamic->Unmap();
 }
 
-}  // namespace zd::d3d10::test
+}  // namespace zd::test
