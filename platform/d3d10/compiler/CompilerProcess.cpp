@@ -268,9 +268,14 @@ bool startChild(std::string &why) {
 
 int budgetMs = kCompileBudgetMs;
 
-// The span consecutive compiles of one file share.
+// The span the stages of one shader file share. A file's stages come vertex, geometry, pixel, one
+// after the other: a compile of the same file that follows the previous one within a second and
+// is of a later stage belongs to the same load; anything else (another file, a pause, a stage
+// again) starts a new span. So many compiles of sources that share a name (a tool's, a test's)
+// are never added up into one.
 struct Budget {
     std::string fileName;
+    int lastStage = -1;
     Clock::time_point deadline;
     Clock::time_point lastEnd;
 };
@@ -279,11 +284,15 @@ Budget budget;
 Clock::time_point deadlineFor(const HlslSource &source) {
     const auto now = Clock::now();
     const std::string file = source.fileName ? source.fileName : "";
-    const bool sameLoad = !file.empty() && file == budget.fileName && now - budget.lastEnd < std::chrono::seconds(1);
+    ShaderStage stage = ShaderStage::Vertex;
+    const int order = stageFromProfile(source.profile, stage) ? int(stage) : -1;
+    const bool sameLoad = !file.empty() && file == budget.fileName && order > budget.lastStage &&
+                          now - budget.lastEnd < std::chrono::seconds(1);
     if (!sameLoad) {
         budget.fileName = file;
         budget.deadline = now + std::chrono::milliseconds(budgetMs);
     }
+    budget.lastStage = order;
     return budget.deadline;
 }
 

@@ -16,6 +16,7 @@ struct Seen {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    WINDOWPOS pos{};  // WM_WINDOWPOSCHANGED's placement, copied: lParam points into the sender's frame
 };
 std::vector<Seen> seen;
 bool quitOnDestroy = true;
@@ -23,6 +24,7 @@ bool handleWindowPos = false; // the procedure handles WM_WINDOWPOSCHANGED itsel
 
 LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     seen.push_back({hwnd, message, wParam, lParam});
+    if (message == WM_WINDOWPOSCHANGED && lParam) seen.back().pos = *reinterpret_cast<const WINDOWPOS *>(lParam);
     if (message == WM_DESTROY && quitOnDestroy) PostQuitMessage(0);
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
@@ -129,7 +131,7 @@ TEST_F(WindowTest, CreationReportsThePlacementAndOneSizeBeforeItReturns) {
                 EXPECT_EQ(MAKELPARAM(100, 80), s.lParam);
             }
             if (s.message == WM_WINDOWPOSCHANGED) {
-                auto *pos = reinterpret_cast<const WINDOWPOS *>(s.lParam);
+                const WINDOWPOS *pos = &s.pos;
                 RECT outer;
                 ASSERT_TRUE(GetWindowRect(w, &outer));
                 EXPECT_EQ(pos->cx, outer.right - outer.left);

@@ -191,5 +191,19 @@ TEST(CompilerProcess, ACompileThatNeverEndsIsAbandonedInTime) {
     ASSERT_TRUE(compileInCompilerProcess(hlsl(kPlainPs, "ps_4_1"), out, errors)) << errors;
 }
 
+// Many compiles of sources that share a name (a tool's, a test's) are each a load of their own:
+// only the stages of one file, in their order, share the time allowed.
+TEST(CompilerProcess, CompilesOfOneNameAreNotAddedUpIntoOneSpan) {
+    setCompileBudgetForTests(1000);
+    CompiledShader out;
+    std::string errors;
+    bool allCompiled = true;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500))
+        allCompiled = allCompiled && compileInCompilerProcess(hlsl(kPlainPs, "ps_4_1", "same.shd"), out, errors);
+    setCompileBudgetForTests(0);
+    EXPECT_TRUE(allCompiled) << errors;
+}
+
 }  // namespace
 }  // namespace zd::test
