@@ -32,6 +32,11 @@ uint64_t encodeBlockMinMax(const uint8_t texels[16]);
 // The demo shader's encoder, same integer arithmetic, candidate order and tie-breaking.
 uint64_t encodeBlockLikeShader(const uint8_t texels[16]);
 
+// The shader's palette arithmetic: entry j of the eight-value ramp, lo + (j d + 3) / 7, and of the
+// six-value ramp, lo + (j d + 2) / 5, where d = hi - lo, with the divisions done by multiplying.
+int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j);
+int32_t shaderEntry6(int32_t lo, int32_t d, int32_t j);
+
 // A block of least squared error over every endpoint pair of both palette modes.
 uint64_t encodeBlockOptimal(const uint8_t texels[16]);
 
