@@ -71,6 +71,21 @@ int32_t error6(const int32_t v[16], Pair e)
     return err;
 }
 
+}  // namespace
+
+int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightValues)
+{
+    const int32_t d = hi - lo;
+    if (eightValues) {
+        const int32_t q = shaderEntry8(lo, d, position(x, lo, quotient(1835008, std::max(d, 1)), 7));
+        return (x - q) * (x - q);
+    }
+    const int32_t q = shaderEntry6(lo, d, position(x, lo, quotient(1310720, std::max(d, 1)), 5));
+    return std::min((x - q) * (x - q), std::min(x * x, (255 - x) * (255 - x)));
+}
+
+namespace {
+
 // Shader: roundedQuotient(). num / den rounded to nearest, clamped to 0..255; den > 0.
 int32_t roundedQuotient(int32_t num, int32_t den)
 {

@@ -145,6 +145,29 @@ TEST(Bc4ShaderCopy, RampEntriesAreTheDecodersPalette)
     }
 }
 
+// The shader takes the entry at a texel's ramp position instead of comparing with all eight; the
+// rounding of the entries must never make another one nearer, for any pair and any value.
+TEST(Bc4ShaderCopy, RampPositionFindsTheNearestEntry)
+{
+    for (int32_t lo = 0; lo < 256; lo++) {
+        for (int32_t hi = lo; hi < 256; hi++) {
+            for (bool eight : {true, false}) {
+                if (eight && hi == lo)
+                    continue;
+                uint32_t p[8];
+                bc4::blockPalette(uint32_t(eight ? hi : lo), uint32_t(eight ? lo : hi), p);
+                for (int32_t x = 0; x < 256; x++) {
+                    int32_t nearest = 1 << 30;
+                    for (uint32_t e : p)
+                        nearest = std::min(nearest, (x - int32_t(e)) * (x - int32_t(e)));
+                    ASSERT_EQ(bc4::shaderNearestSquaredError(x, lo, hi, eight), nearest)
+                        << (eight ? "eight" : "six") << " values, lo " << lo << " hi " << hi << " x " << x;
+                }
+            }
+        }
+    }
+}
+
 // A tile whose range is 7 or less skips the search: its own min/max must encode it exactly.
 TEST(Bc4ShaderCopy, RangesOfSevenOrLessAreExact)
 {
