@@ -30,8 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUpFrames = 10;
 constexpr int kMeasuredFrames = 150;
-constexpr int kRounds = 15;
-constexpr int kRunsPerRound = 5;
+constexpr int kRounds = 40;
+constexpr int kRunsPerRound = 3;
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -133,9 +133,10 @@ uint2 main(float4 pos : SV_Position) : SV_Target
 )";
 
 // Times of the compression pass with each of several shaders on one device, from rounds that
-// take the shaders in turn, so that a load on the machine falls on all of them alike; each
-// round's time is the median of its runs, each run waited for on the device. A shader's figure
-// is its best round. Empty with `error` set when a shader cannot run.
+// take the shaders in turn, so that a load on the machine falls on all of them alike; each run
+// is waited for on the device. A shader's figure is its fastest run of any round: the other
+// engineers' builds only ever add time, and the rounds are many and short, so each shader
+// meets the quiet moments. Empty with `error` set when a shader cannot run.
 std::vector<double> bestPassMs(const std::vector<std::string> &shaderFiles, Image &picture, std::string &error) {
     demo_tools::HeadlessCompressor compressor;
     if (shaderFiles.empty() || !compressor.create(shaderFiles[0].c_str(), picture, error)) return {};
@@ -148,20 +149,18 @@ std::vector<double> bestPassMs(const std::vector<std::string> &shaderFiles, Imag
         }
         shaders.push_back(s);
     }
-    std::vector<double> best(shaders.size(), 1e300), ms;
-    ms.reserve(kRunsPerRound);
+    std::vector<double> best(shaders.size(), 1e300);
     for (int round = 0; round < kRounds; round++) {
         for (size_t s = 0; s < shaders.size(); s++) {
             compressor.pass.shader = shaders[s];
-            ms.clear();
             for (int i = 0; i < kRunsPerRound + 2; i++) {
                 const Clock::time_point start = Clock::now();
                 compressor.run();
                 compressor.renderer->waitForGpu();
                 // The first runs of a round warm the caches after the other shaders.
-                if (i >= 2) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                if (i >= 2) best[s] = std::min(best[s], ms);
             }
-            best[s] = std::min(best[s], median(ms));
         }
     }
     return best;
@@ -189,8 +188,8 @@ bool encoderFigures(const std::vector<std::string> &variants, double &encoderMs,
     }
     encoderMs = ms[0];
     minMaxMs = ms[1];
-    std::printf("compression pass          %.3f ms (best of %d interleaved rounds, each the median of %d)\n",
-                encoderMs, kRounds, kRunsPerRound);
+    std::printf("compression pass          %.3f ms (best of %d interleaved rounds of %d runs)\n", encoderMs, kRounds,
+                kRunsPerRound);
     std::printf("min/max pass, same shape  %.3f ms; the encoder costs %.2fx min/max\n", minMaxMs, encoderMs / minMaxMs);
     for (size_t i = 2; i < ms.size(); i++)
         std::printf("%-25s %.3f ms, %.2fx min/max\n", shaderFiles[i].c_str(), ms[i], ms[i] / minMaxMs);
