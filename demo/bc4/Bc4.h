@@ -32,6 +32,16 @@ uint64_t encodeBlockMinMax(const uint8_t texels[16]);
 // The demo shader's encoder, same integer arithmetic, candidate order and tie-breaking.
 uint64_t encodeBlockLikeShader(const uint8_t texels[16]);
 
+// The shader's palette arithmetic: entry j of the eight-value ramp, lo + (j d + 3) / 7, and of the
+// six-value ramp, lo + (j d + 2) / 5, where d = hi - lo, with the divisions done by multiplying.
+int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j);
+int32_t shaderEntry6(int32_t lo, int32_t d, int32_t j);
+
+// The shader's squared distance from x to the nearest entry of the pair's palette (eight values:
+// lo < hi; six values: lo <= hi, with 0 and 255): the entry at x's ramp position, found through a
+// fixed-point reciprocal, and in the six-value mode the nearer of that, 0 and 255.
+int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightValues);
+
 // A block of least squared error over every endpoint pair of both palette modes.
 uint64_t encodeBlockOptimal(const uint8_t texels[16]);
 

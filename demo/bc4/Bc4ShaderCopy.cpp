@@ -1,6 +1,7 @@
 // The processor's copy of the block encoder in demo/data/compress.shd. It must produce the very
 // blocks the shader writes, so each function here mirrors one function of the shader: the same
 // integer arithmetic, the same order of candidates, the same tie-breaking (first one wins).
+// Where the shader makes a float estimate exact with integer tests, this copy divides exactly.
 // Change both together.
 #include "demo/bc4/Bc4.h"
 
@@ -8,37 +9,82 @@
 #include <cstdlib>
 
 namespace bc4 {
+
 namespace {
 
 struct Pair {
-    uint32_t e0, e1;
+    int32_t a, b;  // (hi, lo) in the eight-value mode, (lo, hi) in the six-value mode
+    bool operator==(const Pair&) const = default;
 };
 
-// Shader: palette(). Same entries as blockPalette, written the way the shader writes them.
-void shaderPalette(uint32_t e0, uint32_t e1, uint32_t p[8])
+// Shader: quotient(). floor(n / d), d > 0.
+int32_t quotient(int32_t n, int32_t d)
 {
-    blockPalette(e0, e1, p);
+    return n / d;
 }
 
-uint32_t absDiff(uint32_t a, uint32_t b)
+}  // namespace
+
+// Shader: entry8(), entry6(). The multiplications stand for divisions by 7 and 5.
+int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j)
 {
-    return std::max(a, b) - std::min(a, b);
+    return lo + (((j * d + 3) * 9363) >> 16);
 }
 
-// Shader: pairError(). Each texel on its nearest entry; the error is what the pair can reach.
-uint32_t pairError(const uint32_t v[16], uint32_t e0, uint32_t e1)
+int32_t shaderEntry6(int32_t lo, int32_t d, int32_t j)
 {
-    uint32_t p[8];
-    shaderPalette(e0, e1, p);
-    uint32_t err = 0;
-    for (uint32_t t = 0; t < 16; t++) {
-        uint32_t d = 255;
-        for (uint32_t k = 0; k < 8; k++)
-            d = std::min(d, absDiff(v[t], p[k]));
-        err += d * d;
+    return lo + (((j * d + 2) * 13108) >> 16);
+}
+
+namespace {
+
+// Shader: position(). Nearest ramp position of x through the reciprocal r = 2^18 n / d.
+int32_t position(int32_t x, int32_t lo, int32_t r, int32_t n)
+{
+    return std::clamp(((x - lo) * r + 131072) >> 18, 0, n);
+}
+
+// Shader: error8(). Eight-value pair (hi, lo), hi > lo.
+int32_t error8(const int32_t v[16], Pair e)
+{
+    const int32_t lo = e.b, d = std::max(e.a - lo, 1);
+    const int32_t r = quotient(1835008, d);
+    int32_t err = 0;
+    for (int t = 0; t < 16; t++) {
+        const int32_t q = shaderEntry8(lo, d, position(v[t], lo, r, 7));
+        err += (v[t] - q) * (v[t] - q);
     }
     return err;
 }
+
+// Shader: error6(). Six-value pair (lo, hi), lo <= hi.
+int32_t error6(const int32_t v[16], Pair e)
+{
+    const int32_t lo = e.a, d = e.b - lo;
+    const int32_t r = quotient(1310720, std::max(d, 1));
+    int32_t err = 0;
+    for (int t = 0; t < 16; t++) {
+        const int32_t x = v[t];
+        const int32_t q = shaderEntry6(lo, d, position(x, lo, r, 5));
+        err += std::min((x - q) * (x - q), std::min(x * x, (255 - x) * (255 - x)));
+    }
+    return err;
+}
+
+}  // namespace
+
+int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightValues)
+{
+    const int32_t d = hi - lo;
+    if (eightValues) {
+        const int32_t q = shaderEntry8(lo, d, position(x, lo, quotient(1835008, std::max(d, 1)), 7));
+        return (x - q) * (x - q);
+    }
+    const int32_t q = shaderEntry6(lo, d, position(x, lo, quotient(1310720, std::max(d, 1)), 5));
+    return std::min((x - q) * (x - q), std::min(x * x, (255 - x) * (255 - x)));
+}
+
+namespace {
 
 // Shader: roundedQuotient(). num / den rounded to nearest, clamped to 0..255; den > 0.
 int32_t roundedQuotient(int32_t num, int32_t den)
@@ -46,55 +92,70 @@ int32_t roundedQuotient(int32_t num, int32_t den)
     return num <= 0 ? 0 : std::min(255, (2 * num + den) / (2 * den));
 }
 
-// Shader: refit(). Returns the error of (e0, e1) and, in `fit`, the endpoints that fit the same
-// index assignment best in the least-squares sense. Ramp position w runs from 0 (e0) to n (e1),
-// n = 7 in the eight-value mode, 5 in the six-value mode, whose 0 and 255 entries take no part.
-// Magnitudes: aa, ab, bb <= 784 and xa, xb <= 28560, so every product stays below 2^31.
-uint32_t refit(const uint32_t v[16], uint32_t e0, uint32_t e1, int32_t fit[2])
+// Shader: lineFit(). Least-squares line (lo, hi) through texels at ramp positions 0 to n.
+Pair lineFit(int32_t n, int32_t cnt, int32_t sj, int32_t sjj, int32_t sx, int32_t sjx, Pair keep)
 {
-    uint32_t p[8];
-    shaderPalette(e0, e1, p);
-    int32_t n = e0 > e1 ? 7 : 5;
-    int32_t aa = 0, ab = 0, bb = 0, xa = 0, xb = 0;
-    uint32_t err = 0;
-    for (uint32_t t = 0; t < 16; t++) {
-        uint32_t d = 256;
-        uint32_t k = 0;
-        for (uint32_t j = 0; j < 8; j++) {
-            uint32_t dj = absDiff(v[t], p[j]);
-            if (dj < d) {
-                d = dj;
-                k = j;
-            }
-        }
-        err += d * d;
-        int32_t w = k == 0 ? 0 : (k == 1 ? n : int32_t(k) - 1);
-        if (k < 6 || n == 7) {
-            int32_t wa = n - w;
-            int32_t x = int32_t(v[t]);
-            aa += wa * wa;
-            ab += wa * w;
-            bb += w * w;
-            xa += wa * x;
-            xb += w * x;
-        }
+    const int32_t aa = n * n * cnt - 2 * n * sj + sjj;
+    const int32_t ab = n * sj - sjj;
+    const int32_t bb = sjj;
+    const int32_t xa = n * sx - sjx;
+    const int32_t xb = sjx;
+    const int32_t det = aa * bb - ab * ab;
+    if (det <= 0)
+        return keep;
+    return {roundedQuotient(n * (bb * xa - ab * xb), det), roundedQuotient(n * (aa * xb - ab * xa), det)};
+}
+
+// Shader: refit8(). Error of (hi, lo) and the line fitted to its texels' positions.
+int32_t refit8(const int32_t v[16], int32_t sum, Pair e, Pair& fit)
+{
+    const int32_t lo = e.b, d = std::max(e.a - lo, 1);
+    const int32_t r = quotient(1835008, d);
+    int32_t err = 0, sj = 0, sjj = 0, sjx = 0;
+    for (int t = 0; t < 16; t++) {
+        const int32_t x = v[t];
+        const int32_t j = position(x, lo, r, 7);
+        const int32_t q = shaderEntry8(lo, d, j);
+        err += (x - q) * (x - q);
+        sj += j;
+        sjj += j * j;
+        sjx += j * x;
     }
-    int32_t det = aa * bb - ab * ab;
-    fit[0] = int32_t(e0);
-    fit[1] = int32_t(e1);
-    if (det > 0) {
-        fit[0] = roundedQuotient(n * (bb * xa - ab * xb), det);
-        fit[1] = roundedQuotient(n * (aa * xb - ab * xa), det);
-    }
+    fit = lineFit(7, 16, sj, sjj, sum, sjx, {lo, e.a});
     return err;
 }
 
-// Shader: eightValuePair(). The same line as an eight-value pair (e0 > e1): swapping the
-// endpoints reverses the ramp but keeps every entry, so only equal endpoints need a nudge.
-Pair eightValuePair(const int32_t f[2])
+// Shader: refit6(). Error of (lo, hi) and the line through the texels on its ramp.
+int32_t refit6(const int32_t v[16], Pair e, Pair& fit)
 {
-    uint32_t hi = uint32_t(std::max(f[0], f[1]));
-    uint32_t lo = uint32_t(std::min(f[0], f[1]));
+    const int32_t lo = e.a, d = e.b - lo;
+    const int32_t r = quotient(1310720, std::max(d, 1));
+    int32_t err = 0, cnt = 0, sj = 0, sjj = 0, sx = 0, sjx = 0;
+    for (int t = 0; t < 16; t++) {
+        const int32_t x = v[t];
+        const int32_t j = position(x, lo, r, 5);
+        const int32_t q = shaderEntry6(lo, d, j);
+        const int32_t er = (x - q) * (x - q);
+        const int32_t ex = std::min(x * x, (255 - x) * (255 - x));
+        if (er <= ex) {
+            err += er;
+            cnt += 1;
+            sj += j;
+            sjj += j * j;
+            sx += x;
+            sjx += j * x;
+        } else {
+            err += ex;
+        }
+    }
+    fit = lineFit(5, cnt, sj, sjj, sx, sjx, e);
+    return err;
+}
+
+// Shader: eightValuePair(), sixValuePair().
+Pair eightValuePair(Pair f)
+{
+    int32_t hi = std::max(f.a, f.b), lo = std::min(f.a, f.b);
     if (hi == lo) {
         if (hi < 255)
             hi++;
@@ -104,43 +165,44 @@ Pair eightValuePair(const int32_t f[2])
     return {hi, lo};
 }
 
-// Shader: sixValuePair(). The same line as a six-value pair (e0 <= e1).
-Pair sixValuePair(const int32_t f[2])
+Pair sixValuePair(Pair f)
 {
-    return {uint32_t(std::min(f[0], f[1])), uint32_t(std::max(f[0], f[1]))};
+    return {std::min(f.a, f.b), std::max(f.a, f.b)};
 }
 
-// Shader: descend(). Two least-squares refits from `c`, then the last fit itself; `best` and
-// `bestErr` keep the first pair of least error seen.
-void descend(const uint32_t v[16], Pair c, bool eightValues, Pair& best, uint32_t& bestErr)
+// Shader: descend8(), descend6(). Refits while the fit moves, at most twice, then the last fit.
+void descend(const int32_t v[16], int32_t sum, Pair c, bool eight, Pair& best, int32_t& bestErr)
 {
-    for (int it = 0; it < 2; it++) {
-        int32_t fit[2];
-        uint32_t e = refit(v, c.e0, c.e1, fit);
+    auto consider = [&](Pair p, int32_t e) {
         if (e < bestErr) {
             bestErr = e;
-            best = c;
+            best = p;
         }
-        c = eightValues ? eightValuePair(fit) : sixValuePair(fit);
-    }
-    uint32_t e = pairError(v, c.e0, c.e1);
-    if (e < bestErr) {
-        bestErr = e;
-        best = c;
-    }
+    };
+    Pair fit;
+    consider(c, eight ? refit8(v, sum, c, fit) : refit6(v, c, fit));
+    const Pair c1 = eight ? eightValuePair(fit) : sixValuePair(fit);
+    if (c1 == c)
+        return;
+    consider(c1, eight ? refit8(v, sum, c1, fit) : refit6(v, c1, fit));
+    const Pair c2 = eight ? eightValuePair(fit) : sixValuePair(fit);
+    if (c2 == c1)
+        return;
+    consider(c2, eight ? error8(v, c2) : error6(v, c2));
 }
 
-// Shader: polish(). The eight neighbours of the best pair, one step on either endpoint.
-void polish(const uint32_t v[16], Pair& best, uint32_t& bestErr)
+// Shader: polish(). The eight neighbours of the best pair that stay in its mode.
+void polish(const int32_t v[16], bool eight, Pair& best, int32_t& bestErr)
 {
     const Pair centre = best;
     for (int dy = -1; dy <= 1; dy++) {
         for (int dx = -1; dx <= 1; dx++) {
             if (dx == 0 && dy == 0)
                 continue;
-            Pair q = {uint32_t(std::clamp(int32_t(centre.e0) + dx, 0, 255)),
-                      uint32_t(std::clamp(int32_t(centre.e1) + dy, 0, 255))};
-            uint32_t e = pairError(v, q.e0, q.e1);
+            const Pair q = {std::clamp(centre.a + dx, 0, 255), std::clamp(centre.b + dy, 0, 255)};
+            if (eight ? q.a <= q.b : q.a > q.b)
+                continue;
+            const int32_t e = eight ? error8(v, q) : error6(v, q);
             if (e < bestErr) {
                 bestErr = e;
                 best = q;
@@ -149,15 +211,20 @@ void polish(const uint32_t v[16], Pair& best, uint32_t& bestErr)
     }
 }
 
-// Shader: kStarts. Starting pairs of the eight-value search: the maximum moved up by a and the
-// minimum down by b, in steps of a fourteenth of the block's range. Refitting from one start
-// settles in one local optimum; the rounded palette has many, and these reach most good ones.
-const int32_t kStarts[9][2] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {2, 0}, {0, 2}, {-2, 0}, {0, -2}};
+// Shader: the packed step words in main(). Starts of the eight-value search by range class
+// (below 16, 32, 64, and above): the maximum moves up by a and the minimum down by b, in
+// fourteenths of the range.
+const int32_t kStartSteps[4][9][2] = {
+    {{0, 0}, {2, -2}, {-2, 1}, {2, 7}, {-1, -2}, {0, 3}, {-2, -2}, {3, 1}, {4, 4}},
+    {{0, 0}, {0, 2}, {-1, -1}, {2, 0}, {0, 5}, {0, -1}, {-1, 0}, {6, 3}, {1, 0}},
+    {{0, 0}, {-1, 0}, {0, -1}, {2, 0}, {0, 2}, {0, 5}, {-1, -1}, {0, 1}, {1, 0}},
+    {{0, 0}, {-1, -1}, {2, 0}, {-1, 0}, {0, -1}, {0, 2}, {3, 3}, {0, 1}, {1, 0}},
+};
 
-// Shader: offset(). a * r / 14 rounded toward zero, dividing only non-negative numbers.
-int32_t offset(int32_t a, int32_t r)
+// a * r / 14 rounded toward zero, dividing only non-negative numbers, as the shader does.
+int32_t stepOffset(int32_t a, int32_t r)
 {
-    int32_t m = (std::abs(a) * r) / 14;
+    const int32_t m = (std::abs(a) * r) / 14;
     return a < 0 ? -m : m;
 }
 
@@ -165,51 +232,50 @@ int32_t offset(int32_t a, int32_t r)
 
 uint64_t encodeBlockLikeShader(const uint8_t texels[16])
 {
-    uint32_t v[16];
-    uint32_t mn = 255, mx = 0, mnIn = 255, mxIn = 0;
+    int32_t v[16];
+    int32_t mn = 255, mx = 0, mnIn = 255, mxIn = 0, sum = 0;
     for (int t = 0; t < 16; t++) {
         v[t] = texels[t];
         mn = std::min(mn, v[t]);
         mx = std::max(mx, v[t]);
+        sum += v[t];
         if (v[t] > 0 && v[t] < 255) {
             mnIn = std::min(mnIn, v[t]);
             mxIn = std::max(mxIn, v[t]);
         }
     }
 
-    // Eight values: the first start is the min/max pair itself, so the result is never worse
-    // than it (equal extremes are nudged apart, which keeps the flat block exact). Once a pair
-    // is exact nothing can replace it, and the shader skips the rest of the search.
-    const int32_t r = int32_t(mx - mn);
-    Pair bestA = {mx, mn};
-    uint32_t errA = 0xffffffffu;
+    // A range of 7 or less is exact with its own min/max; exact blocks skip the search.
+    const int32_t r = mx - mn;
+    Pair bestA = eightValuePair({mx, mn});
+    int32_t errA = r <= 7 ? 0 : 0x7fffffff;
+    const int cls = r < 16 ? 0 : (r < 32 ? 1 : (r < 64 ? 2 : 3));
     for (int s = 0; s < 9 && errA > 0; s++) {
-        int32_t f[2] = {std::clamp(int32_t(mx) + offset(kStarts[s][0], r), 0, 255),
-                        std::clamp(int32_t(mn) - offset(kStarts[s][1], r), 0, 255)};
-        descend(v, eightValuePair(f), true, bestA, errA);
+        const Pair f = {std::clamp(mx + stepOffset(kStartSteps[cls][s][0], r), 0, 255),
+                        std::clamp(mn - stepOffset(kStartSteps[cls][s][1], r), 0, 255)};
+        descend(v, sum, eightValuePair(f), true, bestA, errA);
     }
     if (errA > 0)
-        polish(v, bestA, errA);
+        polish(v, true, bestA, errA);
 
-    // Six values plus 0 and 255: start from the texels that those two entries do not already hold.
-    int32_t inner[2] = {int32_t(mnIn), int32_t(mxIn)};
-    Pair bestB = sixValuePair(inner);
-    uint32_t errB = 0xffffffffu;
-    if (errA > 0) {
-        descend(v, bestB, false, bestB, errB);
-        polish(v, bestB, errB);
+    // Six values plus 0 and 255, for tiles that reach near 0 or 255.
+    Pair bestB = sixValuePair({mnIn, mxIn});
+    int32_t errB = 0x7fffffff;
+    if (errA > 0 && (mn <= 16 || mx >= 239)) {
+        descend(v, sum, bestB, false, bestB, errB);
+        polish(v, false, bestB, errB);
     }
 
     const Pair best = errB < errA ? bestB : bestA;
 
+    // Each texel on its nearest entry, the lowest index on ties.
     uint32_t p[8];
-    shaderPalette(best.e0, best.e1, p);
+    blockPalette(uint32_t(best.a), uint32_t(best.b), p);
     uint32_t indices[16];
-    for (uint32_t t = 0; t < 16; t++) {
-        uint32_t d = 256;
-        uint32_t k = 0;
+    for (int t = 0; t < 16; t++) {
+        uint32_t d = 256, k = 0;
         for (uint32_t j = 0; j < 8; j++) {
-            uint32_t dj = absDiff(v[t], p[j]);
+            const uint32_t dj = uint32_t(std::abs(v[t] - int32_t(p[j])));
             if (dj < d) {
                 d = dj;
                 k = j;
@@ -217,7 +283,7 @@ uint64_t encodeBlockLikeShader(const uint8_t texels[16])
         }
         indices[t] = k;
     }
-    return packBlock(best.e0, best.e1, indices);
+    return packBlock(uint32_t(best.a), uint32_t(best.b), indices);
 }
 
 }  // namespace bc4

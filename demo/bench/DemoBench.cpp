@@ -2,8 +2,8 @@
 // headless for a fixed number of frames, with its median frame time, device calls and heap
 // allocations per frame; the same App once more on the real Windows layer (a program of its own,
 // RealLayerRun.cpp), whose steady frames' allocations are counted apart from the GL driver's;
-// then the compression pass alone beside a min/max encoder of the same shape, each waited for on
-// the device, so the encoder's cost is a ratio measured in this run.
+// then the compression pass alone beside a min/max encoder of the same shape, in interleaved
+// rounds on one device, so the encoder's cost is a ratio measured in this run.
 #include "demo/App.h"
 #include "demo/tools/Headless.h"
 #include "image/Image.h"
@@ -36,7 +36,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUpFrames = 10;
 constexpr int kMeasuredFrames = 150;
-constexpr int kPassRuns = 40;
+constexpr int kRounds = 40;
+constexpr int kRunsPerRound = 3;
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -137,18 +138,68 @@ uint2 main(float4 pos : SV_Position) : SV_Target
 }
 )";
 
-// Median milliseconds of one pass, waited for on the device; -1 when it cannot run.
-double passMs(const char *shaderFile, Image &picture, std::string &error) {
+// Times of the compression pass with each of several shaders on one device, from rounds that
+// take the shaders in turn, so that a load on the machine falls on all of them alike; each run
+// is waited for on the device. A shader's figure is its fastest run of any round: the other
+// engineers' builds only ever add time, and the rounds are many and short, so each shader
+// meets the quiet moments. Empty with `error` set when a shader cannot run.
+std::vector<double> bestPassMs(const std::vector<std::string> &shaderFiles, Image &picture, std::string &error) {
     demo_tools::HeadlessCompressor compressor;
-    if (!compressor.create(shaderFile, picture, error)) return -1;
-    std::vector<double> ms;
-    for (int i = 0; i < kPassRuns + 3; i++) {
-        const Clock::time_point start = Clock::now();
-        compressor.run();
-        compressor.renderer->waitForGpu();
-        if (i >= 3) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (shaderFiles.empty() || !compressor.create(shaderFiles[0].c_str(), picture, error)) return {};
+    std::vector<ShaderID> shaders = {compressor.pass.shader};
+    for (size_t i = 1; i < shaderFiles.size(); i++) {
+        const ShaderID s = compressor.renderer->loadShader(shaderFiles[i].c_str());
+        if (s == HANDLE_NONE) {
+            error = "couldn't load \"" + shaderFiles[i] + "\"";
+            return {};
+        }
+        shaders.push_back(s);
     }
-    return median(ms);
+    std::vector<double> best(shaders.size(), 1e300);
+    for (int round = 0; round < kRounds; round++) {
+        for (size_t s = 0; s < shaders.size(); s++) {
+            compressor.pass.shader = shaders[s];
+            for (int i = 0; i < kRunsPerRound + 2; i++) {
+                const Clock::time_point start = Clock::now();
+                compressor.run();
+                compressor.renderer->waitForGpu();
+                // The first runs of a round warm the caches after the other shaders.
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                if (i >= 2) best[s] = std::min(best[s], ms);
+            }
+        }
+    }
+    return best;
+}
+
+// The encoder alone, beside min/max endpoints read the same way, on a device of its own; encoder
+// variants named on the command line are timed in the same rounds. Prints the figures; false
+// with a message when a pass cannot run.
+bool encoderFigures(const std::vector<std::string> &variants, double &encoderMs, double &minMaxMs) {
+    Image picture;
+    if (!picture.loadImage("Image.jpg", IMAGE_TOP_LEVEL_ONLY)) {
+        std::fprintf(stderr, "demo-bench: couldn't read Image.jpg\n");
+        return false;
+    }
+    const std::string minMaxFile = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/minmax.shd";
+    std::ofstream(minMaxFile) << kMinMaxShader;
+    std::vector<std::string> shaderFiles = {"compress.shd", minMaxFile};
+    shaderFiles.insert(shaderFiles.end(), variants.begin(), variants.end());
+    std::string error;
+    const std::vector<double> ms = bestPassMs(shaderFiles, picture, error);
+    std::remove(minMaxFile.c_str());
+    if (ms.empty()) {
+        std::fprintf(stderr, "demo-bench: %s\n", error.c_str());
+        return false;
+    }
+    encoderMs = ms[0];
+    minMaxMs = ms[1];
+    std::printf("compression pass          %.3f ms (best of %d interleaved rounds of %d runs)\n", encoderMs, kRounds,
+                kRunsPerRound);
+    std::printf("min/max pass, same shape  %.3f ms; the encoder costs %.2fx min/max\n", minMaxMs, encoderMs / minMaxMs);
+    for (size_t i = 2; i < ms.size(); i++)
+        std::printf("%-25s %.3f ms, %.2fx min/max\n", shaderFiles[i].c_str(), ms[i], ms[i] / minMaxMs);
+    return true;
 }
 
 // The real-layer run (RealLayerRun.cpp), a program of its own: its report is shown indented and
@@ -191,7 +242,7 @@ bool realLayerRun(std::string &ours, std::string &drivers) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
     // Frames read the count at their start and end, so it runs for the whole program.
     AllocationCounter::setCounting(true);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -199,6 +250,17 @@ int main() {
     if (!std::getenv("XDG_RUNTIME_DIR")) {
         char pattern[] = "/tmp/demo-bench-xdg.XXXXXX";
         if (mkdtemp(pattern)) setenv("XDG_RUNTIME_DIR", pattern, 1);
+    }
+    // Encoder variants named on the command line, resolved before the change of folder.
+    std::vector<std::string> variants;
+    for (int i = 1; i < argc; i++) {
+        char *path = realpath(argv[i], nullptr);
+        if (!path) {
+            std::fprintf(stderr, "demo-bench: no shader file %s\n", argv[i]);
+            return 1;
+        }
+        variants.push_back(path);
+        std::free(path);
     }
     // The runnable tree: data files here, the interface font in ../Textures/Fonts.
     if (chdir(ZD_RUN_FOLDER) != 0) {
@@ -247,24 +309,8 @@ int main() {
                 *std::max_element(figures.deviceCalls.begin(), figures.deviceCalls.end()));
     std::printf("heap allocations / frame  %.0f (most in any measured frame, scripted Windows layer)\n", allocs);
 
-    // The encoder alone, beside min/max endpoints read the same way, on a device of its own.
-    Image picture;
-    if (!picture.loadImage("Image.jpg", IMAGE_TOP_LEVEL_ONLY)) {
-        std::fprintf(stderr, "demo-bench: couldn't read Image.jpg\n");
-        return 1;
-    }
-    const std::string minMaxFile = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/minmax.shd";
-    std::ofstream(minMaxFile) << kMinMaxShader;
-    std::string error;
-    const double encoderMs = passMs("compress.shd", picture, error);
-    const double minMaxMs = encoderMs >= 0 ? passMs(minMaxFile.c_str(), picture, error) : -1;
-    std::remove(minMaxFile.c_str());
-    if (encoderMs < 0 || minMaxMs < 0) {
-        std::fprintf(stderr, "demo-bench: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("compression pass          %.3f ms (median of %d, waited for)\n", encoderMs, kPassRuns);
-    std::printf("min/max pass, same shape  %.3f ms; the encoder costs %.2fx min/max\n", minMaxMs, encoderMs / minMaxMs);
+    double encoderMs, minMaxMs;
+    if (!encoderFigures(variants, encoderMs, minMaxMs)) return 1;
     std::printf(
         "demo-bench: frame_ms=%.3f fps=%.1f device_calls_per_frame=%.0f allocs_per_frame=%.0f "
         "compress_ms=%.3f minmax_ms=%.3f compress_vs_minmax=%.2f real_layer_allocs_per_frame=%s "

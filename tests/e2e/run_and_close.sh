@@ -14,7 +14,8 @@ if ! kill -0 "$pid" 2>/dev/null; then
 fi
 kill -TERM "$pid"
 status=0
-for _ in 1 2 3 4 5 6 7 8 9 10; do
+# A loaded machine (a CI run on two processors) may need a while to finish the frame it is in.
+for _ in $(seq 60); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.5
 done

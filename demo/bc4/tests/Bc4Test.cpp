@@ -1,6 +1,7 @@
 // The BC4 reference code: the decoder against blocks written by hand, the encoders' ordering
-// (optimum <= shader copy <= min/max) on blocks that trip simple encoders, the pruned optimum
-// against an unpruned search, and the whole-picture helpers.
+// (optimum <= shader copy <= min/max) on blocks that trip simple encoders, the shader copy's
+// palette arithmetic and shortcuts, the pruned optimum against an unpruned search, and the
+// whole-picture helpers.
 #include "demo/bc4/Bc4.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,83 @@ TEST(Bc4Encode, ShaderCopyFindsWhatMinMaxMisses)
     const Block16 outlier = kHardBlocks[10].texels;
     EXPECT_LT(bc4::blockSquaredError(bc4::encodeBlockLikeShader(outlier.data()), outlier.data()),
               bc4::blockSquaredError(bc4::encodeBlockMinMax(outlier.data()), outlier.data()));
+}
+
+// The shader divides by 7 and 5 with multiplications; its entries must be the decoder's, or its
+// errors would not be the errors of the blocks it writes.
+TEST(Bc4ShaderCopy, RampEntriesAreTheDecodersPalette)
+{
+    for (int32_t e0 = 0; e0 < 256; e0++) {
+        for (int32_t e1 = 0; e1 < 256; e1++) {
+            uint32_t p[8];
+            bc4::blockPalette(uint32_t(e0), uint32_t(e1), p);
+            if (e0 > e1) {
+                // Ramp position j from e1 (j = 0) to e0 (j = 7): entries 1, 7, 6, ..., 2, 0.
+                const uint32_t index[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+                for (int32_t j = 0; j < 8; j++)
+                    ASSERT_EQ(uint32_t(bc4::shaderEntry8(e1, e0 - e1, j)), p[index[j]]) << e0 << " " << e1 << " " << j;
+            } else {
+                // Ramp position j from e0 (j = 0) to e1 (j = 5): entries 0, 2, 3, 4, 5, 1.
+                const uint32_t index[6] = {0, 2, 3, 4, 5, 1};
+                for (int32_t j = 0; j < 6; j++)
+                    ASSERT_EQ(uint32_t(bc4::shaderEntry6(e0, e1 - e0, j)), p[index[j]]) << e0 << " " << e1 << " " << j;
+            }
+        }
+    }
+}
+
+// The shader takes the entry at a texel's ramp position instead of comparing with all eight; the
+// rounding of the entries must never make another one nearer, for any pair and any value.
+TEST(Bc4ShaderCopy, RampPositionFindsTheNearestEntry)
+{
+    for (int32_t lo = 0; lo < 256; lo++) {
+        for (int32_t hi = lo; hi < 256; hi++) {
+            for (bool eight : {true, false}) {
+                if (eight && hi == lo)
+                    continue;
+                uint32_t p[8];
+                bc4::blockPalette(uint32_t(eight ? hi : lo), uint32_t(eight ? lo : hi), p);
+                for (int32_t x = 0; x < 256; x++) {
+                    int32_t nearest = 1 << 30;
+                    for (uint32_t e : p)
+                        nearest = std::min(nearest, (x - int32_t(e)) * (x - int32_t(e)));
+                    ASSERT_EQ(bc4::shaderNearestSquaredError(x, lo, hi, eight), nearest)
+                        << (eight ? "eight" : "six") << " values, lo " << lo << " hi " << hi << " x " << x;
+                }
+            }
+        }
+    }
+}
+
+// A tile whose range is 7 or less skips the search: its own min/max must encode it exactly.
+TEST(Bc4ShaderCopy, RangesOfSevenOrLessAreExact)
+{
+    for (int range = 0; range <= 7; range++) {
+        for (int low : {0, 1, 100, 128, 248 - range, 255 - range}) {
+            Block16 b;
+            for (int t = 0; t < 16; t++)
+                b[t] = uint8_t(low + (t * 5 + t / 3) % (range + 1));
+            b[3] = uint8_t(low);
+            b[12] = uint8_t(low + range);
+            const uint64_t block = bc4::encodeBlockLikeShader(b.data());
+            EXPECT_EQ(bc4::blockSquaredError(block, b.data()), 0u) << "range " << range << " from " << low;
+        }
+    }
+}
+
+// Every start list begins with the min/max pair, so no tile of any range ends worse than it.
+TEST(Bc4ShaderCopy, NeverWorseThanMinMaxOnRandomTiles)
+{
+    std::mt19937 rng(99);
+    for (int i = 0; i < 4000; i++) {
+        const int spread = 1 << (i % 9);  // ranges from 1 to 256, every start class
+        const int centre = std::uniform_int_distribution<int>(0, 255)(rng);
+        Block16 b;
+        for (uint8_t& v : b)
+            v = uint8_t(std::clamp(centre + std::uniform_int_distribution<int>(-spread / 2, spread / 2)(rng), 0, 255));
+        const uint32_t minMax = bc4::blockSquaredError(bc4::encodeBlockMinMax(b.data()), b.data());
+        ASSERT_LE(bc4::blockSquaredError(bc4::encodeBlockLikeShader(b.data()), b.data()), minMax) << "tile " << i;
+    }
 }
 
 // The error of the best endpoint pair, found without any pruning.
