@@ -41,7 +41,12 @@ struct Stage {
 
 Stage loadStage(const std::string &dir, const std::string &name, GLenum type) {
     Stage s;
-    const std::string glsl = readText(dir + "/" + name + ".glsl");
+    std::string glsl = readText(dir + "/" + name + ".glsl");
+    // A later stage's inputs read the locations the device gives them when the stages meet: for
+    // these stages, in declaration order (what the layer does when the layouts agree).
+    std::string inputs;
+    for (int i = 0; i < 32; ++i) inputs += "#define ZD_IN_" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    glsl.insert(glsl.find('\n') + 1, inputs);
     const char *text = glsl.c_str();
     s.program = glCreateShaderProgramv(type, 1, &text);
     GLint linked = 0;
@@ -51,6 +56,17 @@ Stage loadStage(const std::string &dir, const std::string &name, GLenum type) {
     std::string word, value;
     while (meta >> word >> value) (word == "block" ? s.block : s.sampler) = value;
     return s;
+}
+
+// A stage's constants: one uniform buffer on the block's own binding point.
+void setBlock(const Stage &stage, GLuint binding, const void *data, GLsizeiptr size) {
+    GLuint buffer = 0;
+    glCreateBuffers(1, &buffer);
+    glNamedBufferStorage(buffer, size, data, 0);
+    const GLuint index = glGetUniformBlockIndex(stage.program, stage.block.c_str());
+    if (index == GL_INVALID_INDEX) fail("no constant block");
+    glUniformBlockBinding(stage.program, index, binding);
+    glBindBufferBase(GL_UNIFORM_BUFFER, binding, buffer);
 }
 
 std::vector<uint8_t> decodeJpeg(const char *path, int &width, int &height) {
@@ -132,10 +148,9 @@ int main(int argc, char **argv) {
     glCreateVertexArrays(1, &vao);
     glBindVertexArray(vao);
 
-    // The compress pass: invSize in the constant array, the picture on the sampler's unit.
+    // The compress pass: invSize in the stage's constant block, the picture on the sampler's unit.
     const float invSize[4] = {1.0f / float(width), 1.0f / float(height), 0, 0};
-    glProgramUniform4fv(compressPs.program, glGetUniformLocation(compressPs.program, compressPs.block.c_str()), 1,
-                        invSize);
+    setBlock(compressPs, 0, invSize, sizeof invSize);
     GLint unit = 0;
     glGetUniformiv(compressPs.program, glGetUniformLocation(compressPs.program, compressPs.sampler.c_str()), &unit);
     glBindTextureUnit(GLuint(unit), picture);
@@ -148,7 +163,7 @@ int main(int argc, char **argv) {
 
     // The quad: a view-projection of the start camera (identity is as much work), the BC4 texture.
     const float viewProj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glProgramUniform4fv(viewVs.program, glGetUniformLocation(viewVs.program, viewVs.block.c_str()), 4, viewProj);
+    setBlock(viewVs, 1, viewProj, sizeof viewProj);
     glGetUniformiv(viewPs.program, glGetUniformLocation(viewPs.program, viewPs.sampler.c_str()), &unit);
     glBindTextureUnit(GLuint(unit), bc4);
     glBindSampler(GLuint(unit), sampler);
