@@ -205,6 +205,11 @@ bool encoderFigures(const std::vector<std::string> &variants, double &encoderMs,
 // The real-layer run (RealLayerRun.cpp), a program of its own: its report is shown indented and
 // its allocation figures are taken from its last line. False when it cannot run or says nothing.
 bool realLayerRun(std::string &ours, std::string &drivers) {
+#if !defined(ZD_REAL_LAYER_RUN)
+    // Built without the heap counter (a sanitizer build replaces malloc itself): nothing to count.
+    ours = drivers = "n/a";
+    return true;
+#else
     int out[2];
     if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -238,6 +243,7 @@ bool realLayerRun(std::string &ours, std::string &drivers) {
     ours = value(" allocs_per_frame=");
     drivers = value(" driver_allocs_per_frame=");
     return !ours.empty() && !drivers.empty();
+#endif
 }
 
 }  // namespace
