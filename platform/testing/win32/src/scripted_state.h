@@ -96,7 +96,7 @@ DWORD clockMilliseconds(); // the settable clock, as GetTickCount and message ti
 class ScriptedBackend final : public zd::win32::Backend {
 public:
     // scripted_windows.cpp: windows, monitors and the script.
-    bool createWindow(zd::win32::Window &w, const zd::win32::NativeWindowSpec &spec) override;
+    bool createWindow(zd::win32::Window &w, const zd::win32::NativeWindowSpec &request) override;
     void destroyWindow(zd::win32::Window &w) override;
     void showWindow(zd::win32::Window &w, int command, bool wasMinimized) override;
     void setWindowTitle(zd::win32::Window &w, const char *title) override;

@@ -85,7 +85,7 @@ void reportEmpty() {
 
 } // namespace
 
-bool ScriptedBackend::createWindow(Window &w, const zd::win32::NativeWindowSpec &spec) {
+bool ScriptedBackend::createWindow(Window &w, const zd::win32::NativeWindowSpec &request) {
     State &s = state();
     if (s.failNextCreate) {
         s.failNextCreate = false;
@@ -100,11 +100,11 @@ bool ScriptedBackend::createWindow(Window &w, const zd::win32::NativeWindowSpec 
     r.titles.push_back(r.title);
     r.style = w.style;
     r.exStyle = w.exStyle;
-    r.instance = spec.instance;
-    int x = spec.x == CW_USEDEFAULT ? 0 : spec.x, y = spec.x == CW_USEDEFAULT ? 0 : spec.y;
-    r.rect = RECT{x, y, x + spec.outerWidth, y + spec.outerHeight};
-    r.clientWidth = spec.clientWidth;
-    r.clientHeight = spec.clientHeight;
+    r.instance = request.instance;
+    int x = request.x == CW_USEDEFAULT ? 0 : request.x, y = request.x == CW_USEDEFAULT ? 0 : request.y;
+    r.rect = RECT{x, y, x + request.outerWidth, y + request.outerHeight};
+    r.clientWidth = request.clientWidth;
+    r.clientHeight = request.clientHeight;
     w.native = &e;
     return true;
 }

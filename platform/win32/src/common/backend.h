@@ -42,7 +42,7 @@ class Backend {
 public:
     // ---- Native windows. Window::native is the backend's own. ------------------------------------
     // false when no native window can be made; the backend has set the last error, if any.
-    virtual bool createWindow(Window &w, const NativeWindowSpec &spec) = 0;
+    virtual bool createWindow(Window &w, const NativeWindowSpec &request) = 0;
     virtual void destroyWindow(Window &w) = 0;                       // after WM_DESTROY
     virtual void showWindow(Window &w, int command, bool wasMinimized) = 0; // flags already updated
     virtual void setWindowTitle(Window &w, const char *title) = 0;

@@ -46,23 +46,23 @@ WindowClass *findClass(LPCSTR name) {
 // size gives a 640 x 480 client area.
 NativeWindowSpec nativeSpec(const WindowClass &cls, LPCSTR title, DWORD style, int x, int y, int width,
                             int height, HINSTANCE instance) {
-    NativeWindowSpec spec;
-    spec.title = title ? title : "";
-    spec.style = style;
-    spec.x = x;
-    spec.y = y;
+    NativeWindowSpec request;
+    request.title = title ? title : "";
+    request.style = style;
+    request.x = x;
+    request.y = y;
     if (width == CW_USEDEFAULT || height == CW_USEDEFAULT) {
         RECT outer{0, 0, kDefaultClientWidth, kDefaultClientHeight};
         AdjustWindowRect(&outer, style, FALSE);
         width = outer.right - outer.left;
         height = outer.bottom - outer.top;
     }
-    spec.outerWidth = width;
-    spec.outerHeight = height;
-    clientSizeFromOuter(style, width, height, spec.clientWidth, spec.clientHeight);
-    spec.icon = cls.icon;
-    spec.instance = instance;
-    return spec;
+    request.outerWidth = width;
+    request.outerHeight = height;
+    clientSizeFromOuter(style, width, height, request.clientWidth, request.clientHeight);
+    request.icon = cls.icon;
+    request.instance = instance;
+    return request;
 }
 
 // What the desktop tells a window about the placement it was created with, before

@@ -13,7 +13,7 @@ namespace zd::win32 {
 class SdlBackend final : public Backend {
 public:
     // sdl_window.cpp
-    bool createWindow(Window &w, const NativeWindowSpec &spec) override;
+    bool createWindow(Window &w, const NativeWindowSpec &request) override;
     void destroyWindow(Window &w) override;
     void showWindow(Window &w, int command, bool wasMinimized) override;
     void setWindowTitle(Window &w, const char *title) override;

@@ -19,25 +19,25 @@ Window *findWindowBySdlId(unsigned int windowId) {
     return nullptr;
 }
 
-bool SdlBackend::createWindow(Window &w, const NativeWindowSpec &spec) {
+bool SdlBackend::createWindow(Window &w, const NativeWindowSpec &request) {
     if (!ensureVideo()) return false;
-    int clientW = std::max(spec.clientWidth, 1), clientH = std::max(spec.clientHeight, 1);
-    RECT frame = frameInsets(spec.style, FALSE);
-    int x = spec.x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : spec.x + frame.left;
-    int y = spec.x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : spec.y + frame.top;
+    int clientW = std::max(request.clientWidth, 1), clientH = std::max(request.clientHeight, 1);
+    RECT frame = frameInsets(request.style, FALSE);
+    int x = request.x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : request.x + frame.left;
+    int y = request.x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : request.y + frame.top;
 
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
-    if ((spec.style & WS_POPUP) || (spec.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
-    if (spec.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window *sdl = SDL_CreateWindow(spec.title, x, y, clientW, clientH, flags);
+    if ((request.style & WS_POPUP) || (request.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+    if (request.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window *sdl = SDL_CreateWindow(request.title, x, y, clientW, clientH, flags);
     if (!sdl) // a driver without OpenGL still gets a window; the graphics layer then renders off-screen
-        sdl = SDL_CreateWindow(spec.title, x, y, clientW, clientH, flags & ~Uint32(SDL_WINDOW_OPENGL));
+        sdl = SDL_CreateWindow(request.title, x, y, clientW, clientH, flags & ~Uint32(SDL_WINDOW_OPENGL));
     if (!sdl) {
         SDL_Log("CreateWindowExA: %s", SDL_GetError());
         SetLastError(ERROR_OUTOFMEMORY);
         return false;
     }
-    setApplicationIcon(sdl, spec.icon);
+    setApplicationIcon(sdl, request.icon);
     w.native = sdl;
     return true;
 }
