@@ -146,15 +146,27 @@ void Image::releaseData() {
     extraData = nullptr;
 }
 
-uint8_t *Image::createEmpty(Format newFormat, int newWidth, int newHeight) {
-    Image shape;  // the geometry asked for, checked before anything changes
+namespace {
+
+// A buffer for one level of newFormat at newWidth x newHeight, with its size; null (and nothing
+// allocated) when the geometry is outside the library's limits or memory runs out. The geometry
+// is checked before the image it is for changes.
+uint8_t *allocateLevel(Format newFormat, int newWidth, int newHeight, int64_t &size) {
+    Image shape;
     shape.format = newFormat;
     shape.width = newWidth;
     shape.height = newHeight;
     shape.depth = shape.mipMapCount = 1;
-    const int64_t size = imageio::checkedImageSize(shape);
+    size = imageio::checkedImageSize(shape);
     if (size < 0) return nullptr;
-    uint8_t *fresh = static_cast<uint8_t *>(malloc(size_t(size)));
+    return static_cast<uint8_t *>(malloc(size_t(size)));
+}
+
+}  // namespace
+
+uint8_t *Image::createEmpty(Format newFormat, int newWidth, int newHeight) {
+    int64_t size = 0;
+    uint8_t *fresh = allocateLevel(newFormat, newWidth, newHeight, size);
     if (fresh == nullptr) return nullptr;
     free(pixels);  // callers pass an empty image; this only guards against a leak
     pixels = fresh;
@@ -168,14 +180,8 @@ uint8_t *Image::createEmpty(Format newFormat, int newWidth, int newHeight) {
 
 bool Image::createFromPixels(const void *sourcePixels, Format newFormat, int newWidth,
                              int newHeight) {
-    Image shape;
-    shape.format = newFormat;
-    shape.width = newWidth;
-    shape.height = newHeight;
-    shape.depth = shape.mipMapCount = 1;
-    const int64_t size = imageio::checkedImageSize(shape);
-    if (size < 0) return false;
-    uint8_t *fresh = static_cast<uint8_t *>(malloc(size_t(size)));
+    int64_t size = 0;
+    uint8_t *fresh = allocateLevel(newFormat, newWidth, newHeight, size);
     if (fresh == nullptr) return false;
     if (sourcePixels != nullptr) memcpy(fresh, sourcePixels, size_t(size));
     releaseData();

@@ -69,15 +69,20 @@ struct Walker {
         return true;
     }
 
+    // The element count of an array type; a size that is not a constant (or zero) is refused.
+    bool arrayCount(const SPIRType &t, uint32_t &count) {
+        count = t.array.back();
+        if (t.array_size_literal.back() && count != 0) return true;
+        errors += "error: a constant buffer array needs a constant size\n";
+        return false;
+    }
+
     // Emits the leaves of a value of type `t` at `d3d` / `gl`; for arrays, sets std140 strides.
     bool emit(uint32_t typeId, bool rowMajor, uint32_t d3d, uint32_t gl, bool record) {
         const SPIRType &t = c.get_type(typeId);
         if (!t.array.empty()) {
-            const uint32_t count = t.array.back();
-            if (!t.array_size_literal.back() || count == 0) {
-                errors += "error: a constant buffer array needs a constant size\n";
-                return false;
-            }
+            uint32_t count = 0;
+            if (!arrayCount(t, count)) return false;
             uint32_t ed = 0, eg = 0, ea = 0;
             if (!measureAny(t.parent_type, rowMajor, ed, eg, ea)) return false;
             const uint32_t stride = roundUp(std::max(eg, ea), 16);
@@ -106,11 +111,8 @@ struct Walker {
     bool measureAny(uint32_t typeId, bool rowMajor, uint32_t &d3dSize, uint32_t &glSize, uint32_t &glAlign) {
         const SPIRType &t = c.get_type(typeId);
         if (t.array.empty()) return measure(t, rowMajor, d3dSize, glSize, glAlign);
-        const uint32_t count = t.array.back();
-        if (!t.array_size_literal.back() || count == 0) {
-            errors += "error: a constant buffer array needs a constant size\n";
-            return false;
-        }
+        uint32_t count = 0;
+        if (!arrayCount(t, count)) return false;
         uint32_t ed = 0, eg = 0, ea = 0;
         if (!measureAny(t.parent_type, rowMajor, ed, eg, ea)) return false;
         const uint32_t stride = roundUp(std::max(eg, ea), 16);
