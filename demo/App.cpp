@@ -28,8 +28,8 @@ bool App::loadResources() {
     if ((compressShader = renderer->loadShader("compress.shd")) == HANDLE_NONE) return false;
     if ((viewShader = renderer->loadShader("viewTex.shd")) == HANDLE_NONE) return false;
     if ((sourceTexture = renderer->loadTexture("Image.jpg", HANDLE_NONE)) == HANDLE_NONE) return false;
-    blockTarget = renderer->createRenderTarget(kBlockTargetSize, kBlockTargetSize, 1, 1, FORMAT_RG32UI, 1,
-                                               HANDLE_NONE, 0);
+    blockTarget =
+        renderer->createRenderTarget(kBlockTargetSize, kBlockTargetSize, 1, 1, FORMAT_RG32UI, 1, HANDLE_NONE, 0);
     if (blockTarget == HANDLE_NONE) return false;
 
     compressedTexture = createCompressedTexture(*d3dRenderer(), device);
@@ -53,8 +53,8 @@ void App::renderFrame() {
 }
 
 CompressionPass App::compression() const {
-    return {compressShader, sourceTexture, blockTarget, compressedTexture, bilinearClampSampler, twoSidedRaster,
-            depthDisabled};
+    return {compressShader,       sourceTexture,  blockTarget,  compressedTexture,
+            bilinearClampSampler, twoSidedRaster, depthDisabled};
 }
 
 void App::compressionPass() { compression().run(*d3dRenderer(), device); }

@@ -55,8 +55,9 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     // area smaller than the settings asked for: width, height and the title take the real one.
     if (client.right > 0 && client.bottom > 0) onSize(client.right, client.bottom);
 
-    if (FAILED(D3D10CreateDevice1(adapter.get(), D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
-                                  D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device)) ||
+    if (FAILED(D3D10CreateDevice1(adapter.get(), D3D10_DRIVER_TYPE_HARDWARE, nullptr,
+                                  D3D10_CREATE_DEVICE_SINGLETHREADED, D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION,
+                                  &device)) ||
         !device) {
         device = nullptr;
         showError("Couldn't create D3D10 device");
@@ -181,17 +182,18 @@ void D3D10App::chooseSampleCount() {
 }
 
 void D3D10App::createDefaultStates() {
-    bilinearClampSampler = renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP,
-                                                        0.0f, 16, 0);
+    bilinearClampSampler =
+        renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.0f, 16, 0);
     // A missing font leaves uiFont at -1: the cycle goes on and text is simply not drawn.
     uiFont = renderer->loadFont("../Textures/Fonts/Future.font", "../Textures/Fonts/Future.dds", bilinearClampSampler);
-    translucentBlend = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 15);
-    depthDisabled = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                               D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                               D3D10_STENCIL_OP_KEEP);
-    depthReadOnly = renderer->createDepthState(true, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                               D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                               D3D10_STENCIL_OP_KEEP);
+    translucentBlend =
+        renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 15);
+    depthDisabled =
+        renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF, D3D10_COMPARISON_ALWAYS,
+                                   D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
+    depthReadOnly =
+        renderer->createDepthState(true, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF, D3D10_COMPARISON_ALWAYS,
+                                   D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
     twoSidedRaster = renderer->createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, true, false);
     backFaceCullRaster = renderer->createRasterizerState(D3D10_CULL_BACK, D3D10_FILL_SOLID, true, false);
     frontFaceCullRaster = renderer->createRasterizerState(D3D10_CULL_FRONT, D3D10_FILL_SOLID, true, false);

@@ -86,9 +86,9 @@ void copyCameraToClipboard(const BaseApp &app) {
     // Five numbers of at most 56 characters each (a float's largest magnitude has 39 digits
     // before the 15 decimals) and the fixed text fit with room to spare.
     char text[512];
-    int length = std::snprintf(text, sizeof text, "camPos = vec3(%.15ff, %.15ff, %.15ff);\r\nwx = %.15ff;\r\nwy = %.15ff;\r\n",
-                               (double) app.camPos.x, (double) app.camPos.y, (double) app.camPos.z, (double) app.wx,
-                               (double) app.wy);
+    int length = std::snprintf(
+        text, sizeof text, "camPos = vec3(%.15ff, %.15ff, %.15ff);\r\nwx = %.15ff;\r\nwy = %.15ff;\r\n",
+        (double) app.camPos.x, (double) app.camPos.y, (double) app.camPos.z, (double) app.wx, (double) app.wy);
     if (length > 0 && (size_t) length < sizeof text) {
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (SIZE_T) length + 1);
         if (memory) {

@@ -171,14 +171,14 @@ bool Config::save() {
         if (!key) {
             const char *path = keyPath ? keyPath : kKeyPath;
             char keyClass[] = "REG_SZ";  // the platform takes the class as LPSTR
-            if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, keyClass, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                nullptr, &key, nullptr) != ERROR_SUCCESS)
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, keyClass, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                                nullptr) != ERROR_SUCCESS)
                 return false;
         }
         DWORD value = entries[i].value;
         // The remaining values are still written when one fails; the result says so.
-        if (RegSetValueExA(key, entries[i].name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value),
-                           sizeof value) != ERROR_SUCCESS)
+        if (RegSetValueExA(key, entries[i].name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value), sizeof value) !=
+            ERROR_SUCCESS)
             allWritten = false;
     }
     if (key) RegCloseKey(key);

@@ -188,8 +188,8 @@ void BaseApp::onButtonClicked(PushButton *button) {
         dialog->setColor(configDialogColor);
         int tab = dialog->addTab("Joystick");
         for (const AxisButtonRow &row : axisButtons)
-            dialog->addWidget(tab, new AxisWaiterButton(row.x, row.y, row.w, 35, row.text, &(this->*row.axis),
-                                                        &(this->*row.invert)));
+            dialog->addWidget(
+                tab, new AxisWaiterButton(row.x, row.y, row.w, 35, row.text, &(this->*row.axis), &(this->*row.invert)));
         dialog->addWidget(tab, new ButtonWaiterButton(30, 220, 180, 35, "Options dialog", &optionsButton));
         dialog->onSize(width, height);
         joystickDialog = dialog;

@@ -17,12 +17,8 @@ int wheelRemainder = 0;
 LRESULT lifecycleMessage(HWND hwnd, UINT message, LPARAM lParam, bool &handled) {
     handled = true;
     switch (message) {
-    case WM_CREATE:
-        ShowWindow(hwnd, SW_SHOW);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_CREATE: ShowWindow(hwnd, SW_SHOW); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_SIZE: {
         // Minimising reports a client area of 0 x 0. Taking it as the window's size would store
         // it as the windowed size at exit and bring the next run up without a client area.
@@ -52,9 +48,7 @@ LRESULT lifecycleMessage(HWND hwnd, UINT message, LPARAM lParam, bool &handled) 
         }
         return 0;
     }
-    default:
-        handled = false;
-        return 0;
+    default: handled = false; return 0;
     }
 }
 
@@ -63,13 +57,9 @@ LRESULT lifecycleMessage(HWND hwnd, UINT message, LPARAM lParam, bool &handled) 
 // them) do nothing, and F10 arrives here as a key.
 LRESULT inputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_KEYDOWN:
-        app->onKey((unsigned int) wParam, true);
-        return 0;
+    case WM_KEYDOWN: app->onKey((unsigned int) wParam, true); return 0;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-        app->onKey((unsigned int) wParam, false);
-        return 0;
+    case WM_SYSKEYUP: app->onKey((unsigned int) wParam, false); return 0;
     case WM_SYSKEYDOWN:
         if ((lParam & (1 << 29)) && wParam == VK_RETURN) {
             // Alt+Enter: the device restarts in the other mode. The setting is changed after the
@@ -106,8 +96,7 @@ LRESULT inputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (notches != 0) app->onMouseWheel(p.x, p.y, notches);
         return 0;
     }
-    default:
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 

@@ -2,8 +2,8 @@
 #include "gui/Widget.h"
 
 Widget::Widget(float x, float y, float w, float h)
-    : color(1, 1, 1, 1), xPos(x), yPos(y), width(w), height(h), visible(true), capture(false),
-      dead(false), enabled(true) {}
+    : color(1, 1, 1, 1), xPos(x), yPos(y), width(w), height(h), visible(true), capture(false), dead(false),
+      enabled(true) {}
 
 Widget::~Widget() {}
 

@@ -77,9 +77,8 @@ void createCornerTexture(Renderer *renderer, SamplerStateID sampler) {
     if (buildCornerImage(image)) cornerTexture = renderer->createTexture(image, sampler, 0);
 }
 
-void drawDialogBackground(Renderer *renderer, const float *color, SamplerStateID sampler,
-                          BlendStateID blend, DepthStateID depth, float x0, float y0, float x1,
-                          float y1, float border) {
+void drawDialogBackground(Renderer *renderer, const float *color, SamplerStateID sampler, BlendStateID blend,
+                          DepthStateID depth, float x0, float y0, float x1, float y1, float border) {
     createCornerTexture(renderer, sampler);
 
     const float b = border;
@@ -87,15 +86,14 @@ void drawDialogBackground(Renderer *renderer, const float *color, SamplerStateID
     // maps the border's inner edge to 0 (full value) and its outer edge to 1; the repeated
     // vertices are degenerate triangles that join the pieces.
     const float ring[24][4] = {
-        {x0, y0 + b, 1, 0},     {x0, y0, 1, 1},         {x0 + b, y0 + b, 0, 0}, {x0 + b, y0, 0, 1},
-        {x1 - b, y0 + b, 0, 0}, {x1 - b, y0, 0, 1},     {x1 - b, y0, 0, 1},     {x1, y0, 1, 1},
-        {x1 - b, y0 + b, 0, 0}, {x1, y0 + b, 1, 0},     {x1 - b, y1 - b, 0, 0}, {x1, y1 - b, 1, 0},
-        {x1, y1 - b, 1, 0},     {x1, y1, 1, 1},         {x1 - b, y1 - b, 0, 0}, {x1 - b, y1, 0, 1},
-        {x0 + b, y1 - b, 0, 0}, {x0 + b, y1, 0, 1},     {x0 + b, y1, 0, 1},     {x0, y1, 1, 1},
-        {x0 + b, y1 - b, 0, 0}, {x0, y1 - b, 1, 0},     {x0 + b, y0 + b, 0, 0}, {x0, y0 + b, 1, 0},
+        {x0, y0 + b, 1, 0},     {x0, y0, 1, 1},     {x0 + b, y0 + b, 0, 0}, {x0 + b, y0, 0, 1},
+        {x1 - b, y0 + b, 0, 0}, {x1 - b, y0, 0, 1}, {x1 - b, y0, 0, 1},     {x1, y0, 1, 1},
+        {x1 - b, y0 + b, 0, 0}, {x1, y0 + b, 1, 0}, {x1 - b, y1 - b, 0, 0}, {x1, y1 - b, 1, 0},
+        {x1, y1 - b, 1, 0},     {x1, y1, 1, 1},     {x1 - b, y1 - b, 0, 0}, {x1 - b, y1, 0, 1},
+        {x0 + b, y1 - b, 0, 0}, {x0 + b, y1, 0, 1}, {x0 + b, y1, 0, 1},     {x0, y1, 1, 1},
+        {x0 + b, y1 - b, 0, 0}, {x0, y1 - b, 1, 0}, {x0 + b, y0 + b, 0, 0}, {x0, y0 + b, 1, 0},
     };
-    renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, ring, 24, cornerTexture, sampler, blend,
-                                depth, color);
+    renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, ring, 24, cornerTexture, sampler, blend, depth, color);
 
     const float inside[4][2] = {{x0 + b, y0 + b}, {x1 - b, y0 + b}, {x0 + b, y1 - b}, {x1 - b, y1 - b}};
     renderer->drawColored(PRIMITIVE_TRIANGLE_STRIP, inside, 4, blend, depth, color);

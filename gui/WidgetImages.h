@@ -27,6 +27,5 @@ void createCornerTexture(Renderer *renderer, SamplerStateID sampler);
 
 // The translucent panel of a dialog from (x0, y0) to (x1, y1): the colour fades out over the
 // outer `border` pixels and the corners are rounded with the falloff texture.
-void drawDialogBackground(Renderer *renderer, const float *color, SamplerStateID sampler,
-                          BlendStateID blend, DepthStateID depth, float x0, float y0, float x1,
-                          float y1, float border);
+void drawDialogBackground(Renderer *renderer, const float *color, SamplerStateID sampler, BlendStateID blend,
+                          DepthStateID depth, float x0, float y0, float x1, float y1, float border);

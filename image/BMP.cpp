@@ -23,8 +23,7 @@ struct BmpHeader {
 // 32-bit files with bit fields are read when the fields describe the usual blue-first order.
 bool standardMasks(const uint8_t *data, size_t size) {
     if (size < HEADER_SIZE + 12) return false;
-    return le32(data + 54) == 0x00FF0000 && le32(data + 58) == 0x0000FF00 &&
-           le32(data + 62) == 0x000000FF;
+    return le32(data + 54) == 0x00FF0000 && le32(data + 58) == 0x0000FF00 && le32(data + 62) == 0x000000FF;
 }
 
 // Palette of up to 256 entries (blue, green, red, reserved) behind the information header,
@@ -70,16 +69,13 @@ bool readBMP(Image &image, FILE *file) {
 
     uint8_t palette[256][3];
     if (h.bits == 8) {
-        if ((h.compression & 0xFFFF) != BI_RGB || !readPalette(d, data.size, h, palette))
-            return false;
+        if ((h.compression & 0xFFFF) != BI_RGB || !readPalette(d, data.size, h, palette)) return false;
         image.format = FORMAT_RGB8;
     } else if (h.bits == 24) {
         if (h.compression != BI_RGB) return false;
         image.format = FORMAT_RGB8;
     } else if (h.bits == 32) {
-        if (h.compression != BI_RGB &&
-            !(h.compression == BI_BITFIELDS && standardMasks(d, data.size)))
-            return false;
+        if (h.compression != BI_RGB && !(h.compression == BI_BITFIELDS && standardMasks(d, data.size))) return false;
         image.format = FORMAT_RGBA8;
     } else {
         return false;

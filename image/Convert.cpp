@@ -291,8 +291,7 @@ bool Image::convert(Format newFormat) {
     if (!isPlainFormat(format)) return false;
     if (format == newFormat) return true;
     const Kind from = kindOf(format), to = kindOf(newFormat);
-    if (from == Kind::None || from == Kind::RGB9E5 || to == Kind::None || pixels == nullptr)
-        return false;
+    if (from == Kind::None || from == Kind::RGB9E5 || to == Kind::None || pixels == nullptr) return false;
 
     uint8_t *fresh = allocateFor(*this, newFormat);
     if (fresh == nullptr) return false;

@@ -25,12 +25,27 @@ constexpr uint32_t FOURCC_DX10 = makeFourCC("DX10");
 
 // Header field offsets.
 enum : int {
-    OFS_SIZE = 4, OFS_FLAGS = 8, OFS_HEIGHT = 12, OFS_WIDTH = 16, OFS_DEPTH = 24,
-    OFS_MIPS = 28, OFS_PF_SIZE = 76, OFS_PF_FLAGS = 80, OFS_FOURCC = 84, OFS_BITCOUNT = 88,
-    OFS_RMASK = 92, OFS_GMASK = 96, OFS_BMASK = 100, OFS_AMASK = 104, OFS_CAPS = 108,
+    OFS_SIZE = 4,
+    OFS_FLAGS = 8,
+    OFS_HEIGHT = 12,
+    OFS_WIDTH = 16,
+    OFS_DEPTH = 24,
+    OFS_MIPS = 28,
+    OFS_PF_SIZE = 76,
+    OFS_PF_FLAGS = 80,
+    OFS_FOURCC = 84,
+    OFS_BITCOUNT = 88,
+    OFS_RMASK = 92,
+    OFS_GMASK = 96,
+    OFS_BMASK = 100,
+    OFS_AMASK = 104,
+    OFS_CAPS = 108,
     OFS_CAPS2 = 112,
     // DX10 extension, relative to its start
-    OFS_DXGI = 0, OFS_DIMENSION = 4, OFS_MISC = 8, OFS_ARRAY = 12,
+    OFS_DXGI = 0,
+    OFS_DIMENSION = 4,
+    OFS_MISC = 8,
+    OFS_ARRAY = 12,
 };
 
 constexpr uint32_t CAPS2_CUBEMAP = 0x200;
@@ -227,13 +242,11 @@ bool writeBytes(FILE *file, const uint8_t *src, size_t size, int swapStride) {
 bool writePixels(const Image &image, FILE *file) {
     int swapStride = image.format == FORMAT_RGB8 ? 3 : image.format == FORMAT_RGBA8 ? 4 : 0;
     if (image.depth != 0)
-        return writeBytes(file, image.pixels, size_t(image.getLevelRangeSize(0, image.mipMapCount)),
-                          swapStride);
+        return writeBytes(file, image.pixels, size_t(image.getLevelRangeSize(0, image.mipMapCount)), swapStride);
     for (int face = 0; face < 6; face++) {
         for (int level = 0; level < image.mipMapCount; level++) {
             size_t faceSize = size_t(image.getLevelRangeSize(level, 1)) / 6;
-            if (!writeBytes(file, image.getPixels(level) + face * faceSize, faceSize, swapStride))
-                return false;
+            if (!writeBytes(file, image.getPixels(level) + face * faceSize, faceSize, swapStride)) return false;
         }
     }
     return true;
@@ -243,12 +256,10 @@ bool readCubeFaces(Image &image, FILE *file, uint32_t fileMips, bool topOnly, in
     for (int face = 0; face < 6; face++) {
         for (int level = 0; level < image.mipMapCount; level++) {
             size_t faceSize = size_t(image.getLevelRangeSize(level, 1)) / 6;
-            if (!readSwapped(file, image.getPixels(level) + face * faceSize, faceSize, swapStride))
-                return false;
+            if (!readSwapped(file, image.getPixels(level) + face * faceSize, faceSize, swapStride)) return false;
         }
         if (topOnly && fileMips > 1 && face < 5) {
-            int64_t skip = levelRangeSize(image.width, image.height, 0, image.format, 1,
-                                          int(fileMips) - 1) / 6;
+            int64_t skip = levelRangeSize(image.width, image.height, 0, image.format, 1, int(fileMips) - 1) / 6;
             if (fseek(file, long(skip), SEEK_CUR) != 0) return false;
         }
     }

@@ -89,8 +89,8 @@ bool readHDR(Image &image, FILE *file) {
     Buffer data;
     if (fseek(file, dataStart, SEEK_SET) != 0 || !readRest(file, data)) return false;
 
-    const bool rle = width >= 8 && width <= 32767 && data.size >= 3 && data.data[0] == 2 &&
-                     data.data[1] == 2 && data.data[2] < 128;
+    const bool rle =
+        width >= 8 && width <= 32767 && data.size >= 3 && data.data[0] == 2 && data.data[1] == 2 && data.data[2] < 128;
     if (!rle) {
         // Flat quadruples: the data itself becomes the picture, when there is enough of it.
         if (data.size < size_t(size)) return false;

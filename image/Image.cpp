@@ -24,28 +24,20 @@ struct FormatInfo {
 //   RGBA4    B 0-3, G 4-7, R 8-11, A 12-15
 //   RGB10A2  R 0-9, G 10-19, B 20-29, A 30-31
 constexpr FormatInfo formatTable[FORMAT_COUNT] = {
-    {"NONE", 0, 0},
-    {"R8", 1, 1},       {"RG8", 2, 2},       {"RGB8", 3, 3},       {"RGBA8", 4, 4},
-    {"R16", 1, 2},      {"RG16", 2, 4},      {"RGB16", 3, 6},      {"RGBA16", 4, 8},
-    {"R16F", 1, 2},     {"RG16F", 2, 4},     {"RGB16F", 3, 6},     {"RGBA16F", 4, 8},
-    {"R32F", 1, 4},     {"RG32F", 2, 8},     {"RGB32F", 3, 12},    {"RGBA32F", 4, 16},
-    {nullptr, 1, 2},    {nullptr, 2, 4},     {nullptr, 3, 6},      {nullptr, 4, 8},
-    {nullptr, 1, 4},    {nullptr, 2, 8},     {nullptr, 3, 12},     {nullptr, 4, 16},
-    {nullptr, 1, 2},    {nullptr, 2, 4},     {nullptr, 3, 6},      {nullptr, 4, 8},
-    {nullptr, 1, 4},    {nullptr, 2, 8},     {nullptr, 3, 12},     {nullptr, 4, 16},
-    {"RGBE8", 3, 4},    {nullptr, 3, 4},     {nullptr, 3, 4},      {"RGB565", 3, 2},
-    {"RGBA4", 4, 2},    {"RGB10A2", 4, 4},
-    {nullptr, 1, 0},    {nullptr, 1, 0},     {nullptr, 2, 0},      {nullptr, 1, 0},
-    {"DXT1", 3, 8},     {"DXT3", 4, 16},     {"DXT5", 4, 16},      {"ATI1N", 1, 8},
-    {"ATI2N", 2, 16},
+    {"NONE", 0, 0},    {"R8", 1, 1},     {"RG8", 2, 2},     {"RGB8", 3, 3},    {"RGBA8", 4, 4},    {"R16", 1, 2},
+    {"RG16", 2, 4},    {"RGB16", 3, 6},  {"RGBA16", 4, 8},  {"R16F", 1, 2},    {"RG16F", 2, 4},    {"RGB16F", 3, 6},
+    {"RGBA16F", 4, 8}, {"R32F", 1, 4},   {"RG32F", 2, 8},   {"RGB32F", 3, 12}, {"RGBA32F", 4, 16}, {nullptr, 1, 2},
+    {nullptr, 2, 4},   {nullptr, 3, 6},  {nullptr, 4, 8},   {nullptr, 1, 4},   {nullptr, 2, 8},    {nullptr, 3, 12},
+    {nullptr, 4, 16},  {nullptr, 1, 2},  {nullptr, 2, 4},   {nullptr, 3, 6},   {nullptr, 4, 8},    {nullptr, 1, 4},
+    {nullptr, 2, 8},   {nullptr, 3, 12}, {nullptr, 4, 16},  {"RGBE8", 3, 4},   {nullptr, 3, 4},    {nullptr, 3, 4},
+    {"RGB565", 3, 2},  {"RGBA4", 4, 2},  {"RGB10A2", 4, 4}, {nullptr, 1, 0},   {nullptr, 1, 0},    {nullptr, 2, 0},
+    {nullptr, 1, 0},   {"DXT1", 3, 8},   {"DXT3", 4, 16},   {"DXT5", 4, 16},   {"ATI1N", 1, 8},    {"ATI2N", 2, 16},
 };
 
 bool validFormat(Format f) { return f >= 0 && f < FORMAT_COUNT; }
 
 // Bytes of one texel, or of one block for the block-compressed formats.
-int64_t unitBytes(Format f) {
-    return validFormat(f) ? formatTable[f].bytes : 0;
-}
+int64_t unitBytes(Format f) { return validFormat(f) ? formatTable[f].bytes : 0; }
 
 int64_t atLeastOne(int64_t v) { return v < 1 ? 1 : v; }
 
@@ -67,8 +59,7 @@ int fitting(int64_t size) { return size > INT32_MAX ? -1 : int(size); }
 
 namespace imageio {
 
-int64_t levelRangeSize(int width, int height, int depth, Format format, int firstLevel,
-                       int levelCount) {
+int64_t levelRangeSize(int width, int height, int depth, Format format, int firstLevel, int levelCount) {
     if (firstLevel < 0 || firstLevel > 31) return 0;
     int64_t w = atLeastOne(width >> firstLevel);
     int64_t h = atLeastOne(height >> firstLevel);
@@ -122,16 +113,14 @@ int64_t checkedImageSize(const Image &image, Format format) {
     if (!validFormat(format) || unitBytes(format) == 0) return -1;
     int chain = fullChainLength(image.width, image.height, image.depth);
     if (image.mipMapCount < 1 || image.mipMapCount > chain) return -1;
-    int64_t size = levelRangeSize(image.width, image.height, image.depth, format, 0,
-                                  image.mipMapCount);
+    int64_t size = levelRangeSize(image.width, image.height, image.depth, format, 0, image.mipMapCount);
     return size > MAX_IMAGE_BYTES ? -1 : size;
 }
 
 int64_t convertedSize(const Image &image, Format format) {
     // The geometry is the image's as it stands: the conversions rewrite the texels of whatever
     // levels it holds and check only what they allocate.
-    int64_t size = levelRangeSize(image.width, image.height, image.depth, format, 0,
-                                  image.mipMapCount);
+    int64_t size = levelRangeSize(image.width, image.height, image.depth, format, 0, image.mipMapCount);
     return size <= 0 || size > MAX_IMAGE_BYTES ? -1 : size;
 }
 
@@ -178,8 +167,7 @@ uint8_t *Image::createEmpty(Format newFormat, int newWidth, int newHeight) {
     return pixels;
 }
 
-bool Image::createFromPixels(const void *sourcePixels, Format newFormat, int newWidth,
-                             int newHeight) {
+bool Image::createFromPixels(const void *sourcePixels, Format newFormat, int newWidth, int newHeight) {
     int64_t size = 0;
     uint8_t *fresh = allocateLevel(newFormat, newWidth, newHeight, size);
     if (fresh == nullptr) return false;
@@ -212,9 +200,7 @@ int Image::getPixelCount(int levelCount) const {
 
 int Image::getChannelCount(Format f) { return validFormat(f) ? formatTable[f].channels : 0; }
 
-int Image::getBytesPerPixel(Format f) {
-    return validFormat(f) && !isCompressedFormat(f) ? formatTable[f].bytes : 0;
-}
+int Image::getBytesPerPixel(Format f) { return validFormat(f) && !isCompressedFormat(f) ? formatTable[f].bytes : 0; }
 
 int Image::getBytesPerBlock(Format f) { return isCompressedFormat(f) ? formatTable[f].bytes : 0; }
 
@@ -225,8 +211,7 @@ const char *Image::getFormatName(Format f) { return validFormat(f) ? formatTable
 Format Image::findFormatByName(const char *name) {
     if (name == nullptr) return FORMAT_NONE;
     for (int i = 0; i < FORMAT_COUNT; i++) {
-        if (formatTable[i].name != nullptr && image_text::equalNoCase(formatTable[i].name, name))
-            return Format(i);
+        if (formatTable[i].name != nullptr && image_text::equalNoCase(formatTable[i].name, name)) return Format(i);
     }
     return FORMAT_NONE;
 }

@@ -86,9 +86,7 @@ int64_t remainingBytes(FILE *file) {
     return end >= here ? int64_t(end) - here : 0;
 }
 
-bool readExact(FILE *file, void *dest, size_t size) {
-    return size == 0 || fread(dest, 1, size, file) == size;
-}
+bool readExact(FILE *file, void *dest, size_t size) { return size == 0 || fread(dest, 1, size, file) == size; }
 
 Buffer::~Buffer() { free(data); }
 

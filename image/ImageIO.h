@@ -40,8 +40,7 @@ bool readPCX(Image &image, FILE *file);
 // 64-bit forms of Image::getLevelRangeSize and Image::getPixelCount for the given geometry. Any
 // int32 dimensions are safe: results saturate at SIZE_SATURATED, far beyond every limit.
 constexpr int64_t SIZE_SATURATED = int64_t(1) << 61;
-int64_t levelRangeSize(int width, int height, int depth, Format format, int firstLevel,
-                       int levelCount);
+int64_t levelRangeSize(int width, int height, int depth, Format format, int firstLevel, int levelCount);
 int64_t pixelCount(int width, int height, int depth, int levelCount);
 // Number of levels of a full chain down to 1x1x1.
 int fullChainLength(int width, int height, int depth);
@@ -75,8 +74,7 @@ bool readRest(FILE *file, Buffer &buffer);
 // Little-endian field access into a byte buffer the caller has bounds-checked.
 inline uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t le32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-           (uint32_t(p[3]) << 24);
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 // Why openForReading gave no stream: the name is not a regular file (a FIFO, a device, a folder),

@@ -19,9 +19,7 @@ struct ErrorManager {
     jmp_buf jump;
 };
 
-[[noreturn]] void errorExit(j_common_ptr cinfo) {
-    longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
-}
+[[noreturn]] void errorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1); }
 
 // Warnings are silent, except that a file which ends early (the library would pad it with grey)
 // or whose entropy data stops short is a failure, never a picture with made-up rows.
@@ -63,8 +61,8 @@ bool decode(Image &image, FILE *file, jpeg_decompress_struct &cinfo, ErrorManage
     if (image.format == FORMAT_NONE || checkedImageSize(image) < 0) return false;
 
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != cinfo.num_components ||
-        cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height)
+    if (cinfo.output_components != cinfo.num_components || cinfo.output_width != cinfo.image_width ||
+        cinfo.output_height != cinfo.image_height)
         return false;
     const size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
     image.pixels = static_cast<uint8_t *>(malloc(stride * cinfo.output_height));

@@ -9,8 +9,7 @@
 
 #include <cstring>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(_MSC_VER)
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__)) && !defined(_MSC_VER)
 #define ZD_X86_KERNELS 1
 #include <immintrin.h>
 #endif
@@ -58,8 +57,7 @@ void unorm8ToHalfPortable(uint8_t *dest, const uint8_t *src, size_t values) {
     }
 }
 
-constexpr PixelKernels portable = {"portable", swapRedBlue4Portable, widenRGB8Portable,
-                                   unorm8ToHalfPortable};
+constexpr PixelKernels portable = {"portable", swapRedBlue4Portable, widenRGB8Portable, unorm8ToHalfPortable};
 
 #ifdef ZD_X86_KERNELS
 
@@ -123,10 +121,10 @@ __attribute__((target("ssse3"))) void unorm8ToHalfSSSE3(uint8_t *dest, const uin
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
         const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
         // Halves of values in 0 .. 1 are below 0x8000: the signed pack keeps them as they are.
-        const __m128i h0 = _mm_packs_epi32(halfBits4(_mm_unpacklo_epi16(low, zero)),
-                                           halfBits4(_mm_unpackhi_epi16(low, zero)));
-        const __m128i h1 = _mm_packs_epi32(halfBits4(_mm_unpacklo_epi16(high, zero)),
-                                           halfBits4(_mm_unpackhi_epi16(high, zero)));
+        const __m128i h0 =
+            _mm_packs_epi32(halfBits4(_mm_unpacklo_epi16(low, zero)), halfBits4(_mm_unpackhi_epi16(low, zero)));
+        const __m128i h1 =
+            _mm_packs_epi32(halfBits4(_mm_unpacklo_epi16(high, zero)), halfBits4(_mm_unpackhi_epi16(high, zero)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dest + 2 * i), h0);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dest + 2 * i + 16), h1);
     }
@@ -138,8 +136,8 @@ constexpr PixelKernels ssse3 = {"ssse3", swapRedBlue4SSSE3, widenRGB8SSSE3, unor
 // ---- AVX2 -----------------------------------------------------------------------------------
 
 __attribute__((target("avx2"))) void swapRedBlue4AVX2(uint8_t *dest, const uint8_t *src, size_t bytes) {
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
-                                           2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                           10, 9, 8, 11, 14, 13, 12, 15);
     size_t i = 0;
     for (; i + 128 <= bytes; i += 128) {  // all four loads before the stores: dest may be src
         const __m256i *in = reinterpret_cast<const __m256i *>(src + i);
@@ -163,8 +161,8 @@ __attribute__((target("avx2"))) inline __m256i eightTexels(const uint8_t *src) {
 }
 
 __attribute__((target("avx2"))) void widenRGB8AVX2(uint8_t *dest, const uint8_t *src, size_t texels) {
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
-                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     size_t t = 0;
     for (; t + 32 + 2 <= texels; t += 32, src += 96, dest += 128) {

@@ -16,8 +16,7 @@ constexpr int HEADER_SIZE = 32;
 constexpr int V2_EXTRA = 8;
 
 // Reads count values of valueSize bytes into dest + i * stride for i = 0 .. count - 1.
-bool readPlane(FILE *file, uint8_t *dest, size_t count, size_t valueSize, size_t stride,
-               uint8_t *scratch) {
+bool readPlane(FILE *file, uint8_t *dest, size_t count, size_t valueSize, size_t stride, uint8_t *scratch) {
     if (!readExact(file, scratch, count * valueSize)) return false;
     for (size_t i = 0; i < count; i++) memcpy(dest + i * stride, scratch + i * valueSize, valueSize);
     return true;
@@ -55,16 +54,16 @@ bool readColourSection(Image &image, FILE *file, size_t colourOffset, uint8_t *s
 bool readAlphaSection(Image &image, FILE *file, uint8_t *scratch) {
     const size_t stride = size_t(Image::getBytesPerBlock(image.format));
     const int channels = image.format == FORMAT_ATI2N ? 2 : 1;
-    struct Plane { size_t offset, size; };
+    struct Plane {
+        size_t offset, size;
+    };
     constexpr Plane planes[] = {{0, 1}, {1, 1}, {2, 6}};
     for (int level = 0; level < image.mipMapCount; level++) {
         uint8_t *base = image.getPixels(level);
         size_t blocks = levelBlocks(image, level);
         for (const Plane &plane : planes) {
             for (int c = 0; c < channels; c++) {
-                if (!readPlane(file, base + c * 8 + plane.offset, blocks, plane.size, stride,
-                               scratch))
-                    return false;
+                if (!readPlane(file, base + c * 8 + plane.offset, blocks, plane.size, stride, scratch)) return false;
             }
         }
     }
@@ -113,8 +112,7 @@ bool readQTEX(Image &image, FILE *file) {
     // The container defines storage for the plain and the DXT1, DXT5, ATI1N and ATI2N formats
     // only; anything else (an unknown name, DXT3, the packed formats) cannot give a picture.
     Format f = image.format;
-    bool stored = isPlainFormat(f) || f == FORMAT_DXT1 || f == FORMAT_DXT5 || f == FORMAT_ATI1N ||
-                  f == FORMAT_ATI2N;
+    bool stored = isPlainFormat(f) || f == FORMAT_DXT1 || f == FORMAT_DXT5 || f == FORMAT_ATI1N || f == FORMAT_ATI2N;
     if (!stored) return false;
     int64_t size = checkedImageSize(image);
     if (size < 0 || remainingBytes(file) < size + int64_t(extraSize)) return false;
@@ -124,8 +122,7 @@ bool readQTEX(Image &image, FILE *file) {
 
     if (extraSize != 0) {
         image.extraData = static_cast<uint8_t *>(malloc(extraSize));
-        if (image.extraData == nullptr || !readExact(file, image.extraData, extraSize))
-            return fail(image);
+        if (image.extraData == nullptr || !readExact(file, image.extraData, extraSize)) return fail(image);
     }
     return true;
 }

@@ -89,8 +89,7 @@ bool decodeRLE(const uint8_t *src, size_t srcSize, uint8_t *dest, size_t size, i
 }
 
 // Writes one source row into one output row in the image's format.
-void convertRow(const uint8_t *src, uint8_t *out, int width, int b, const TgaHeader &t,
-                const Palette *palette) {
+void convertRow(const uint8_t *src, uint8_t *out, int width, int b, const TgaHeader &t, const Palette *palette) {
     for (int x = 0; x < width; x++, src += b) {
         if (palette != nullptr) {
             const uint8_t *c = palette->rgba[src[0]];
@@ -132,8 +131,7 @@ bool readTGA(Image &image, FILE *file) {
     // Accepted depths: 8 (grey or colour-mapped), 15 and 16 (5-5-5 words), 24 and 32.
     if (indexed || grey) {
         if (t.pixelBits != 8) return false;
-    } else if (t.pixelBits != 8 && t.pixelBits != 15 && t.pixelBits != 16 && t.pixelBits != 24 &&
-               t.pixelBits != 32) {
+    } else if (t.pixelBits != 8 && t.pixelBits != 15 && t.pixelBits != 16 && t.pixelBits != 24 && t.pixelBits != 32) {
         return false;
     }
 
@@ -143,9 +141,10 @@ bool readTGA(Image &image, FILE *file) {
     Palette palette;
     if (indexed && !readPalette(t, data.data + HEADER_SIZE + t.idLength, palette)) return false;
 
-    image.format = indexed ? (palette.alpha ? FORMAT_RGBA8 : FORMAT_RGB8)
-                   : b == 1 ? FORMAT_R8
-                   : b == 2 || b == 4 ? FORMAT_RGBA8 : FORMAT_RGB8;
+    image.format = indexed            ? (palette.alpha ? FORMAT_RGBA8 : FORMAT_RGB8)
+                   : b == 1           ? FORMAT_R8
+                   : b == 2 || b == 4 ? FORMAT_RGBA8
+                                      : FORMAT_RGB8;
     int64_t size = checkedImageSize(image);
     if (size < 0) return false;
 
@@ -157,8 +156,7 @@ bool readTGA(Image &image, FILE *file) {
         // A packet yields at most 128 pixels: a shorter file cannot hold the picture.
         if (sourceBytes > srcSize * 128) return false;
         decoded.data = static_cast<uint8_t *>(malloc(sourceBytes));
-        if (decoded.data == nullptr || !decodeRLE(src, srcSize, decoded.data, sourceBytes, b))
-            return false;
+        if (decoded.data == nullptr || !decodeRLE(src, srcSize, decoded.data, sourceBytes, b)) return false;
         src = decoded.data;
     } else if (srcSize < sourceBytes) {
         return false;

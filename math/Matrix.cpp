@@ -29,18 +29,10 @@ vec4 operator*(const mat4 &m, const vec4 &v) {
 mat4 rotateXY(float angleX, float angleY) {
     float cx = (float) std::cos((double) angleX), sx = (float) std::sin((double) angleX);
     float cy = (float) std::cos((double) angleY), sy = (float) std::sin((double) angleY);
-    return mat4(cy, 0, -sy, 0,
-                -sy * sx, cx, -cy * sx, 0,
-                sy * cx, sx, cy * cx, 0,
-                0, 0, 0, 1);
+    return mat4(cy, 0, -sy, 0, -sy * sx, cx, -cy * sx, 0, sy * cx, sx, cy * cx, 0, 0, 0, 0, 1);
 }
 
-mat4 translate(const vec3 &v) {
-    return mat4(1, 0, 0, v.x,
-                0, 1, 0, v.y,
-                0, 0, 1, v.z,
-                0, 0, 0, 1);
-}
+mat4 translate(const vec3 &v) { return mat4(1, 0, 0, v.x, 0, 1, 0, v.y, 0, 0, 1, v.z, 0, 0, 0, 1); }
 
 mat4 perspectiveMatrix(int width, int height) {
     // cos(0.75) is rounded to float before the division, as the projection always was.
@@ -50,8 +42,5 @@ mat4 perspectiveMatrix(int width, int height) {
     // -2 * far * near / (far - near) for near = 0.001 and far = 10.
     const float zScale = 1.0002f;
     const float zOffset = -0.0020002f;
-    return mat4(f, 0, 0, 0,
-                0, f * width / height, 0, 0,
-                0, 0, zScale, zOffset,
-                0, 0, 1, 0);
+    return mat4(f, 0, 0, 0, 0, f * width / height, 0, 0, 0, 0, zScale, zOffset, 0, 0, 1, 0);
 }

@@ -8,12 +8,10 @@ struct mat4 {
     vec4 rows[4];
 
     mat4() {}
-    mat4(float m00, float m01, float m02, float m03,
-         float m10, float m11, float m12, float m13,
-         float m20, float m21, float m22, float m23,
-         float m30, float m31, float m32, float m33)
-        : rows{vec4(m00, m01, m02, m03), vec4(m10, m11, m12, m13),
-               vec4(m20, m21, m22, m23), vec4(m30, m31, m32, m33)} {}
+    mat4(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20, float m21,
+         float m22, float m23, float m30, float m31, float m32, float m33)
+        : rows{vec4(m00, m01, m02, m03), vec4(m10, m11, m12, m13), vec4(m20, m21, m22, m23), vec4(m30, m31, m32, m33)} {
+    }
 
     // Element (row, column) is component `column` of rows[row].
     float &at(int row, int column) { return (&rows[row].x)[column]; }

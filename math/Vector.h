@@ -34,9 +34,7 @@ inline vec3 operator+(const vec3 &a, const vec3 &b) { return vec3(a.x + b.x, a.y
 inline vec3 operator*(const vec3 &v, float s) { return vec3(v.x * s, v.y * s, v.z * s); }
 inline vec3 operator-(const vec3 &v) { return vec3(-v.x, -v.y, -v.z); }
 
-inline vec4 operator+(const vec4 &a, const vec4 &b) {
-    return vec4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
-}
+inline vec4 operator+(const vec4 &a, const vec4 &b) { return vec4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
 inline vec4 operator*(const vec4 &v, float s) { return vec4(v.x * s, v.y * s, v.z * s, v.w * s); }
 
 // min(max(x, low), high): when low > high the upper bound wins.

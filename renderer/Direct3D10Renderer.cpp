@@ -7,8 +7,8 @@
 
 Direct3D10Renderer::Direct3D10Renderer(ID3D10Device1 *d)
     : device(d), backBufferView(nullptr), depthBufferView(nullptr), dynamicVertexBuffer(HANDLE_NONE),
-      dynamicVertexOffset(0), plainShader(HANDLE_NONE), texturedShader(HANDLE_NONE),
-      plainVertexFormat(HANDLE_NONE), texturedVertexFormat(HANDLE_NONE), scaleBias{0, 0, 0, 0} {
+      dynamicVertexOffset(0), plainShader(HANDLE_NONE), texturedShader(HANDLE_NONE), plainVertexFormat(HANDLE_NONE),
+      texturedVertexFormat(HANDLE_NONE), scaleBias{0, 0, 0, 0} {
     textureSlotCount = TEXTURE_SLOT_COUNT;
     renderTargetCount = COLOR_TARGET_COUNT;
     samplerSlotCount = SAMPLER_SLOT_COUNT;
@@ -154,8 +154,7 @@ void Direct3D10Renderer::commitTextures() {
         const TextureID *selected = selectedTextures[stage];
         const int32_t *slices = selectedTextureSlices[stage];
         auto differs = [&](int slot) {
-            return selected[slot] != currentTextures[stage][slot] ||
-                   slices[slot] != currentTextureSlices[stage][slot];
+            return selected[slot] != currentTextures[stage][slot] || slices[slot] != currentTextureSlices[stage][slot];
         };
         int first = 0;
         while (first < TEXTURE_SLOT_COUNT && !differs(first)) ++first;
@@ -198,7 +197,8 @@ void Direct3D10Renderer::commitSamplerStates() {
         ID3D10SamplerState *states[SAMPLER_SLOT_COUNT];
         for (int slot = first; slot <= last; ++slot) {
             states[slot - first] = selected[slot] < 0 || selected[slot] >= samplerStates.count
-                                        ? nullptr : samplerStates[selected[slot]].get();
+                                       ? nullptr
+                                       : samplerStates[selected[slot]].get();
             currentSamplers[stage][slot] = selected[slot];
         }
         UINT count = UINT(last - first + 1);

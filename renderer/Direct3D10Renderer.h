@@ -22,33 +22,24 @@ public:
     void resetSelection(uint32_t flags) override;
 
     TextureID createTexture(Image &image, SamplerStateID sampler, uint32_t flags) override;
-    TextureID createRenderTarget(int width, int height, int depth, int arraySize, Format format,
-                                 int msaaSamples, SamplerStateID sampler,
-                                 uint32_t flags) override;
-    TextureID createDepthTarget(int width, int height, int arraySize, Format format,
-                                int msaaSamples, SamplerStateID sampler, uint32_t flags) override;
-    bool resizeRenderTarget(TextureID id, int width, int height, int depth,
-                            int arraySize) override;
+    TextureID createRenderTarget(int width, int height, int depth, int arraySize, Format format, int msaaSamples,
+                                 SamplerStateID sampler, uint32_t flags) override;
+    TextureID createDepthTarget(int width, int height, int arraySize, Format format, int msaaSamples,
+                                SamplerStateID sampler, uint32_t flags) override;
+    bool resizeRenderTarget(TextureID id, int width, int height, int depth, int arraySize) override;
     void releaseTexture(TextureID id) override;
-    ShaderID createShader(const char *vsText, const char *gsText, const char *fsText, int vsLine,
-                          int gsLine, int fsLine, const char *header, const char *extra,
-                          const char *fileName) override;
-    VertexFormatID createVertexFormat(const AttributeDesc *attributes, int count,
-                                      ShaderID shader) override;
+    ShaderID createShader(const char *vsText, const char *gsText, const char *fsText, int vsLine, int gsLine,
+                          int fsLine, const char *header, const char *extra, const char *fileName) override;
+    VertexFormatID createVertexFormat(const AttributeDesc *attributes, int count, ShaderID shader) override;
     VertexBufferID createVertexBuffer(int size, int access, const void *data) override;
-    IndexBufferID createIndexBuffer(int indexCount, int indexSize, int access,
-                                    const void *data) override;
-    SamplerStateID createSamplerState(int filter, int addressS, int addressT, int addressR,
-                                      float lodBias, int maxAnisotropy, int compareFunc) override;
-    BlendStateID createBlendState(int srcFactor, int destFactor, int blendOp,
-                                  uint8_t writeMask) override;
-    DepthStateID createDepthState(bool depthTest, bool depthWrite, int depthFunc,
-                                  bool stencilTest, uint8_t stencilMask, int stencilFunc,
-                                  int stencilFail, int depthFail, int stencilPass) override;
-    RasterizerStateID createRasterizerState(int cullMode, int fillMode, bool multisample,
-                                            bool scissor) override;
-    void bindTextureWithSampler(const char *name, TextureID texture,
-                                SamplerStateID sampler) override;
+    IndexBufferID createIndexBuffer(int indexCount, int indexSize, int access, const void *data) override;
+    SamplerStateID createSamplerState(int filter, int addressS, int addressT, int addressR, float lodBias,
+                                      int maxAnisotropy, int compareFunc) override;
+    BlendStateID createBlendState(int srcFactor, int destFactor, int blendOp, uint8_t writeMask) override;
+    DepthStateID createDepthState(bool depthTest, bool depthWrite, int depthFunc, bool stencilTest, uint8_t stencilMask,
+                                  int stencilFunc, int stencilFail, int depthFail, int stencilPass) override;
+    RasterizerStateID createRasterizerState(int cullMode, int fillMode, bool multisample, bool scissor) override;
+    void bindTextureWithSampler(const char *name, TextureID texture, SamplerStateID sampler) override;
     void bindTexture(const char *name, TextureID texture) override;
     void bindTextureSlice(const char *name, TextureID texture, int slice) override;
     void commitTextures() override;
@@ -56,8 +47,8 @@ public:
     void commitSamplerStates() override;
     void setConstantBytes(const char *name, const void *data, int size) override;
     void commitConstants() override;
-    void setRenderTargets(const TextureID *colorTargets, int colorCount, TextureID depthTarget,
-                          int depthSlice, const int *colorSlices) override;
+    void setRenderTargets(const TextureID *colorTargets, int colorCount, TextureID depthTarget, int depthSlice,
+                          const int *colorSlices) override;
     void restoreBackBuffer() override;
     void commitShader(ShaderID shader) override;
     void commitVertexFormat(VertexFormatID format) override;
@@ -66,18 +57,16 @@ public:
     void commitBlendState(BlendStateID state, uint32_t sampleMask) override;
     void commitDepthState(DepthStateID state, uint32_t stencilRef) override;
     void commitRasterizerState(RasterizerStateID state) override;
-    void clearTargets(bool clearColor, bool clearDepth, bool clearStencil, const float *color,
-                      float depth, uint32_t stencil) override;
+    void clearTargets(bool clearColor, bool clearDepth, bool clearStencil, const float *color, float depth,
+                      uint32_t stencil) override;
     void drawVertices(int primitive, int firstVertex, int vertexCount) override;
-    void drawIndexed(int primitive, int firstIndex, int indexCount, int firstVertex,
-                     int vertexCount) override;
+    void drawIndexed(int primitive, int firstIndex, int indexCount, int firstVertex, int vertexCount) override;
     void setOrtho2D(float left, float right, float top, float bottom) override;
-    void drawColored(int primitive, const void *vertices, int vertexCount,
-                     BlendStateID blendState, DepthStateID depthState,
-                     const float *color) override;
-    void drawTexturedPrims(int primitive, const void *vertices, int vertexCount,
-                           TextureID texture, SamplerStateID sampler, BlendStateID blendState,
-                           DepthStateID depthState, const float *color) override;
+    void drawColored(int primitive, const void *vertices, int vertexCount, BlendStateID blendState,
+                     DepthStateID depthState, const float *color) override;
+    void drawTexturedPrims(int primitive, const void *vertices, int vertexCount, TextureID texture,
+                           SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState,
+                           const float *color) override;
     void flushCommands() override;
     void waitForGpu() override;
 
@@ -108,21 +97,17 @@ private:
     // when no valid shader is selected or the name is null.
     Shader *shaderForLookup(const char *call, const char *name);
     bool isTexture(const char *call, TextureID id) const;
-    zd::ComPtr<ID3D10ShaderResourceView1> makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                                           int slice);
-    zd::ComPtr<ID3D10RenderTargetView> makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                                      int slice);
-    zd::ComPtr<ID3D10DepthStencilView> makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format,
-                                                     int slice);
+    zd::ComPtr<ID3D10ShaderResourceView1> makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format, int slice);
+    zd::ComPtr<ID3D10RenderTargetView> makeTargetView(ID3D10Resource *resource, DXGI_FORMAT format, int slice);
+    zd::ComPtr<ID3D10DepthStencilView> makeDepthView(ID3D10Resource *resource, DXGI_FORMAT format, int slice);
     TextureID addTexture(Texture &&texture);
-    bool compileStage(int stage, const char *text, int line, const char *header,
-                      const char *extra, const char *fileName, Shader &shader,
-                      zd::ComPtr<ID3D10ShaderReflection> &reflection);
+    bool compileStage(int stage, const char *text, int line, const char *header, const char *extra,
+                      const char *fileName, Shader &shader, zd::ComPtr<ID3D10ShaderReflection> &reflection);
     void reflectShader(Shader &shader, const zd::ComPtr<ID3D10ShaderReflection> (&reflections)[STAGE_COUNT]);
     void releaseShader(Shader &shader);
     int uploadDynamicVertices(const void *data, int size);
-    void selectImmediate(ShaderID shader, VertexFormatID format, int offset,
-                         BlendStateID blendState, DepthStateID depthState, const float *color);
+    void selectImmediate(ShaderID shader, VertexFormatID format, int offset, BlendStateID blendState,
+                         DepthStateID depthState, const float *color);
 };
 
 // The device format of each Format value (DXGI_FORMAT_UNKNOWN where there is none), and the sRGB

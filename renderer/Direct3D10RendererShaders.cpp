@@ -59,8 +59,8 @@ void forEachBindPoint(const ShaderBinding *list, int count, const char *name, Bi
 
 // Compiles one stage and creates its device object. False when the stage cannot be used; a
 // compiler message has then been shown.
-bool Direct3D10Renderer::compileStage(int stage, const char *text, int line, const char *header,
-                                      const char *extra, const char *fileName, Shader &shader,
+bool Direct3D10Renderer::compileStage(int stage, const char *text, int line, const char *header, const char *extra,
+                                      const char *fileName, Shader &shader,
                                       zd::ComPtr<ID3D10ShaderReflection> &reflection) {
     String source;
     if (extra) source.append(extra);
@@ -69,9 +69,9 @@ bool Direct3D10Renderer::compileStage(int stage, const char *text, int line, con
     source.append(text);
 
     zd::ComPtr<ID3D10Blob> code, errors;
-    HRESULT hr = D3DX10CompileFromMemory(source.str(), SIZE_T(source.length), fileName, nullptr,
-                                         nullptr, "main", kProfiles[stage], kCompileFlags, 0,
-                                         nullptr, code.put(), errors.put(), nullptr);
+    HRESULT hr =
+        D3DX10CompileFromMemory(source.str(), SIZE_T(source.length), fileName, nullptr, nullptr, "main",
+                                kProfiles[stage], kCompileFlags, 0, nullptr, code.put(), errors.put(), nullptr);
     bool created = false;
     if (FAILED(hr) || !code) {
         if (errors) {
@@ -103,9 +103,8 @@ bool Direct3D10Renderer::compileStage(int stage, const char *text, int line, con
     return created;
 }
 
-ShaderID Direct3D10Renderer::createShader(const char *vsText, const char *gsText,
-                                          const char *fsText, int vsLine, int gsLine, int fsLine,
-                                          const char *header, const char *extra,
+ShaderID Direct3D10Renderer::createShader(const char *vsText, const char *gsText, const char *fsText, int vsLine,
+                                          int gsLine, int fsLine, const char *header, const char *extra,
                                           const char *fileName) {
     if (!vsText && !gsText && !fsText) return HANDLE_NONE;
     const char *texts[STAGE_COUNT] = {vsText, gsText, fsText};
@@ -115,8 +114,7 @@ ShaderID Direct3D10Renderer::createShader(const char *vsText, const char *gsText
     zd::ComPtr<ID3D10ShaderReflection> reflections[STAGE_COUNT];
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         if (!texts[stage]) continue;
-        if (!compileStage(stage, texts[stage], lines[stage], header, extra, fileName, shader,
-                          reflections[stage])) {
+        if (!compileStage(stage, texts[stage], lines[stage], header, extra, fileName, shader, reflections[stage])) {
             for (auto &reflection : reflections) reflection.reset();
             releaseShader(shader);
             return HANDLE_NONE;
@@ -200,8 +198,7 @@ void collectBindings(Shader &shader, const Reflections &reflections, const D3D10
                 record->bindPoint[stage] = int32_t(bind.BindPoint);
             }
         }
-        for (int kind = 0; kind < 2; ++kind)
-            std::sort(lists[kind], lists[kind] + counts[kind], byName<ShaderBinding>);
+        for (int kind = 0; kind < 2; ++kind) std::sort(lists[kind], lists[kind] + counts[kind], byName<ShaderBinding>);
     }
     shader.textureBindings = lists[0];
     shader.textureBindingCount = counts[0];
@@ -235,7 +232,8 @@ void Direct3D10Renderer::reflectShader(Shader &shader, const Reflections &reflec
             totalVariables += int(bufferDesc.Variables);
             D3D10_BUFFER_DESC desc = {bufferDesc.Size, D3D10_USAGE_DEFAULT, D3D10_BIND_CONSTANT_BUFFER, 0, 0};
             device->CreateBuffer(&desc, nullptr, &shader.constantBuffers[stage][i]);
-            shader.constantStorage[stage][i] = static_cast<uint8_t *>(std::calloc(bufferDesc.Size ? bufferDesc.Size : 1, 1));
+            shader.constantStorage[stage][i] =
+                static_cast<uint8_t *>(std::calloc(bufferDesc.Size ? bufferDesc.Size : 1, 1));
             shader.constantBufferSizes[stage][i] = int32_t(bufferDesc.Size);
         }
     }
@@ -309,8 +307,8 @@ void Direct3D10Renderer::commitConstants() {
     for (int stage = 0; stage < STAGE_COUNT; ++stage) {
         for (int i = 0; i < shader.constantBufferCounts[stage]; ++i) {
             if (!shader.dirtyFlags[stage][i] || !shader.constantBuffers[stage][i]) continue;
-            device->UpdateSubresource(shader.constantBuffers[stage][i], 0, nullptr,
-                                      shader.constantStorage[stage][i], 0, 0);
+            device->UpdateSubresource(shader.constantBuffers[stage][i], 0, nullptr, shader.constantStorage[stage][i], 0,
+                                      0);
             shader.dirtyFlags[stage][i] = 0;
         }
     }
@@ -318,9 +316,7 @@ void Direct3D10Renderer::commitConstants() {
 
 void Direct3D10Renderer::bindTexture(const char *name, TextureID texture) {
     const Shader *selected = shaderForLookup("bindTexture", name);
-    if (!selected ||
-        !checkHandle("bindTexture", "texture", texture, textures.count))
-        return;
+    if (!selected || !checkHandle("bindTexture", "texture", texture, textures.count)) return;
     const Shader &shader = *selected;
     forEachBindPoint(shader.textureBindings, shader.textureBindingCount, name, [&](int stage, int p) {
         selectedTextures[stage][p] = texture;
@@ -332,8 +328,7 @@ void Direct3D10Renderer::bindTexture(const char *name, TextureID texture) {
 // declared for its sampler.
 void Direct3D10Renderer::bindTextureWithSampler(const char *name, TextureID texture, SamplerStateID sampler) {
     const Shader *selected = shaderForLookup("bindTextureWithSampler", name);
-    if (!selected ||
-        !checkHandle("bindTextureWithSampler", "texture", texture, textures.count) ||
+    if (!selected || !checkHandle("bindTextureWithSampler", "texture", texture, textures.count) ||
         !checkHandle("bindTextureWithSampler", "sampler state", sampler, samplerStates.count))
         return;
     const Shader &shader = *selected;
@@ -346,9 +341,7 @@ void Direct3D10Renderer::bindTextureWithSampler(const char *name, TextureID text
 
 void Direct3D10Renderer::bindTextureSlice(const char *name, TextureID texture, int slice) {
     const Shader *selected = shaderForLookup("bindTextureSlice", name);
-    if (!selected ||
-        !checkHandle("bindTextureSlice", "texture", texture, textures.count))
-        return;
+    if (!selected || !checkHandle("bindTextureSlice", "texture", texture, textures.count)) return;
     const Shader &shader = *selected;
     forEachBindPoint(shader.textureBindings, shader.textureBindingCount, name, [&](int stage, int p) {
         selectedTextures[stage][p] = texture;
@@ -358,9 +351,7 @@ void Direct3D10Renderer::bindTextureSlice(const char *name, TextureID texture, i
 
 void Direct3D10Renderer::bindSamplerState(const char *name, SamplerStateID sampler) {
     const Shader *selected = shaderForLookup("bindSamplerState", name);
-    if (!selected ||
-        !checkHandle("bindSamplerState", "sampler state", sampler, samplerStates.count))
-        return;
+    if (!selected || !checkHandle("bindSamplerState", "sampler state", sampler, samplerStates.count)) return;
     const Shader &shader = *selected;
     forEachBindPoint(shader.samplerBindings, shader.samplerBindingCount, name,
                      [&](int stage, int p) { selectedSamplers[stage][p] = sampler; });

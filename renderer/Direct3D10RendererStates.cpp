@@ -80,8 +80,13 @@ VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attri
             valid = false;  // three half or 8-bit components: no such device format
             break;
         }
-        elements[i] = {kSemantics[a.type], UINT(semanticCounters[a.type]++), kAttributeFormats[a.component][a.size - 1],
-                       UINT(a.stream), UINT(format.vertexSize[a.stream]), D3D10_INPUT_PER_VERTEX_DATA, 0};
+        elements[i] = {kSemantics[a.type],
+                       UINT(semanticCounters[a.type]++),
+                       kAttributeFormats[a.component][a.size - 1],
+                       UINT(a.stream),
+                       UINT(format.vertexSize[a.stream]),
+                       D3D10_INPUT_PER_VERTEX_DATA,
+                       0};
         format.vertexSize[a.stream] += kComponentBytes[a.component] * a.size;
     }
     if (valid) {
@@ -98,8 +103,7 @@ VertexFormatID Direct3D10Renderer::createVertexFormat(const AttributeDesc *attri
     return vertexFormats.add(std::move(format));
 }
 
-static zd::ComPtr<ID3D10Buffer> makeBuffer(ID3D10Device1 *device, int size, int access, UINT bind,
-                                           const void *data) {
+static zd::ComPtr<ID3D10Buffer> makeBuffer(ID3D10Device1 *device, int size, int access, UINT bind, const void *data) {
     static const D3D10_USAGE usages[kAccessCount] = {D3D10_USAGE_IMMUTABLE, D3D10_USAGE_DEFAULT, D3D10_USAGE_DYNAMIC};
     if (size <= 0 || access < 0 || access >= kAccessCount) return nullptr;
     D3D10_BUFFER_DESC desc = {UINT(size), usages[access], bind,
@@ -131,8 +135,8 @@ IndexBufferID Direct3D10Renderer::createIndexBuffer(int indexCount, int indexSiz
     return indexBuffers.add({std::move(buffer), indexCount, indexSize});
 }
 
-SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, int r, float lodBias,
-                                                      int maxAnisotropy, int compareFunc) {
+SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, int r, float lodBias, int maxAnisotropy,
+                                                      int compareFunc) {
     zd::ComPtr<ID3D10SamplerState> state;
     if (filter >= 0 && filter < kFilterCount) {
         const FilterMode &mode = kFilters[filter];
@@ -176,8 +180,8 @@ BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor,
 }
 
 DepthStateID Direct3D10Renderer::createDepthState(bool depthTest, bool depthWrite, int depthFunc, bool stencilTest,
-                                                  uint8_t stencilMask, int stencilFunc, int stencilFail,
-                                                  int depthFail, int stencilPass) {
+                                                  uint8_t stencilMask, int stencilFunc, int stencilFail, int depthFail,
+                                                  int stencilPass) {
     D3D10_DEPTH_STENCIL_DESC desc;
     std::memset(&desc, 0, sizeof(desc));
     desc.DepthEnable = depthTest;
@@ -196,7 +200,8 @@ DepthStateID Direct3D10Renderer::createDepthState(bool depthTest, bool depthWrit
     return depthStates.add(std::move(state));
 }
 
-RasterizerStateID Direct3D10Renderer::createRasterizerState(int cullMode, int fillMode, bool multisample, bool scissor) {
+RasterizerStateID Direct3D10Renderer::createRasterizerState(int cullMode, int fillMode, bool multisample,
+                                                            bool scissor) {
     D3D10_RASTERIZER_DESC desc;
     std::memset(&desc, 0, sizeof(desc));
     desc.FillMode = D3D10_FILL_MODE(fillMode);

@@ -78,8 +78,8 @@ zd::ComPtr<View> makeAttachmentView(ID3D10Device1 *device,
 
 }  // namespace
 
-zd::ComPtr<ID3D10ShaderResourceView1> Direct3D10Renderer::makeResourceView(ID3D10Resource *resource,
-                                                                           DXGI_FORMAT format, int slice) {
+zd::ComPtr<ID3D10ShaderResourceView1> Direct3D10Renderer::makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
+                                                                           int slice) {
     ResourceInfo info = describe(resource);
     D3D10_SHADER_RESOURCE_VIEW_DESC1 desc;
     std::memset(&desc, 0, sizeof(desc));
@@ -115,9 +115,7 @@ zd::ComPtr<ID3D10ShaderResourceView1> Direct3D10Renderer::makeResourceView(ID3D1
         desc.ViewDimension = D3D10_SRV_DIMENSION_TEXTURE3D;
         desc.Texture3D = {0, info.mipLevels};
         break;
-    default:
-        showError("Unsupported type");
-        return nullptr;
+    default: showError("Unsupported type"); return nullptr;
     }
     zd::ComPtr<ID3D10ShaderResourceView1> view;
     if (FAILED(device->CreateShaderResourceView1(resource, &desc, view.put()))) {
@@ -197,20 +195,34 @@ TextureID Direct3D10Renderer::createTexture(Image &image, SamplerStateID, uint32
     HRESULT hr = E_FAIL;
     if (dxgi != DXGI_FORMAT_UNKNOWN) {
         if (image.depth == 1 && image.height == 1) {
-            D3D10_TEXTURE1D_DESC desc = {UINT(image.width), UINT(levels), 1, dxgi, D3D10_USAGE_IMMUTABLE,
-                                         D3D10_BIND_SHADER_RESOURCE, 0, 0};
+            D3D10_TEXTURE1D_DESC desc = {
+                UINT(image.width), UINT(levels), 1, dxgi, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
             ID3D10Texture1D *texture = nullptr;
             hr = device->CreateTexture1D(&desc, data, &texture);
             resource = ResourceHolder::adopt(texture);
         } else if (image.depth > 1) {
-            D3D10_TEXTURE3D_DESC desc = {UINT(image.width), UINT(image.height), UINT(image.depth), UINT(levels), dxgi,
-                                         D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+            D3D10_TEXTURE3D_DESC desc = {UINT(image.width),
+                                         UINT(image.height),
+                                         UINT(image.depth),
+                                         UINT(levels),
+                                         dxgi,
+                                         D3D10_USAGE_IMMUTABLE,
+                                         D3D10_BIND_SHADER_RESOURCE,
+                                         0,
+                                         0};
             ID3D10Texture3D *texture = nullptr;
             hr = device->CreateTexture3D(&desc, data, &texture);
             resource = ResourceHolder::adopt(texture);
         } else {
-            D3D10_TEXTURE2D_DESC desc = {UINT(image.width), UINT(image.height), UINT(levels), UINT(faces), dxgi,
-                                         {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0,
+            D3D10_TEXTURE2D_DESC desc = {UINT(image.width),
+                                         UINT(image.height),
+                                         UINT(levels),
+                                         UINT(faces),
+                                         dxgi,
+                                         {1, 0},
+                                         D3D10_USAGE_IMMUTABLE,
+                                         D3D10_BIND_SHADER_RESOURCE,
+                                         0,
                                          faces == 6 ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
             ID3D10Texture2D *texture = nullptr;
             hr = device->CreateTexture2D(&desc, data, &texture);
@@ -248,9 +260,15 @@ TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int dept
     if (depth > 1) return HANDLE_NONE;
     const DXGI_FORMAT dxgi = toDxgiFormat(format);
     const bool cube = flags & TEXTURE_CUBE;
-    D3D10_TEXTURE2D_DESC desc = {UINT(width), UINT(height), 1, cube ? 6u : UINT(arraySize), dxgi,
-                                 {UINT(msaaSamples), 0}, D3D10_USAGE_DEFAULT,
-                                 D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET, 0,
+    D3D10_TEXTURE2D_DESC desc = {UINT(width),
+                                 UINT(height),
+                                 1,
+                                 cube ? 6u : UINT(arraySize),
+                                 dxgi,
+                                 {UINT(msaaSamples), 0},
+                                 D3D10_USAGE_DEFAULT,
+                                 D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET,
+                                 0,
                                  cube ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
     ID3D10Texture2D *resource = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
@@ -274,8 +292,8 @@ TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int dept
     return addTexture(std::move(texture));
 }
 
-TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int arraySize, Format format,
-                                                int msaaSamples, SamplerStateID, uint32_t flags) {
+TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int arraySize, Format format, int msaaSamples,
+                                                SamplerStateID, uint32_t flags) {
     DXGI_FORMAT depthFormat = toDxgiFormat(format), textureFormat = depthFormat;
     DXGI_FORMAT viewFormat = DXGI_FORMAT_UNKNOWN;
     UINT bind = D3D10_BIND_DEPTH_STENCIL;
@@ -291,8 +309,15 @@ TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int array
         bind |= D3D10_BIND_SHADER_RESOURCE;
     }
     const bool cube = flags & TEXTURE_CUBE;
-    D3D10_TEXTURE2D_DESC desc = {UINT(width), UINT(height), 1, cube ? 6u : UINT(arraySize), textureFormat,
-                                 {UINT(msaaSamples), 0}, D3D10_USAGE_DEFAULT, bind, 0,
+    D3D10_TEXTURE2D_DESC desc = {UINT(width),
+                                 UINT(height),
+                                 1,
+                                 cube ? 6u : UINT(arraySize),
+                                 textureFormat,
+                                 {UINT(msaaSamples), 0},
+                                 D3D10_USAGE_DEFAULT,
+                                 bind,
+                                 0,
                                  cube ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
     ID3D10Texture2D *resource = nullptr;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
@@ -452,8 +477,9 @@ void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int col
     device->OMSetRenderTargets(UINT(colorCount), views, depthView);
 
     D3D10_VIEWPORT viewport = {0, 0, 0, 0, 0.0f, 1.0f};
-    const Texture *sized = colorCount > 0 ? &textures[colorTargets[0]]
-                           : depthTarget >= 0 ? &textures[depthTarget] : nullptr;
+    const Texture *sized = colorCount > 0     ? &textures[colorTargets[0]]
+                           : depthTarget >= 0 ? &textures[depthTarget]
+                                              : nullptr;
     if (sized) {
         viewport.Width = UINT(sized->width);
         viewport.Height = UINT(sized->height);

@@ -10,8 +10,8 @@
 #include "renderer/String.h"
 
 Renderer::Renderer()
-    : textureSlotCount(1), renderTargetCount(1), samplerSlotCount(1), viewportWidth(0),
-      viewportHeight(0), textVertices(nullptr), textVertexCapacity(0) {}
+    : textureSlotCount(1), renderTargetCount(1), samplerSlotCount(1), viewportWidth(0), viewportHeight(0),
+      textVertices(nullptr), textVertexCapacity(0) {}
 
 Renderer::~Renderer() { std::free(textVertices); }
 
@@ -199,9 +199,8 @@ ShaderID Renderer::loadShader(const char *fileName) {
     // section runs up to it, which is where it ends anyway.
     ShaderID id = HANDLE_NONE;
     if (texts[STAGE_VERTEX] || texts[STAGE_GEOMETRY] || texts[STAGE_PIXEL]) {
-        id = createShader(texts[STAGE_VERTEX], texts[STAGE_GEOMETRY], texts[STAGE_PIXEL],
-                          lines[STAGE_VERTEX], lines[STAGE_GEOMETRY], lines[STAGE_PIXEL], header,
-                          nullptr, fileName);
+        id = createShader(texts[STAGE_VERTEX], texts[STAGE_GEOMETRY], texts[STAGE_PIXEL], lines[STAGE_VERTEX],
+                          lines[STAGE_GEOMETRY], lines[STAGE_PIXEL], header, nullptr, fileName);
     }
     std::free(buffer);
     return id;
@@ -241,8 +240,8 @@ float Renderer::getTextWidth(FontID font, const char *text) const {
     return width;
 }
 
-void Renderer::fillTextQuads(const char *text, float *vertices, float x, float y, float charWidth,
-                             float charHeight, FontID font) const {
+void Renderer::fillTextQuads(const char *text, float *vertices, float x, float y, float charWidth, float charHeight,
+                             FontID font) const {
     const Glyph *glyphs = fonts[font].glyphs;
     const float lineStart = x;
     for (const char *p = text; *p; ++p) {
@@ -254,7 +253,7 @@ void Renderer::fillTextQuads(const char *text, float *vertices, float x, float y
         const Glyph &g = glyphs[static_cast<unsigned char>(*p)];
         const float x1 = x + g.widthRatio * charWidth, y1 = y + charHeight;
         const float quad[6][4] = {
-            {x, y, g.uLeft, g.vTop},     {x1, y, g.uRight, g.vTop},  {x, y1, g.uLeft, g.vBottom},
+            {x, y, g.uLeft, g.vTop},     {x1, y, g.uRight, g.vTop}, {x, y1, g.uLeft, g.vBottom},
             {x, y1, g.uLeft, g.vBottom}, {x1, y, g.uRight, g.vTop}, {x1, y1, g.uRight, g.vBottom},
         };
         std::memcpy(vertices, quad, sizeof(quad));
@@ -263,9 +262,8 @@ void Renderer::fillTextQuads(const char *text, float *vertices, float x, float y
     }
 }
 
-bool Renderer::drawText(FontID font, const char *text, float x, float y, float charWidth,
-                        float charHeight, SamplerStateID sampler, BlendStateID blend,
-                        DepthStateID depth) {
+bool Renderer::drawText(FontID font, const char *text, float x, float y, float charWidth, float charHeight,
+                        SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
     if (font < 0 || font >= fonts.count) return false;
     if (!text) return true;
     size_t characters = 0;
@@ -282,7 +280,7 @@ bool Renderer::drawText(FontID font, const char *text, float x, float y, float c
         textVertexCapacity = int32_t(vertexCount);
     }
     fillTextQuads(text, textVertices, x, y, charWidth, charHeight, font);
-    drawTexturedPrims(PRIMITIVE_TRIANGLE_LIST, textVertices, int(vertexCount), fonts[font].texture,
-                      sampler, blend, depth, nullptr);
+    drawTexturedPrims(PRIMITIVE_TRIANGLE_LIST, textVertices, int(vertexCount), fonts[font].texture, sampler, blend,
+                      depth, nullptr);
     return true;
 }

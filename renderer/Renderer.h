@@ -197,35 +197,25 @@ public:
     virtual void resetSelection(uint32_t flags);
 
     virtual TextureID createTexture(Image &image, SamplerStateID sampler, uint32_t flags) = 0;
-    virtual TextureID createRenderTarget(int width, int height, int depth, int arraySize,
-                                         Format format, int msaaSamples, SamplerStateID sampler,
-                                         uint32_t flags) = 0;
-    virtual TextureID createDepthTarget(int width, int height, int arraySize, Format format,
-                                        int msaaSamples, SamplerStateID sampler,
-                                        uint32_t flags) = 0;
-    virtual bool resizeRenderTarget(TextureID id, int width, int height, int depth,
-                                    int arraySize) = 0;
+    virtual TextureID createRenderTarget(int width, int height, int depth, int arraySize, Format format,
+                                         int msaaSamples, SamplerStateID sampler, uint32_t flags) = 0;
+    virtual TextureID createDepthTarget(int width, int height, int arraySize, Format format, int msaaSamples,
+                                        SamplerStateID sampler, uint32_t flags) = 0;
+    virtual bool resizeRenderTarget(TextureID id, int width, int height, int depth, int arraySize) = 0;
     virtual void releaseTexture(TextureID id) = 0;
-    virtual ShaderID createShader(const char *vsText, const char *gsText, const char *fsText,
-                                  int vsLine, int gsLine, int fsLine, const char *header,
-                                  const char *extra, const char *fileName) = 0;
-    virtual VertexFormatID createVertexFormat(const AttributeDesc *attributes, int count,
-                                              ShaderID shader) = 0;
+    virtual ShaderID createShader(const char *vsText, const char *gsText, const char *fsText, int vsLine, int gsLine,
+                                  int fsLine, const char *header, const char *extra, const char *fileName) = 0;
+    virtual VertexFormatID createVertexFormat(const AttributeDesc *attributes, int count, ShaderID shader) = 0;
     virtual VertexBufferID createVertexBuffer(int size, int access, const void *data) = 0;
-    virtual IndexBufferID createIndexBuffer(int indexCount, int indexSize, int access,
-                                            const void *data) = 0;
-    virtual SamplerStateID createSamplerState(int filter, int addressS, int addressT,
-                                              int addressR, float lodBias, int maxAnisotropy,
-                                              int compareFunc) = 0;
-    virtual BlendStateID createBlendState(int srcFactor, int destFactor, int blendOp,
-                                          uint8_t writeMask) = 0;
-    virtual DepthStateID createDepthState(bool depthTest, bool depthWrite, int depthFunc,
-                                          bool stencilTest, uint8_t stencilMask, int stencilFunc,
-                                          int stencilFail, int depthFail, int stencilPass) = 0;
-    virtual RasterizerStateID createRasterizerState(int cullMode, int fillMode, bool multisample,
-                                                    bool scissor) = 0;
-    virtual void bindTextureWithSampler(const char *name, TextureID texture,
-                                        SamplerStateID sampler) = 0;
+    virtual IndexBufferID createIndexBuffer(int indexCount, int indexSize, int access, const void *data) = 0;
+    virtual SamplerStateID createSamplerState(int filter, int addressS, int addressT, int addressR, float lodBias,
+                                              int maxAnisotropy, int compareFunc) = 0;
+    virtual BlendStateID createBlendState(int srcFactor, int destFactor, int blendOp, uint8_t writeMask) = 0;
+    virtual DepthStateID createDepthState(bool depthTest, bool depthWrite, int depthFunc, bool stencilTest,
+                                          uint8_t stencilMask, int stencilFunc, int stencilFail, int depthFail,
+                                          int stencilPass) = 0;
+    virtual RasterizerStateID createRasterizerState(int cullMode, int fillMode, bool multisample, bool scissor) = 0;
+    virtual void bindTextureWithSampler(const char *name, TextureID texture, SamplerStateID sampler) = 0;
     virtual void bindTexture(const char *name, TextureID texture) = 0;
     virtual void bindTextureSlice(const char *name, TextureID texture, int slice) = 0;
     virtual void commitTextures() = 0;
@@ -233,8 +223,7 @@ public:
     virtual void commitSamplerStates() = 0;
     virtual void setConstantBytes(const char *name, const void *data, int size) = 0;
     virtual void commitConstants() = 0;
-    virtual void setRenderTargets(const TextureID *colorTargets, int colorCount,
-                                  TextureID depthTarget, int depthSlice,
+    virtual void setRenderTargets(const TextureID *colorTargets, int colorCount, TextureID depthTarget, int depthSlice,
                                   const int *colorSlices) = 0;
     virtual void restoreBackBuffer() = 0;
     virtual void commitShader(ShaderID shader) = 0;
@@ -244,18 +233,15 @@ public:
     virtual void commitBlendState(BlendStateID state, uint32_t sampleMask) = 0;
     virtual void commitDepthState(DepthStateID state, uint32_t stencilRef) = 0;
     virtual void commitRasterizerState(RasterizerStateID state) = 0;
-    virtual void clearTargets(bool clearColor, bool clearDepth, bool clearStencil,
-                              const float *color, float depth, uint32_t stencil) = 0;
+    virtual void clearTargets(bool clearColor, bool clearDepth, bool clearStencil, const float *color, float depth,
+                              uint32_t stencil) = 0;
     virtual void drawVertices(int primitive, int firstVertex, int vertexCount) = 0;
-    virtual void drawIndexed(int primitive, int firstIndex, int indexCount, int firstVertex,
-                             int vertexCount) = 0;
+    virtual void drawIndexed(int primitive, int firstIndex, int indexCount, int firstVertex, int vertexCount) = 0;
     virtual void setOrtho2D(float left, float right, float top, float bottom) = 0;
-    virtual void drawColored(int primitive, const void *vertices, int vertexCount,
-                             BlendStateID blendState, DepthStateID depthState,
-                             const float *color) = 0;
-    virtual void drawTexturedPrims(int primitive, const void *vertices, int vertexCount,
-                                   TextureID texture, SamplerStateID sampler,
-                                   BlendStateID blendState, DepthStateID depthState,
+    virtual void drawColored(int primitive, const void *vertices, int vertexCount, BlendStateID blendState,
+                             DepthStateID depthState, const float *color) = 0;
+    virtual void drawTexturedPrims(int primitive, const void *vertices, int vertexCount, TextureID texture,
+                                   SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState,
                                    const float *color) = 0;
     virtual void flushCommands() = 0;
     virtual void waitForGpu() = 0;
@@ -291,12 +277,11 @@ public:
     FontID loadFont(const char *fontFile, const char *textureFile, SamplerStateID sampler);
     // In units of the character width; every byte counts, newlines included.
     float getTextWidth(FontID font, const char *text) const;
-    bool drawText(FontID font, const char *text, float x, float y, float charWidth,
-                  float charHeight, SamplerStateID sampler, BlendStateID blend,
-                  DepthStateID depth);
+    bool drawText(FontID font, const char *text, float x, float y, float charWidth, float charHeight,
+                  SamplerStateID sampler, BlendStateID blend, DepthStateID depth);
     // Six vertices (x, y, u, v) per byte other than a newline.
-    void fillTextQuads(const char *text, float *vertices, float x, float y, float charWidth,
-                       float charHeight, FontID font) const;
+    void fillTextQuads(const char *text, float *vertices, float x, float y, float charWidth, float charHeight,
+                       FontID font) const;
 
     Array<Texture> textures;
     Array<Shader> shaders;

@@ -12,8 +12,7 @@ String::String() : data(static_cast<char *>(std::malloc(32))), length(0), capaci
 
 String::~String() { std::free(data); }
 
-String::String(String &&other) noexcept
-    : data(other.data), length(other.length), capacity(other.capacity) {
+String::String(String &&other) noexcept : data(other.data), length(other.length), capacity(other.capacity) {
     other.data = nullptr;
     other.length = 0;
     other.capacity = 0;

@@ -54,18 +54,17 @@ double blockPsnr(uint64_t block, const uint8_t texels[16]);
 // else the result is empty. Blocks come in the render target's order: block (x, y) at index
 // y * (width / 4) + x encodes the tile whose top-left texel is (4x, 4y).
 enum class Encoder { MinMax, LikeShader, Optimal };
-std::vector<uint64_t> encodeImage(const uint8_t* texels, size_t width, size_t height, Encoder encoder,
+std::vector<uint64_t> encodeImage(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
                                   unsigned threads = 1);
-std::vector<uint64_t> encodeImageLikeShader(const uint8_t* texels, size_t width, size_t height);
+std::vector<uint64_t> encodeImageLikeShader(const uint8_t *texels, size_t width, size_t height);
 
 // Squared error of a picture's blocks against the picture; blocks as encodeImage returns them.
 // Returns UINT64_MAX when the block count does not match the size.
-uint64_t imageSquaredError(const uint8_t* texels, size_t width, size_t height,
-                           const std::vector<uint64_t>& blocks);
+uint64_t imageSquaredError(const uint8_t *texels, size_t width, size_t height, const std::vector<uint64_t> &blocks);
 // PSNR of a picture's blocks; NaN when the block count does not match the size.
-double imagePsnr(const uint8_t* texels, size_t width, size_t height, const std::vector<uint64_t>& blocks);
+double imagePsnr(const uint8_t *texels, size_t width, size_t height, const std::vector<uint64_t> &blocks);
 
 // The 16 texels of the tile whose top-left texel is (x, y).
-void gatherTile(const uint8_t* texels, size_t width, size_t x, size_t y, uint8_t tile[16]);
+void gatherTile(const uint8_t *texels, size_t width, size_t x, size_t y, uint8_t tile[16]);
 
 }  // namespace bc4

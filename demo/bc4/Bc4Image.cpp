@@ -9,31 +9,23 @@
 
 namespace bc4 {
 
-void gatherTile(const uint8_t* texels, size_t width, size_t x, size_t y, uint8_t tile[16])
-{
+void gatherTile(const uint8_t *texels, size_t width, size_t x, size_t y, uint8_t tile[16]) {
     for (size_t r = 0; r < 4; r++)
-        for (size_t c = 0; c < 4; c++)
-            tile[r * 4 + c] = texels[(y + r) * width + x + c];
+        for (size_t c = 0; c < 4; c++) tile[r * 4 + c] = texels[(y + r) * width + x + c];
 }
 
-static uint64_t encodeOne(const uint8_t tile[16], Encoder encoder)
-{
+static uint64_t encodeOne(const uint8_t tile[16], Encoder encoder) {
     switch (encoder) {
-    case Encoder::MinMax:
-        return encodeBlockMinMax(tile);
-    case Encoder::LikeShader:
-        return encodeBlockLikeShader(tile);
-    case Encoder::Optimal:
-        return encodeBlockOptimal(tile);
+    case Encoder::MinMax: return encodeBlockMinMax(tile);
+    case Encoder::LikeShader: return encodeBlockLikeShader(tile);
+    case Encoder::Optimal: return encodeBlockOptimal(tile);
     }
     return 0;
 }
 
-std::vector<uint64_t> encodeImage(const uint8_t* texels, size_t width, size_t height, Encoder encoder,
-                                  unsigned threads)
-{
-    if (texels == nullptr || width == 0 || height == 0 || width % 4 != 0 || height % 4 != 0)
-        return {};
+std::vector<uint64_t> encodeImage(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
+                                  unsigned threads) {
+    if (texels == nullptr || width == 0 || height == 0 || width % 4 != 0 || height % 4 != 0) return {};
     const size_t blocksX = width / 4, blocksY = height / 4;
     std::vector<uint64_t> blocks(blocksX * blocksY);
 
@@ -50,24 +42,18 @@ std::vector<uint64_t> encodeImage(const uint8_t* texels, size_t width, size_t he
     };
     threads = std::clamp(threads, 1u, 256u);
     std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; i++)
-        pool.emplace_back(work);
+    for (unsigned i = 1; i < threads; i++) pool.emplace_back(work);
     work();
-    for (std::thread& t : pool)
-        t.join();
+    for (std::thread &t : pool) t.join();
     return blocks;
 }
 
-std::vector<uint64_t> encodeImageLikeShader(const uint8_t* texels, size_t width, size_t height)
-{
+std::vector<uint64_t> encodeImageLikeShader(const uint8_t *texels, size_t width, size_t height) {
     return encodeImage(texels, width, height, Encoder::LikeShader);
 }
 
-uint64_t imageSquaredError(const uint8_t* texels, size_t width, size_t height,
-                           const std::vector<uint64_t>& blocks)
-{
-    if (texels == nullptr || width % 4 != 0 || height % 4 != 0 ||
-        blocks.size() != (width / 4) * (height / 4))
+uint64_t imageSquaredError(const uint8_t *texels, size_t width, size_t height, const std::vector<uint64_t> &blocks) {
+    if (texels == nullptr || width % 4 != 0 || height % 4 != 0 || blocks.size() != (width / 4) * (height / 4))
         return UINT64_MAX;
     uint64_t error = 0;
     for (size_t by = 0; by < height / 4; by++) {
@@ -80,11 +66,9 @@ uint64_t imageSquaredError(const uint8_t* texels, size_t width, size_t height,
     return error;
 }
 
-double imagePsnr(const uint8_t* texels, size_t width, size_t height, const std::vector<uint64_t>& blocks)
-{
+double imagePsnr(const uint8_t *texels, size_t width, size_t height, const std::vector<uint64_t> &blocks) {
     uint64_t error = imageSquaredError(texels, width, height, blocks);
-    if (error == UINT64_MAX)
-        return std::numeric_limits<double>::quiet_NaN();
+    if (error == UINT64_MAX) return std::numeric_limits<double>::quiet_NaN();
     return psnrFromSquaredError(error, uint64_t(width) * height);
 }
 

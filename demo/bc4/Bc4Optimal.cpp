@@ -16,8 +16,7 @@ struct Values {
     int size = 0;
 };
 
-Values distinctValues(const uint8_t texels[16])
-{
+Values distinctValues(const uint8_t texels[16]) {
     uint8_t sorted[16];
     std::copy(texels, texels + 16, sorted);
     std::sort(sorted, sorted + 16);
@@ -38,8 +37,7 @@ Values distinctValues(const uint8_t texels[16])
             ordered.value[ordered.size] = ascending.value[i];
             ordered.count[ordered.size] = ascending.count[i];
             ordered.size++;
-            if (lo == hi)
-                break;
+            if (lo == hi) break;
         }
         lo++;
         hi--;
@@ -48,24 +46,21 @@ Values distinctValues(const uint8_t texels[16])
 }
 
 struct Search {
-    const Values& values;
+    const Values &values;
     uint32_t bestErr;
     uint32_t bestE0, bestE1;
 
     // Exact error of (e0, e1), abandoned as soon as it reaches the best one.
-    void tryPair(uint32_t e0, uint32_t e1)
-    {
+    void tryPair(uint32_t e0, uint32_t e1) {
         uint32_t p[8];
         blockPalette(e0, e1, p);
         uint32_t acc = 0;
         for (int i = 0; i < values.size; i++) {
             uint32_t v = values.value[i];
             uint32_t d = 255;
-            for (uint32_t k = 0; k < 8; k++)
-                d = std::min(d, std::max(v, p[k]) - std::min(v, p[k]));
+            for (uint32_t k = 0; k < 8; k++) d = std::min(d, std::max(v, p[k]) - std::min(v, p[k]));
             acc += values.count[i] * d * d;
-            if (acc >= bestErr)
-                return;
+            if (acc >= bestErr) return;
         }
         bestErr = acc;
         bestE0 = e0;
@@ -73,8 +68,7 @@ struct Search {
     }
 
     // Eight-value entries all lie in [e1, e0]: texels outside pay at least their distance to it.
-    uint32_t eightValueBound(uint32_t hi, uint32_t lo) const
-    {
+    uint32_t eightValueBound(uint32_t hi, uint32_t lo) const {
         uint32_t bound = 0;
         for (int i = 0; i < values.size; i++) {
             uint32_t v = values.value[i];
@@ -85,8 +79,7 @@ struct Search {
     }
 
     // Six-value entries lie in [e0, e1] or are 0 or 255.
-    uint32_t sixValueBound(uint32_t e0, uint32_t e1) const
-    {
+    uint32_t sixValueBound(uint32_t e0, uint32_t e1) const {
         uint32_t bound = 0;
         for (int i = 0; i < values.size; i++) {
             uint32_t v = values.value[i];
@@ -99,27 +92,21 @@ struct Search {
 
     // Each bound only grows as lo rises or hi falls (as e0 rises or e1 falls), so both loops
     // stop at the first pair whose bound reaches the best error.
-    void searchEightValues()
-    {
+    void searchEightValues() {
         for (uint32_t lo = 0; lo < 255 && bestErr > 0; lo++) {
-            if (eightValueBound(255, lo) >= bestErr)
-                break;
+            if (eightValueBound(255, lo) >= bestErr) break;
             for (uint32_t hi = 255; hi > lo && bestErr > 0; hi--) {
-                if (eightValueBound(hi, lo) >= bestErr)
-                    break;
+                if (eightValueBound(hi, lo) >= bestErr) break;
                 tryPair(hi, lo);
             }
         }
     }
 
-    void searchSixValues()
-    {
+    void searchSixValues() {
         for (uint32_t e0 = 0; e0 < 256 && bestErr > 0; e0++) {
-            if (sixValueBound(e0, 255) >= bestErr)
-                break;
+            if (sixValueBound(e0, 255) >= bestErr) break;
             for (uint32_t e1 = 255; e1 + 1 > e0 && bestErr > 0; e1--) {
-                if (sixValueBound(e0, e1) >= bestErr)
-                    break;
+                if (sixValueBound(e0, e1) >= bestErr) break;
                 tryPair(e0, e1);
             }
         }
@@ -128,13 +115,11 @@ struct Search {
 
 }  // namespace
 
-uint64_t encodeBlockOptimal(const uint8_t texels[16])
-{
+uint64_t encodeBlockOptimal(const uint8_t texels[16]) {
     // Start from the shader's block: a good bound makes the pruning bite from the first pair.
     uint64_t start = encodeBlockLikeShader(texels);
     Values values = distinctValues(texels);
-    Search search{values, blockSquaredError(start, texels), uint32_t(start & 255),
-                  uint32_t(start >> 8 & 255)};
+    Search search{values, blockSquaredError(start, texels), uint32_t(start & 255), uint32_t(start >> 8 & 255)};
     search.searchEightValues();
     search.searchSixValues();
 

@@ -14,39 +14,28 @@ namespace {
 
 struct Pair {
     int32_t a, b;  // (hi, lo) in the eight-value mode, (lo, hi) in the six-value mode
-    bool operator==(const Pair&) const = default;
+    bool operator==(const Pair &) const = default;
 };
 
 // Shader: quotient(). floor(n / d), d > 0.
-int32_t quotient(int32_t n, int32_t d)
-{
-    return n / d;
-}
+int32_t quotient(int32_t n, int32_t d) { return n / d; }
 
 }  // namespace
 
 // Shader: entry8(), entry6(). The multiplications stand for divisions by 7 and 5.
-int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j)
-{
-    return lo + (((j * d + 3) * 9363) >> 16);
-}
+int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j) { return lo + (((j * d + 3) * 9363) >> 16); }
 
-int32_t shaderEntry6(int32_t lo, int32_t d, int32_t j)
-{
-    return lo + (((j * d + 2) * 13108) >> 16);
-}
+int32_t shaderEntry6(int32_t lo, int32_t d, int32_t j) { return lo + (((j * d + 2) * 13108) >> 16); }
 
 namespace {
 
 // Shader: position(). Nearest ramp position of x through the reciprocal r = 2^18 n / d.
-int32_t position(int32_t x, int32_t lo, int32_t r, int32_t n)
-{
+int32_t position(int32_t x, int32_t lo, int32_t r, int32_t n) {
     return std::clamp(((x - lo) * r + 131072) >> 18, 0, n);
 }
 
 // Shader: error8(). Eight-value pair (hi, lo), hi > lo.
-int32_t error8(const int32_t v[16], Pair e)
-{
+int32_t error8(const int32_t v[16], Pair e) {
     const int32_t lo = e.b, d = std::max(e.a - lo, 1);
     const int32_t r = quotient(1835008, d);
     int32_t err = 0;
@@ -58,8 +47,7 @@ int32_t error8(const int32_t v[16], Pair e)
 }
 
 // Shader: error6(). Six-value pair (lo, hi), lo <= hi.
-int32_t error6(const int32_t v[16], Pair e)
-{
+int32_t error6(const int32_t v[16], Pair e) {
     const int32_t lo = e.a, d = e.b - lo;
     const int32_t r = quotient(1310720, std::max(d, 1));
     int32_t err = 0;
@@ -73,8 +61,7 @@ int32_t error6(const int32_t v[16], Pair e)
 
 }  // namespace
 
-int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightValues)
-{
+int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightValues) {
     const int32_t d = hi - lo;
     if (eightValues) {
         const int32_t q = shaderEntry8(lo, d, position(x, lo, quotient(1835008, std::max(d, 1)), 7));
@@ -87,28 +74,22 @@ int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightV
 namespace {
 
 // Shader: roundedQuotient(). num / den rounded to nearest, clamped to 0..255; den > 0.
-int32_t roundedQuotient(int32_t num, int32_t den)
-{
-    return num <= 0 ? 0 : std::min(255, (2 * num + den) / (2 * den));
-}
+int32_t roundedQuotient(int32_t num, int32_t den) { return num <= 0 ? 0 : std::min(255, (2 * num + den) / (2 * den)); }
 
 // Shader: lineFit(). Least-squares line (lo, hi) through texels at ramp positions 0 to n.
-Pair lineFit(int32_t n, int32_t cnt, int32_t sj, int32_t sjj, int32_t sx, int32_t sjx, Pair keep)
-{
+Pair lineFit(int32_t n, int32_t cnt, int32_t sj, int32_t sjj, int32_t sx, int32_t sjx, Pair keep) {
     const int32_t aa = n * n * cnt - 2 * n * sj + sjj;
     const int32_t ab = n * sj - sjj;
     const int32_t bb = sjj;
     const int32_t xa = n * sx - sjx;
     const int32_t xb = sjx;
     const int32_t det = aa * bb - ab * ab;
-    if (det <= 0)
-        return keep;
+    if (det <= 0) return keep;
     return {roundedQuotient(n * (bb * xa - ab * xb), det), roundedQuotient(n * (aa * xb - ab * xa), det)};
 }
 
 // Shader: refit8(). Error of (hi, lo) and the line fitted to its texels' positions.
-int32_t refit8(const int32_t v[16], int32_t sum, Pair e, Pair& fit)
-{
+int32_t refit8(const int32_t v[16], int32_t sum, Pair e, Pair &fit) {
     const int32_t lo = e.b, d = std::max(e.a - lo, 1);
     const int32_t r = quotient(1835008, d);
     int32_t err = 0, sj = 0, sjj = 0, sjx = 0;
@@ -126,8 +107,7 @@ int32_t refit8(const int32_t v[16], int32_t sum, Pair e, Pair& fit)
 }
 
 // Shader: refit6(). Error of (lo, hi) and the line through the texels on its ramp.
-int32_t refit6(const int32_t v[16], Pair e, Pair& fit)
-{
+int32_t refit6(const int32_t v[16], Pair e, Pair &fit) {
     const int32_t lo = e.a, d = e.b - lo;
     const int32_t r = quotient(1310720, std::max(d, 1));
     int32_t err = 0, cnt = 0, sj = 0, sjj = 0, sx = 0, sjx = 0;
@@ -153,26 +133,19 @@ int32_t refit6(const int32_t v[16], Pair e, Pair& fit)
 }
 
 // Shader: eightValuePair(), sixValuePair().
-Pair eightValuePair(Pair f)
-{
+Pair eightValuePair(Pair f) {
     int32_t hi = std::max(f.a, f.b), lo = std::min(f.a, f.b);
     if (hi == lo) {
-        if (hi < 255)
-            hi++;
-        else
-            lo--;
+        if (hi < 255) hi++;
+        else lo--;
     }
     return {hi, lo};
 }
 
-Pair sixValuePair(Pair f)
-{
-    return {std::min(f.a, f.b), std::max(f.a, f.b)};
-}
+Pair sixValuePair(Pair f) { return {std::min(f.a, f.b), std::max(f.a, f.b)}; }
 
 // Shader: descend8(), descend6(). Refits while the fit moves, at most twice, then the last fit.
-void descend(const int32_t v[16], int32_t sum, Pair c, bool eight, Pair& best, int32_t& bestErr)
-{
+void descend(const int32_t v[16], int32_t sum, Pair c, bool eight, Pair &best, int32_t &bestErr) {
     auto consider = [&](Pair p, int32_t e) {
         if (e < bestErr) {
             bestErr = e;
@@ -182,26 +155,21 @@ void descend(const int32_t v[16], int32_t sum, Pair c, bool eight, Pair& best, i
     Pair fit;
     consider(c, eight ? refit8(v, sum, c, fit) : refit6(v, c, fit));
     const Pair c1 = eight ? eightValuePair(fit) : sixValuePair(fit);
-    if (c1 == c)
-        return;
+    if (c1 == c) return;
     consider(c1, eight ? refit8(v, sum, c1, fit) : refit6(v, c1, fit));
     const Pair c2 = eight ? eightValuePair(fit) : sixValuePair(fit);
-    if (c2 == c1)
-        return;
+    if (c2 == c1) return;
     consider(c2, eight ? error8(v, c2) : error6(v, c2));
 }
 
 // Shader: polish(). The eight neighbours of the best pair that stay in its mode.
-void polish(const int32_t v[16], bool eight, Pair& best, int32_t& bestErr)
-{
+void polish(const int32_t v[16], bool eight, Pair &best, int32_t &bestErr) {
     const Pair centre = best;
     for (int dy = -1; dy <= 1; dy++) {
         for (int dx = -1; dx <= 1; dx++) {
-            if (dx == 0 && dy == 0)
-                continue;
+            if (dx == 0 && dy == 0) continue;
             const Pair q = {std::clamp(centre.a + dx, 0, 255), std::clamp(centre.b + dy, 0, 255)};
-            if (eight ? q.a <= q.b : q.a > q.b)
-                continue;
+            if (eight ? q.a <= q.b : q.a > q.b) continue;
             const int32_t e = eight ? error8(v, q) : error6(v, q);
             if (e < bestErr) {
                 bestErr = e;
@@ -222,16 +190,14 @@ const int32_t kStartSteps[4][9][2] = {
 };
 
 // a * r / 14 rounded toward zero, dividing only non-negative numbers, as the shader does.
-int32_t stepOffset(int32_t a, int32_t r)
-{
+int32_t stepOffset(int32_t a, int32_t r) {
     const int32_t m = (std::abs(a) * r) / 14;
     return a < 0 ? -m : m;
 }
 
 }  // namespace
 
-uint64_t encodeBlockLikeShader(const uint8_t texels[16])
-{
+uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
     int32_t v[16];
     int32_t mn = 255, mx = 0, mnIn = 255, mxIn = 0, sum = 0;
     for (int t = 0; t < 16; t++) {
@@ -255,8 +221,7 @@ uint64_t encodeBlockLikeShader(const uint8_t texels[16])
                         std::clamp(mn - stepOffset(kStartSteps[cls][s][1], r), 0, 255)};
         descend(v, sum, eightValuePair(f), true, bestA, errA);
     }
-    if (errA > 0)
-        polish(v, true, bestA, errA);
+    if (errA > 0) polish(v, true, bestA, errA);
 
     // Six values plus 0 and 255, for tiles that reach near 0 or 255.
     Pair bestB = sixValuePair({mnIn, mxIn});

@@ -44,8 +44,9 @@ void translate(const fs::path &shd, const char *marker, const char *profile, con
     if (at == std::string::npos) fail(std::string("no ") + marker + " in " + shd.string());
     size_t end = text.find("\n[", at + 1);
     const std::string header = text.substr(0, text.find('['));
-    const std::string stage = header + text.substr(at + std::string(marker).size(),
-                                                   end == std::string::npos ? std::string::npos : end - at - std::string(marker).size());
+    const std::string stage =
+        header + text.substr(at + std::string(marker).size(),
+                             end == std::string::npos ? std::string::npos : end - at - std::string(marker).size());
     HlslSource source;
     source.text = stage.c_str();
     source.length = stage.size();

@@ -87,7 +87,8 @@ std::vector<uint8_t> decodeJpeg(const char *path, int &width, int &height) {
         jpeg_read_scanlines(&cinfo, rows, 1);
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c)
-                rgba[(size_t(y) * width + x) * 4 + c] = c == 3 ? 255 : row[size_t(x) * channels + (channels == 3 ? c : 0)];
+                rgba[(size_t(y) * width + x) * 4 + c] =
+                    c == 3 ? 255 : row[size_t(x) * channels + (channels == 3 ? c : 0)];
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

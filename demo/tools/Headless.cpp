@@ -19,17 +19,10 @@ std::vector<uint8_t> readTexture(ID3D10Device1 *device, ID3D10Resource *resource
 
     size_t rowBytes, rows;
     switch (desc.Format) {
-    case DXGI_FORMAT_BC4_UNORM:
-        rowBytes = size_t((desc.Width + 3) / 4) * 8, rows = (desc.Height + 3) / 4;
-        break;
-    case DXGI_FORMAT_R32G32_UINT:
-        rowBytes = size_t(desc.Width) * 8, rows = desc.Height;
-        break;
-    case DXGI_FORMAT_R8G8B8A8_UNORM:
-        rowBytes = size_t(desc.Width) * 4, rows = desc.Height;
-        break;
-    default:
-        return {};
+    case DXGI_FORMAT_BC4_UNORM: rowBytes = size_t((desc.Width + 3) / 4) * 8, rows = (desc.Height + 3) / 4; break;
+    case DXGI_FORMAT_R32G32_UINT: rowBytes = size_t(desc.Width) * 8, rows = desc.Height; break;
+    case DXGI_FORMAT_R8G8B8A8_UNORM: rowBytes = size_t(desc.Width) * 4, rows = desc.Height; break;
+    default: return {};
     }
 
     desc.MipLevels = 1;
@@ -75,11 +68,12 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
         return false;
     }
     renderer = new Direct3D10Renderer(device.get());
-    pass.sampler = renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.0f, 16, 0);
+    pass.sampler =
+        renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.0f, 16, 0);
     pass.raster = renderer->createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, true, false);
-    pass.depth = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                            D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                            D3D10_STENCIL_OP_KEEP);
+    pass.depth =
+        renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF, D3D10_COMPARISON_ALWAYS,
+                                   D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
     if ((pass.shader = renderer->loadShader(shaderFile)) == HANDLE_NONE) {
         error = std::string("couldn't load \"") + shaderFile + "\"";
         return false;
@@ -88,8 +82,8 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
         error = "the picture's format cannot be made a texture";
         return false;
     }
-    pass.blockTarget = renderer->createRenderTarget(kBlockTargetSize, kBlockTargetSize, 1, 1, FORMAT_RG32UI, 1,
-                                                    HANDLE_NONE, 0);
+    pass.blockTarget =
+        renderer->createRenderTarget(kBlockTargetSize, kBlockTargetSize, 1, 1, FORMAT_RG32UI, 1, HANDLE_NONE, 0);
     pass.compressed = createCompressedTexture(*renderer, device.get());
     if (pass.blockTarget == HANDLE_NONE || pass.compressed == HANDLE_NONE) {
         error = "couldn't create the block target";

@@ -110,7 +110,7 @@ TEST_F(Device, TheFullScreenRefreshRateIsTheOneNearest85Hz) {
 TEST_F(Device, EveryModeOfAtLeast640x480IsOfferedToTheResolutionList) {
     using zd::test::dxgi::mode;
     zd::test::dxgi::script().modes = {mode(640, 400, 60), mode(1280, 1024, 60), mode(800, 600, 60), mode(639, 480, 60),
-                                     mode(1280, 1024, 75)};
+                                      mode(1280, 1024, 75)};
     ASSERT_TRUE(create());
     EXPECT_EQ(probe->resolutions, (std::vector<std::string>{"clear", "1280x1024", "800x600", "1280x1024"}));
 }
@@ -301,8 +301,8 @@ TEST_F(Device, EachFailureIsReportedWithItsMessage) {
 TEST_F(Device, TheDefaultStatesAreMadeInOrderAfterTheRenderer) {
     ASSERT_TRUE(create());
     auto *device = zd::test::dxgi::device();
-    EXPECT_EQ(methods(*device, {"CreateSamplerState", "CreateBlendState", "CreateDepthStencilState",
-                                "CreateRasterizerState"}),
+    EXPECT_EQ(methods(*device,
+                      {"CreateSamplerState", "CreateBlendState", "CreateDepthStencilState", "CreateRasterizerState"}),
               (std::vector<std::string>{"CreateSamplerState", "CreateBlendState", "CreateDepthStencilState",
                                         "CreateDepthStencilState", "CreateRasterizerState", "CreateRasterizerState",
                                         "CreateRasterizerState"}));
@@ -441,9 +441,14 @@ TEST_F(OptionsDialogSteps, TheResolutionListHoldsEachSizeOnceWithTheConfiguredOn
     } cases[] = {
         {"three rates of the configured size",
          {mode(1024, 768, 60), mode(800, 600, 60), mode(1024, 768, 75), mode(640, 400, 60), mode(1024, 768, 85)},
-         {"1024x768", "800x600"}, 0, {0, 0, 0}},
+         {"1024x768", "800x600"},
+         0,
+         {0, 0, 0}},
         {"first appearance orders the list",
-         {mode(1280, 1024, 60), mode(800, 600, 60), mode(1280, 1024, 75)}, {"1280x1024", "800x600"}, 7, {}},
+         {mode(1280, 1024, 60), mode(800, 600, 60), mode(1280, 1024, 75)},
+         {"1280x1024", "800x600"},
+         7,
+         {}},
         {"nothing of 640x480 or more", {mode(639, 480, 60), mode(640, 479, 60)}, {}, 7, {}},
     };
     for (const auto &c : cases) {

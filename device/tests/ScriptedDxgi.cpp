@@ -71,8 +71,16 @@ public:
     explicit SwapChain(Device *device) { device_.share(device); }
     HRESULT makeBuffer() {
         const DXGI_MODE_DESC &m = theSwapChain.desc.BufferDesc;
-        D3D10_TEXTURE2D_DESC t = {m.Width, m.Height, 1, 1, m.Format, theSwapChain.desc.SampleDesc,
-                                  D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
+        D3D10_TEXTURE2D_DESC t = {m.Width,
+                                  m.Height,
+                                  1,
+                                  1,
+                                  m.Format,
+                                  theSwapChain.desc.SampleDesc,
+                                  D3D10_USAGE_DEFAULT,
+                                  D3D10_BIND_RENDER_TARGET,
+                                  0,
+                                  0};
         // The old buffer goes before the new one is made.
         return device_->CreateTexture2D(&t, nullptr, buffer_.put());
     }
@@ -214,8 +222,8 @@ HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE type, HMODULE softw
                            D3D10_FEATURE_LEVEL1 level, UINT sdk, ID3D10Device1 **out) {
     *out = nullptr;
     using zd::test::dxgi::theScript;
-    if (theScript.failDevice || type != D3D10_DRIVER_TYPE_HARDWARE || software || flags != D3D10_CREATE_DEVICE_SINGLETHREADED ||
-        level != D3D10_FEATURE_LEVEL_10_1 || sdk != 32)
+    if (theScript.failDevice || type != D3D10_DRIVER_TYPE_HARDWARE || software ||
+        flags != D3D10_CREATE_DEVICE_SINGLETHREADED || level != D3D10_FEATURE_LEVEL_10_1 || sdk != 32)
         return E_FAIL;
     // The test reads the device's calls after the app has released it; reset() frees it.
     delete zd::test::dxgi::theDevice;

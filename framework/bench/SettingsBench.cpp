@@ -57,7 +57,7 @@ void measure(const fs::path &path, int values, Timing &best) {
     if (save < best.save) best.save = save;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
     char pattern[] = "/tmp/zd-settings-bench.XXXXXX";
@@ -72,7 +72,8 @@ int main() {
     }
     fs::remove_all(dir);
     std::printf("values=10000 load_ms=%.2f save_ms=%.2f\n", small.load, small.save);
-    std::printf("settings-bench: values=100000 load_ms=%.2f save_ms=%.2f ratio_vs_10000=%.2f save_ratio_vs_10000=%.2f\n",
-                large.load, large.save, large.load / small.load, large.save / small.save);
+    std::printf(
+        "settings-bench: values=100000 load_ms=%.2f save_ms=%.2f ratio_vs_10000=%.2f save_ratio_vs_10000=%.2f\n",
+        large.load, large.save, large.load / small.load, large.save / small.save);
     return 0;
 }

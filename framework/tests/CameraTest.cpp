@@ -24,7 +24,11 @@ TEST_F(CameraTest, HeldKeysMoveOneSpeedAlongTheCameraFrame) {
         {"left and right cancel", {VK_LEFT, VK_RIGHT}, 0, 0, {0, 0, 0}},
         {"looking straight up, forward is +y", {VK_UP}, -std::numbers::pi_v<float> / 2, 0, {0, 1, 0}},
         {"up", {VK_CONTROL}, 0, 0, {0, 1, 0}},
-        {"down and backward, turned left by a quarter", {VK_SHIFT, VK_DOWN}, 0, std::numbers::pi_v<float> / 2, {kRoot, -kRoot, 0}},
+        {"down and backward, turned left by a quarter",
+         {VK_SHIFT, VK_DOWN},
+         0,
+         std::numbers::pi_v<float> / 2,
+         {kRoot, -kRoot, 0}},
         {"turned left by a quarter, forward is -x", {VK_UP}, 0, std::numbers::pi_v<float> / 2, {-1, 0, 0}},
     };
     for (const auto &c : cases) {

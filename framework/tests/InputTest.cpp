@@ -214,10 +214,10 @@ TEST_F(InputTest, ALeftClickOnNoWidgetStartsMouseLookAndTheWarpEchoDoesNotTurn) 
         int x, y;
         float wx, wy;  // the angles after the move and the echo of its warp
     } moves[] = {
-        {220, 240, 0.0f, 0.3f},    // 100 pixels left of the centre turns left by 0.3
-        {320, 140, -0.3f, 0.3f},   // 100 pixels up looks up
-        {420, 240, -0.3f, 0.0f},   // right turns right
-        {320, 240, -0.3f, 0.0f},   // a move that ends on the centre turns by nothing
+        {220, 240, 0.0f, 0.3f},   // 100 pixels left of the centre turns left by 0.3
+        {320, 140, -0.3f, 0.3f},  // 100 pixels up looks up
+        {420, 240, -0.3f, 0.0f},  // right turns right
+        {320, 240, -0.3f, 0.0f},  // a move that ends on the centre turns by nothing
     };
     for (const auto &m : moves) {
         size_t warps = zd::test::scripted::cursorMoves().size();
@@ -319,11 +319,7 @@ TEST_F(InputTest, WheelRemaindersAddUpToWholeNotches) {
         std::vector<int> deltas;
         std::vector<int> notches;  // reported, in order
     } cases[] = {
-        {{60, 60}, {1}},
-        {{-60, 60}, {}},
-        {{240}, {2}},
-        {{-130, -110}, {-1, -1}},
-        {{100, 100, 100}, {1, 1}},
+        {{60, 60}, {1}}, {{-60, 60}, {}}, {{240}, {2}}, {{-130, -110}, {-1, -1}}, {{100, 100, 100}, {1, 1}},
     };
     for (const auto &c : cases) {
         TearDown();

@@ -96,13 +96,34 @@ TEST_F(Lifecycle, FailuresEndTheProgramAtTheDocumentedPoint) {
         TestAppOptions script;
         Calls calls;
     } cases[] = {
-        {"init fails", [] { TestAppOptions s; s.initResult = false; return s; }(), {"init", "~TestApp"}},
-        {"capabilities missing", [] { TestAppOptions s; s.capsResult = false; return s; }(),
+        {"init fails",
+         [] {
+             TestAppOptions s;
+             s.initResult = false;
+             return s;
+         }(),
+         {"init", "~TestApp"}},
+        {"capabilities missing",
+         [] {
+             TestAppOptions s;
+             s.capsResult = false;
+             return s;
+         }(),
          {"init", "resetCamera", "checkCapabilities", "exit", "~TestApp"}},
-        {"device creation fails", [] { TestAppOptions s; s.createResult = false; return s; }(),
+        {"device creation fails",
+         [] {
+             TestAppOptions s;
+             s.createResult = false;
+             return s;
+         }(),
          {"init", "resetCamera", "checkCapabilities", "createDevice", "exit", "~TestApp"}},
         // A failed load quits without storing the settings or unloading, and draws nothing.
-        {"resources fail to load", [] { TestAppOptions s; s.loadResult = false; return s; }(),
+        {"resources fail to load",
+         [] {
+             TestAppOptions s;
+             s.loadResult = false;
+             return s;
+         }(),
          {"init", "resetCamera", "checkCapabilities", "createDevice", "loadResources", "destroyDevice", "exit",
           "~TestApp"}},
     };
@@ -145,11 +166,11 @@ TEST_F(Lifecycle, RestartRunsANewCycleWithTheChangedSettings) {
                                    if (frame == 3) zd::test::scripted::closeRequest();
                                }));
 
-    EXPECT_EQ(record.lifecycle(),
-              (Calls{"init", "resetCamera", "checkCapabilities", "createDevice", "loadResources", "updateCamera",
-                     "onClose", "unloadResources", "destroyDevice", "checkCapabilities", "createDevice",
-                     "loadResources", "updateCamera", "updateCamera", "onClose", "unloadResources", "destroyDevice",
-                     "exit", "~TestApp"}));
+    EXPECT_EQ(
+        record.lifecycle(),
+        (Calls{"init", "resetCamera", "checkCapabilities", "createDevice", "loadResources", "updateCamera", "onClose",
+               "unloadResources", "destroyDevice", "checkCapabilities", "createDevice", "loadResources", "updateCamera",
+               "updateCamera", "onClose", "unloadResources", "destroyDevice", "exit", "~TestApp"}));
     EXPECT_EQ(record.frames, 3);
 
     // Each cycle has its own window; the second was made with the size stored when the first
@@ -342,9 +363,11 @@ TEST_F(Joystick, AxesAreReportedWhenTheyChange) {
     runStates({first, first, second});
 
     // The first poll reports every enabled axis that is not at 0; later polls only changes.
-    std::vector<std::pair<int, float>> want = {
-        {1, 1.0f}, {2, -1.0f + 2.0f * 32767 / 65535}, {3, -1.0f + 2.0f * 16384 / 65535},
-        {5, -1.0f + 2.0f * 49151 / 65535}, {0, 1.0f}};
+    std::vector<std::pair<int, float>> want = {{1, 1.0f},
+                                               {2, -1.0f + 2.0f * 32767 / 65535},
+                                               {3, -1.0f + 2.0f * 16384 / 65535},
+                                               {5, -1.0f + 2.0f * 49151 / 65535},
+                                               {0, 1.0f}};
     ASSERT_EQ(record.axes.size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {
         EXPECT_EQ(record.axes[i].first, want[i].first) << i;
@@ -376,8 +399,8 @@ TEST_F(Joystick, AxisRangeMapsOntoMinusOneToOne) {
     c.pos[0] = 300;
     c.pos[1] = 502;
     runStates({a, b, c});
-    std::vector<std::pair<int, float>> want = {{0, -1}, {1, 0}, {2, 2.0f * 32767 / 65535 - 1},
-                                               {0, 0}, {1, 0}, {0, 1}, {1, 0}};
+    std::vector<std::pair<int, float>> want = {{0, -1}, {1, 0}, {2, 2.0f * 32767 / 65535 - 1}, {0, 0}, {1, 0},
+                                               {0, 1},  {1, 0}};
     ASSERT_EQ(record.axes.size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {
         EXPECT_EQ(record.axes[i].first, want[i].first) << i;

@@ -30,7 +30,6 @@ public:
     }
 };
 
-
 TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
     zd::test::scripted::reset();
     resetFrameCounters();
@@ -48,13 +47,13 @@ TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
         quiet.renderer = &renderer;
         quiet.width = 800;
         quiet.height = 600;
-        quiet.bilinearClampSampler = renderer.createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP,
-                                                               0.0f, 16, 0);
+        quiet.bilinearClampSampler =
+            renderer.createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.0f, 16, 0);
         quiet.translucentBlend = renderer.createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA,
                                                            D3D10_BLEND_OP_ADD, D3D10_COLOR_WRITE_ENABLE_ALL);
-        quiet.depthDisabled = renderer.createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                                        D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP,
-                                                        D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
+        quiet.depthDisabled =
+            renderer.createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF, D3D10_COMPARISON_ALWAYS,
+                                      D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
         Image glyphs;
         glyphs.createEmpty(FORMAT_RGBA8, 4, 4);
         Font font = {};

@@ -149,9 +149,9 @@ TEST_F(OverlayTest, ScreenshotsTakeTheFirstFreeNumber) {
         auto before = std::filesystem::directory_iterator(desktop);
         size_t files = std::distance(before, std::filesystem::directory_iterator());
         EXPECT_TRUE(a->saveScreenshot()) << s.written;
-        EXPECT_EQ((size_t) std::distance(std::filesystem::directory_iterator(desktop),
-                                         std::filesystem::directory_iterator()),
-                  files + 1)
+        EXPECT_EQ(
+            (size_t) std::distance(std::filesystem::directory_iterator(desktop), std::filesystem::directory_iterator()),
+            files + 1)
             << s.written;
         EXPECT_TRUE(std::filesystem::exists(desktop / s.written)) << s.written;
     }

@@ -119,9 +119,7 @@ TEST_F(RegistryFile, DamagedSizesReadAsTheDefaultsAndAreWrittenBackSane) {
             out << "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n" << c.stored;
         }
         int w = 0, h = 0, fw = 0, fh = 0;
-        runSettings([&](BaseApp &a) {
-            w = a.width, h = a.height, fw = a.fullscreenWidth, fh = a.fullscreenHeight;
-        });
+        runSettings([&](BaseApp &a) { w = a.width, h = a.height, fw = a.fullscreenWidth, fh = a.fullscreenHeight; });
         EXPECT_EQ(w, c.width) << c.stored;
         EXPECT_EQ(h, c.height) << c.stored;
         EXPECT_EQ(fw, c.fullscreenWidth) << c.stored;

@@ -93,19 +93,23 @@ TEST_F(ConfigStore, SaveWritesExactlyTheChangedAndNewEntries) {
     Config config;
     ASSERT_TRUE(config.load());
 
-    config.setInt("same", 1);             // equal: stays clean
-    config.setInt("Changed", 3);          // differs
-    config.setFloat("Zero", -0.0f);       // equal as floats, though the bits differ
+    config.setInt("same", 1);                                                // equal: stays clean
+    config.setInt("Changed", 3);                                             // differs
+    config.setFloat("Zero", -0.0f);                                          // equal as floats, though the bits differ
     config.setFloat("NotANumber", std::numeric_limits<float>::quiet_NaN());  // NaN is never equal
     config.setInt("Back", 6);
-    config.setInt("Back", 5);             // changed and changed back: still written
-    config.setInt("New", -1);             // appended
+    config.setInt("Back", 5);  // changed and changed back: still written
+    config.setInt("New", -1);  // appended
     config.setFloat("NewFloat", 0.003f);
 
     EXPECT_TRUE(config.save());
-    std::map<std::string, DWORD> want = {
-        {"Same", 1}, {"Changed", 3}, {"Zero", 0}, {"NotANumber", bitsOf(std::numeric_limits<float>::quiet_NaN())},
-        {"Back", 5}, {"New", 0xFFFFFFFF}, {"NewFloat", 0x3B449BA6}};
+    std::map<std::string, DWORD> want = {{"Same", 1},
+                                         {"Changed", 3},
+                                         {"Zero", 0},
+                                         {"NotANumber", bitsOf(std::numeric_limits<float>::quiet_NaN())},
+                                         {"Back", 5},
+                                         {"New", 0xFFFFFFFF},
+                                         {"NewFloat", 0x3B449BA6}};
     EXPECT_EQ(registryDwords(), want);
     EXPECT_EQ(zd::test::scripted::registrySetCount(), 5);
     EXPECT_EQ(zd::test::scripted::openRegistryKeys(), 0);
@@ -173,14 +177,21 @@ protected:
         Seen seen{};
         zd::test::TestAppOptions s;
         s.onFrame = [&](BaseApp &a, int) {
-            seen = Seen{a.showFPS, a.invertMouse, a.fullscreen, a.mouseSensitivity, a.width, a.height,
-                        a.fullscreenWidth, a.fullscreenHeight, a.antiAliasSamples,
-                        {a.keyLeft, a.keyRight, a.keyUp, a.keyDown, a.keyForward, a.keyBackward, a.keyReset,
-                         a.keyFPS, a.keyOptions, a.keyScreenshot, a.keyBenchmark},
-                        {a.strafeXAxis, a.strafeYAxis, a.strafeZAxis, a.turnXAxis, a.turnYAxis},
-                        {a.strafeXAxisInvert, a.strafeYAxisInvert, a.strafeZAxisInvert, a.turnXAxisInvert,
-                         a.turnYAxisInvert},
-                        a.optionsButton};
+            seen = Seen{
+                a.showFPS,
+                a.invertMouse,
+                a.fullscreen,
+                a.mouseSensitivity,
+                a.width,
+                a.height,
+                a.fullscreenWidth,
+                a.fullscreenHeight,
+                a.antiAliasSamples,
+                {a.keyLeft, a.keyRight, a.keyUp, a.keyDown, a.keyForward, a.keyBackward, a.keyReset, a.keyFPS,
+                 a.keyOptions, a.keyScreenshot, a.keyBenchmark},
+                {a.strafeXAxis, a.strafeYAxis, a.strafeZAxis, a.turnXAxis, a.turnYAxis},
+                {a.strafeXAxisInvert, a.strafeYAxisInvert, a.strafeZAxisInvert, a.turnXAxisInvert, a.turnYAxisInvert},
+                a.optionsButton};
             if (change) change(a);
             zd::test::scripted::closeRequest();
         };
@@ -212,14 +223,36 @@ TEST_F(Settings, FirstRunTakesTheDefaultsAndStoresTheWrittenRows) {
     }
     EXPECT_EQ(seen.optionsButton, 7);
 
-    std::map<std::string, DWORD> want = {
-        {"ShowFPS", 1}, {"InvertMouse", 0}, {"MouseSensibility", 0x3B449BA6}, {"FullscreenWidth", 640},
-        {"FullscreenHeight", 480}, {"Fullscreen", 0}, {"WindowedWidth", 640}, {"WindowedHeight", 480},
-        {"AntiAliasSamples", 0}, {"KeyLeft", 37}, {"KeyRight", 39}, {"KeyUp", 17}, {"KeyDown", 16},
-        {"KeyForward", 38}, {"KeyBackward", 40}, {"KeyReset", 13}, {"KeyFPS", 32}, {"KeyOptions", 112},
-        {"KeyScreenshot", 120}, {"StrafeXAxis", 0}, {"StrafeYAxis", 1}, {"StrafeZAxis", 2}, {"TurnXAxis", 3},
-        {"TurnYAxis", 4}, {"StrafeXAxisInvert", 0}, {"StrafeYAxisInvert", 1}, {"StrafeZAxisInvert", 1},
-        {"TurnXAxisInvert", 0}, {"TurnYAxisInvert", 1}, {"OptionsButton", 7}};
+    std::map<std::string, DWORD> want = {{"ShowFPS", 1},
+                                         {"InvertMouse", 0},
+                                         {"MouseSensibility", 0x3B449BA6},
+                                         {"FullscreenWidth", 640},
+                                         {"FullscreenHeight", 480},
+                                         {"Fullscreen", 0},
+                                         {"WindowedWidth", 640},
+                                         {"WindowedHeight", 480},
+                                         {"AntiAliasSamples", 0},
+                                         {"KeyLeft", 37},
+                                         {"KeyRight", 39},
+                                         {"KeyUp", 17},
+                                         {"KeyDown", 16},
+                                         {"KeyForward", 38},
+                                         {"KeyBackward", 40},
+                                         {"KeyReset", 13},
+                                         {"KeyFPS", 32},
+                                         {"KeyOptions", 112},
+                                         {"KeyScreenshot", 120},
+                                         {"StrafeXAxis", 0},
+                                         {"StrafeYAxis", 1},
+                                         {"StrafeZAxis", 2},
+                                         {"TurnXAxis", 3},
+                                         {"TurnYAxis", 4},
+                                         {"StrafeXAxisInvert", 0},
+                                         {"StrafeYAxisInvert", 1},
+                                         {"StrafeZAxisInvert", 1},
+                                         {"TurnXAxisInvert", 0},
+                                         {"TurnYAxisInvert", 1},
+                                         {"OptionsButton", 7}};
     EXPECT_EQ(registryDwords(), want);
     // Written in table order.
     auto values = zd::test::scripted::registryValues(kKey);

@@ -32,19 +32,19 @@ bool CheckBox::onKey(unsigned int key, bool pressed) {
     return true;
 }
 
-void CheckBox::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-                    DepthStateID depth) {
+void CheckBox::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
     const float x = xPos, y = yPos, w = width, h = height;
     createCheckTexture(renderer, sampler);
 
     const float top = y + 0.2f * h, bottom = y + 0.8f * h, right = x + 0.6f * h;
     if (checked) {
         const float v[4][4] = {
-            {x + 3, top + 3, 0, 0}, {x + 3, bottom - 3, 0, 1},
-            {right - 3, top + 3, 1, 0}, {right - 3, bottom - 3, 1, 1},
+            {x + 3, top + 3, 0, 0},
+            {x + 3, bottom - 3, 0, 1},
+            {right - 3, top + 3, 1, 0},
+            {right - 3, bottom - 3, 1, 1},
         };
-        renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, checkTexture, sampler,
-                                    HANDLE_NONE, depth, nullptr);
+        renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, checkTexture, sampler, HANDLE_NONE, depth, nullptr);
     } else {
         const float v[4][2] = {{x + 3, top + 3}, {x + 3, bottom - 3}, {right - 3, top + 3}, {right - 3, bottom - 3}};
         renderer->drawColored(PRIMITIVE_TRIANGLE_STRIP, v, 4, HANDLE_NONE, depth, nullptr);

@@ -12,8 +12,7 @@ public:
 
     bool onMouseButton(int x, int y, int button, bool pressed) override;
     bool onKey(unsigned int key, bool pressed) override;
-    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     void setListener(CheckBoxListener *l) { listener = l; }
     bool isChecked() const { return checked; }

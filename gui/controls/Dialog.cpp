@@ -9,9 +9,8 @@
 #include "renderer/Renderer.h"
 
 Dialog::Dialog(float x, float y, float w, float h, bool isModal, bool hide)
-    : Widget(x, y, w, h), tabHeight(32), borderWidth(8), currentTab(0), closeButton(nullptr),
-      dragX(0), dragY(0), dragging(false), hideOnClose(hide), showFocus(false), modal(isModal),
-      areaWidth(0), areaHeight(0) {
+    : Widget(x, y, w, h), tabHeight(32), borderWidth(8), currentTab(0), closeButton(nullptr), dragX(0), dragY(0),
+      dragging(false), hideOnClose(hide), showFocus(false), modal(isModal), areaWidth(0), areaHeight(0) {
     color = vec4(0.75f, 1.0f, 0.5f, 0.65f);
     // A modal dialog holds the capture from the moment it exists (it is made shown), not only
     // from its first mouse event: nothing beneath it can be clicked in between.
@@ -226,8 +225,7 @@ bool Dialog::onMouseButton(int x, int y, int button, bool pressed) {
 bool Dialog::onMouseWheel(int x, int y, int delta) {
     if (DialogTab *tab = shownTab()) {
         for (WidgetNode *node = tab->head; node; node = node->next) {
-            if (eligible(node->widget, x, y) && node->widget->onMouseWheel(x, y, delta))
-                return takeResult(tab, node);
+            if (eligible(node->widget, x, y) && node->widget->onMouseWheel(x, y, delta)) return takeResult(tab, node);
         }
     }
     return true;
@@ -275,11 +273,9 @@ bool Dialog::onJoystickButton(int button, bool pressed) {
     return front ? front->onJoystickButton(button, pressed) : false;
 }
 
-void Dialog::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-                  DepthStateID depth) {
+void Dialog::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
     const float b = borderWidth;
-    drawDialogBackground(renderer, &color.x, sampler, blend, depth, xPos, yPos, xPos + width,
-                         yPos + height, b);
+    drawDialogBackground(renderer, &color.x, sampler, blend, depth, xPos, yPos, xPos + width, yPos + height, b);
 
     // Tab headers, left to right; each remembers where it ends for the header hit test.
     const float top = yPos + 2 * b;
@@ -291,8 +287,10 @@ void Dialog::draw(Renderer *renderer, FontID font, SamplerStateID sampler, Blend
         const float right = left + renderer->getTextWidth(font, tab->name) * cw + 6;
         if (t == currentTab) {
             const float fill[4][2] = {
-                {left + 2, top + 2}, {left + 2, top + tabHeight - 2},
-                {right - 2, top + 2}, {right - 2, top + tabHeight - 2},
+                {left + 2, top + 2},
+                {left + 2, top + tabHeight - 2},
+                {right - 2, top + 2},
+                {right - 2, top + tabHeight - 2},
             };
             renderer->drawColored(PRIMITIVE_TRIANGLE_STRIP, fill, 4, blend, depth, shownHeader);
         }
@@ -303,8 +301,10 @@ void Dialog::draw(Renderer *renderer, FontID font, SamplerStateID sampler, Blend
     }
 
     const float separator[4][2] = {
-        {xPos + 2 * b, top + tabHeight - 1}, {xPos + 2 * b, top + tabHeight + 1},
-        {xPos + width - 2 * b, top + tabHeight - 1}, {xPos + width - 2 * b, top + tabHeight + 1},
+        {xPos + 2 * b, top + tabHeight - 1},
+        {xPos + 2 * b, top + tabHeight + 1},
+        {xPos + width - 2 * b, top + tabHeight - 1},
+        {xPos + width - 2 * b, top + tabHeight + 1},
     };
     widgetdraw::markStrip(renderer, separator, 4, depth);
 

@@ -40,8 +40,7 @@ public:
     bool onKey(unsigned int key, bool pressed) override;
     bool onJoystickAxis(int axis, float value) override;
     bool onJoystickButton(int button, bool pressed) override;
-    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
     // The client area the dialog lives in: it keeps itself inside it (moved the least way when
     // the window shrinks, stopped at its edges when dragged) and tells its children.
     void onSize(int width, int height) override;

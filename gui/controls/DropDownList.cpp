@@ -120,8 +120,7 @@ bool DropDownList::onKey(unsigned int key, bool pressed) {
     case widgetkeys::DOWN:
         if (s + 1 < n) selectAndNotify(s + 1);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -139,12 +138,17 @@ void DropDownList::draw(Renderer *renderer, FontID font, SamplerStateID sampler,
     widgetdraw::body(renderer, x, y, w, h, &fill.x, blend, depth);
     widgetdraw::frame(renderer, x, y, w, h, 2, depth);
     const float separator[4][2] = {
-        {x + w - h, y + 2}, {x + w - h, y + h - 2}, {x + w - h + 2, y + 2}, {x + w - h + 2, y + h - 2},
+        {x + w - h, y + 2},
+        {x + w - h, y + h - 2},
+        {x + w - h + 2, y + 2},
+        {x + w - h + 2, y + h - 2},
     };
     widgetdraw::markStrip(renderer, separator, 4, depth);
     const float halves[4][2] = {
-        {x + w - h + 1, y + h / 2 - 1}, {x + w - h + 1, y + h / 2 + 1},
-        {x + w - 2, y + h / 2 - 1}, {x + w - 2, y + h / 2 + 1},
+        {x + w - h + 1, y + h / 2 - 1},
+        {x + w - h + 1, y + h / 2 + 1},
+        {x + w - 2, y + h / 2 - 1},
+        {x + w - 2, y + h / 2 + 1},
     };
     widgetdraw::markStrip(renderer, halves, 4, depth);
     const float arrows[6][2] = {
@@ -170,7 +174,6 @@ void DropDownList::draw(Renderer *renderer, FontID font, SamplerStateID sampler,
     widgetdraw::frame(renderer, x, top, w - h + 2, bottom - top, 2, depth);
     for (int i = 0; i < n; i++) {
         cw = widgetdraw::shrinkCharWidth(renderer, font, items[i], room, cw);
-        renderer->drawText(font, items[i], x + 0.15f * h, y + float(i - s) * h + shift, cw, h, sampler,
-                           blend, depth);
+        renderer->drawText(font, items[i], x + 0.15f * h, y + float(i - s) * h + shift, cw, h, sampler, blend, depth);
     }
 }

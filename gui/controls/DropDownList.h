@@ -19,8 +19,7 @@ public:
     // The client area the list must open inside (its owner passes the window's size on).
     void onSize(int width, int height) override;
     void cancelInput() override;
-    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     int addItem(const char *text);
     // Deletes the items; the capacity and the selection index stay.

@@ -13,8 +13,7 @@ Label::Label(float x, float y, float w, float h, const char *caption)
 
 Label::~Label() { delete[] text; }
 
-void Label::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-                 DepthStateID depth) {
+void Label::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
     float cw = widgetdraw::fitCharWidth(renderer, font, text, width, height);
     renderer->drawText(font, text, xPos, yPos, cw, height, sampler, blend, depth);
 }

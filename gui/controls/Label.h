@@ -10,8 +10,7 @@ public:
     Label(const Label &) = delete;
     Label &operator=(const Label &) = delete;
 
-    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
 private:
     char *text;

@@ -44,13 +44,12 @@ bool PushButton::onKey(unsigned int key, bool down) {
     return true;
 }
 
-void PushButton::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-                      DepthStateID depth) {
+void PushButton::draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
     drawButton(renderer, text, font, sampler, blend, depth);
 }
 
-void PushButton::drawButton(Renderer *renderer, const char *caption, FontID font,
-                            SamplerStateID sampler, BlendStateID blend, DepthStateID depth) {
+void PushButton::drawButton(Renderer *renderer, const char *caption, FontID font, SamplerStateID sampler,
+                            BlendStateID blend, DepthStateID depth) {
     const float x = xPos, y = yPos, w = width, h = height;
     vec4 fill = color;
     if (pressed) {

@@ -13,14 +13,13 @@ public:
 
     bool onMouseButton(int x, int y, int button, bool pressed) override;
     bool onKey(unsigned int key, bool pressed) override;
-    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
     // A press in progress is dropped: its release will click nothing.
     void cancelInput() override;
 
     // The whole drawing with a given caption (the input-capture buttons show prompts).
-    void drawButton(Renderer *renderer, const char *caption, FontID font, SamplerStateID sampler,
-                    BlendStateID blend, DepthStateID depth);
+    void drawButton(Renderer *renderer, const char *caption, FontID font, SamplerStateID sampler, BlendStateID blend,
+                    DepthStateID depth);
 
     void setListener(PushButtonListener *l) { listener = l; }
     const char *getText() const { return text; }

@@ -49,8 +49,10 @@ void Slider::draw(Renderer *renderer, FontID, SamplerStateID, BlendStateID blend
     widgetdraw::frame(renderer, x, y, w, h, 2, depth);
 
     const float track[4][2] = {
-        {x + h / 2, y + h / 2 - 1}, {x + h / 2, y + h / 2 + 1},
-        {x + w - h / 2, y + h / 2 - 1}, {x + w - h / 2, y + h / 2 + 1},
+        {x + h / 2, y + h / 2 - 1},
+        {x + h / 2, y + h / 2 + 1},
+        {x + w - h / 2, y + h / 2 - 1},
+        {x + w - h / 2, y + h / 2 + 1},
     };
     widgetdraw::markStrip(renderer, track, 4, depth);
 
@@ -58,8 +60,10 @@ void Slider::draw(Renderer *renderer, FontID, SamplerStateID, BlendStateID blend
     float f = range != 0 ? (value - minValue) / range : 0.0f;
     float kx = x + h / 2 + f * (w - h);
     const float knob[4][2] = {
-        {kx - 0.2f * h, y + 0.2f * h}, {kx - 0.2f * h, y + 0.8f * h},
-        {kx + 0.2f * h, y + 0.2f * h}, {kx + 0.2f * h, y + 0.8f * h},
+        {kx - 0.2f * h, y + 0.2f * h},
+        {kx - 0.2f * h, y + 0.8f * h},
+        {kx + 0.2f * h, y + 0.2f * h},
+        {kx + 0.2f * h, y + 0.8f * h},
     };
     widgetdraw::markStrip(renderer, knob, 4, depth);
 }

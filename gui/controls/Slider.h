@@ -9,8 +9,7 @@ public:
 
     bool onMouseMove(int x, int y) override;
     bool onMouseButton(int x, int y, int button, bool pressed) override;
-    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     void setListener(SliderListener *l) { listener = l; }
     float getValue() const { return value; }

@@ -84,8 +84,7 @@ bool KeyWaiterButton::onKeyWhileWaiting(unsigned int key, bool) {
     return true;
 }
 
-AxisWaiterButton::AxisWaiterButton(float x, float y, float w, float h, const char *text, int *axis,
-                                   bool *invert)
+AxisWaiterButton::AxisWaiterButton(float x, float y, float w, float h, const char *text, int *axis, bool *invert)
     : WaiterButton(x, y, w, h, text, "<Push stick>"), axisTarget(axis), invertTarget(invert) {
     if (*axisTarget < 0) color = unboundColor;
 }

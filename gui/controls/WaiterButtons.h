@@ -12,8 +12,7 @@ public:
 
     bool onMouseButton(int x, int y, int button, bool pressed) override;
     bool onKey(unsigned int key, bool pressed) override;
-    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend,
-              DepthStateID depth) override;
+    void draw(Renderer *renderer, FontID font, SamplerStateID sampler, BlendStateID blend, DepthStateID depth) override;
 
     // A wait ends with the binding and the colour as they are.
     void cancelInput() override;
@@ -45,8 +44,7 @@ private:
 
 class AxisWaiterButton : public WaiterButton {
 public:
-    AxisWaiterButton(float x, float y, float w, float h, const char *text, int *axisTarget,
-                     bool *invertTarget);
+    AxisWaiterButton(float x, float y, float w, float h, const char *text, int *axisTarget, bool *invertTarget);
 
     bool onJoystickAxis(int axis, float value) override;
 

@@ -9,17 +9,15 @@ namespace {
 const float black[4] = {0, 0, 0, 1};
 }
 
-void body(Renderer *r, float x, float y, float w, float h, const float *color, BlendStateID blend,
-          DepthStateID depth) {
+void body(Renderer *r, float x, float y, float w, float h, const float *color, BlendStateID blend, DepthStateID depth) {
     const float v[4][2] = {{x + 2, y + 2}, {x + 2, y + h - 2}, {x + w - 2, y + 2}, {x + w - 2, y + h - 2}};
     r->drawColored(PRIMITIVE_TRIANGLE_STRIP, v, 4, blend, depth, color);
 }
 
 void frame(Renderer *r, float x, float y, float w, float h, float t, DepthStateID depth) {
     const float v[10][2] = {
-        {x, y},         {x + t, y + t},         {x + w, y},     {x + w - t, y + t},
-        {x + w, y + h}, {x + w - t, y + h - t}, {x, y + h},     {x + t, y + h - t},
-        {x, y},         {x + t, y + t},
+        {x, y},     {x + t, y + t},     {x + w, y}, {x + w - t, y + t}, {x + w, y + h}, {x + w - t, y + h - t},
+        {x, y + h}, {x + t, y + h - t}, {x, y},     {x + t, y + t},
     };
     r->drawColored(PRIMITIVE_TRIANGLE_STRIP, v, 10, HANDLE_NONE, depth, black);
 }

@@ -10,8 +10,7 @@ class Renderer;
 namespace widgetdraw {
 
 // The body of (x, y, w, h): a strip inset by 2, in `color` with the given blend state.
-void body(Renderer *r, float x, float y, float w, float h, const float *color, BlendStateID blend,
-          DepthStateID depth);
+void body(Renderer *r, float x, float y, float w, float h, const float *color, BlendStateID blend, DepthStateID depth);
 // A black frame of thickness t whose outside is the rectangle (x, y, w, h); no blending.
 void frame(Renderer *r, float x, float y, float w, float h, float t, DepthStateID depth);
 // An opaque black triangle strip (four vertices) or list, for bars, arrows, track and knob.

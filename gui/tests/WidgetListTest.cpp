@@ -56,10 +56,10 @@ TEST(WidgetList, RemovalDuringBackToFrontWalkContinuesWithThePreviousNode) {
         std::vector<int> dead;
         std::vector<int> visited, left;
     } cases[] = {
-        {{1}, {1, 2, 3, 4}, {4, 3, 2}},           // the tail
-        {{4}, {1, 2, 3, 4}, {3, 2, 1}},           // the head
-        {{2, 3}, {1, 2, 3, 4}, {4, 1}},           // two neighbours in one pass
-        {{1, 2, 3, 4}, {1, 2, 3, 4}, {}},         // everything
+        {{1}, {1, 2, 3, 4}, {4, 3, 2}},    // the tail
+        {{4}, {1, 2, 3, 4}, {3, 2, 1}},    // the head
+        {{2, 3}, {1, 2, 3, 4}, {4, 1}},    // two neighbours in one pass
+        {{1, 2, 3, 4}, {1, 2, 3, 4}, {}},  // everything
     };
     for (const auto &c : cases) {
         Box boxes[] = {Box(1), Box(2), Box(3), Box(4)};
@@ -89,8 +89,8 @@ TEST(Widget, ContainsPointIncludesBothEdges) {
         int x, y;
         bool inside;
     } cases[] = {
-        {10, 20, true}, {40, 60, true}, {25, 40, true},
-        {9, 30, false}, {41, 30, false}, {20, 19, false}, {20, 61, false},
+        {10, 20, true},  {40, 60, true},  {25, 40, true},  {9, 30, false},
+        {41, 30, false}, {20, 19, false}, {20, 61, false},
     };
     for (const auto &c : cases) EXPECT_EQ(box.containsPoint(c.x, c.y), c.inside) << c.x << "," << c.y;
     EXPECT_TRUE(box.isVisible());

@@ -149,7 +149,7 @@ double memcpySeconds(const std::vector<uint8_t> &from) {
         memcpy(to, from.data(), from.size());
         // Keep the copy from being optimised away.
         volatile uint8_t sink = to[from.size() / 2];
-        (void)sink;
+        (void) sink;
         free(to);
     });
 }
@@ -185,8 +185,8 @@ bool writeFiles(Files &f) {
     if (out != nullptr) ok = fclose(out) == 0 && ok;
     // A format whose bytes go to memory as they are stored, at twice the size.
     Image half;
-    return ok && half.createFromPixels(f.rgba.data(), FORMAT_RGBA8, SIZE, SIZE) &&
-           half.convert(FORMAT_RGBA16F) && half.saveDDS(f.half.c_str());
+    return ok && half.createFromPixels(f.rgba.data(), FORMAT_RGBA8, SIZE, SIZE) && half.convert(FORMAT_RGBA16F) &&
+           half.saveDDS(f.half.c_str());
 }
 
 double loadSeconds(const std::string &path, bool jpeg) {
@@ -234,9 +234,10 @@ int main() {
                base.best * 1e3, ratio[i / 2]);
     }
     // swap_vs_plain: the blue-first file against the same bytes read without the swap.
-    printf("image-bench: rounds=%d jpeg_ratio=%.3f dds_ratio=%.3f rgba8_swap_vs_plain=%.3f "
-           "rgb8_to_rgba8_vs_memcpy=%.3f rgba8_to_rgba16f_vs_memcpy=%.3f rgba8_dds_ratio=%.3f\n",
-           ROUNDS, ratio[0], ratio[1], ratio[3], ratio[4], ratio[5], ratio[2]);
+    printf(
+        "image-bench: rounds=%d jpeg_ratio=%.3f dds_ratio=%.3f rgba8_swap_vs_plain=%.3f "
+        "rgb8_to_rgba8_vs_memcpy=%.3f rgba8_to_rgba16f_vs_memcpy=%.3f rgba8_dds_ratio=%.3f\n",
+        ROUNDS, ratio[0], ratio[1], ratio[3], ratio[4], ratio[5], ratio[2]);
     for (const std::string *path : {&f.jpeg, &f.rgba8, &f.rgba8RedFirst, &f.half}) remove(path->c_str());
     rmdir(dir);
     return 0;

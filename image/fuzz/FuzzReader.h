@@ -13,13 +13,13 @@
 // An image that holds pixels must be within the limit, with a 32-bit size that is exact, and a
 // buffer that reaches its last byte.
 inline void checkHeld(const Image &image) {
-    const int64_t bytes = imageio::levelRangeSize(image.width, image.height, image.depth,
-                                                  image.format, 0, image.mipMapCount);
+    const int64_t bytes =
+        imageio::levelRangeSize(image.width, image.height, image.depth, image.format, 0, image.mipMapCount);
     if (image.pixels == nullptr || bytes <= 0 || bytes > imageio::MAX_IMAGE_BYTES ||
         image.getLevelRangeSize(0, image.mipMapCount) != bytes)
         __builtin_trap();
     volatile uint8_t last = image.pixels[bytes - 1];
-    (void)last;
+    (void) last;
 }
 
 template <typename Read>

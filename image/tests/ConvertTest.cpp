@@ -32,11 +32,11 @@ TEST(HalfFloat, EncodingTable) {
         float value;
         uint16_t half;
     } cases[] = {
-        {1.0f, 0x3C00},       {-2.0f, 0xC000},       {0.0f, 0x0000},      {-0.0f, 0x8000},
-        {65504.0f, 0x7BFF},   {65520.0f, 0x7C00},    {1e6f, 0x7C00},      {inf, 0x7C00},
-        {-inf, 0xFC00},       {0.5f, 0x3800},        {5.9604645e-08f, 0x0001},  // smallest denormal
-        {6.1035156e-05f, 0x0400},  // smallest normal
-        {1e-9f, 0x0000},      {-1e-9f, 0x8000},      {1.00048828125f, 0x3C01},  // round half up
+        {1.0f, 0x3C00},           {-2.0f, 0xC000},    {0.0f, 0x0000},           {-0.0f, 0x8000},
+        {65504.0f, 0x7BFF},       {65520.0f, 0x7C00}, {1e6f, 0x7C00},           {inf, 0x7C00},
+        {-inf, 0xFC00},           {0.5f, 0x3800},     {5.9604645e-08f, 0x0001},  // smallest denormal
+        {6.1035156e-05f, 0x0400},                                                // smallest normal
+        {1e-9f, 0x0000},          {-1e-9f, 0x8000},   {1.00048828125f, 0x3C01},  // round half up
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
@@ -83,9 +83,9 @@ TEST(SharedExponent, RGBEAndRGB9E5) {
     } cases[] = {
         {1.0f, 0.5f, 0.0f, 256u | 128u << 9 | 0u << 18 | 16u << 27},
         {0.0f, 0.0f, 0.0f, 0},
-        {1e-6f, 0.0f, 0.0f, 0},                               // below 2^-16
-        {1e6f, 256.0f, 0.0f, 511u | 2u << 9 | 31u << 27},     // beyond the range
-        {-1.0f, 1.0f, 0.0f, 0u | 256u << 9 | 16u << 27},      // negatives become 0
+        {1e-6f, 0.0f, 0.0f, 0},                            // below 2^-16
+        {1e6f, 256.0f, 0.0f, 511u | 2u << 9 | 31u << 27},  // beyond the range
+        {-1.0f, 1.0f, 0.0f, 0u | 256u << 9 | 16u << 27},   // negatives become 0
         {std::nanf(""), 1.0f, 0.0f, 0u | 256u << 9 | 16u << 27},
     };
     for (const Case &c : cases) {
@@ -120,14 +120,13 @@ TEST(Unpack, PackedWordsTable) {
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.from) << " 0x" << std::hex << c.word);
         Image image;
-        uint8_t word[4] = {uint8_t(c.word), uint8_t(c.word >> 8), uint8_t(c.word >> 16),
-                           uint8_t(c.word >> 24)};
+        uint8_t word[4] = {uint8_t(c.word), uint8_t(c.word >> 8), uint8_t(c.word >> 16), uint8_t(c.word >> 24)};
         image.createFromPixels(word, c.from, 1, 1);
         ASSERT_TRUE(image.unpackFormat());
         EXPECT_EQ(image.format, c.to);
         for (size_t i = 0; i < c.channels.size(); i++) {
-            uint32_t got = c.to == FORMAT_RGBA16 ? uint32_t(image.pixels[2 * i] | image.pixels[2 * i + 1] << 8)
-                                                 : image.pixels[i];
+            uint32_t got =
+                c.to == FORMAT_RGBA16 ? uint32_t(image.pixels[2 * i] | image.pixels[2 * i + 1] << 8) : image.pixels[i];
             EXPECT_EQ(got, c.channels[i]) << "channel " << i;
         }
     }
@@ -161,8 +160,7 @@ TEST(Convert, PlainFormatTable) {
         {"8-bit 255 to half 1.0", FORMAT_R8, {255}, FORMAT_R16F, {0x00, 0x3C}},
         {"16-bit to 8-bit", FORMAT_RG16, {0xFF, 0xFF, 0x80, 0x80}, FORMAT_RGBA8, {255, 128, 0, 255}},
         {"two channels have no blue", FORMAT_RG8, {255, 255}, FORMAT_RGB8, {255, 255, 0}},
-        {"8-bit to 16-bit", FORMAT_RGBA8, {0, 255, 128, 1}, FORMAT_RGBA16,
-         {0, 0, 0xFF, 0xFF, 0x80, 0x80, 0x01, 0x01}},
+        {"8-bit to 16-bit", FORMAT_RGBA8, {0, 255, 128, 1}, FORMAT_RGBA16, {0, 0, 0xFF, 0xFF, 0x80, 0x80, 0x01, 0x01}},
         {"half clamps into 8 bits", FORMAT_RG16F, {0x00, 0x40, 0x00, 0xBC}, FORMAT_RG8, {255, 0}},
         {"to shared exponent", FORMAT_RGB8, {255, 0, 0}, FORMAT_RGB9E5, {0x00, 0x01, 0x00, 0x80}},
     };

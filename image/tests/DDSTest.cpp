@@ -34,26 +34,21 @@ uint32_t field(const Bytes &file, size_t at) {
 
 TEST(DDSRoundTrip, EveryWrittenFormatReadsBackIdentical) {
     const Format formats[] = {
-        FORMAT_R8,     FORMAT_RG8,      FORMAT_RGB8,    FORMAT_RGBA8,   FORMAT_R16,
-        FORMAT_RGB10A2, FORMAT_RG16,    FORMAT_RGBA16,  FORMAT_R16F,    FORMAT_RG16F,
-        FORMAT_RGBA16F, FORMAT_R32F,    FORMAT_RG32F,   FORMAT_RGB32F,  FORMAT_RGBA32F,
-        FORMAT_RGB9E5, FORMAT_RG11B10F, FORMAT_DXT1,    FORMAT_DXT3,    FORMAT_DXT5,
-        FORMAT_ATI1N,  FORMAT_ATI2N,
+        FORMAT_R8,    FORMAT_RG8,    FORMAT_RGB8,    FORMAT_RGBA8,  FORMAT_R16,      FORMAT_RGB10A2,
+        FORMAT_RG16,  FORMAT_RGBA16, FORMAT_R16F,    FORMAT_RG16F,  FORMAT_RGBA16F,  FORMAT_R32F,
+        FORMAT_RG32F, FORMAT_RGB32F, FORMAT_RGBA32F, FORMAT_RGB9E5, FORMAT_RG11B10F, FORMAT_DXT1,
+        FORMAT_DXT3,  FORMAT_DXT5,   FORMAT_ATI1N,   FORMAT_ATI2N,
     };
     struct Shape {
         const char *what;
         int w, h, depth, mips;
     } shapes[] = {
-        {"2D chain", 16, 8, 1, 5},
-        {"single level", 5, 3, 1, 1},
-        {"row", 8, 1, 1, 1},
-        {"volume", 8, 4, 4, 4},
-        {"cube", 8, 8, 0, 4},
+        {"2D chain", 16, 8, 1, 5}, {"single level", 5, 3, 1, 1}, {"row", 8, 1, 1, 1},
+        {"volume", 8, 4, 4, 4},    {"cube", 8, 8, 0, 4},
     };
     for (Format f : formats) {
         for (const Shape &s : shapes) {
-            SCOPED_TRACE(::testing::Message() << Image::getFormatName(f) << " " << int(f) << " "
-                                              << s.what);
+            SCOPED_TRACE(::testing::Message() << Image::getFormatName(f) << " " << int(f) << " " << s.what);
             Image source;
             makeImage(source, f, s.w, s.h, s.depth, s.mips);
             const size_t size = size_t(source.getLevelRangeSize(0, s.mips));
@@ -149,8 +144,8 @@ TEST(DDSWrite, CodedAndExtensionForms) {
 }
 
 TEST(DDSWrite, FormatsWithoutAFormAreRefusedBeforeAFileExists) {
-    const Format formats[] = {FORMAT_NONE, FORMAT_RGB565, FORMAT_RGBA4, FORMAT_RGBA32UI,
-                              FORMAT_RGB16, FORMAT_RGBE8, FORMAT_R16I};
+    const Format formats[] = {FORMAT_NONE,  FORMAT_RGB565, FORMAT_RGBA4, FORMAT_RGBA32UI,
+                              FORMAT_RGB16, FORMAT_RGBE8,  FORMAT_R16I};
     for (Format f : formats) {
         SCOPED_TRACE(int(f));
         Image image;
@@ -231,9 +226,14 @@ TEST(DDSRead, ExtensionFormats) {
         Format format;
         bool loads;
     } cases[] = {
-        {28, FORMAT_RGBA8, true}, {61, FORMAT_R8, true},     {2, FORMAT_RGBA32F, true},
-        {80, FORMAT_ATI1N, true}, {83, FORMAT_ATI2N, true},  {24, FORMAT_RGB10A2, true},
-        {87, FORMAT_NONE, false},  // a BGRA layout the library has no format for
+        {28, FORMAT_RGBA8, true},
+        {61, FORMAT_R8, true},
+        {2, FORMAT_RGBA32F, true},
+        {80, FORMAT_ATI1N, true},
+        {83, FORMAT_ATI2N, true},
+        {24, FORMAT_RGB10A2, true},
+        {87, FORMAT_NONE, false},  // a BGRA layout the library
+                                   // has no format for
         {0, FORMAT_NONE, false},
     };
     for (const Case &c : cases) {

@@ -51,27 +51,28 @@ TEST(FuzzSeeds, WriteSeedCorpus) {
     seeds.push_back({"fuzz_dds", "dxt5", "dds", savedDDS(FORMAT_DXT5, 8, 8, 1, 2)});
     seeds.push_back({"fuzz_dds", "rgb9e5-dx10", "dds", savedDDS(FORMAT_RGB9E5, 4, 2, 1, 1)});
     seeds.push_back({"fuzz_dds", "rgba16f", "dds", savedDDS(FORMAT_RGBA16F, 4, 4, 1, 1)});
-    seeds.push_back({"fuzz_dds", "rgb565", "dds",
-                     withData(ddsHeader(4, 4, 0, 16, 0xF800, 0x7E0, 0x1F, 0), 32)});
+    seeds.push_back({"fuzz_dds", "rgb565", "dds", withData(ddsHeader(4, 4, 0, 16, 0xF800, 0x7E0, 0x1F, 0), 32)});
 
     seeds.push_back({"fuzz_qtex", "rgba8-v0", "qtex", withData(qtexHeader(0, "RGBA8", 4, 4, 1, 3), 84)});
     seeds.push_back({"fuzz_qtex", "dxt5-v1", "qtex", withData(qtexHeader(1, "DXT5", 8, 4, 1, 2), 48)});
     seeds.push_back({"fuzz_qtex", "dxt1", "qtex", withData(qtexHeader(0, "dxt1", 8, 8, 1, 1), 32)});
     seeds.push_back({"fuzz_qtex", "ati2n", "qtex", withData(qtexHeader(0, "ATI2N", 8, 4, 1, 1), 32)});
     seeds.push_back({"fuzz_qtex", "ati1n-cube", "qtex", withData(qtexHeader(0, "ATI1N", 4, 4, 0, 1), 48)});
-    seeds.push_back({"fuzz_qtex", "r16f-v2-extra", "qtex",
-                     withData(qtexHeader(2, "R16F", 2, 2, 1, 2, 6), 10 + 6)});
+    seeds.push_back({"fuzz_qtex", "r16f-v2-extra", "qtex", withData(qtexHeader(2, "R16F", 2, 2, 1, 2, 6), 10 + 6)});
 
     Picture rgbe = pattern(24, 4, 4, 5);
     seeds.push_back({"fuzz_hdr", "rle", "hdr", hdrFile(24, 4, rgbe.pixels, true)});
-    seeds.push_back({"fuzz_hdr", "flat", "hdr", hdrFile(6, 3, Bytes(rgbe.pixels.begin(), rgbe.pixels.begin() + 72), false)});
+    seeds.push_back(
+        {"fuzz_hdr", "flat", "hdr", hdrFile(6, 3, Bytes(rgbe.pixels.begin(), rgbe.pixels.begin() + 72), false)});
 
     seeds.push_back({"fuzz_jpeg", "grey", "jpg", jpegFile(pattern(16, 16, 1), 75, false)});
     seeds.push_back({"fuzz_jpeg", "rgb", "jpg", jpegFile(pattern(16, 8, 3), 75, false)});
     seeds.push_back({"fuzz_jpeg", "rgb-progressive", "jpg", jpegFile(pattern(24, 16, 3), 75, true)});
 
-    const struct { int type, bits, channels; } tga[] = {
-        {2, 24, 3}, {2, 32, 4}, {10, 24, 3}, {10, 32, 4}, {3, 8, 1}, {11, 8, 1}, {1, 8, 1}, {9, 8, 1}, {2, 16, 4}};
+    const struct {
+        int type, bits, channels;
+    } tga[] = {{2, 24, 3}, {2, 32, 4}, {10, 24, 3}, {10, 32, 4}, {3, 8, 1},
+               {11, 8, 1}, {1, 8, 1},  {9, 8, 1},   {2, 16, 4}};
     for (const auto &t : tga) {
         std::string name = "type" + std::to_string(t.type) + "-" + std::to_string(t.bits);
         seeds.push_back({"fuzz_tga", name, "tga", tgaFile(pattern(7, 3, t.channels), t.type, t.bits)});
@@ -85,8 +86,10 @@ TEST(FuzzSeeds, WriteSeedCorpus) {
     seeds.push_back({"fuzz_pcx", "24-padded", "pcx", pcxFile(pattern(7, 3, 3), 3, true)});
 
     std::vector<Seed> bombs;
-    const struct { int64_t limit; const char *label; } limits[] = {
-        {imageio::LIBRARY_MAX_IMAGE_BYTES, "library"}, {imageio::FUZZING_MAX_IMAGE_BYTES, "fuzzing"}};
+    const struct {
+        int64_t limit;
+        const char *label;
+    } limits[] = {{imageio::LIBRARY_MAX_IMAGE_BYTES, "library"}, {imageio::FUZZING_MAX_IMAGE_BYTES, "fuzzing"}};
     for (const auto &l : limits) {
         for (const HeaderBomb &b : headerBombs(l.limit))
             bombs.push_back({b.target, "bomb-" + b.name + "-" + l.label, b.ext, b.file});

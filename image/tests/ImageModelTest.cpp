@@ -23,24 +23,15 @@ TEST(FormatTable, ValuesAndPropertiesThatOthersRelyOn) {
         const char *name;
         int channels, bytesPerPixel, bytesPerBlock;
     } cases[] = {
-        {FORMAT_NONE, 0, "NONE", 0, 0, 0},
-        {FORMAT_RGB8, 3, "RGB8", 3, 3, 0},
-        {FORMAT_RGBA16, 8, "RGBA16", 4, 8, 0},
-        {FORMAT_RGB16F, 11, "RGB16F", 3, 6, 0},
-        {FORMAT_RGBA32F, 16, "RGBA32F", 4, 16, 0},
-        {FORMAT_R16I, 17, nullptr, 1, 2, 0},
-        {FORMAT_RGB32I, 23, nullptr, 3, 12, 0},
-        {FORMAT_RG32UI, 30, nullptr, 2, 8, 0},
-        {FORMAT_RGBE8, 33, "RGBE8", 3, 4, 0},
-        {FORMAT_RGB9E5, 34, nullptr, 3, 4, 0},
-        {FORMAT_RGB565, 36, "RGB565", 3, 2, 0},
-        {FORMAT_RGB10A2, 38, "RGB10A2", 4, 4, 0},
-        {FORMAT_D16, 39, nullptr, 1, 0, 0},
-        {FORMAT_D24S8, 41, nullptr, 2, 0, 0},
-        {FORMAT_DXT1, 43, "DXT1", 3, 0, 8},
-        {FORMAT_DXT3, 44, "DXT3", 4, 0, 16},
-        {FORMAT_ATI1N, 46, "ATI1N", 1, 0, 8},
-        {FORMAT_ATI2N, 47, "ATI2N", 2, 0, 16},
+        {FORMAT_NONE, 0, "NONE", 0, 0, 0},         {FORMAT_RGB8, 3, "RGB8", 3, 3, 0},
+        {FORMAT_RGBA16, 8, "RGBA16", 4, 8, 0},     {FORMAT_RGB16F, 11, "RGB16F", 3, 6, 0},
+        {FORMAT_RGBA32F, 16, "RGBA32F", 4, 16, 0}, {FORMAT_R16I, 17, nullptr, 1, 2, 0},
+        {FORMAT_RGB32I, 23, nullptr, 3, 12, 0},    {FORMAT_RG32UI, 30, nullptr, 2, 8, 0},
+        {FORMAT_RGBE8, 33, "RGBE8", 3, 4, 0},      {FORMAT_RGB9E5, 34, nullptr, 3, 4, 0},
+        {FORMAT_RGB565, 36, "RGB565", 3, 2, 0},    {FORMAT_RGB10A2, 38, "RGB10A2", 4, 4, 0},
+        {FORMAT_D16, 39, nullptr, 1, 0, 0},        {FORMAT_D24S8, 41, nullptr, 2, 0, 0},
+        {FORMAT_DXT1, 43, "DXT1", 3, 0, 8},        {FORMAT_DXT3, 44, "DXT3", 4, 0, 16},
+        {FORMAT_ATI1N, 46, "ATI1N", 1, 0, 8},      {FORMAT_ATI2N, 47, "ATI2N", 2, 0, 16},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
@@ -79,8 +70,8 @@ TEST(ImageSize, LevelRangesOverChainsBlocksAndCubes) {
         {FORMAT_RGBA8, 1, 1, 1, 0, 10, 4},            // the chain ends at 1x1x1
         {FORMAT_R8, 8, 2, 1, 0, 99, 16 + 4 + 2 + 1},  // 8x2, 4x1, 2x1, 1x1
         {FORMAT_R8, 8, 2, 1, 1, 2, 4 + 2},
-        {FORMAT_DXT1, 5, 3, 1, 0, 1, 16},   // 2 x 1 blocks
-        {FORMAT_DXT5, 1, 1, 1, 0, 1, 16},   // one block
+        {FORMAT_DXT1, 5, 3, 1, 0, 1, 16},  // 2 x 1 blocks
+        {FORMAT_DXT5, 1, 1, 1, 0, 1, 16},  // one block
         {FORMAT_ATI1N, 8, 8, 1, 0, 4, 32 + 8 + 8 + 8},
         {FORMAT_RGBA8, 256, 256, 0, 0, 9, 6 * 4 * 87381},
         {FORMAT_R16, 4, 4, 4, 0, 3, 2 * (64 + 8 + 1)},  // volume slices halve too
@@ -165,11 +156,9 @@ TEST(ImageLoad, ExtensionChoosesTheReader) {
         std::string name;
         bool loads;
     } cases[] = {
-        {tempPath("a.dds"), true},
-        {tempPath("b.tar.DDS"), true},
-        {tempPath("c.jpg"), false},  // the JPEG reader refuses DDS bytes
-        {tempPath("d.xyz"), false},
-        {"../noextension", false},   // the only dot is in ../
+        {tempPath("a.dds"), true},        {tempPath("b.tar.DDS"), true},
+        {tempPath("c.jpg"), false},                                   // the JPEG reader refuses DDS bytes
+        {tempPath("d.xyz"), false},       {"../noextension", false},  // the only dot is in ../
         {tempPath("missing.dds"), false},
     };
     for (const Case &c : cases) {
@@ -237,12 +226,9 @@ TEST(ImageLoad, OnlyRegularFilesAreReadAndNothingElseBlocks) {
         const char *name;
         bool loads;
     } cases[] = {
-        {"fifo.dds", false},   // no writer: a blocking open would wait for one for ever
-        {"fifo.jpg", false},
-        {"folder.tga", false},
-        {"null.hdr", false},   // a character device
-        {"regular.dds", true},
-        {"link.dds", true},    // a link to a regular file is that file
+        {"fifo.dds", false},  // no writer: a blocking open would wait for one for ever
+        {"fifo.jpg", false},   {"folder.tga", false}, {"null.hdr", false},  // a character device
+        {"regular.dds", true}, {"link.dds", true},                          // a link to a regular file is that file
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,9 +111,9 @@ TEST(ImageTool, FailuresExitOneWithAMessage) {
         "info " + tempPath("missing.dds"),
         "info " + tempPath("bad.tga"),
         "info " + tempPath("file.png"),
-        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGBX",     // unknown name
-        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGB565",   // no rule
-        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGB16",    // no DDS form
+        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGBX",    // unknown name
+        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGB565",  // no rule
+        "convert " + tempPath("ok.jpg") + " " + tempPath("o.dds") + " RGB16",   // no DDS form
         "convert " + tempPath("ok.jpg") + " /nonexistent-folder/o.dds",
         "frobnicate",
     };

@@ -29,8 +29,8 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed) {
 }
 
 // Lengths around every unrolled step of every version, and one large run.
-const size_t lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 34, 35, 47, 48, 63, 64,
-                          65, 66, 95, 96, 97, 127, 128, 129, 255, 256, 257, 1000, 4099};
+const size_t lengths[] = {0,  1,  2,  3,  4,  5,  7,  8,  15,  16,  17,  31,  32,  33,  34,   35,  47,
+                          48, 63, 64, 65, 66, 95, 96, 97, 127, 128, 129, 255, 256, 257, 1000, 4099};
 
 // Output buffers carry a guard band on both sides, which must come out untouched.
 constexpr size_t GUARD = 64;

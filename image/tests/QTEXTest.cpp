@@ -62,9 +62,8 @@ TEST(QTEXRead, DXT1PlanesBecomeInterleavedBlocks) {
     Image image;
     ASSERT_TRUE(load(image, file));
     for (int b = 0; b < 4; b++) {
-        const uint8_t expect[8] = {uint8_t(0x10 + b), uint8_t(0x10 + b), uint8_t(0x20 + b),
-                                   uint8_t(0x20 + b), uint8_t(0x30 + b), uint8_t(0x30 + b),
-                                   uint8_t(0x30 + b), uint8_t(0x30 + b)};
+        const uint8_t expect[8] = {uint8_t(0x10 + b), uint8_t(0x10 + b), uint8_t(0x20 + b), uint8_t(0x20 + b),
+                                   uint8_t(0x30 + b), uint8_t(0x30 + b), uint8_t(0x30 + b), uint8_t(0x30 + b)};
         EXPECT_EQ(memcmp(image.pixels + b * 8, expect, 8), 0) << b;
     }
 }

@@ -112,7 +112,7 @@ TEST(HDRRead, RefusedFiles) {
 
     Bytes runPastRow = hdrFile(16, 1, Bytes(64, 5), true);
     size_t data = runPastRow.size() - 4 * 2 - 4;  // four channels, each one run of two bytes
-    runPastRow[data + 4] = 128 + 17;               // red: a run of 17 in a row of 16
+    runPastRow[data + 4] = 128 + 17;              // red: a run of 17 in a row of 16
     Bytes literalPastRow = runPastRow;
     literalPastRow[data + 4] = 17;
     Bytes zeroCount = runPastRow;
@@ -152,14 +152,14 @@ TEST(TGARead, AcceptedVariantsGiveTopDownRedFirstPixels) {
         bool topDown;
         Format format;
     } cases[] = {
-        {2, 24, false, FORMAT_RGB8},  {2, 32, false, FORMAT_RGBA8}, {10, 24, false, FORMAT_RGB8},
+        {2, 24, false, FORMAT_RGB8},   {2, 32, false, FORMAT_RGBA8}, {10, 24, false, FORMAT_RGB8},
         {10, 32, false, FORMAT_RGBA8}, {3, 8, false, FORMAT_R8},     {11, 8, false, FORMAT_R8},
-        {1, 8, false, FORMAT_RGB8},   {9, 8, false, FORMAT_RGB8},   {2, 16, false, FORMAT_RGBA8},
+        {1, 8, false, FORMAT_RGB8},    {9, 8, false, FORMAT_RGB8},   {2, 16, false, FORMAT_RGBA8},
         {10, 16, false, FORMAT_RGBA8}, {2, 24, true, FORMAT_RGB8},   {10, 32, true, FORMAT_RGBA8},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "type " << c.type << ", " << c.bits << " bits"
-                                          << (c.topDown ? ", top-down" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << "type " << c.type << ", " << c.bits << " bits" << (c.topDown ? ", top-down" : ""));
         const int channels = c.bits == 8 ? 1 : c.bits == 24 ? 3 : 4;
         Picture p = pattern(13, 5, channels, uint32_t(c.type * 100 + c.bits));
         Image image;
@@ -258,13 +258,12 @@ TEST(BMPRead, AcceptedVariantsGiveTopDownRedFirstPixels) {
         bool topDown;
         Format format;
     } cases[] = {
-        {24, 8, false, FORMAT_RGB8}, {24, 5, false, FORMAT_RGB8},  // 5 x 3 bytes: padded rows
-        {32, 5, false, FORMAT_RGBA8}, {8, 6, false, FORMAT_RGB8},   {8, 3, false, FORMAT_RGB8},
-        {24, 5, true, FORMAT_RGB8},
+        {24, 8, false, FORMAT_RGB8},  {24, 5, false, FORMAT_RGB8},  // 5 x 3 bytes: padded rows
+        {32, 5, false, FORMAT_RGBA8}, {8, 6, false, FORMAT_RGB8},
+        {8, 3, false, FORMAT_RGB8},   {24, 5, true, FORMAT_RGB8},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.bits << " bits, width " << c.width
-                                          << (c.topDown ? ", top-down" : ""));
+        SCOPED_TRACE(::testing::Message() << c.bits << " bits, width " << c.width << (c.topDown ? ", top-down" : ""));
         const int channels = c.bits / 8;
         Picture p = pattern(c.width, 4, channels, uint32_t(c.bits + c.width));
         Image image;
@@ -402,11 +401,9 @@ TEST(JPEGRead, GreyAndColourBaselineAndProgressive) {
         int channels;
         bool progressive;
         Format format;
-    } cases[] = {{1, false, FORMAT_R8}, {3, false, FORMAT_RGB8}, {1, true, FORMAT_R8},
-                 {3, true, FORMAT_RGB8}};
+    } cases[] = {{1, false, FORMAT_R8}, {3, false, FORMAT_RGB8}, {1, true, FORMAT_R8}, {3, true, FORMAT_RGB8}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.channels << " components"
-                                          << (c.progressive ? ", progressive" : ""));
+        SCOPED_TRACE(::testing::Message() << c.channels << " components" << (c.progressive ? ", progressive" : ""));
         // A smooth picture survives quality 98 within a few steps per channel.
         Picture p;
         p.width = 37;
@@ -414,8 +411,7 @@ TEST(JPEGRead, GreyAndColourBaselineAndProgressive) {
         p.channels = c.channels;
         for (int y = 0; y < p.height; y++)
             for (int x = 0; x < p.width; x++)
-                for (int ch = 0; ch < c.channels; ch++)
-                    p.pixels.push_back(uint8_t(40 + x * 3 + y * 2 + ch * 30));
+                for (int ch = 0; ch < c.channels; ch++) p.pixels.push_back(uint8_t(40 + x * 3 + y * 2 + ch * 30));
         Image image;
         ASSERT_TRUE(load(image, jpegFile(p, 98, c.progressive), "jpg"));
         EXPECT_EQ(image.format, c.format);

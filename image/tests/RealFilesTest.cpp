@@ -63,9 +63,7 @@ void expectMatches(const Image &image, const Bytes &ref, int refChannels, int to
     EXPECT_LE(worst, tolerance) << "at byte " << worstAt << " (pixel " << worstAt / channels << ")";
 }
 
-int channelsOf(const char *kind) {
-    return strcmp(kind, "gray") == 0 ? 1 : strcmp(kind, "rgba") == 0 ? 4 : 3;
-}
+int channelsOf(const char *kind) { return strcmp(kind, "gray") == 0 ? 1 : strcmp(kind, "rgba") == 0 ? 4 : 3; }
 
 }  // namespace
 
@@ -175,11 +173,10 @@ TEST(RealFiles, WrittenAndDecodedByPIL) {
         const char *refMode = c.refChannels == 1 ? "L" : c.refChannels == 4 ? "RGBA" : "RGB";
         std::string script = std::string("from PIL import Image\n") + "im = Image.frombytes('" +
                              (c.channels == 4 ? "RGBA" : "RGB") + "', (" + std::to_string(w) + ", " +
-                             std::to_string(h) + "), open('" + src.path + "', 'rb').read())\n" +
-                             "im = im.convert('" + c.mode + "')\n" + "im.save('" + out + "'" +
-                             (c.saveArgs[0] ? std::string(", ") + c.saveArgs : std::string()) + ")\n" +
-                             "open('" + ref + "', 'wb').write(Image.open('" + out + "').convert('" + refMode +
-                             "').tobytes())\n";
+                             std::to_string(h) + "), open('" + src.path + "', 'rb').read())\n" + "im = im.convert('" +
+                             c.mode + "')\n" + "im.save('" + out + "'" +
+                             (c.saveArgs[0] ? std::string(", ") + c.saveArgs : std::string()) + ")\n" + "open('" + ref +
+                             "', 'wb').write(Image.open('" + out + "').convert('" + refMode + "').tobytes())\n";
         std::string scriptPath = tempPath("pil.py");
         writeFile(scriptPath, Bytes(script.begin(), script.end()));
         ASSERT_TRUE(run(std::string(PYTHON) + " " + scriptPath));

@@ -33,8 +33,8 @@ TEST(SizeLimit, SizesAreExactOrMinusOneNeverCapped) {
         const char *what;
         Format format;
         int width, height, depth, levels;
-        int bytes;       // getLevelRangeSize(0, levels)
-        int64_t exact;   // the 64-bit size
+        int bytes;      // getLevelRangeSize(0, levels)
+        int64_t exact;  // the 64-bit size
     } cases[] = {
         {"cube chain 7 bytes under the limit", FORMAT_RGBA8, 8192, 8192, 0, 14, 2147483640, 2147483640},
         {"one byte over", FORMAT_R8, 65536, 32768, 1, 1, -1, int64_t(1) << 31},

@@ -101,9 +101,8 @@ Picture pattern(int width, int height, int channels, uint32_t seed) {
     return p;
 }
 
-Bytes ddsHeader(int width, int height, uint32_t fourCC, uint32_t bitCount, uint32_t rMask,
-                uint32_t gMask, uint32_t bMask, uint32_t aMask, uint32_t mips, uint32_t caps2,
-                uint32_t depth) {
+Bytes ddsHeader(int width, int height, uint32_t fourCC, uint32_t bitCount, uint32_t rMask, uint32_t gMask,
+                uint32_t bMask, uint32_t aMask, uint32_t mips, uint32_t caps2, uint32_t depth) {
     Bytes h(128, 0);
     put32(h, 0, 0x20534444);
     put32(h, 4, 124);
@@ -281,8 +280,8 @@ Bytes pcxFile(const Picture &p, int planes, bool padLines) {
 }
 
 Bytes hdrFile(int width, int height, const Bytes &rgbe, bool rle) {
-    std::string text = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) +
-                       " +X " + std::to_string(width) + "\n";
+    std::string text =
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " + std::to_string(width) + "\n";
     Bytes f(text.begin(), text.end());
     if (!rle) {
         append(f, rgbe);
@@ -323,8 +322,8 @@ Bytes hdrFile(int width, int height, const Bytes &rgbe, bool rle) {
     return f;
 }
 
-Bytes qtexHeader(uint32_t version, const char *formatName, int width, int height, int depth,
-                 int mips, uint32_t extraSize) {
+Bytes qtexHeader(uint32_t version, const char *formatName, int width, int height, int depth, int mips,
+                 uint32_t extraSize) {
     Bytes h(version == 2 ? 40 : 32, 0);
     memcpy(h.data(), "QTEX", 4);
     put32(h, 4, version);
@@ -386,8 +385,8 @@ Bytes jpegBomb(int width, int height) {
 }
 
 Bytes hdrBomb(int width, int height, bool rle) {
-    std::string text = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
-                       std::to_string(width) + "\n";
+    std::string text =
+        "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " + std::to_string(width) + "\n";
     Bytes f(text.begin(), text.end());
     if (rle) append(f, {2, 2, uint8_t(width >> 8), uint8_t(width)});  // one scanline header
     return f;
@@ -440,8 +439,7 @@ std::vector<HeaderBomb> headerBombs(int64_t limit) {
          [](int w, int h) { return ddsHeader(w, h, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000); }},
         {"fuzz_dds", "dxt1", "dds", 65536, 0,  // 8 bytes per 4x4 block: half a byte a texel
          [](int w, int h) { return ddsHeader(w, h, 0x31545844, 0, 0, 0, 0, 0); }},
-        {"fuzz_qtex", "rgba8", "qtex", 32768, 4,
-         [](int w, int h) { return qtexHeader(0, "RGBA8", w, h, 1, 1); }},
+        {"fuzz_qtex", "rgba8", "qtex", 32768, 4, [](int w, int h) { return qtexHeader(0, "RGBA8", w, h, 1, 1); }},
         {"fuzz_hdr", "flat", "hdr", 32768, 4, [](int w, int h) { return hdrBomb(w, h, false); }},
         {"fuzz_hdr", "rle", "hdr", 32767, 4, [](int w, int h) { return hdrBomb(w, h, true); }},
         {"fuzz_jpeg", "rgb", "jpg", 32768, 3, jpegBomb},

@@ -38,15 +38,14 @@ struct Picture {
 Picture pattern(int width, int height, int channels, uint32_t seed = 1);
 
 // Minimal files of each format, laid out by hand.
-Bytes ddsHeader(int width, int height, uint32_t fourCC, uint32_t bitCount, uint32_t rMask,
-                uint32_t gMask, uint32_t bMask, uint32_t aMask, uint32_t mips = 0,
-                uint32_t caps2 = 0, uint32_t depth = 0);
+Bytes ddsHeader(int width, int height, uint32_t fourCC, uint32_t bitCount, uint32_t rMask, uint32_t gMask,
+                uint32_t bMask, uint32_t aMask, uint32_t mips = 0, uint32_t caps2 = 0, uint32_t depth = 0);
 Bytes tgaFile(const Picture &p, int type, int pixelBits, bool topDown = false);
 Bytes bmpFile(const Picture &p, int bits, bool topDown = false);
 Bytes pcxFile(const Picture &p, int planes, bool padLines = false);
 Bytes hdrFile(int width, int height, const Bytes &rgbe, bool rle);
-Bytes qtexHeader(uint32_t version, const char *formatName, int width, int height, int depth,
-                 int mips, uint32_t extraSize = 0);
+Bytes qtexHeader(uint32_t version, const char *formatName, int width, int height, int depth, int mips,
+                 uint32_t extraSize = 0);
 // A JPEG made with the library's encoder (grey or RGB, optionally progressive).
 Bytes jpegFile(const Picture &p, int quality, bool progressive);
 

@@ -33,23 +33,23 @@ const char *formatLabel(Format f) {
 bool load(Image &image, const char *fileName) {
     const imageio::StreamReader read = imageio::readerForFileName(fileName);
     if (read == nullptr) {
-        fprintf(stderr, "imagetool: %s: unknown file type (expected .dds, .qtex, .hdr, .jpg, .jpeg, .tga, .bmp or .pcx)\n",
+        fprintf(stderr,
+                "imagetool: %s: unknown file type (expected .dds, .qtex, .hdr, .jpg, .jpeg, .tga, .bmp or .pcx)\n",
                 fileName);
         return false;
     }
     imageio::OpenFailure failure;
     FILE *file = imageio::openForReading(fileName, &failure);
     if (file == nullptr) {
-        if (failure.notRegularFile)
-            fprintf(stderr, "imagetool: %s: not a regular file\n", fileName);
-        else
-            fprintf(stderr, "imagetool: %s: cannot open: %s\n", fileName, strerror(failure.error));
+        if (failure.notRegularFile) fprintf(stderr, "imagetool: %s: not a regular file\n", fileName);
+        else fprintf(stderr, "imagetool: %s: cannot open: %s\n", fileName, strerror(failure.error));
         return false;
     }
     const bool ok = read(image, file, 0);
     fclose(file);
     if (!ok) {
-        fprintf(stderr, "imagetool: %s: not a readable image (damaged, truncated, too large or an unsupported variant)\n",
+        fprintf(stderr,
+                "imagetool: %s: not a readable image (damaged, truncated, too large or an unsupported variant)\n",
                 fileName);
     }
     return ok;
@@ -58,8 +58,8 @@ bool load(Image &image, const char *fileName) {
 int info(const char *fileName) {
     Image image;
     if (!load(image, fileName)) return 1;
-    printf("format=%s width=%d height=%d depth=%d levels=%d\n", formatLabel(image.format), image.width,
-           image.height, image.depth, image.mipMapCount);
+    printf("format=%s width=%d height=%d depth=%d levels=%d\n", formatLabel(image.format), image.width, image.height,
+           image.depth, image.mipMapCount);
     return 0;
 }
 
@@ -86,16 +86,17 @@ int convertFile(const char *in, const char *out, const char *formatName) {
         return 1;
     }
     if (!image.saveDDS(out)) {
-        fprintf(stderr, "imagetool: cannot save %s (format %s has no DDS form, or the file cannot be written)\n",
-                out, formatLabel(image.format));
+        fprintf(stderr, "imagetool: cannot save %s (format %s has no DDS form, or the file cannot be written)\n", out,
+                formatLabel(image.format));
         return 1;
     }
     return 0;
 }
 
 int usage() {
-    fprintf(stderr, "usage: imagetool info FILE\n"
-                    "       imagetool convert IN OUT.dds [FORMAT]\n");
+    fprintf(stderr,
+            "usage: imagetool info FILE\n"
+            "       imagetool convert IN OUT.dds [FORMAT]\n");
     return 1;
 }
 

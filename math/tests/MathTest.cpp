@@ -56,14 +56,12 @@ TEST(Scalars, Clamp) {
     struct {
         float x, low, high, want;
     } cases[] = {
-        {0.02f, 0.0005f, 0.01f, 0.01f},
-        {0.0001f, 0.0005f, 0.01f, 0.0005f},
-        {0.003f, 0.0005f, 0.01f, 0.003f},
-        {0.01f, 0.0005f, 0.01f, 0.01f},
-        {5.0f, 2.0f, 1.0f, 1.0f},  // low above high: high wins
+        {0.02f, 0.0005f, 0.01f, 0.01f}, {0.0001f, 0.0005f, 0.01f, 0.0005f}, {0.003f, 0.0005f, 0.01f, 0.003f},
+        {0.01f, 0.0005f, 0.01f, 0.01f}, {5.0f, 2.0f, 1.0f, 1.0f},  // low above high: high wins
         {0.0f, 2.0f, 1.0f, 1.0f},
     };
-    for (const auto &c : cases) EXPECT_EQ(clamp(c.x, c.low, c.high), c.want) << c.x << " in " << c.low << ".." << c.high;
+    for (const auto &c : cases)
+        EXPECT_EQ(clamp(c.x, c.low, c.high), c.want) << c.x << " in " << c.low << ".." << c.high;
 }
 
 TEST(Matrices, ConstructorTakesRowOrder) {

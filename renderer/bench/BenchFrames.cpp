@@ -44,9 +44,9 @@ bool buildScene(Direct3D10Renderer &r, BenchScene &s) {
     s.twoSided = 0;
     s.bilinearClamp = r.createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 16, 0);
     s.translucent = r.createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 15);
-    s.depthDisabled = r.createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                         D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                         D3D10_STENCIL_OP_KEEP);
+    s.depthDisabled =
+        r.createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF, D3D10_COMPARISON_ALWAYS,
+                           D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
     s.fontTexture = smallTexture(r, 64, 200);
     s.widgetTexture = smallTexture(r, 32, 90);
     s.sourceTexture = smallTexture(r, 64, 128);
@@ -75,15 +75,15 @@ void guiFrame(Direct3D10Renderer &r, const BenchScene &s) {
         float text[12 * 6 * 4];
         for (int c = 0; c < 12; ++c) {
             float cx = x + 4 + c * 8.0f, u = float(c) / 16.0f;
-            const float q[24] = {cx, y + 4, u, 0, cx + 8, y + 4, u + 0.0625f, 0, cx, y + 16, u, 0.0625f,
-                                 cx + 8, y + 4, u + 0.0625f, 0, cx + 8, y + 16, u + 0.0625f, 0.0625f,
-                                 cx, y + 16, u, 0.0625f};
+            const float q[24] = {cx,     y + 4,  u,           0,       cx + 8, y + 4,  u + 0.0625f, 0,
+                                 cx,     y + 16, u,           0.0625f, cx + 8, y + 4,  u + 0.0625f, 0,
+                                 cx + 8, y + 16, u + 0.0625f, 0.0625f, cx,     y + 16, u,           0.0625f};
             std::memcpy(text + c * 24, q, sizeof(q));
         }
         r.drawTexturedPrims(PRIMITIVE_TRIANGLE_LIST, text, 12 * 6, s.fontTexture, s.bilinearClamp, s.translucent,
                             s.depthDisabled, nullptr);
-        const float image[16] = {x + 80, y + 20, 0, 0, x + 104, y + 20, 1, 0, x + 80, y + 44, 0, 1,
-                                 x + 104, y + 44, 1, 1};
+        const float image[16] = {x + 80, y + 20, 0, 0, x + 104, y + 20, 1, 0,
+                                 x + 80, y + 44, 0, 1, x + 104, y + 44, 1, 1};
         r.drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, image, 4, s.widgetTexture, s.bilinearClamp, s.translucent,
                             s.depthDisabled, nullptr);
         const float knob[8] = {x + 10, y + 30, x + 20, y + 30, x + 10, y + 40, x + 20, y + 40};

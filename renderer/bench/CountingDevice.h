@@ -21,7 +21,9 @@ class CountingDevice final : public ID3D10Device1 {
 
 public:
     explicit CountingDevice(ID3D10Device1 *wrapped) : inner(wrapped) {}
-    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<ID3D10Device1>(this, riid, ppv); }
+    HRESULT QueryInterface(REFIID riid, void **ppv) override {
+        return zdQueryInterface<ID3D10Device1>(this, riid, ppv);
+    }
     ULONG AddRef() override { return inner->AddRef(); }
     ULONG Release() override { return inner->Release(); }
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DEFINE_FORWARD)

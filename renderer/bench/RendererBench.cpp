@@ -97,8 +97,9 @@ int main() {
     }
 
     // The figures of the heaviest frame, the GUI's, on the recording device.
-    std::printf("renderer-bench: device_calls_per_frame=%.0f uncached_device_calls_per_frame=%.0f "
-                "ns_per_commit=%.1f allocs_per_frame=%.0f\n",
-                gui.callsPerFrame, gui.uncachedCallsPerFrame, gui.nsPerCommit, gui.allocsPerFrame);
+    std::printf(
+        "renderer-bench: device_calls_per_frame=%.0f uncached_device_calls_per_frame=%.0f "
+        "ns_per_commit=%.1f allocs_per_frame=%.0f\n",
+        gui.callsPerFrame, gui.uncachedCallsPerFrame, gui.nsPerCommit, gui.allocsPerFrame);
     return 0;
 }

@@ -94,9 +94,8 @@ public:
                      const float *color) override {
         record(false, primitive, vertices, count, HANDLE_NONE, HANDLE_NONE, blend, depth, color);
     }
-    void drawTexturedPrims(int primitive, const void *vertices, int count, TextureID texture,
-                           SamplerStateID sampler, BlendStateID blend, DepthStateID depth,
-                           const float *color) override {
+    void drawTexturedPrims(int primitive, const void *vertices, int count, TextureID texture, SamplerStateID sampler,
+                           BlendStateID blend, DepthStateID depth, const float *color) override {
         record(true, primitive, vertices, count, texture, sampler, blend, depth, color);
     }
     void flushCommands() override {}

@@ -36,7 +36,8 @@ public:
     void drawTexturedPrims(int primitive, const void *vertices, int count, TextureID texture, SamplerStateID sampler,
                            BlendStateID blend, DepthStateID depth, const float *color) override {
         const float *v = static_cast<const float *>(vertices);
-        draws.push_back({primitive, std::vector<float>(v, v + count * 4), texture, sampler, blend, depth, color != nullptr});
+        draws.push_back(
+            {primitive, std::vector<float>(v, v + count * 4), texture, sampler, blend, depth, color != nullptr});
     }
 };
 
@@ -157,15 +158,16 @@ TEST_F(Fonts, TextBecomesTwoTrianglesPerCharacterLineByLine) {
     // A (65) at the pen start, B (66) after A's advance of 66, D (68) back at x 10 on line two.
     const Glyph a = testGlyph(65), b = testGlyph(66), dg = testGlyph(68);
     const float expected[18][4] = {
-        {10, 20, a.uLeft, a.vTop},   {76, 20, a.uRight, a.vTop},  {10, 58, a.uLeft, a.vBottom},
-        {10, 58, a.uLeft, a.vBottom}, {76, 20, a.uRight, a.vTop},  {76, 58, a.uRight, a.vBottom},
-        {76, 20, b.uLeft, b.vTop},   {143, 20, b.uRight, b.vTop}, {76, 58, b.uLeft, b.vBottom},
-        {76, 58, b.uLeft, b.vBottom}, {143, 20, b.uRight, b.vTop}, {143, 58, b.uRight, b.vBottom},
-        {10, 58, dg.uLeft, dg.vTop},  {79, 58, dg.uRight, dg.vTop},  {10, 96, dg.uLeft, dg.vBottom},
+        {10, 20, a.uLeft, a.vTop},      {76, 20, a.uRight, a.vTop},   {10, 58, a.uLeft, a.vBottom},
+        {10, 58, a.uLeft, a.vBottom},   {76, 20, a.uRight, a.vTop},   {76, 58, a.uRight, a.vBottom},
+        {76, 20, b.uLeft, b.vTop},      {143, 20, b.uRight, b.vTop},  {76, 58, b.uLeft, b.vBottom},
+        {76, 58, b.uLeft, b.vBottom},   {143, 20, b.uRight, b.vTop},  {143, 58, b.uRight, b.vBottom},
+        {10, 58, dg.uLeft, dg.vTop},    {79, 58, dg.uRight, dg.vTop}, {10, 96, dg.uLeft, dg.vBottom},
         {10, 96, dg.uLeft, dg.vBottom}, {79, 58, dg.uRight, dg.vTop}, {79, 96, dg.uRight, dg.vBottom},
     };
     for (int v = 0; v < 18; v++)
-        for (int k = 0; k < 4; k++) EXPECT_FLOAT_EQ(d.vertices[v * 4 + k], expected[v][k]) << "vertex " << v << "." << k;
+        for (int k = 0; k < 4; k++)
+            EXPECT_FLOAT_EQ(d.vertices[v * 4 + k], expected[v][k]) << "vertex " << v << "." << k;
 }
 
 TEST_F(Fonts, HighBytesAndControlBytesDrawTheirOwnRecords) {
@@ -188,7 +190,10 @@ TEST_F(Fonts, NothingToDrawDrawsNothing) {
         const char *text;
         bool result;
     } cases[] = {
-        {font, "", true}, {font, "\n\n\n", true}, {HANDLE_NONE, "text", false}, {7, "text", false},
+        {font, "", true},
+        {font, "\n\n\n", true},
+        {HANDLE_NONE, "text", false},
+        {7, "text", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

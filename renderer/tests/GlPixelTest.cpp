@@ -37,8 +37,16 @@ protected:
         ASSERT_EQ(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                                      D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, &device),
                   S_OK);
-        D3D10_TEXTURE2D_DESC desc = {kSize, kSize, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                     D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC desc = {kSize,
+                                     kSize,
+                                     1,
+                                     1,
+                                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                                     {1, 0},
+                                     D3D10_USAGE_DEFAULT,
+                                     D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE,
+                                     0,
+                                     0};
         ASSERT_EQ(device->CreateTexture2D(&desc, nullptr, &backBuffer), S_OK);
         ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, &backBufferView), S_OK);
         desc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
@@ -52,7 +60,8 @@ protected:
         renderer->viewportWidth = renderer->viewportHeight = int(kSize);
         // The defaults the device start-up makes.
         clampSampler = renderer->createSamplerState(FILTER_POINT, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
-        translucent = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 15);
+        translucent =
+            renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 15);
         depthDisabled = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
                                                    D3D10_COMPARISON_ALWAYS, kKeep, kKeep, kKeep);
         renderer->createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, true, false);
@@ -100,9 +109,9 @@ protected:
         const int want[4] = {expected.r, expected.g, expected.b, expected.a};
         for (int c = 0; c < 4; ++c)
             if (std::abs(got[c] - want[c]) > 2)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got[0] << ","
-                                                     << got[1] << "," << got[2] << "," << got[3] << ", expected "
-                                                     << want[0] << "," << want[1] << "," << want[2] << "," << want[3];
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << got[0] << "," << got[1] << "," << got[2] << ","
+                       << got[3] << ", expected " << want[0] << "," << want[1] << "," << want[2] << "," << want[3];
         return ::testing::AssertionSuccess();
     }
 
@@ -186,8 +195,8 @@ TEST_F(GlPixelTest, RenderTargetThenBackBuffer) {
     const int slices[1] = {-1};
     renderer->setRenderTargets(&target, 1, HANDLE_NONE, -1, slices);
     renderer->setOrtho2D(0, 32, 0, 32);
-    clear(0, 1, 0);                                // only the target: no depth target bound
-    rect(0, 0, 16, 32, kRed, HANDLE_NONE, depthDisabled);   // left half of the target
+    clear(0, 1, 0);                                        // only the target: no depth target bound
+    rect(0, 0, 16, 32, kRed, HANDLE_NONE, depthDisabled);  // left half of the target
 
     renderer->restoreBackBuffer();
     renderer->setOrtho2D(0, 64, 0, 64);
@@ -274,19 +283,32 @@ const UserShader kUserShaders[] = {
     {"every semantic family, vertex to geometry to pixel", kSemanticsVs, kSemanticsGs, kSemanticsPs, {}},
     {"TEXCOORD0 to TEXCOORD31", kTexcoordsVs.c_str(), nullptr, kTexcoordsPs.c_str(), {}},
     {"a matrix varying over four semantics, read in another order", kMatrixVs, nullptr, kMatrixPs, {}},
-    {"int4, uint, bool and float mixed in one buffer", kPlainVs, nullptr,
+    {"int4, uint, bool and float mixed in one buffer",
+     kPlainVs,
+     nullptr,
      "float4 color; int4 mode; uint flags; bool on; float tail;\n"
      "float4 main() : SV_Target { return verdict(color.y == 0.25 && all(mode == int4(-1, 2, -3, 2147483647))"
      " && flags == 0xFFFFFFF0u && on && tail == 8); }",
-     {{"color", {f(0), f(0.25f), 0, 0}}, {"mode", {uint32_t(-1), 2, uint32_t(-3), 0x7FFFFFFF}},
-      {"flags", {0xFFFFFFF0u}}, {"on", {1}}, {"tail", {f(8)}}}},
-    {"Direct3D packing: float3 then float, float2 pairs, float3 after a float", kPlainVs, nullptr,
+     {{"color", {f(0), f(0.25f), 0, 0}},
+      {"mode", {uint32_t(-1), 2, uint32_t(-3), 0x7FFFFFFF}},
+      {"flags", {0xFFFFFFF0u}},
+      {"on", {1}},
+      {"tail", {f(8)}}}},
+    {"Direct3D packing: float3 then float, float2 pairs, float3 after a float",
+     kPlainVs,
+     nullptr,
      "cbuffer P { float3 a; float b; float2 c; float2 d; float e; float3 g; }\n"
      "float4 main() : SV_Target { return verdict(a.z == 3 && b == 4 && c.y == 6 && d.x == 7 && e == 9"
      " && all(g == float3(10, 11, 12))); }",
-     {{"a", {f(1), f(2), f(3)}}, {"b", {f(4)}}, {"c", {f(5), f(6)}}, {"d", {f(7), f(8)}}, {"e", {f(9)}},
+     {{"a", {f(1), f(2), f(3)}},
+      {"b", {f(4)}},
+      {"c", {f(5), f(6)}},
+      {"d", {f(7), f(8)}},
+      {"e", {f(9)}},
       {"g", {f(10), f(11), f(12)}}}},
-    {"row- and column-major matrices, a matrix array, dynamic indexing", kPlainVs, nullptr,
+    {"row- and column-major matrices, a matrix array, dynamic indexing",
+     kPlainVs,
+     nullptr,
      "float4x4 rows; column_major float2x3 cols; float2x2 arr[2]; float4 table[3]; int pick; float after;\n"
      "float4 main() : SV_Target { return verdict(rows[0][3] == 3 && rows[2][1] == 9 && cols[1][2] == 6"
      " && cols[0][1] == 2 && arr[1][1][0] == 7 && table[pick].w == 12 && after == 13); }",
@@ -294,8 +316,12 @@ const UserShader kUserShaders[] = {
       // Column by column: column j holds (j+1, j+4)... as a 2x3 matrix: cols[r][c] = r * 3 + c + 1.
       {"cols", {f(1), f(4), 0, 0, f(2), f(5), 0, 0, f(3), f(6)}},
       {"arr", {f(0), f(1), 0, 0, f(2), f(3), 0, 0, f(4), f(5), 0, 0, f(7), f(8)}},
-      {"table", {0, 0, 0, f(10), 0, 0, 0, f(11), 0, 0, 0, f(12)}}, {"pick", {2}}, {"after", {f(13)}}}},
-    {"two 64 KiB buffers read at their last element", kPlainVs, nullptr,
+      {"table", {0, 0, 0, f(10), 0, 0, 0, f(11), 0, 0, 0, f(12)}},
+      {"pick", {2}},
+      {"after", {f(13)}}}},
+    {"two 64 KiB buffers read at their last element",
+     kPlainVs,
+     nullptr,
      "cbuffer A : register(b0) { float4 a[4096]; } cbuffer B : register(b1) { float4 b[4096]; }\n"
      "float4 main() : SV_Target { return verdict(a[4095].x == 1 && b[4095].w == 2); }",
      {{"a", {}}, {"b", {}}}},
@@ -357,16 +383,20 @@ TEST_F(GlPixelTest, FourteenFullConstantBuffersInOneStage) {
 // draw reads 16-byte vertices (the stride is rebound), so its quad covers the whole target.
 TEST_F(GlPixelTest, ANewVertexFormatDrawsWithItsOwnStride) {
     const char *narrowVs = "float4 main(float4 p : Position) : SV_Position { return p; }";
-    const char *wideVs = "struct V { float4 p : SV_Position; float2 t : Texcoord; };"
-                         "V main(float4 p : Position, float2 t : Texcoord) { V o; o.p = p; o.t = t; return o; }";
+    const char *wideVs =
+        "struct V { float4 p : SV_Position; float2 t : Texcoord; };"
+        "V main(float4 p : Position, float2 t : Texcoord) { V o; o.p = p; o.t = t; return o; }";
     ShaderID narrow = renderer->createShader(narrowVs, nullptr, "float4 main() : SV_Target { return 1; }", 0, 0, 0,
                                              nullptr, nullptr, nullptr);
-    ShaderID wide = renderer->createShader(wideVs, nullptr, "float4 main(float4 p : SV_Position, float2 t : Texcoord)"
-                                           " : SV_Target { return float4(t, 0, 1); }", 0, 0, 0, nullptr, nullptr, nullptr);
+    ShaderID wide = renderer->createShader(wideVs, nullptr,
+                                           "float4 main(float4 p : SV_Position, float2 t : Texcoord)"
+                                           " : SV_Target { return float4(t, 0, 1); }",
+                                           0, 0, 0, nullptr, nullptr, nullptr);
     ASSERT_GE(narrow, 0);
     ASSERT_GE(wide, 0);
     const AttributeDesc position[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}};
-    const AttributeDesc both[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}, {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
+    const AttributeDesc both[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
+                                  {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
     VertexFormatID narrowFormat = renderer->createVertexFormat(position, 1, narrow);
     VertexFormatID wideFormat = renderer->createVertexFormat(both, 2, wide);
     // A full-target strip with texture coordinates 0 (left, top) to 1 (right, bottom).

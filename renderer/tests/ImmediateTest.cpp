@@ -15,9 +15,9 @@ protected:
         createDefaultRasterizers();
         renderer->setOrtho2D(0, 800, 0, 600);
         alpha = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 0xF);
-        noDepth = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                             D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                             D3D10_STENCIL_OP_KEEP);
+        noDepth =
+            renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF, D3D10_COMPARISON_ALWAYS,
+                                       D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
     }
     // The recording device finds written bytes by comparing with what the buffer held, so the
     // coordinates are chosen to have no zero byte.
@@ -99,8 +99,9 @@ TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
     const float v[16] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
     renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, sampler, alpha, noDepth, nullptr);
     EXPECT_TRUE(shownErrors.empty()) << shownErrors[0];
-    EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
-              "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView.get()) + "])");
+    EXPECT_EQ(
+        device.named("PSSetShaderResources").at(0).text,
+        "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView.get()) + "])");
     EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler].get());
     EXPECT_EQ(device.named("IASetVertexBuffers").at(0).strides, std::vector<uint32_t>{16});
     EXPECT_EQ(renderer->selectedRasterizerState, HANDLE_NONE);  // commits rasterizer state 0
@@ -109,8 +110,8 @@ TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
 
 TEST_F(ImmediateTest, ClearFlagsFollowTheBoundTargets) {
     zd::test::RecordingDevice &d = device;
-    D3D10_TEXTURE2D_DESC desc = {8, 8, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                 D3D10_BIND_RENDER_TARGET, 0, 0};
+    D3D10_TEXTURE2D_DESC desc = {
+        8, 8, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
     ID3D10Texture2D *back = nullptr, *depthTexture = nullptr;
     d.CreateTexture2D(&desc, nullptr, &back);
     desc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;

@@ -37,8 +37,9 @@ protected:
     }
     // A 2D texture entry made on the device, as the demo's wrapped texture is.
     TextureID wrapped2D(UINT width = 4, UINT height = 4) {
-        D3D10_TEXTURE2D_DESC desc = {width, height, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                                     D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC desc = {
+            width, height, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE,
+            0,     0};
         ID3D10Texture2D *texture = nullptr;
         device.CreateTexture2D(&desc, nullptr, &texture);
         return renderer->wrapTexture(texture);

@@ -69,12 +69,12 @@ TEST_F(ShaderFileTest, SplitsSectionsWithTheirLineValues) {
     } cases[] = {
         {"four lines", std::string("[Vertex shader]\n") + kVertexA + "\n[Fragment shader]\n" + kPixelB + "\n",
          std::string(kVertexA) + "\n", std::string(kPixelB) + "\n", "(null)", 1, 3},
-        {"header before the first marker", std::string("// shared\n[Vertex shader]\n") + kVertexA,
-         kVertexA, "(null)", "// shared\n", 2, 0},
-        {"CR/LF pairs after a marker are skipped", std::string("[Vertex shader]\r\n\r\n") + kVertexA,
-         kVertexA, "(null)", "(null)", 2, 0},
-        {"text on the marker's own line belongs to the section",
-         std::string("[Fragment shader]") + kPixelB, "(null)", kPixelB, "(null)", 0, 0},
+        {"header before the first marker", std::string("// shared\n[Vertex shader]\n") + kVertexA, kVertexA, "(null)",
+         "// shared\n", 2, 0},
+        {"CR/LF pairs after a marker are skipped", std::string("[Vertex shader]\r\n\r\n") + kVertexA, kVertexA,
+         "(null)", "(null)", 2, 0},
+        {"text on the marker's own line belongs to the section", std::string("[Fragment shader]") + kPixelB, "(null)",
+         kPixelB, "(null)", 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,8 +135,8 @@ TEST_F(ShaderFileTest, CompileErrorNamesTheFileAndItsLine) {
 }
 
 TEST_F(ShaderFileTest, VertexErrorStopsBeforeThePixelStage) {
-    const std::string file = std::string("[Vertex shader]\nfloat4 main(): SV_Position { return nope; }\n") +
-                             "[Fragment shader]\n" + kPixelB;
+    const std::string file =
+        std::string("[Vertex shader]\nfloat4 main(): SV_Position { return nope; }\n") + "[Fragment shader]\n" + kPixelB;
     const std::string path = write("vs.shd", file);
     EXPECT_EQ(renderer->loadShader(path.c_str()), HANDLE_NONE);
     ASSERT_EQ(shownErrors.size(), 1u);
@@ -292,8 +292,7 @@ TEST_F(ShaderBindingTest, GeometryStageJoinsTheRecordsOfBothNeighbours) {
         "GSSetShaderResources(2, 1, [" + view + "])", "PSSetShaderResources(5, 1, [" + view + "])",
         "GSSetSamplers(2, 1, [" + sampler + "])", "PSSetSamplers(5, 1, [" + sampler + "])"};
     const auto calls = device.texts();
-    for (const auto &call : bindings)
-        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    for (const auto &call : bindings) EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
     EXPECT_EQ(device.count("UpdateSubresource"), 2u);  // "b" lives in the vertex and geometry stages
 }
 

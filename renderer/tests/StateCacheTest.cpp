@@ -26,11 +26,11 @@ TEST_F(StateCacheTest, SameSelectionTwiceCallsTheDeviceOnce) {
     TextureID texture = wrapped2D();
     SamplerStateID sampler =
         renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
-    BlendStateID blend = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA,
-                                                    D3D10_BLEND_OP_ADD, 0xF);
-    DepthStateID depth = renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF,
-                                                    D3D10_COMPARISON_ALWAYS, D3D10_STENCIL_OP_KEEP,
-                                                    D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
+    BlendStateID blend =
+        renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 0xF);
+    DepthStateID depth =
+        renderer->createDepthState(false, false, D3D10_COMPARISON_LESS_EQUAL, false, 0xFF, D3D10_COMPARISON_ALWAYS,
+                                   D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP);
     renderer->commitState();
 
     renderer->selectedTextures[STAGE_PIXEL][0] = texture;
@@ -61,8 +61,8 @@ TEST_F(StateCacheTest, TextureInTwoSlotsIsOneRangedCallWithNullsBetween) {
     EXPECT_EQ(call.method, "PSSetShaderResources");
     EXPECT_EQ(call.ints, (std::vector<int64_t>{2, 8}));
     const void *view = renderer->textures[5].shaderResourceView.get();
-    EXPECT_EQ(call.objects, (std::vector<const void *>{view, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                       nullptr, view}));
+    EXPECT_EQ(call.objects,
+              (std::vector<const void *>{view, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, view}));
 
     // Unbinding slot 9 alone touches only slot 9.
     renderer->selectedTextures[STAGE_PIXEL][9] = HANDLE_NONE;
@@ -72,16 +72,16 @@ TEST_F(StateCacheTest, TextureInTwoSlotsIsOneRangedCallWithNullsBetween) {
 }
 
 TEST_F(StateCacheTest, ChangingOnlyTheSliceRebindsThePerSliceView) {
-    TextureID shadow = renderer->createDepthTarget(
-        8, 8, 3, FORMAT_D16, 1, HANDLE_NONE, TEXTURE_DEPTH_SAMPLED | TEXTURE_SLICE_VIEWS);
+    TextureID shadow =
+        renderer->createDepthTarget(8, 8, 3, FORMAT_D16, 1, HANDLE_NONE, TEXTURE_DEPTH_SAMPLED | TEXTURE_SLICE_VIEWS);
     ASSERT_GE(shadow, 0);
     renderer->selectedTextures[STAGE_VERTEX][1] = shadow;
     renderer->commitTextures();
     renderer->selectedTextureSlices[STAGE_VERTEX][1] = 2;
     device.clearCalls();
     renderer->commitTextures();
-    EXPECT_EQ(device.texts(),
-              Calls{"VSSetShaderResources(1, 1, [" + name(renderer->textures[shadow].sliceResourceViews[2].get()) + "])"});
+    EXPECT_EQ(device.texts(), Calls{"VSSetShaderResources(1, 1, [" +
+                                    name(renderer->textures[shadow].sliceResourceViews[2].get()) + "])"});
 }
 
 TEST_F(StateCacheTest, UnchangedSelectionLeavesTheBindingAlone) {
@@ -126,8 +126,8 @@ TEST_F(StateCacheTest, ResetSelectionClearsOnlyTheFlaggedRows) {
 
 TEST_F(StateCacheTest, VertexBufferStrideComesFromTheFormatCommittedBeforeIt) {
     ShaderID shader = renderer->createShader(
-        "float4 main(float2 p: Position, float2 t: Texcoord): SV_Position { return float4(p + t, 0, 1); }",
-        nullptr, nullptr, 0, 0, 0, nullptr, nullptr, "stride.shd");
+        "float4 main(float2 p: Position, float2 t: Texcoord): SV_Position { return float4(p + t, 0, 1); }", nullptr,
+        nullptr, 0, 0, 0, nullptr, nullptr, "stride.shd");
     ASSERT_GE(shader, 0) << (shownErrors.empty() ? "" : shownErrors[0]);
     const AttributeDesc attributes[2] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
                                          {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
@@ -155,11 +155,12 @@ TEST_F(StateCacheTest, VertexBufferStrideComesFromTheFormatCommittedBeforeIt) {
 // The stride is part of a vertex stream's binding: the same buffer at the same offset read
 // through a format of another size is bound again, with the new stride.
 TEST_F(StateCacheTest, NewVertexFormatRebindsTheSameBufferWithItsStride) {
-    ShaderID shader = renderer->createShader("float4 main(float4 p : Position) : SV_Position { return p; }",
-                                             nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr);
+    ShaderID shader = renderer->createShader("float4 main(float4 p : Position) : SV_Position { return p; }", nullptr,
+                                             nullptr, 0, 0, 0, nullptr, nullptr, nullptr);
     ASSERT_GE(shader, 0);
     const AttributeDesc narrow[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}};
-    const AttributeDesc wide[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2}, {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
+    const AttributeDesc wide[] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
+                                  {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
     VertexFormatID a = renderer->createVertexFormat(narrow, 1, shader);
     VertexFormatID b = renderer->createVertexFormat(wide, 2, shader);
     VertexBufferID buffer = renderer->createVertexBuffer(256, BUFFER_DEFAULT, nullptr);
@@ -194,11 +195,13 @@ TEST_F(StateCacheTest, BadHandlesAndNullArgumentsAreIgnoredWithALine) {
         std::function<void()> run;
     } cases[] = {
         // Selectors only store; the commit and the lookups by name check what they read.
-        {"commitState", [&] {
+        {"commitState",
+         [&] {
              renderer->setShader(bad);
              renderer->commitState();
          }},
-        {"bindTexture", [&] {
+        {"bindTexture",
+         [&] {
              renderer->setShader(bad);
              renderer->bindTexture("Tex", texture);
              renderer->setShader(0);
@@ -211,22 +214,27 @@ TEST_F(StateCacheTest, BadHandlesAndNullArgumentsAreIgnoredWithALine) {
         {"setRenderTargets", [&] { renderer->setRenderTargets(&bad, 1, HANDLE_NONE, -1, nullptr); }},
         {"setRenderTargets", [&] { renderer->setRenderTargets(nullptr, 1, HANDLE_NONE, -1, nullptr); }},
         {"setRenderTargets", [&] { renderer->setRenderTargets(&texture, 1, negative, -1, nullptr); }},
-        {"setRenderTargets", [&] {
+        {"setRenderTargets",
+         [&] {
              const TextureID backBuffer = TARGET_BACK_BUFFER;
              renderer->setRenderTargets(&backBuffer, 1, HANDLE_NONE, -1, nullptr);
          }},
-        {"commitState", [&] {
+        {"commitState",
+         [&] {
              renderer->selectedVertexBuffers[0] = bad;
              renderer->commitState();
          }},
         {"releaseTexture", [&] { renderer->releaseTexture(bad); }},
         {"resizeRenderTarget", [&] { EXPECT_FALSE(renderer->resizeRenderTarget(negative, 8, 8, 1, 1)); }},
-        {"createVertexFormat", [&] {
+        {"createVertexFormat",
+         [&] {
              const AttributeDesc position = {0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2};
              EXPECT_EQ(renderer->createVertexFormat(&position, 1, bad), HANDLE_NONE);
          }},
-        {"drawColored", [&] { renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, nullptr, 3, HANDLE_NONE, HANDLE_NONE, color); }},
-        {"drawTexturedPrims", [&] {
+        {"drawColored",
+         [&] { renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, nullptr, 3, HANDLE_NONE, HANDLE_NONE, color); }},
+        {"drawTexturedPrims",
+         [&] {
              renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_LIST, nullptr, 3, texture, HANDLE_NONE, HANDLE_NONE,
                                          HANDLE_NONE, color);
          }},

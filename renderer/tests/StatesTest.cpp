@@ -27,10 +27,11 @@ TEST_F(StatesTest, VertexFormatElementsOffsetsAndStrides) {
     device.clearCalls();
     VertexFormatID id = renderer->createVertexFormat(attributes, 3, shader);
     ASSERT_GE(id, 0);
-    EXPECT_EQ(device.texts(), std::vector<std::string>{
-        "CreateInputLayout(Position0 " + fmt(DXGI_FORMAT_R32G32_FLOAT) + " slot 0 at 0, Texcoord0 " +
-        fmt(DXGI_FORMAT_R32G32_FLOAT) + " slot 0 at 8, Texcoord1 " + fmt(DXGI_FORMAT_R16G16_FLOAT) +
-        " slot 1 at 0) -> " + device.nameOf(renderer->vertexFormats[id].inputLayout.get())});
+    EXPECT_EQ(device.texts(), std::vector<std::string>{"CreateInputLayout(Position0 " + fmt(DXGI_FORMAT_R32G32_FLOAT) +
+                                                       " slot 0 at 0, Texcoord0 " + fmt(DXGI_FORMAT_R32G32_FLOAT) +
+                                                       " slot 0 at 8, Texcoord1 " + fmt(DXGI_FORMAT_R16G16_FLOAT) +
+                                                       " slot 1 at 0) -> " +
+                                                       device.nameOf(renderer->vertexFormats[id].inputLayout.get())});
     EXPECT_EQ(renderer->vertexFormats[id].vertexSize[0], 16);
     EXPECT_EQ(renderer->vertexFormats[id].vertexSize[1], 4);
 
@@ -41,8 +42,8 @@ TEST_F(StatesTest, VertexFormatElementsOffsetsAndStrides) {
 
 TEST_F(StatesTest, BlendStateEnablesBlendingUnlessOneZero) {
     BlendStateID opaque = renderer->createBlendState(D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 0xF);
-    BlendStateID alpha = renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA,
-                                                    D3D10_BLEND_OP_ADD, 0xF);
+    BlendStateID alpha =
+        renderer->createBlendState(D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 0xF);
     D3D10_BLEND_DESC a{}, b{};
     renderer->blendStates[opaque]->GetDesc(&a);
     renderer->blendStates[alpha]->GetDesc(&b);
@@ -91,9 +92,9 @@ TEST_F(StatesTest, SamplerFilterTable) {
 }
 
 TEST_F(StatesTest, DepthAndRasterizerDescriptions) {
-    DepthStateID depth = renderer->createDepthState(true, false, D3D10_COMPARISON_LESS_EQUAL, true, 0x3C,
-                                                    D3D10_COMPARISON_EQUAL, D3D10_STENCIL_OP_KEEP,
-                                                    D3D10_STENCIL_OP_INCR, D3D10_STENCIL_OP_REPLACE);
+    DepthStateID depth =
+        renderer->createDepthState(true, false, D3D10_COMPARISON_LESS_EQUAL, true, 0x3C, D3D10_COMPARISON_EQUAL,
+                                   D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_INCR, D3D10_STENCIL_OP_REPLACE);
     D3D10_DEPTH_STENCIL_DESC d{};
     renderer->depthStates[depth]->GetDesc(&d);
     EXPECT_TRUE(d.DepthEnable);
@@ -119,10 +120,10 @@ TEST_F(StatesTest, DrawsSetTheTopologyFirst) {
     renderer->drawIndexed(PRIMITIVE_TRIANGLE_LIST, 6, 12, 0, 100);
     renderer->drawVertices(PRIMITIVE_LINE_STRIP, 3, 5);
     renderer->drawVertices(3, 0, 4);  // no such primitive: nothing is drawn
-    EXPECT_EQ(device.texts(), (std::vector<std::string>{
-        topology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST), "DrawIndexed(12, 6, 0)",
-        topology(D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP), "Draw(5, 3)", topology(D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED),
-        "Draw(4, 0)"}));
+    EXPECT_EQ(device.texts(),
+              (std::vector<std::string>{topology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST), "DrawIndexed(12, 6, 0)",
+                                        topology(D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP), "Draw(5, 3)",
+                                        topology(D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED), "Draw(4, 0)"}));
 }
 
 TEST_F(StatesTest, BuffersAndCreationFailures) {

@@ -121,10 +121,10 @@ TEST_F(TextureTest, FailuresShowTheirMessages) {
     EXPECT_GE(renderer->createRenderTarget(4, 4, 1, 1, FORMAT_RGBA8, 1, HANDLE_NONE, 0), 0);  // added all the same
     device.failNext("CreateShaderResourceView1");
     EXPECT_GE(renderer->createTexture(plain, HANDLE_NONE, 0), 0);
-    const std::vector<std::string> expected = {
-        "Couldn't create texture", "Couldn't create texture", "Couldn't create texture",
-        "Couldn't create render target", "Couldn't create depth target", "CreateRenderTargetView failed",
-        "CreateShaderResourceView failed"};
+    const std::vector<std::string> expected = {"Couldn't create texture",        "Couldn't create texture",
+                                               "Couldn't create texture",        "Couldn't create render target",
+                                               "Couldn't create depth target",   "CreateRenderTargetView failed",
+                                               "CreateShaderResourceView failed"};
     EXPECT_EQ(shownErrors, expected);
     EXPECT_EQ(renderer->textures.count, 2);
 }
@@ -160,11 +160,11 @@ TEST_F(TextureTest, SetRenderTargetsBookkeepingAndViewport) {
     const TextureID both[2] = {a, b};
     device.clearCalls();
     renderer->setRenderTargets(both, 2, HANDLE_NONE, -1, nullptr);
-    EXPECT_EQ(device.texts(), (Calls{
-        "PSSetShaderResources(0, 1, [null])",  // no target stays bound as an input
-        "OMSetRenderTargets(2, [" + device.nameOf(renderer->textures[a].renderTargetView.get()) + ", " +
-            device.nameOf(renderer->textures[b].renderTargetView.get()) + "], null)",
-        "RSSetViewports(1, 0, 0, 256, 128, 0, 1)"}));
+    EXPECT_EQ(device.texts(),
+              (Calls{"PSSetShaderResources(0, 1, [null])",  // no target stays bound as an input
+                     "OMSetRenderTargets(2, [" + device.nameOf(renderer->textures[a].renderTargetView.get()) + ", " +
+                         device.nameOf(renderer->textures[b].renderTargetView.get()) + "], null)",
+                     "RSSetViewports(1, 0, 0, 256, 128, 0, 1)"}));
     const int slices[1] = {-1};
     renderer->setRenderTargets(&a, 1, HANDLE_NONE, -1, slices);
     EXPECT_EQ(renderer->currentColorTargets[0], a);
@@ -208,8 +208,8 @@ TEST_F(TextureTest, ResizeRenderTargetRemakesItsViews) {
 // multisampled target gets multisampled views, an array gets array views; clears reach the slice
 // views that setRenderTargets bound.
 TEST_F(TextureTest, ViewKindsFollowTheResource) {
-    TextureID cube = renderer->createRenderTarget(16, 16, 1, 6, FORMAT_RGBA8, 1, HANDLE_NONE,
-                                                  TEXTURE_CUBE | TEXTURE_SLICE_TARGETS);
+    TextureID cube =
+        renderer->createRenderTarget(16, 16, 1, 6, FORMAT_RGBA8, 1, HANDLE_NONE, TEXTURE_CUBE | TEXTURE_SLICE_TARGETS);
     TextureID multi = renderer->createRenderTarget(16, 16, 1, 1, FORMAT_RGBA8, 4, HANDLE_NONE, 0);
     TextureID shadow = renderer->createDepthTarget(16, 16, 4, FORMAT_D16, 1, HANDLE_NONE,
                                                    TEXTURE_DEPTH_SAMPLED | TEXTURE_SLICE_VIEWS | TEXTURE_SLICE_TARGETS);
@@ -251,10 +251,10 @@ TEST_F(TextureTest, ViewKindsFollowTheResource) {
     device.clearCalls();
     const float color[4] = {1, 0, 0, 1};
     renderer->clearTargets(true, true, true, color, 1.0f, 3);
-    EXPECT_EQ(device.texts(), (Calls{"ClearRenderTargetView(" + device.nameOf(c.sliceTargetViews[2].get()) +
-                                         ", {1, 0, 0, 1})",
-                                     "ClearDepthStencilView(" + device.nameOf(d.sliceDepthViews[1].get()) + ", " +
-                                         std::to_string(D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL) + ", 1, 3)"}));
+    EXPECT_EQ(device.texts(),
+              (Calls{"ClearRenderTargetView(" + device.nameOf(c.sliceTargetViews[2].get()) + ", {1, 0, 0, 1})",
+                     "ClearDepthStencilView(" + device.nameOf(d.sliceDepthViews[1].get()) + ", " +
+                         std::to_string(D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL) + ", 1, 3)"}));
 }
 
 // The tables hold their records' device objects and move them when the storage grows: past two

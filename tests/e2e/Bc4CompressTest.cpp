@@ -26,8 +26,8 @@ std::string tempPath(const char *name) {
 // Runs the tool with its standard error caught; returns the exit status.
 int runTool(const std::string &args, std::string &errors) {
     const std::string errFile = tempPath("stderr.txt");
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen '") + ZD_BC4COMPRESS + "' " + args + " 2>'" +
-                                errFile + "'";
+    const std::string command =
+        std::string("SDL_VIDEODRIVER=offscreen '") + ZD_BC4COMPRESS + "' " + args + " 2>'" + errFile + "'";
     int status = std::system(command.c_str());
     std::ifstream in(errFile);
     errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -78,8 +78,8 @@ TEST(Bc4Compress, WritesTheEncodersBlocksAsAnAti1FileCloseToTheOptimum) {
 
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     const double shader = bc4::imagePsnr(red.data(), 1024, 1024, blocks);
-    const double optimal =
-        bc4::imagePsnr(red.data(), 1024, 1024, bc4::encodeImage(red.data(), 1024, 1024, bc4::Encoder::Optimal, threads));
+    const double optimal = bc4::imagePsnr(red.data(), 1024, 1024,
+                                          bc4::encodeImage(red.data(), 1024, 1024, bc4::Encoder::Optimal, threads));
     const double minMax =
         bc4::imagePsnr(red.data(), 1024, 1024, bc4::encodeImage(red.data(), 1024, 1024, bc4::Encoder::MinMax, threads));
     std::printf("bc4compress PSNR on Image.jpg (red): %.3f dB; exact optimum %.3f dB; min/max %.3f dB; gap %.3f dB\n",

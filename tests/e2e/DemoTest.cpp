@@ -145,7 +145,9 @@ TEST_F(Demo, TheQuadIsDrawnInGreyOnTheClearColourSeenFromTheResetCamera) {
             // From twice as far the quad no longer fills the view.
             p.camPos = vec3(0, 0, -3);
         }
-        if (frame == 2) shot = screenshot(p), p.speed = 5, zd::test::scripted::keyDown(VK_RETURN), zd::test::scripted::keyUp(VK_RETURN);
+        if (frame == 2)
+            shot = screenshot(p), p.speed = 5, zd::test::scripted::keyDown(VK_RETURN),
+            zd::test::scripted::keyUp(VK_RETURN);
         if (frame == 3) resetPos = p.camPos, resetSpeed = p.speed, zd::test::scripted::closeRequest();
     };
     runProgram(a);

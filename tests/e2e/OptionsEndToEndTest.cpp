@@ -53,7 +53,9 @@ Rgb captureHalved(DialogApp &a, int x0, int y0, int w, int h) {
                 int sum = 0;
                 for (int dy = 0; dy < 2; dy++)
                     for (int dx = 0; dx < 2; dx++)
-                        sum += image.pixels[(size_t(y0 + 2 * y + dy) * size_t(image.width) + size_t(x0 + 2 * x + dx)) * 3 + size_t(c)];
+                        sum +=
+                            image.pixels[(size_t(y0 + 2 * y + dy) * size_t(image.width) + size_t(x0 + 2 * x + dx)) * 3 +
+                                         size_t(c)];
                 out.pixels[(size_t(y) * size_t(out.width) + size_t(x)) * 3 + size_t(c)] = uint8_t((sum + 2) / 4);
             }
         }
@@ -192,16 +194,16 @@ TEST_F(OptionsEndToEnd, KeysDialogRebindsLeftAndTheCameraStrafesWithIt) {
     a->onFrame = [&](ProbeApp &p, int frame) {
         switch (frame) {
         case 1: tap(VK_F1); break;
-        case 2: click(400, 130); break;                  // "Configure keys"
-        case 3: click(350, 160); break;                  // "Left"
+        case 2: click(400, 130); break;  // "Configure keys"
+        case 3: click(350, 160); break;  // "Left"
         case 4: tap('A'); break;
-        case 5: click(530, 60); break;                   // the keys dialog's close button
+        case 5: click(530, 60); break;  // the keys dialog's close button
         case 7:
             keyLeft = p.keyLeft;
             forgotten = p.keysDialog == nullptr;
-            tap(VK_F1);                                  // hide the options dialog
+            tap(VK_F1);  // hide the options dialog
             break;
-        case 8: tap(VK_F1); break;                       // and show it again: no deleted dialog is touched
+        case 8: tap(VK_F1); break;  // and show it again: no deleted dialog is touched
         case 9: tap(VK_F1); break;
         case 10:
             beforeA = p.camPos;

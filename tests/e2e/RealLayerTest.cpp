@@ -119,10 +119,10 @@ TEST_F(RealLayer, AScreenshotIsTheFrameAsAnRgb8DdsFile) {
         int x, y;
         uint8_t rgb[3];
     } probes[] = {
-        {2, 2, {255, 128, 0}},                                          // top left: the quad
-        {shot.width / 2 - 3, shot.height / 2 - 3, {255, 128, 0}},       // its far corner
-        {shot.width - 3, 2, {0, 64, 128}},                              // top right: cleared
-        {2, shot.height - 3, {0, 64, 128}},                             // bottom left: cleared
+        {2, 2, {255, 128, 0}},                                     // top left: the quad
+        {shot.width / 2 - 3, shot.height / 2 - 3, {255, 128, 0}},  // its far corner
+        {shot.width - 3, 2, {0, 64, 128}},                         // top right: cleared
+        {2, shot.height - 3, {0, 64, 128}},                        // bottom left: cleared
         {shot.width / 2 + 3, shot.height / 2 + 3, {0, 64, 128}},
     };
     for (const auto &p : probes) {

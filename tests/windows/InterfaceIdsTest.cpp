@@ -24,19 +24,20 @@ struct Entry {
     bool derivesAsListed;
 };
 
-#define ZD_ENTRY(Interface, Base, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)                       \
-    {#Interface, IID_##Interface, {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}},                \
+#define ZD_ENTRY(Interface, Base, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
+    {#Interface,                                                             \
+     IID_##Interface,                                                        \
+     {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}},                          \
      std::is_base_of_v<Base, Interface> && !std::is_same_v<Base, Interface>},
 
-const Entry kEntries[] = {
-    ZD_DXGI_INTERFACE_IDS(ZD_ENTRY) ZD_D3DCOMMON_INTERFACE_IDS(ZD_ENTRY) ZD_D3D10_INTERFACE_IDS(ZD_ENTRY)
-        ZD_D3D10_1_INTERFACE_IDS(ZD_ENTRY) ZD_D3D10SHADER_INTERFACE_IDS(ZD_ENTRY)};
+const Entry kEntries[] = {ZD_DXGI_INTERFACE_IDS(ZD_ENTRY) ZD_D3DCOMMON_INTERFACE_IDS(ZD_ENTRY) ZD_D3D10_INTERFACE_IDS(
+    ZD_ENTRY) ZD_D3D10_1_INTERFACE_IDS(ZD_ENTRY) ZD_D3D10SHADER_INTERFACE_IDS(ZD_ENTRY)};
 
 std::string text(const IID &id) {
     char s[40];
-    std::snprintf(s, sizeof s, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", (unsigned long) id.Data1,
-                  id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5],
-                  id.Data4[6], id.Data4[7]);
+    std::snprintf(s, sizeof s, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", (unsigned long) id.Data1, id.Data2,
+                  id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6],
+                  id.Data4[7]);
     return s;
 }
 

@@ -9,31 +9,31 @@
 namespace fontgen {
 namespace {
 
-void putU32(Bytes& out, std::uint32_t value) {
+void putU32(Bytes &out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(std::uint8_t(value >> shift));
 }
 
-void putFloat(Bytes& out, float value) {
+void putFloat(Bytes &out, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     putU32(out, bits);
 }
 
 // DDS header fields as written for one uncompressed 2D level.
-constexpr std::uint32_t kDdsMagic = 0x20534444;       // "DDS "
+constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
 constexpr std::uint32_t kDdsHeaderSize = 124;
-constexpr std::uint32_t kDdsFlags = 0x1007;           // caps, height, width, pixel format
+constexpr std::uint32_t kDdsFlags = 0x1007;  // caps, height, width, pixel format
 constexpr std::uint32_t kPixelFormatSize = 32;
 constexpr std::uint32_t kPixelFormatRgbAlpha = 0x41;  // RGB plus alpha masks
 constexpr std::uint32_t kCapsTexture = 0x1000;
 
 }  // namespace
 
-Bytes encodeFontTable(const FontAtlas& atlas) {
+Bytes encodeFontTable(const FontAtlas &atlas) {
     Bytes out;
     out.reserve(4 + 256 * 20);
     putU32(out, kFontHeaderWord);
-    for (const GlyphRecord& g : atlas.glyphs) {
+    for (const GlyphRecord &g : atlas.glyphs) {
         putFloat(out, g.uLeft);
         putFloat(out, g.vTop);
         putFloat(out, g.uRight);
@@ -43,7 +43,7 @@ Bytes encodeFontTable(const FontAtlas& atlas) {
     return out;
 }
 
-Bytes encodeGlyphTexture(const FontAtlas& atlas) {
+Bytes encodeGlyphTexture(const FontAtlas &atlas) {
     const std::uint32_t size = std::uint32_t(atlas.size);
     Bytes out;
     out.reserve(128 + std::size_t(size) * size * 4);
@@ -72,7 +72,7 @@ Bytes encodeGlyphTexture(const FontAtlas& atlas) {
     return out;
 }
 
-Bytes encodePreview(const FontAtlas& atlas) {
+Bytes encodePreview(const FontAtlas &atlas) {
     const int size = atlas.size;
     const int cell = size / 16;
     const std::string header = "P6\n" + std::to_string(size) + " " + std::to_string(size) + "\n255\n";
@@ -81,9 +81,9 @@ Bytes encodePreview(const FontAtlas& atlas) {
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const int byte = (y / cell) * 16 + x / cell;
-            const GlyphRecord& g = atlas.glyphs[std::size_t(byte)];
-            const bool inRect = x >= g.uLeft * size && x < g.uRight * size &&
-                                y >= g.vTop * size && y < g.vBottom * size;
+            const GlyphRecord &g = atlas.glyphs[std::size_t(byte)];
+            const bool inRect =
+                x >= g.uLeft * size && x < g.uRight * size && y >= g.vTop * size && y < g.vBottom * size;
             int shade = ((x / cell + y / cell) % 2) ? 40 : 64;
             if (inRect) shade += 40;
             const int alpha = atlas.coverage[std::size_t(y) * size + x];
@@ -97,9 +97,9 @@ Bytes encodePreview(const FontAtlas& atlas) {
     return out;
 }
 
-bool writeFileAtomically(const std::string& path, const Bytes& bytes, std::string& error) {
+bool writeFileAtomically(const std::string &path, const Bytes &bytes, std::string &error) {
     const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::FILE *file = std::fopen(temporary.c_str(), "wb");
     if (!file) {
         error = "cannot create \"" + temporary + "\": " + std::strerror(errno);
         return false;

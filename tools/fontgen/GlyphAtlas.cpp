@@ -26,23 +26,22 @@ struct FreeTypeSession {
     }
 };
 
-std::string freeTypeError(const char* what, FT_Error code) {
+std::string freeTypeError(const char *what, FT_Error code) {
     return std::string(what) + " failed (FreeType error " + std::to_string(code) + ")";
 }
 
 // Where a glyph goes and how the cell's line is placed; all in texels.
 struct CellGeometry {
-    int cell = 0;           // texels per cell side
-    int interior = 0;       // cell - 2 x margin: the drawable square inside the margins
-    int baselineRow = 0;    // whole texel row of the baseline, from the interior's top
+    int cell = 0;                   // texels per cell side
+    int interior = 0;               // cell - 2 x margin: the drawable square inside the margins
+    int baselineRow = 0;            // whole texel row of the baseline, from the interior's top
     double baselineFraction = 0.0;  // the rest of the baseline position, below baselineRow
     double referenceWidth = 0.0;    // advance that gives widthRatio 1
 };
 
-bool checkLayout(const AtlasLayout& layout, std::string& error) {
+bool checkLayout(const AtlasLayout &layout, std::string &error) {
     const int cell = layout.textureSize / kCellsPerSide;
-    if (layout.textureSize < 64 || layout.textureSize > 4096 ||
-        layout.textureSize % kCellsPerSide != 0) {
+    if (layout.textureSize < 64 || layout.textureSize > 4096 || layout.textureSize % kCellsPerSide != 0) {
         error = "texture size must be a multiple of 16 between 64 and 4096";
         return false;
     }
@@ -59,7 +58,7 @@ bool checkLayout(const AtlasLayout& layout, std::string& error) {
 
 // Picks the largest whole pixel size whose line (ascender to descender) fits the cell interior
 // and centres that line vertically in it.
-bool sizeFace(FT_Face face, const AtlasLayout& layout, CellGeometry& geometry, std::string& error) {
+bool sizeFace(FT_Face face, const AtlasLayout &layout, CellGeometry &geometry, std::string &error) {
     geometry.cell = layout.textureSize / kCellsPerSide;
     geometry.interior = geometry.cell - 2 * layout.margin;
     const double unitsPerEm = face->units_per_EM;
@@ -88,20 +87,20 @@ bool sizeFace(FT_Face face, const AtlasLayout& layout, CellGeometry& geometry, s
 
 // Copies the rendered bitmap into the glyph's rectangle; ink outside the rectangle is dropped so
 // that the margins stay transparent.
-void blitGlyph(const FT_GlyphSlot slot, int rectLeft, int rectTop, int rectWidth, int rectHeight,
-               int baselineRow, FontAtlas& atlas) {
-    const FT_Bitmap& bitmap = slot->bitmap;
+void blitGlyph(const FT_GlyphSlot slot, int rectLeft, int rectTop, int rectWidth, int rectHeight, int baselineRow,
+               FontAtlas &atlas) {
+    const FT_Bitmap &bitmap = slot->bitmap;
     const int stride = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
     for (unsigned r = 0; r < bitmap.rows; ++r) {
         const int y = rectTop + baselineRow - slot->bitmap_top + int(r);
         if (y < rectTop || y >= rectTop + rectHeight) continue;
         // A negative pitch means the buffer starts with the bottom row.
         const unsigned sourceRow = bitmap.pitch < 0 ? bitmap.rows - 1 - r : r;
-        const unsigned char* source = bitmap.buffer + std::size_t(sourceRow) * stride;
+        const unsigned char *source = bitmap.buffer + std::size_t(sourceRow) * stride;
         for (unsigned c = 0; c < bitmap.width; ++c) {
             const int x = rectLeft + slot->bitmap_left + int(c);
             if (x < rectLeft || x >= rectLeft + rectWidth) continue;
-            std::uint8_t& texel = atlas.coverage[std::size_t(y) * atlas.size + x];
+            std::uint8_t &texel = atlas.coverage[std::size_t(y) * atlas.size + x];
             texel = std::max(texel, std::uint8_t(source[c]));
         }
     }
@@ -109,10 +108,10 @@ void blitGlyph(const FT_GlyphSlot slot, int rectLeft, int rectTop, int rectWidth
 
 // How a glyph sits across its rectangle, in texels.
 struct Placement {
-    int width = 0;        // the glyph's width as drawn, which widthRatio reports
-    int rectWidth = 0;    // texels the rectangle takes in the texture (width, or less if squeezed)
-    double squeeze = 1.0; // horizontal scale of the rendering
-    double shift = 0.0;   // pen origin from the rectangle's left edge, before squeezing
+    int width = 0;         // the glyph's width as drawn, which widthRatio reports
+    int rectWidth = 0;     // texels the rectangle takes in the texture (width, or less if squeezed)
+    double squeeze = 1.0;  // horizontal scale of the rendering
+    double shift = 0.0;    // pen origin from the rectangle's left edge, before squeezing
 };
 
 // The rectangle is the advance rounded to whole texels, or the ink's width where that is wider
@@ -133,12 +132,12 @@ Placement placeHorizontally(double advance, double inkLeft, double inkRight, int
 
 // Renders one byte's glyph into its cell and fills its record. A byte without a glyph keeps a
 // zero-width rectangle and a zero advance, so it neither draws nor moves the pen.
-bool renderGlyph(FT_Face face, int byte, const AtlasLayout& layout, const CellGeometry& geometry,
-                 FontAtlas& atlas, std::string& error) {
+bool renderGlyph(FT_Face face, int byte, const AtlasLayout &layout, const CellGeometry &geometry, FontAtlas &atlas,
+                 std::string &error) {
     const int rectLeft = (byte % kCellsPerSide) * geometry.cell + layout.margin;
     const int rectTop = (byte / kCellsPerSide) * geometry.cell + layout.margin;
     const float texels = float(atlas.size);
-    GlyphRecord& record = atlas.glyphs[std::size_t(byte)];
+    GlyphRecord &record = atlas.glyphs[std::size_t(byte)];
     record.uLeft = record.uRight = float(rectLeft) / texels;
     record.vTop = float(rectTop) / texels;
     record.vBottom = float(rectTop + geometry.interior) / texels;
@@ -160,8 +159,7 @@ bool renderGlyph(FT_Face face, int byte, const AtlasLayout& layout, const CellGe
         FT_Outline_Get_CBox(&face->glyph->outline, &ink);
     }
 
-    const Placement place = placeHorizontally(advance, ink.xMin / 64.0, ink.xMax / 64.0,
-                                              geometry.interior);
+    const Placement place = placeHorizontally(advance, ink.xMin / 64.0, ink.xMax / 64.0, geometry.interior);
     FT_Matrix matrix{FT_Fixed(std::lround(place.squeeze * 65536.0)), 0, 0, 0x10000};
     FT_Vector delta{FT_Pos(std::lround(place.shift * place.squeeze * 64.0)),
                     -FT_Pos(std::lround(geometry.baselineFraction * 64.0))};
@@ -177,8 +175,7 @@ bool renderGlyph(FT_Face face, int byte, const AtlasLayout& layout, const CellGe
         error = "glyph of byte " + std::to_string(byte) + " did not render as 8-bit coverage";
         return false;
     }
-    blitGlyph(slot, rectLeft, rectTop, place.rectWidth, geometry.interior, geometry.baselineRow,
-              atlas);
+    blitGlyph(slot, rectLeft, rectTop, place.rectWidth, geometry.interior, geometry.baselineRow, atlas);
 
     record.uRight = float(rectLeft + place.rectWidth) / texels;
     record.widthRatio = float(place.width / geometry.referenceWidth);
@@ -193,8 +190,7 @@ std::uint32_t codePointForByte(int byte) {
     return 0;
 }
 
-bool renderAtlas(const std::string& fontPath, const AtlasLayout& layout, FontAtlas& atlas,
-                 std::string& error) {
+bool renderAtlas(const std::string &fontPath, const AtlasLayout &layout, FontAtlas &atlas, std::string &error) {
     if (!checkLayout(layout, error)) return false;
     FreeTypeSession ft;
     if (FT_Error e = FT_Init_FreeType(&ft.library)) {

@@ -43,7 +43,6 @@ std::uint32_t codePointForByte(int byte);
 
 // Renders every byte's glyph from the font at fontPath. On failure returns false with a message
 // in error and leaves atlas unspecified.
-bool renderAtlas(const std::string& fontPath, const AtlasLayout& layout, FontAtlas& atlas,
-                 std::string& error);
+bool renderAtlas(const std::string &fontPath, const AtlasLayout &layout, FontAtlas &atlas, std::string &error);
 
 }  // namespace fontgen

@@ -15,14 +15,14 @@ int usage() {
     return 2;
 }
 
-int fail(const std::string& message) {
+int fail(const std::string &message) {
     std::fprintf(stderr, "fontgen: %s\n", message.c_str());
     return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "--preview") == 0)) return usage();
     const std::string fontPath = argv[1];
     const std::string tablePath = argv[2];
@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
         !fontgen::writeFileAtomically(tablePath, fontgen::encodeFontTable(atlas), error)) {
         return fail(error);
     }
-    if (!previewPath.empty() &&
-        !fontgen::writeFileAtomically(previewPath, fontgen::encodePreview(atlas), error)) {
+    if (!previewPath.empty() && !fontgen::writeFileAtomically(previewPath, fontgen::encodePreview(atlas), error)) {
         return fail(error);
     }
     return 0;

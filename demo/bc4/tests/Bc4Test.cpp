@@ -16,24 +16,20 @@ using Block16 = std::array<uint8_t, 16>;
 
 // Hand-packed blocks: indices t % 8 or 7 - t % 8, so every index value and the texel whose
 // index straddles the two 32-bit words (texel 5, bits 31 to 33) appear.
-TEST(Bc4Decode, HandMadeBlocks)
-{
+TEST(Bc4Decode, HandMadeBlocks) {
     struct Case {
-        const char* what;
+        const char *what;
         uint64_t block;
         Block16 texels;
     } cases[] = {
         // 10 > 0: rounded interpolants 9, 7, 6, 4, 3, 1 (truncation would give 8, 7, 5, 4, 2, 1).
-        {"eight values, ascending indices", 0xfac688fac688000aull,
-         {10, 0, 9, 7, 6, 4, 3, 1, 10, 0, 9, 7, 6, 4, 3, 1}},
+        {"eight values, ascending indices", 0xfac688fac688000aull, {10, 0, 9, 7, 6, 4, 3, 1, 10, 0, 9, 7, 6, 4, 3, 1}},
         // 0 <= 7: interpolants 1, 3, 4, 6 (truncation: 1, 2, 4, 5), then 0 and 255.
-        {"six values, descending indices", 0x0539770539770700ull,
-         {255, 0, 6, 4, 3, 1, 7, 0, 255, 0, 6, 4, 3, 1, 7, 0}},
+        {"six values, descending indices", 0x0539770539770700ull, {255, 0, 6, 4, 3, 1, 7, 0, 255, 0, 6, 4, 3, 1, 7, 0}},
         // Equal endpoints are the six-value mode: four more copies of the endpoint, then 0 and 255.
-        {"equal endpoints", 0xfac688fac6884d4dull,
-         {77, 77, 77, 77, 77, 77, 0, 255, 77, 77, 77, 77, 77, 77, 0, 255}},
+        {"equal endpoints", 0xfac688fac6884d4dull, {77, 77, 77, 77, 77, 77, 0, 255, 77, 77, 77, 77, 77, 77, 0, 255}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         uint8_t decoded[16];
         bc4::decodeBlock(c.block, decoded);
         EXPECT_EQ(Block16(std::to_array(decoded)), c.texels) << c.what;
@@ -41,34 +37,28 @@ TEST(Bc4Decode, HandMadeBlocks)
     }
 }
 
-TEST(Bc4Decode, PackBlockMatchesLayout)
-{
+TEST(Bc4Decode, PackBlockMatchesLayout) {
     uint32_t indices[16];
-    for (int t = 0; t < 16; t++)
-        indices[t] = uint32_t(t % 8);
+    for (int t = 0; t < 16; t++) indices[t] = uint32_t(t % 8);
     EXPECT_EQ(bc4::packBlock(10, 0, indices), 0xfac688fac688000aull);
 }
 
-Block16 gradient(int from, int step)
-{
+Block16 gradient(int from, int step) {
     Block16 b;
-    for (int t = 0; t < 16; t++)
-        b[t] = uint8_t(std::clamp(from + step * t, 0, 255));
+    for (int t = 0; t < 16; t++) b[t] = uint8_t(std::clamp(from + step * t, 0, 255));
     return b;
 }
 
-Block16 noise(unsigned seed, int lo, int hi)
-{
+Block16 noise(unsigned seed, int lo, int hi) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> dist(lo, hi);
     Block16 b;
-    for (uint8_t& v : b)
-        v = uint8_t(dist(rng));
+    for (uint8_t &v : b) v = uint8_t(dist(rng));
     return b;
 }
 
 struct HardBlock {
-    const char* what;
+    const char *what;
     Block16 texels;
     uint32_t optimalError;  // UINT32_MAX: not known in closed form
 };
@@ -79,24 +69,22 @@ const HardBlock kHardBlocks[] = {
     {"two values", {10, 200, 10, 200, 10, 10, 200, 200, 10, 10, 10, 200, 200, 10, 200, 10}, 0},
     {"only 0 and 255", {0, 255, 255, 0, 0, 0, 255, 255, 0, 255, 0, 255, 0, 0, 255, 0}, 0},
     {"0 and 255 around a mid cluster",
-     {0, 255, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 0, 255, 104}, UINT32_MAX},
+     {0, 255, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 0, 255, 104},
+     UINT32_MAX},
     {"full-range gradient", gradient(0, 17), UINT32_MAX},
     {"shallow gradient", gradient(60, 3), UINT32_MAX},
     {"clipped gradient", gradient(200, 9), UINT32_MAX},
     {"noise, full range", noise(1, 0, 255), UINT32_MAX},
     {"noise, narrow", noise(2, 120, 135), UINT32_MAX},
-    {"single bright outlier", {40, 41, 42, 43, 40, 41, 42, 43, 40, 41, 42, 43, 40, 41, 42, 250},
-     UINT32_MAX},
-    {"single dark outlier", {200, 201, 202, 203, 200, 201, 202, 203, 200, 201, 202, 203, 200, 201, 202, 3},
-     UINT32_MAX},
+    {"single bright outlier", {40, 41, 42, 43, 40, 41, 42, 43, 40, 41, 42, 43, 40, 41, 42, 250}, UINT32_MAX},
+    {"single dark outlier", {200, 201, 202, 203, 200, 201, 202, 203, 200, 201, 202, 203, 200, 201, 202, 3}, UINT32_MAX},
     {"range of one step", {8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9}, 0},
     {"top of the range", {254, 255, 255, 254, 253, 255, 255, 255, 254, 254, 253, 255, 255, 255, 254, 254}, 0},
 };
 
-TEST(Bc4Encode, ShaderCopyNeverWorseThanMinMaxAndOptimumNeverWorseThanEither)
-{
-    for (const HardBlock& b : kHardBlocks) {
-        const uint8_t* t = b.texels.data();
+TEST(Bc4Encode, ShaderCopyNeverWorseThanMinMaxAndOptimumNeverWorseThanEither) {
+    for (const HardBlock &b : kHardBlocks) {
+        const uint8_t *t = b.texels.data();
         uint32_t minMax = bc4::blockSquaredError(bc4::encodeBlockMinMax(t), t);
         uint32_t shader = bc4::blockSquaredError(bc4::encodeBlockLikeShader(t), t);
         uint32_t optimal = bc4::blockSquaredError(bc4::encodeBlockOptimal(t), t);
@@ -109,8 +97,7 @@ TEST(Bc4Encode, ShaderCopyNeverWorseThanMinMaxAndOptimumNeverWorseThanEither)
 }
 
 // Blocks an 8-value min/max encoding handles badly, where the other mode or refitting must win.
-TEST(Bc4Encode, ShaderCopyFindsWhatMinMaxMisses)
-{
+TEST(Bc4Encode, ShaderCopyFindsWhatMinMaxMisses) {
     const Block16 cluster = kHardBlocks[4].texels;  // 0 and 255 around 100..110
     uint32_t minMax = bc4::blockSquaredError(bc4::encodeBlockMinMax(cluster.data()), cluster.data());
     uint64_t shader = bc4::encodeBlockLikeShader(cluster.data());
@@ -124,8 +111,7 @@ TEST(Bc4Encode, ShaderCopyFindsWhatMinMaxMisses)
 
 // The shader divides by 7 and 5 with multiplications; its entries must be the decoder's, or its
 // errors would not be the errors of the blocks it writes.
-TEST(Bc4ShaderCopy, RampEntriesAreTheDecodersPalette)
-{
+TEST(Bc4ShaderCopy, RampEntriesAreTheDecodersPalette) {
     for (int32_t e0 = 0; e0 < 256; e0++) {
         for (int32_t e1 = 0; e1 < 256; e1++) {
             uint32_t p[8];
@@ -147,19 +133,16 @@ TEST(Bc4ShaderCopy, RampEntriesAreTheDecodersPalette)
 
 // The shader takes the entry at a texel's ramp position instead of comparing with all eight; the
 // rounding of the entries must never make another one nearer, for any pair and any value.
-TEST(Bc4ShaderCopy, RampPositionFindsTheNearestEntry)
-{
+TEST(Bc4ShaderCopy, RampPositionFindsTheNearestEntry) {
     for (int32_t lo = 0; lo < 256; lo++) {
         for (int32_t hi = lo; hi < 256; hi++) {
             for (bool eight : {true, false}) {
-                if (eight && hi == lo)
-                    continue;
+                if (eight && hi == lo) continue;
                 uint32_t p[8];
                 bc4::blockPalette(uint32_t(eight ? hi : lo), uint32_t(eight ? lo : hi), p);
                 for (int32_t x = 0; x < 256; x++) {
                     int32_t nearest = 1 << 30;
-                    for (uint32_t e : p)
-                        nearest = std::min(nearest, (x - int32_t(e)) * (x - int32_t(e)));
+                    for (uint32_t e : p) nearest = std::min(nearest, (x - int32_t(e)) * (x - int32_t(e)));
                     ASSERT_EQ(bc4::shaderNearestSquaredError(x, lo, hi, eight), nearest)
                         << (eight ? "eight" : "six") << " values, lo " << lo << " hi " << hi << " x " << x;
                 }
@@ -169,13 +152,11 @@ TEST(Bc4ShaderCopy, RampPositionFindsTheNearestEntry)
 }
 
 // A tile whose range is 7 or less skips the search: its own min/max must encode it exactly.
-TEST(Bc4ShaderCopy, RangesOfSevenOrLessAreExact)
-{
+TEST(Bc4ShaderCopy, RangesOfSevenOrLessAreExact) {
     for (int range = 0; range <= 7; range++) {
         for (int low : {0, 1, 100, 128, 248 - range, 255 - range}) {
             Block16 b;
-            for (int t = 0; t < 16; t++)
-                b[t] = uint8_t(low + (t * 5 + t / 3) % (range + 1));
+            for (int t = 0; t < 16; t++) b[t] = uint8_t(low + (t * 5 + t / 3) % (range + 1));
             b[3] = uint8_t(low);
             b[12] = uint8_t(low + range);
             const uint64_t block = bc4::encodeBlockLikeShader(b.data());
@@ -185,14 +166,13 @@ TEST(Bc4ShaderCopy, RangesOfSevenOrLessAreExact)
 }
 
 // Every start list begins with the min/max pair, so no tile of any range ends worse than it.
-TEST(Bc4ShaderCopy, NeverWorseThanMinMaxOnRandomTiles)
-{
+TEST(Bc4ShaderCopy, NeverWorseThanMinMaxOnRandomTiles) {
     std::mt19937 rng(99);
     for (int i = 0; i < 4000; i++) {
         const int spread = 1 << (i % 9);  // ranges from 1 to 256, every start class
         const int centre = std::uniform_int_distribution<int>(0, 255)(rng);
         Block16 b;
-        for (uint8_t& v : b)
+        for (uint8_t &v : b)
             v = uint8_t(std::clamp(centre + std::uniform_int_distribution<int>(-spread / 2, spread / 2)(rng), 0, 255));
         const uint32_t minMax = bc4::blockSquaredError(bc4::encodeBlockMinMax(b.data()), b.data());
         ASSERT_LE(bc4::blockSquaredError(bc4::encodeBlockLikeShader(b.data()), b.data()), minMax) << "tile " << i;
@@ -200,27 +180,23 @@ TEST(Bc4ShaderCopy, NeverWorseThanMinMaxOnRandomTiles)
 }
 
 // The error of the best endpoint pair, found without any pruning.
-uint32_t bruteForceError(const uint8_t texels[16])
-{
+uint32_t bruteForceError(const uint8_t texels[16]) {
     uint32_t best = UINT32_MAX;
     for (uint32_t e0 = 0; e0 < 256; e0++)
-        for (uint32_t e1 = 0; e1 < 256; e1++)
-            best = std::min(best, bc4::endpointSquaredError(texels, e0, e1));
+        for (uint32_t e1 = 0; e1 < 256; e1++) best = std::min(best, bc4::endpointSquaredError(texels, e0, e1));
     return best;
 }
 
-TEST(Bc4Encode, OptimumEqualsUnprunedSearch)
-{
+TEST(Bc4Encode, OptimumEqualsUnprunedSearch) {
     std::mt19937 rng(20240611);
     std::uniform_int_distribution<int> any(0, 255);
     for (int i = 0; i < 48; i++) {
         // Narrow, wide and extreme-heavy blocks: the pruning bounds differ most between them.
         int centre = any(rng), spread = 1 + i * 5 % 128;
         Block16 b;
-        for (uint8_t& v : b) {
+        for (uint8_t &v : b) {
             int x = centre + std::uniform_int_distribution<int>(-spread, spread)(rng);
-            if (i % 4 == 3 && any(rng) < 64)
-                x = any(rng) < 128 ? 0 : 255;
+            if (i % 4 == 3 && any(rng) < 64) x = any(rng) < 128 ? 0 : 255;
             v = uint8_t(std::clamp(x, 0, 255));
         }
         uint64_t block = bc4::encodeBlockOptimal(b.data());
@@ -228,14 +204,12 @@ TEST(Bc4Encode, OptimumEqualsUnprunedSearch)
     }
 }
 
-TEST(Bc4Image, BlocksComeInTargetOrder)
-{
+TEST(Bc4Image, BlocksComeInTargetOrder) {
     // 16 x 8 texels: tile (x, y) is flat with value 10 + 16 * y + x.
     const size_t w = 16, h = 8;
     std::vector<uint8_t> picture(w * h);
     for (size_t y = 0; y < h; y++)
-        for (size_t x = 0; x < w; x++)
-            picture[y * w + x] = uint8_t(10 + 16 * (y / 4) + x / 4);
+        for (size_t x = 0; x < w; x++) picture[y * w + x] = uint8_t(10 + 16 * (y / 4) + x / 4);
     for (bc4::Encoder e : {bc4::Encoder::MinMax, bc4::Encoder::LikeShader, bc4::Encoder::Optimal}) {
         std::vector<uint64_t> blocks = bc4::encodeImage(picture.data(), w, h, e, 3);
         ASSERT_EQ(blocks.size(), 8u);
@@ -248,19 +222,16 @@ TEST(Bc4Image, BlocksComeInTargetOrder)
     }
 }
 
-TEST(Bc4Image, ThreadsDoNotChangeTheResult)
-{
+TEST(Bc4Image, ThreadsDoNotChangeTheResult) {
     const size_t w = 64, h = 32;
     std::vector<uint8_t> picture(w * h);
     std::mt19937 rng(7);
-    for (size_t i = 0; i < picture.size(); i++)
-        picture[i] = uint8_t((i % w) * 3 + rng() % 24);
+    for (size_t i = 0; i < picture.size(); i++) picture[i] = uint8_t((i % w) * 3 + rng() % 24);
     EXPECT_EQ(bc4::encodeImage(picture.data(), w, h, bc4::Encoder::Optimal, 1),
               bc4::encodeImage(picture.data(), w, h, bc4::Encoder::Optimal, 8));
 }
 
-TEST(Bc4Image, SizesThatAreNotWholeTilesAreRefused)
-{
+TEST(Bc4Image, SizesThatAreNotWholeTilesAreRefused) {
     std::vector<uint8_t> picture(6 * 8, 1);
     EXPECT_TRUE(bc4::encodeImageLikeShader(picture.data(), 6, 8).empty());
     EXPECT_TRUE(bc4::encodeImageLikeShader(picture.data(), 8, 6).empty());
@@ -269,8 +240,7 @@ TEST(Bc4Image, SizesThatAreNotWholeTilesAreRefused)
     EXPECT_EQ(bc4::imageSquaredError(picture.data(), 8, 4, blocks), UINT64_MAX);
 }
 
-TEST(Bc4Psnr, KnownValues)
-{
+TEST(Bc4Psnr, KnownValues) {
     EXPECT_TRUE(std::isinf(bc4::psnrFromSquaredError(0, 16)));
     EXPECT_NEAR(bc4::psnrFromSquaredError(16 * 255 * 255, 16), 0.0, 1e-9);
     EXPECT_NEAR(bc4::psnrFromSquaredError(16, 16), 48.1308, 1e-4);

@@ -12,26 +12,27 @@ namespace {
 
 using namespace std::string_literals;  // samples may hold zero bytes
 
-std::string writeTemp(const std::string& name, const std::string& bytes)
-{
+std::string writeTemp(const std::string &name, const std::string &bytes) {
     std::filesystem::path path = std::filesystem::temp_directory_path() / ("bc4_picture_" + name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
 }
 
-TEST(PictureFile, ReadsTheRedChannel)
-{
+TEST(PictureFile, ReadsTheRedChannel) {
     struct Case {
-        const char* what;
+        const char *what;
         std::string bytes;
         size_t width, height;
         std::vector<uint8_t> texels;
     } cases[] = {
-        {"P6 with a comment", std::string("P6\n# made by hand\n3 1\n255\n") + "\x01\x02\x03\x04\x05\x06\xff\x00\x00"s,
-         3, 1, {1, 4, 255}},
+        {"P6 with a comment",
+         std::string("P6\n# made by hand\n3 1\n255\n") + "\x01\x02\x03\x04\x05\x06\xff\x00\x00"s,
+         3,
+         1,
+         {1, 4, 255}},
         {"P5", std::string("P5 2 2 255\n") + "\x0a\x0b\x0c\x0d", 2, 2, {10, 11, 12, 13}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         bc4::Channel channel;
         std::string error;
         ASSERT_TRUE(bc4::readRedChannel(writeTemp("good", c.bytes), channel, error)) << c.what << ": " << error;
@@ -41,8 +42,7 @@ TEST(PictureFile, ReadsTheRedChannel)
     }
 }
 
-TEST(PictureFile, ReadsTheDemoPicture)
-{
+TEST(PictureFile, ReadsTheDemoPicture) {
     bc4::Channel channel;
     std::string error;
     ASSERT_TRUE(bc4::readRedChannel(std::string(ZD_DEMO_DATA_DIR) + "/Image.jpg", channel, error)) << error;
@@ -50,10 +50,9 @@ TEST(PictureFile, ReadsTheDemoPicture)
     EXPECT_EQ(channel.height, 1024u);
 }
 
-TEST(PictureFile, BrokenFilesFailCleanly)
-{
+TEST(PictureFile, BrokenFilesFailCleanly) {
     struct Case {
-        const char* what;
+        const char *what;
         std::string bytes;
     } cases[] = {
         {"empty", ""},
@@ -65,7 +64,7 @@ TEST(PictureFile, BrokenFilesFailCleanly)
         {"absurd size", "P6 999999 999999 255\n"},
         {"header without numbers", "P6 x y z\n"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         bc4::Channel channel;
         std::string error;
         EXPECT_FALSE(bc4::readRedChannel(writeTemp("bad", c.bytes), channel, error)) << c.what;

@@ -10,20 +10,18 @@
 
 namespace {
 
-bool printsNoInfOrNan(const std::string& text)
-{
+bool printsNoInfOrNan(const std::string &text) {
     return text.find("inf") == std::string::npos && text.find("nan") == std::string::npos;
 }
 
-TEST(QualitySummary, LosslessPicturesAreCountedApartFromTheMeans)
-{
+TEST(QualitySummary, LosslessPicturesAreCountedApartFromTheMeans) {
     // 1024 texels each; errors as squared sums.
     const std::vector<bc4::PictureErrors> pictures = {
-        {"flat.ppm", 1024, 0, 0, 0, 0},               // lossless for every encoder
-        {"posterised.ppm", 1024, 0, 0, 512, 0},       // lossless for the shader and the optimum
-        {"missed.ppm", 1024, 64, 0, 640, 0},          // only the optimum is lossless
-        {"a.ppm", 1024, 2048, 1024, 4096, 0},         // gap 3.01 dB, lead 3.01 dB
-        {"b.ppm", 1024, 1024, 1024, 8192, 0},         // gap 0, lead 9.03 dB
+        {"flat.ppm", 1024, 0, 0, 0, 0},          // lossless for every encoder
+        {"posterised.ppm", 1024, 0, 0, 512, 0},  // lossless for the shader and the optimum
+        {"missed.ppm", 1024, 64, 0, 640, 0},     // only the optimum is lossless
+        {"a.ppm", 1024, 2048, 1024, 4096, 0},    // gap 3.01 dB, lead 3.01 dB
+        {"b.ppm", 1024, 1024, 1024, 8192, 0},    // gap 0, lead 9.03 dB
     };
     const bc4::QualitySummary s = bc4::summarize(pictures);
     EXPECT_EQ(s.pictures, 5);
@@ -40,17 +38,15 @@ TEST(QualitySummary, LosslessPicturesAreCountedApartFromTheMeans)
     // Summed over all five: 64 + 2048 + 1024 against 1024 + 1024.
     EXPECT_NEAR(s.pooledGapDb, 10 * std::log10(3136.0 / 2048.0), 1e-9);
 
-    for (const std::string& line : {bc4::tableMean(s), bc4::summaryLine(s)})
+    for (const std::string &line : {bc4::tableMean(s), bc4::summaryLine(s)})
         EXPECT_TRUE(printsNoInfOrNan(line)) << line;
     EXPECT_NE(bc4::tableMean(s).find("2 lossless, 1 where only the optimum is lossless"), std::string::npos);
     EXPECT_NE(bc4::tableRow(pictures[0]).find("lossless"), std::string::npos);
     EXPECT_NE(bc4::tableRow(pictures[2]).find("missed"), std::string::npos);
-    for (const bc4::PictureErrors& p : pictures)
-        EXPECT_TRUE(printsNoInfOrNan(bc4::tableRow(p))) << bc4::tableRow(p);
+    for (const bc4::PictureErrors &p : pictures) EXPECT_TRUE(printsNoInfOrNan(bc4::tableRow(p))) << bc4::tableRow(p);
 }
 
-TEST(QualitySummary, ASetOfLosslessPicturesHasNoMeansAndPrintsNumbers)
-{
+TEST(QualitySummary, ASetOfLosslessPicturesHasNoMeansAndPrintsNumbers) {
     const bc4::QualitySummary s = bc4::summarize({{"flat.ppm", 16, 0, 0, 0, 0}, {"two.ppm", 16, 0, 0, 0, 0}});
     EXPECT_EQ(s.measured, 0);
     EXPECT_EQ(s.lossless, 2);

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kMaxTexels = size_t(1) << 28;
 
 struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
+    void operator()(FILE *f) const { fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
@@ -28,9 +28,8 @@ struct JpegError {
     char message[JMSG_LENGTH_MAX];
 };
 
-void jpegErrorExit(j_common_ptr cinfo)
-{
-    JpegError* err = reinterpret_cast<JpegError*>(cinfo->err);
+void jpegErrorExit(j_common_ptr cinfo) {
+    JpegError *err = reinterpret_cast<JpegError *>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     longjmp(err->jump, 1);
 }
@@ -39,8 +38,7 @@ void jpegQuiet(j_common_ptr) {}
 
 // No C++ object with a destructor lives in this frame across setjmp: the output belongs to the
 // caller, and so does the file.
-bool readJpeg(FILE* file, Channel& channel, std::string& error)
-{
+bool readJpeg(FILE *file, Channel &channel, std::string &error) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -67,14 +65,12 @@ bool readJpeg(FILE* file, Channel& channel, std::string& error)
     channel.height = height;
     channel.texels.resize(width * height);
     // The scan line lives in libjpeg's pool, freed with the decompressor on every path.
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                JDIMENSION(width * 3), 1);
+    JSAMPARRAY row =
+        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, JDIMENSION(width * 3), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         size_t y = cinfo.output_scanline;
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
-            break;
-        for (size_t x = 0; x < width; x++)
-            channel.texels[y * width + x] = row[0][x * 3];
+        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
+        for (size_t x = 0; x < width; x++) channel.texels[y * width + x] = row[0][x * 3];
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -82,32 +78,26 @@ bool readJpeg(FILE* file, Channel& channel, std::string& error)
 }
 
 // One header field of a PPM/PGM: skips white space and '#' comments, reads a decimal number.
-bool readHeaderNumber(FILE* file, size_t& value)
-{
+bool readHeaderNumber(FILE *file, size_t &value) {
     int c = fgetc(file);
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#') {
         if (c == '#')
-            while (c != '\n' && c != EOF)
-                c = fgetc(file);
+            while (c != '\n' && c != EOF) c = fgetc(file);
         c = fgetc(file);
     }
-    if (c < '0' || c > '9')
-        return false;
+    if (c < '0' || c > '9') return false;
     value = 0;
     for (; c >= '0' && c <= '9'; c = fgetc(file)) {
         value = value * 10 + size_t(c - '0');
-        if (value > 1000000)
-            return false;
+        if (value > 1000000) return false;
     }
     // Exactly one white-space character ends the field; after maxval the samples follow it.
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool readNetpbm(FILE* file, int kind, Channel& channel, std::string& error)
-{
+bool readNetpbm(FILE *file, int kind, Channel &channel, std::string &error) {
     size_t width, height, maxval;
-    if (!readHeaderNumber(file, width) || !readHeaderNumber(file, height) ||
-        !readHeaderNumber(file, maxval)) {
+    if (!readHeaderNumber(file, width) || !readHeaderNumber(file, height) || !readHeaderNumber(file, maxval)) {
         error = "PPM: malformed header";
         return false;
     }
@@ -124,15 +114,13 @@ bool readNetpbm(FILE* file, int kind, Channel& channel, std::string& error)
     channel.width = width;
     channel.height = height;
     channel.texels.resize(width * height);
-    for (size_t i = 0; i < width * height; i++)
-        channel.texels[i] = samples[i * components];
+    for (size_t i = 0; i < width * height; i++) channel.texels[i] = samples[i * components];
     return true;
 }
 
 }  // namespace
 
-bool readRedChannel(const std::string& path, Channel& channel, std::string& error)
-{
+bool readRedChannel(const std::string &path, Channel &channel, std::string &error) {
     File file(fopen(path.c_str(), "rb"));
     if (!file) {
         error = "cannot open: " + std::string(strerror(errno));
@@ -143,8 +131,7 @@ bool readRedChannel(const std::string& path, Channel& channel, std::string& erro
         rewind(file.get());
         return readJpeg(file.get(), channel, error);
     }
-    if (c0 == 'P' && (c1 == '5' || c1 == '6'))
-        return readNetpbm(file.get(), c1, channel, error);
+    if (c0 == 'P' && (c1 == '5' || c1 == '6')) return readNetpbm(file.get(), c1, channel, error);
     error = "not a JPEG, binary PPM or PGM file";
     return false;
 }

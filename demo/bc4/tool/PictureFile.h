@@ -15,6 +15,6 @@ struct Channel {
 
 // Chosen by content: JPEG by its start-of-image marker, else P6 (red of RGB) or P5 (grey).
 // Returns false with a message in `error` for a file that cannot be read or is not a picture.
-bool readRedChannel(const std::string& path, Channel& channel, std::string& error);
+bool readRedChannel(const std::string &path, Channel &channel, std::string &error);
 
 }  // namespace bc4

@@ -12,28 +12,25 @@ namespace bc4 {
 
 namespace {
 
-std::string fixed3(double value)
-{
+std::string fixed3(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3f", value);
     return text;
 }
 
-std::string psnrText(uint64_t error, uint64_t texels)
-{
+std::string psnrText(uint64_t error, uint64_t texels) {
     return error == 0 ? "lossless" : fixed3(psnrFromSquaredError(error, texels));
 }
 
 }  // namespace
 
-QualitySummary summarize(const std::vector<PictureErrors>& pictures)
-{
+QualitySummary summarize(const std::vector<PictureErrors> &pictures) {
     QualitySummary s;
     double sumShader = 0, sumOptimal = 0, sumMinMax = 0, sumGap = 0;
     uint64_t pooledShader = 0, pooledOptimal = 0;
     s.worstGapDb = -1e300;
     s.leastLeadDb = 1e300;
-    for (const PictureErrors& p : pictures) {
+    for (const PictureErrors &p : pictures) {
         s.pictures++;
         pooledShader += p.shader;
         pooledOptimal += p.optimal;
@@ -76,16 +73,14 @@ QualitySummary summarize(const std::vector<PictureErrors>& pictures)
     return s;
 }
 
-std::string tableHeader()
-{
+std::string tableHeader() {
     char text[256];
     std::snprintf(text, sizeof text, "%-40s %9s %9s %9s %8s %8s %9s", "picture", "shader", "optimum", "min/max",
                   "opt-sh", "sh-mm", "shader s");
     return text;
 }
 
-std::string tableRow(const PictureErrors& p)
-{
+std::string tableRow(const PictureErrors &p) {
     std::string gap = "-", lead = "-";
     if (p.shader > 0 && p.optimal > 0) {
         gap = fixed3(psnrFromSquaredError(p.optimal, p.texels) - psnrFromSquaredError(p.shader, p.texels));
@@ -100,8 +95,7 @@ std::string tableRow(const PictureErrors& p)
     return text;
 }
 
-std::string tableMean(const QualitySummary& s)
-{
+std::string tableMean(const QualitySummary &s) {
     char text[256];
     std::snprintf(text, sizeof text, "mean of %-3d %28s %9.3f %9.3f %9.3f %8.3f %8.3f", s.measured, "", s.shaderDb,
                   s.optimalDb, s.minMaxDb, s.gapDb, s.shaderDb - s.minMaxDb);
@@ -114,8 +108,7 @@ std::string tableMean(const QualitySummary& s)
     return out;
 }
 
-std::string summaryLine(const QualitySummary& s)
-{
+std::string summaryLine(const QualitySummary &s) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "bc4-quality: pictures=%d measured=%d lossless=%d missed_lossless=%d shader_db=%.3f optimal_db=%.3f "
@@ -123,8 +116,7 @@ std::string summaryLine(const QualitySummary& s)
                   s.pictures, s.measured, s.lossless, s.missedLossless, s.shaderDb, s.optimalDb, s.minMaxDb, s.gapDb,
                   s.worstGapDb, s.leastLeadDb, s.pooledGapDb);
     std::string out = text;
-    if (!s.worstGap.empty())
-        out += " worst_gap=" + s.worstGap + " least_lead=" + s.leastLead;
+    if (!s.worstGap.empty()) out += " worst_gap=" + s.worstGap + " least_lead=" + s.leastLead;
     return out;
 }
 

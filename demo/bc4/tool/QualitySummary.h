@@ -21,7 +21,7 @@ struct QualitySummary {
     // Left out of the dB means: the shader's encoding is lossless (so is the optimum's), or only
     // the optimum's is (the shader missed a lossless encoding: an infinite gap, counted apart).
     int lossless = 0, missedLossless = 0;
-    int measured = 0;  // pictures in the dB means
+    int measured = 0;                                  // pictures in the dB means
     double shaderDb = 0, optimalDb = 0, minMaxDb = 0;  // means over the measured pictures
     double gapDb = 0, worstGapDb = 0, leastLeadDb = 0;
     std::string worstGap, leastLead;  // the pictures they come from
@@ -30,12 +30,12 @@ struct QualitySummary {
     double pooledGapDb = 0;
 };
 
-QualitySummary summarize(const std::vector<PictureErrors>& pictures);
+QualitySummary summarize(const std::vector<PictureErrors> &pictures);
 
 // One table row and the closing lines; `lossless` in place of a PSNR that is infinite.
 std::string tableHeader();
-std::string tableRow(const PictureErrors& picture);
-std::string tableMean(const QualitySummary& summary);
-std::string summaryLine(const QualitySummary& summary);
+std::string tableRow(const PictureErrors &picture);
+std::string tableMean(const QualitySummary &summary);
+std::string summaryLine(const QualitySummary &summary);
 
 }  // namespace bc4

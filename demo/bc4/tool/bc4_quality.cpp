@@ -14,8 +14,7 @@
 
 namespace {
 
-uint64_t pictureError(const bc4::Channel& c, bc4::Encoder encoder, unsigned threads, double& seconds)
-{
+uint64_t pictureError(const bc4::Channel &c, bc4::Encoder encoder, unsigned threads, double &seconds) {
     auto start = std::chrono::steady_clock::now();
     std::vector<uint64_t> blocks = bc4::encodeImage(c.texels.data(), c.width, c.height, encoder, threads);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -24,22 +23,19 @@ uint64_t pictureError(const bc4::Channel& c, bc4::Encoder encoder, unsigned thre
 
 // The tool measures whole tiles only: a picture whose sides are not multiples of 4 loses the
 // last one to three columns and rows.
-bc4::Channel cropToTiles(const bc4::Channel& in)
-{
+bc4::Channel cropToTiles(const bc4::Channel &in) {
     bc4::Channel out;
     out.width = in.width & ~size_t(3);
     out.height = in.height & ~size_t(3);
     out.texels.resize(out.width * out.height);
     for (size_t y = 0; y < out.height; y++)
-        for (size_t x = 0; x < out.width; x++)
-            out.texels[y * out.width + x] = in.texels[y * in.width + x];
+        for (size_t x = 0; x < out.width; x++) out.texels[y * out.width + x] = in.texels[y * in.width + x];
     return out;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char **argv) {
     if (argc < 2) {
         fprintf(stderr, "usage: bc4-quality PICTURE...  (JPEG, binary PPM or PGM; red channel)\n");
         return 2;
@@ -73,8 +69,7 @@ int main(int argc, char** argv)
         printf("%s\n", bc4::tableRow(row).c_str());
         rows.push_back(row);
     }
-    if (rows.empty())
-        return 1;
+    if (rows.empty()) return 1;
     const bc4::QualitySummary summary = bc4::summarize(rows);
     printf("%s\n%s\n", bc4::tableMean(summary).c_str(), bc4::summaryLine(summary).c_str());
     return failures == 0 ? 0 : 1;

@@ -24,7 +24,9 @@ struct Probe : Widget {
     Probe(float x, float y, const char *n, std::vector<std::string> *l) : Widget(x, y, 50, 20), name(n), log(l) {}
     bool onKey(unsigned int, bool) override { return takeKeys; }
     void onFocus(bool focused) override { log->push_back(name + (focused ? "+" : "-")); }
-    void draw(Renderer *, FontID, SamplerStateID, BlendStateID, DepthStateID) override { log->push_back("draw " + name); }
+    void draw(Renderer *, FontID, SamplerStateID, BlendStateID, DepthStateID) override {
+        log->push_back("draw " + name);
+    }
     float x() const { return xPos; }
     float y() const { return yPos; }
     std::string name;
@@ -175,8 +177,8 @@ TEST_F(DialogTest, CaptureOfModalAndNonModalDialogs) {
 TEST_F(DialogTest, ChildConsumingAnEventComesToTheFront) {
     Dialog d(0, 0, 400, 400, false, true);
     int t = d.addTab("T");
-    auto *box = new CheckBox(0, 0, 180, 36, "box", false);       // (16, 48)
-    auto *other = new PushButton(0, 100, 100, 36, "other");       // (16, 148)
+    auto *box = new CheckBox(0, 0, 180, 36, "box", false);   // (16, 48)
+    auto *other = new PushButton(0, 100, 100, 36, "other");  // (16, 148)
     d.addWidget(t, box);
     d.addWidget(t, other);
     ASSERT_EQ(d.getFrontWidget(), other);
@@ -210,8 +212,8 @@ TEST_F(DialogTest, TabCyclesEnabledWidgetsInOrderOfAdding) {
         EXPECT_EQ(d.getFrontWidget(), w);
         EXPECT_TRUE(d.isShowingFocus());
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"third-", "first+", "first-", "second+", "second-", "third+",
-                                             "third-", "first+"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"third-", "first+", "first-", "second+", "second-", "third+", "third-",
+                                             "first+"}));
     // Another key hides the focus frame and is not consumed.
     EXPECT_FALSE(d.onKey('A', true));
     EXPECT_FALSE(d.isShowingFocus());

@@ -143,8 +143,8 @@ TEST_F(DropDown, AnOpenListIsMovedIntoTheClientArea) {
         const char *name;
         int areaHeight;
         int selected;
-        float top;    // of the open list
-        int pressY;   // a press there picks...
+        float top;   // of the open list
+        int pressY;  // a press there picks...
         int picked;
     } cases[] = {
         {"fits below and above", 480, 1, 64, 150, 2},

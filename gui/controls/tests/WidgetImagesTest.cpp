@@ -90,8 +90,8 @@ TEST(WidgetImages, DialogBackgroundRingAndInside) {
         int index;
         float x, y, u, v;
     } rows[] = {
-        {0, x0, y0 + 8, 1, 0}, {1, x0, y0, 1, 1},       {5, x1 - 8, y0, 0, 1},     {6, x1 - 8, y0, 0, 1},
-        {7, x1, y0, 1, 1},     {13, x1, y1, 1, 1},      {19, x0, y1, 1, 1},        {23, x0, y0 + 8, 1, 0},
+        {0, x0, y0 + 8, 1, 0}, {1, x0, y0, 1, 1},  {5, x1 - 8, y0, 0, 1}, {6, x1 - 8, y0, 0, 1},
+        {7, x1, y0, 1, 1},     {13, x1, y1, 1, 1}, {19, x0, y1, 1, 1},    {23, x0, y0 + 8, 1, 0},
     };
     for (const Row &row : rows) {
         const float *v = &ring.vertices[size_t(row.index) * 4];
@@ -100,7 +100,8 @@ TEST(WidgetImages, DialogBackgroundRingAndInside) {
         EXPECT_FLOAT_EQ(v[2], row.u) << row.index;
         EXPECT_FLOAT_EQ(v[3], row.v) << row.index;
     }
-    EXPECT_EQ(r.draws[1].vertices, (std::vector<float>{x0 + 8, y0 + 8, x1 - 8, y0 + 8, x0 + 8, y1 - 8, x1 - 8, y1 - 8}));
+    EXPECT_EQ(r.draws[1].vertices,
+              (std::vector<float>{x0 + 8, y0 + 8, x1 - 8, y0 + 8, x0 + 8, y1 - 8, x1 - 8, y1 - 8}));
     EXPECT_EQ(r.draws[1].blend, 3);
     EXPECT_EQ(r.draws[1].depth, 4);
     resetWidgetTextures();

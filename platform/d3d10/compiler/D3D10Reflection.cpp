@@ -112,8 +112,7 @@ private:
 
 }  // namespace
 
-HRESULT D3D10GetInputSignatureBlob(const void *pShaderBytecode, SIZE_T BytecodeLength,
-                                   ID3D10Blob **ppSignatureBlob) {
+HRESULT D3D10GetInputSignatureBlob(const void *pShaderBytecode, SIZE_T BytecodeLength, ID3D10Blob **ppSignatureBlob) {
     if (!ppSignatureBlob) return E_INVALIDARG;
     *ppSignatureBlob = nullptr;
     CompiledShader shader;
@@ -122,8 +121,7 @@ HRESULT D3D10GetInputSignatureBlob(const void *pShaderBytecode, SIZE_T BytecodeL
     return createBlob(bytes.data(), bytes.size(), ppSignatureBlob);
 }
 
-HRESULT D3D10ReflectShader(const void *pShaderBytecode, SIZE_T BytecodeLength,
-                           ID3D10ShaderReflection **ppReflector) {
+HRESULT D3D10ReflectShader(const void *pShaderBytecode, SIZE_T BytecodeLength, ID3D10ShaderReflection **ppReflector) {
     if (!ppReflector) return E_INVALIDARG;
     *ppReflector = nullptr;
     CompiledShader shader;

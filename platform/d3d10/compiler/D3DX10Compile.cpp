@@ -17,10 +17,9 @@ HRESULT finish(HRESULT hr, HRESULT *pHResult) {
 }  // namespace
 
 HRESULT D3DX10CompileFromMemory(LPCSTR pSrcData, SIZE_T SrcDataLen, LPCSTR pFileName,
-                                const D3D10_SHADER_MACRO *pDefines, LPD3D10INCLUDE /*pInclude*/,
-                                LPCSTR pFunctionName, LPCSTR pProfile, UINT Flags1, UINT /*Flags2*/,
-                                ID3DX10ThreadPump * /*pPump*/, ID3D10Blob **ppShader,
-                                ID3D10Blob **ppErrorMsgs, HRESULT *pHResult) {
+                                const D3D10_SHADER_MACRO *pDefines, LPD3D10INCLUDE /*pInclude*/, LPCSTR pFunctionName,
+                                LPCSTR pProfile, UINT Flags1, UINT /*Flags2*/, ID3DX10ThreadPump * /*pPump*/,
+                                ID3D10Blob **ppShader, ID3D10Blob **ppErrorMsgs, HRESULT *pHResult) {
     if (ppShader) *ppShader = nullptr;
     if (ppErrorMsgs) *ppErrorMsgs = nullptr;
 

@@ -165,7 +165,8 @@ bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShade
     };
     for (const spirv_cross::CombinedImageSampler &pair : c.get_combined_image_samplers()) {
         auto sampler = samplerSlot.find(pair.sampler_id);
-        int32_t samplerValue = (pair.sampler_id == dummy || sampler == samplerSlot.end()) ? -1 : int32_t(sampler->second);
+        int32_t samplerValue =
+            (pair.sampler_id == dummy || sampler == samplerSlot.end()) ? -1 : int32_t(sampler->second);
         addUnit(pair.combined_id, textureSlot[pair.image_id], samplerValue);
     }
     for (spirv_cross::ID id : texelBuffers) addUnit(id, textureSlot[id], -1);

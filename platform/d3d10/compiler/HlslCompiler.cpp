@@ -22,8 +22,8 @@ bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::st
     try {
         ShaderStage stage;
         if (!stageFromProfile(source.profile, stage)) {
-            errors = where + "error: unsupported shader profile '" +
-                     std::string(source.profile ? source.profile : "") + "'\n";
+            errors = where + "error: unsupported shader profile '" + std::string(source.profile ? source.profile : "") +
+                     "'\n";
             return false;
         }
         std::vector<uint32_t> spirv;

@@ -53,10 +53,9 @@ std::string messagePrefix(const char *fileName);
 
 // Steps of compileHlsl, exposed for the tests.
 bool stageFromProfile(const char *profile, ShaderStage &stage);
-bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv,
-                 std::string &errors);
+bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv, std::string &errors);
 // `source` is the HLSL text, read for the packoffset placements the SPIR-V does not keep.
-bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out,
-                   std::string &errors, std::string_view source = {});
+bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors,
+                   std::string_view source = {});
 
 }  // namespace zd::d3d10

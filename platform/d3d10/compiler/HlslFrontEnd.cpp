@@ -19,9 +19,8 @@ struct Profile {
     ShaderStage stage;
 };
 constexpr Profile kProfiles[] = {
-    {"vs_4_0", ShaderStage::Vertex},   {"vs_4_1", ShaderStage::Vertex},
-    {"gs_4_0", ShaderStage::Geometry}, {"gs_4_1", ShaderStage::Geometry},
-    {"ps_4_0", ShaderStage::Pixel},    {"ps_4_1", ShaderStage::Pixel},
+    {"vs_4_0", ShaderStage::Vertex},   {"vs_4_1", ShaderStage::Vertex}, {"gs_4_0", ShaderStage::Geometry},
+    {"gs_4_1", ShaderStage::Geometry}, {"ps_4_0", ShaderStage::Pixel},  {"ps_4_1", ShaderStage::Pixel},
 };
 
 EShLanguage glslangStage(ShaderStage stage) {
@@ -53,9 +52,7 @@ std::string messagePrefix(const char *fileName) {
     return fileName && *fileName ? std::string(fileName) + ": " : std::string();
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool stageFromProfile(const char *profile, ShaderStage &stage) {
     if (!profile) return false;
@@ -68,8 +65,7 @@ bool stageFromProfile(const char *profile, ShaderStage &stage) {
     return false;
 }
 
-bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv,
-                 std::string &errors) {
+bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv, std::string &errors) {
     const std::string where = messagePrefix(source.fileName);
     if (!source.text || source.length == 0) {
         errors = where + "error: the shader source is empty\n";
@@ -90,10 +86,8 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
     const char *texts[] = {source.text};
     const int lengths[] = {int(source.length)};
     const char *names[] = {source.fileName};
-    if (source.fileName)
-        shader.setStringsWithLengthsAndNames(texts, lengths, names, 1);
-    else
-        shader.setStringsWithLengths(texts, lengths, 1);
+    if (source.fileName) shader.setStringsWithLengthsAndNames(texts, lengths, names, 1);
+    else shader.setStringsWithLengths(texts, lengths, 1);
     const std::string preamble = makePreamble(source);
     shader.setPreamble(preamble.c_str());
     shader.setEntryPoint(source.entryPoint);
@@ -155,9 +149,10 @@ void warmUpCompiler() {
         };
         static const Warm kSources[] = {
             {ShaderStage::Vertex, "float4 main(float4 p : POSITION) : SV_Position { return p; }"},
-            {ShaderStage::Geometry, "struct V { float4 p : SV_Position; };"
-                                    "[maxvertexcount(1)] void main(point V v[1], inout PointStream<V> s)"
-                                    " { s.Append(v[0]); }"},
+            {ShaderStage::Geometry,
+             "struct V { float4 p : SV_Position; };"
+             "[maxvertexcount(1)] void main(point V v[1], inout PointStream<V> s)"
+             " { s.Append(v[0]); }"},
             {ShaderStage::Pixel, "float4 main() : SV_Target { return 1; }"},
         };
         for (const Warm &w : kSources) {

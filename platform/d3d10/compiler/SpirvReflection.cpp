@@ -38,28 +38,27 @@ uint32_t srvDimension(const spirv_cross::SPIRType &type) {
     }
 }
 
-bool slotOf(const spirv_cross::Compiler &compiler, spirv_cross::ID id, unsigned base, unsigned count,
-            const char *what, const std::string &name, uint32_t &slot, std::string &errors) {
+bool slotOf(const spirv_cross::Compiler &compiler, spirv_cross::ID id, unsigned base, unsigned count, const char *what,
+            const std::string &name, uint32_t &slot, std::string &errors) {
     uint32_t binding = compiler.get_decoration(id, spv::DecorationBinding);
     if (binding < base || binding - base >= count) {
-        errors += "error: " + std::string(what) + " '" + name + "' is bound outside the " +
-                  std::to_string(count) + " slots of its kind\n";
+        errors += "error: " + std::string(what) + " '" + name + "' is bound outside the " + std::to_string(count) +
+                  " slots of its kind\n";
         return false;
     }
     slot = binding - base;
     return true;
 }
 
-bool reflectConstantBuffers(const spirv_cross::Compiler &compiler,
-                            const spirv_cross::ShaderResources &res, CompiledShader &out,
-                            std::string &errors) {
+bool reflectConstantBuffers(const spirv_cross::Compiler &compiler, const spirv_cross::ShaderResources &res,
+                            CompiledShader &out, std::string &errors) {
     for (const spirv_cross::Resource &r : res.uniform_buffers) {
         ReflectedConstantBuffer cb;
         cb.name = compiler.get_name(r.base_type_id);
         if (cb.name.empty()) cb.name = r.name;
         if (cb.name == "$Global") cb.name = "$Globals";
-        if (!slotOf(compiler, r.id, kSpirvConstantBufferBase, kConstantBufferSlotCount, "constant buffer",
-                    cb.name, cb.slot, errors))
+        if (!slotOf(compiler, r.id, kSpirvConstantBufferBase, kConstantBufferSlotCount, "constant buffer", cb.name,
+                    cb.slot, errors))
             return false;
         const spirv_cross::SPIRType &type = compiler.get_type(r.base_type_id);
         // Sizes and offsets here are the front end's; the back end replaces them by Direct3D's.
@@ -85,8 +84,7 @@ bool reflectResources(const spirv_cross::Compiler &compiler, const spirv_cross::
     std::vector<ReflectedResource> samplers, textures;
     for (const spirv_cross::Resource &r : res.separate_samplers) {
         ReflectedResource s{r.name, kInputSampler, 0, arrayElements(compiler.get_type(r.type_id)), 0};
-        if (!slotOf(compiler, r.id, kSpirvSamplerBase, kSamplerSlotCount, "sampler", r.name, s.bindPoint,
-                    errors))
+        if (!slotOf(compiler, r.id, kSpirvSamplerBase, kSamplerSlotCount, "sampler", r.name, s.bindPoint, errors))
             return false;
         samplers.push_back(std::move(s));
     }
@@ -94,8 +92,7 @@ bool reflectResources(const spirv_cross::Compiler &compiler, const spirv_cross::
         for (const spirv_cross::Resource &r : *list) {
             const spirv_cross::SPIRType &type = compiler.get_type(r.type_id);
             ReflectedResource t{r.name, kInputTexture, 0, arrayElements(type), srvDimension(type)};
-            if (!slotOf(compiler, r.id, kSpirvTextureBase, kTextureSlotCount, "texture", r.name, t.bindPoint,
-                        errors))
+            if (!slotOf(compiler, r.id, kSpirvTextureBase, kTextureSlotCount, "texture", r.name, t.bindPoint, errors))
                 return false;
             textures.push_back(std::move(t));
         }

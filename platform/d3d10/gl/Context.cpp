@@ -15,14 +15,15 @@
 namespace zd::d3d10::gl {
 namespace {
 
-
 // The driver and its contexts start with the processors the process started with, and the thread
 // gets its own binding back afterwards (Quirks.h: kDriverSizesWorkersFromFirstCaller).
 class StartupProcessorsWhileCreating {
 public:
     StartupProcessorsWhileCreating() {
         CPU_ZERO(&own_);
-        if (!quirks::kDriverSizesWorkersFromFirstCaller || !startupProcessors.known || sched_getaffinity(0, sizeof own_, &own_) != 0) return;
+        if (!quirks::kDriverSizesWorkersFromFirstCaller || !startupProcessors.known ||
+            sched_getaffinity(0, sizeof own_, &own_) != 0)
+            return;
         if (CPU_EQUAL(&own_, &startupProcessors.set)) return;
         widened_ = sched_setaffinity(0, sizeof startupProcessors.set, &startupProcessors.set) == 0;
     }
@@ -62,7 +63,7 @@ void Context::unloadDriver() { SDL_GL_UnloadLibrary(); }
 // first context keeps video and the driver up for the life of the process.
 void keepDriverLoaded() {
     static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    (void)kept;
+    (void) kept;
 }
 
 bool Context::create() {

@@ -209,7 +209,8 @@ void Device::bindReadFramebuffer(GLuint fbo) {
 }
 
 void Device::setScissorTest(bool on) {
-    update(gl.scissorTest, on, [&] { on ? ZGL(state, glEnable)(GL_SCISSOR_TEST) : ZGL(state, glDisable)(GL_SCISSOR_TEST); });
+    update(gl.scissorTest, on,
+           [&] { on ? ZGL(state, glEnable)(GL_SCISSOR_TEST) : ZGL(state, glDisable)(GL_SCISSOR_TEST); });
 }
 
 GLuint Device::scratchFramebuffer(int which, const Attachment &a, bool depth) {
@@ -236,15 +237,42 @@ void setRange(zd::ComPtr<T> (&slots)[N], UINT start, UINT count, T *const *objec
 
 }  // namespace
 
-void Device::VSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { countD3dCall(); setRange(stages_[0].constantBuffers, start, n, b); }
-void Device::GSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { countD3dCall(); setRange(stages_[1].constantBuffers, start, n, b); }
-void Device::PSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) { countD3dCall(); setRange(stages_[2].constantBuffers, start, n, b); }
-void Device::VSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { countD3dCall(); setRange(stages_[0].views, start, n, v); }
-void Device::GSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { countD3dCall(); setRange(stages_[1].views, start, n, v); }
-void Device::PSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) { countD3dCall(); setRange(stages_[2].views, start, n, v); }
-void Device::VSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { countD3dCall(); setRange(stages_[0].samplers, start, n, s); }
-void Device::GSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { countD3dCall(); setRange(stages_[1].samplers, start, n, s); }
-void Device::PSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) { countD3dCall(); setRange(stages_[2].samplers, start, n, s); }
+void Device::VSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) {
+    countD3dCall();
+    setRange(stages_[0].constantBuffers, start, n, b);
+}
+void Device::GSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) {
+    countD3dCall();
+    setRange(stages_[1].constantBuffers, start, n, b);
+}
+void Device::PSSetConstantBuffers(UINT start, UINT n, ID3D10Buffer *const *b) {
+    countD3dCall();
+    setRange(stages_[2].constantBuffers, start, n, b);
+}
+void Device::VSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) {
+    countD3dCall();
+    setRange(stages_[0].views, start, n, v);
+}
+void Device::GSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) {
+    countD3dCall();
+    setRange(stages_[1].views, start, n, v);
+}
+void Device::PSSetShaderResources(UINT start, UINT n, ID3D10ShaderResourceView *const *v) {
+    countD3dCall();
+    setRange(stages_[2].views, start, n, v);
+}
+void Device::VSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) {
+    countD3dCall();
+    setRange(stages_[0].samplers, start, n, s);
+}
+void Device::GSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) {
+    countD3dCall();
+    setRange(stages_[1].samplers, start, n, s);
+}
+void Device::PSSetSamplers(UINT start, UINT n, ID3D10SamplerState *const *s) {
+    countD3dCall();
+    setRange(stages_[2].samplers, start, n, s);
+}
 
 void Device::VSSetShader(ID3D10VertexShader *s) {
     countD3dCall();
@@ -384,10 +412,12 @@ HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, 
     GLint maxSamples = 0;
     ZGL(queries, glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_SAMPLES, 1, &maxSamples);
     GLint countOfCounts = 0;
-    ZGL(queries, glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &countOfCounts);
+    ZGL(queries, glGetInternalformativ)
+    (GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &countOfCounts);
     if (countOfCounts <= 0 || countOfCounts > 16) return S_OK;
     GLint counts[16] = {};
-    ZGL(queries, glGetInternalformativ)(GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_SAMPLES, countOfCounts, counts);
+    ZGL(queries, glGetInternalformativ)
+    (GL_TEXTURE_2D_MULTISAMPLE, f->internalFormat, GL_SAMPLES, countOfCounts, counts);
     for (GLint i = 0; i < countOfCounts; ++i)
         if (counts[i] == static_cast<GLint>(samples)) *levels = 1;
     return S_OK;

@@ -18,8 +18,7 @@ namespace zd::d3d10::gl {
 // and the rule that failed ("d3d10: CreateTexture2D: IMMUTABLE usage needs initial data"). refuse
 // returns E_INVALIDARG, refuseWith the result it is given.
 HRESULT refuse(const char *call, const char *format, ...) __attribute__((format(printf, 2, 3)));
-HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
+HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 class Device final : public zd::RefCounted<ID3D10Device1> {
 public:
@@ -70,8 +69,8 @@ public:
     // Texture creation shared by the three dimensions (Resources.cpp); `call` names the Create*
     // call in refusals.
     HRESULT createTexture(const char *call, TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
-    void uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, const void *data,
-                           UINT rowPitch, UINT depthPitch);
+    void uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, const void *data, UINT rowPitch,
+                           UINT depthPitch);
     void readSubresource(TextureData &t, UINT sub, void *out);
     void initTextureParameters(GLuint name, const FormatInfo &format, UINT levels);
 
@@ -115,7 +114,7 @@ private:
     zd::ComPtr<ID3D10Buffer> indexBuffer_;
     GLenum indexType_ = 0;  // the index format decoded; 0 draws nothing
     UINT indexOffset_ = 0;
-    GLenum drawMode_ = 0;   // the primitive topology decoded; 0 draws nothing
+    GLenum drawMode_ = 0;  // the primitive topology decoded; 0 draws nothing
 
     zd::ComPtr<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
     UINT targetCount_ = 0;

@@ -11,15 +11,26 @@ namespace zd::d3d10::gl {
 namespace {
 
 // Direct3D's state when no object is bound, in GL's terms.
-const GlBlend kDefaultBlend = decodeState(D3D10_BLEND_DESC{
-    FALSE, {}, D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, D3D10_BLEND_ONE, D3D10_BLEND_ZERO,
-    D3D10_BLEND_OP_ADD, {15, 15, 15, 15, 15, 15, 15, 15}});
+const GlBlend kDefaultBlend = decodeState(D3D10_BLEND_DESC{FALSE,
+                                                           {},
+                                                           D3D10_BLEND_ONE,
+                                                           D3D10_BLEND_ZERO,
+                                                           D3D10_BLEND_OP_ADD,
+                                                           D3D10_BLEND_ONE,
+                                                           D3D10_BLEND_ZERO,
+                                                           D3D10_BLEND_OP_ADD,
+                                                           {15, 15, 15, 15, 15, 15, 15, 15}});
 const GlDepthStencil kDefaultDepth = decodeState(D3D10_DEPTH_STENCIL_DESC{
-    TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_LESS, FALSE, 0xff, 0xff,
+    TRUE,
+    D3D10_DEPTH_WRITE_MASK_ALL,
+    D3D10_COMPARISON_LESS,
+    FALSE,
+    0xff,
+    0xff,
     {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS},
     {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS}});
-const GlRasterizer kDefaultRaster = decodeState(D3D10_RASTERIZER_DESC{
-    D3D10_FILL_SOLID, D3D10_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE});
+const GlRasterizer kDefaultRaster = decodeState(
+    D3D10_RASTERIZER_DESC{D3D10_FILL_SOLID, D3D10_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE});
 
 void enableIf(bool &cached, bool on, GLenum cap) {
     update(cached, on, [&] { on ? ZGL(state, glEnable)(cap) : ZGL(state, glDisable)(cap); });
@@ -116,8 +127,9 @@ void Device::applyConstants() {
                 ZGL(uploads, glNamedBufferSubData)(block.buffer, 0, GLsizeiptr(block.bytes.size()), block.bytes.data());
                 block.uploaded = 0;
             }
-            update(gl.uniformBuffers[block.binding], block.buffer,
-                   [&] { ZGL(binds, glBindBufferBase)(GL_UNIFORM_BUFFER, block.binding, block.buffer); });
+            update(gl.uniformBuffers[block.binding], block.buffer, [&] {
+                ZGL(binds, glBindBufferBase)(GL_UNIFORM_BUFFER, block.binding, block.buffer);
+            });
         }
     }
 }
@@ -129,7 +141,8 @@ void Device::applyTextures() {
         for (const CombinedTexture &t : p->shader.textures) {
             auto *view = static_cast<ShaderResourceView *>(stage.views[t.textureSlot].get());
             GLuint texture = view ? view->texture.name : 0;
-            SamplerState *sampler = t.samplerSlot >= 0 ? static_cast<SamplerState *>(stage.samplers[t.samplerSlot].get()) : nullptr;
+            SamplerState *sampler =
+                t.samplerSlot >= 0 ? static_cast<SamplerState *>(stage.samplers[t.samplerSlot].get()) : nullptr;
             GLuint samplerName = sampler ? sampler->sampler : 0;
             update(gl.textures[t.unit], texture, [&] { ZGL(binds, glBindTextureUnit)(t.unit, texture); });
             update(gl.samplers[t.unit], samplerName, [&] { ZGL(binds, glBindSampler)(t.unit, samplerName); });
@@ -169,8 +182,9 @@ void Device::applyViewportAndScissor(const GlRasterizer &raster) {
         range = {viewport_.MinDepth, viewport_.MaxDepth};
     } else {
         // No viewport set: cover the first target, as a forgiving default.
-        const Attachment *a = targets_[0] ? &static_cast<RenderTargetView *>(targets_[0].get())->attachment
-                              : depthTarget_ ? &static_cast<DepthStencilView *>(depthTarget_.get())->attachment : nullptr;
+        const Attachment *a = targets_[0]    ? &static_cast<RenderTargetView *>(targets_[0].get())->attachment
+                              : depthTarget_ ? &static_cast<DepthStencilView *>(depthTarget_.get())->attachment
+                                             : nullptr;
         if (a) v[2] = static_cast<GLint>(a->width), v[3] = static_cast<GLint>(a->height);
     }
     update(gl.viewport, v, [&] { ZGL(state, glViewport)(v[0], v[1], v[2], v[3]); });
@@ -208,8 +222,7 @@ void Device::applyBlend() {
 }
 
 void Device::applyDepthStencil() {
-    const GlDepthStencil &d =
-        depthState_ ? static_cast<DepthStencilState *>(depthState_.get())->gl : kDefaultDepth;
+    const GlDepthStencil &d = depthState_ ? static_cast<DepthStencilState *>(depthState_.get())->gl : kDefaultDepth;
     enableIf(gl.depthTest, d.depthTest, GL_DEPTH_TEST);
     if (d.depthTest) {
         update(gl.depthWrite, d.depthWrite, [&] { ZGL(state, glDepthMask)(d.depthWrite ? GL_TRUE : GL_FALSE); });
@@ -274,8 +287,9 @@ void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     // Indices past the end of the buffer are not read: the draw is dropped instead.
     if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return;
     if (!applyDrawState(true)) return;
-    ZGL(draws, glDrawElementsBaseVertex)(drawMode_, static_cast<GLsizei>(indexCount), indexType_,
-                                         reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
+    ZGL(draws, glDrawElementsBaseVertex)
+    (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
+     reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
 }
 
 // ---- Clears: straight into the texture, so no scissor, mask or framebuffer gets in the way ----
@@ -294,26 +308,28 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
         layers = value;
     }
     switch (a.format->kind) {
-        case FormatKind::Uint: {
-            GLuint v[4];
-            for (int i = 0; i < 4; ++i) v[i] = rgba[i] > 0.0f ? static_cast<GLuint>(rgba[i]) : 0u;
-            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER,
-                                    GL_UNSIGNED_INT, v);
-            break;
-        }
-        case FormatKind::Sint: {
-            GLint v[4];
-            for (int i = 0; i < 4; ++i) v[i] = static_cast<GLint>(rgba[i]);
-            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_INT, v);
-            break;
-        }
-        default: {
-            // The texture stores encoded values; Direct3D's clear colour is linear.
-            float v[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
-            if (a.format->srgb)
-                for (int i = 0; i < 3; ++i) v[i] = srgbEncode(v[i]);
-            ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA, GL_FLOAT, v);
-        }
+    case FormatKind::Uint: {
+        GLuint v[4];
+        for (int i = 0; i < 4; ++i) v[i] = rgba[i] > 0.0f ? static_cast<GLuint>(rgba[i]) : 0u;
+        ZGL(copies, glClearTexSubImage)
+        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_UNSIGNED_INT, v);
+        break;
+    }
+    case FormatKind::Sint: {
+        GLint v[4];
+        for (int i = 0; i < 4; ++i) v[i] = static_cast<GLint>(rgba[i]);
+        ZGL(copies, glClearTexSubImage)
+        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_INT, v);
+        break;
+    }
+    default: {
+        // The texture stores encoded values; Direct3D's clear colour is linear.
+        float v[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
+        if (a.format->srgb)
+            for (int i = 0; i < 3; ++i) v[i] = srgbEncode(v[i]);
+        ZGL(copies, glClearTexSubImage)
+        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA, GL_FLOAT, v);
+    }
     }
 }
 
@@ -334,14 +350,18 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
         layers = value;
     }
     if (!hasStencil) {
-        ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT,
-                                GL_FLOAT, &depth);
+        ZGL(copies, glClearTexSubImage)
+        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         return;
     }
     if (clearDepth && clearStencil) {
-        struct { float d; uint32_t s; } value{depth, stencil};
-        ZGL(copies, glClearTexSubImage)(a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_STENCIL,
-                                GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
+        struct {
+            float d;
+            uint32_t s;
+        } value{depth, stencil};
+        ZGL(copies, glClearTexSubImage)
+        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_STENCIL,
+         GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
         return;
     }
     // Only one of the two planes of a packed format: clear through a framebuffer, with the

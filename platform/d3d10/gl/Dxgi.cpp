@@ -63,8 +63,8 @@ public:
                 if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0) sdlModes.push_back(m);
             }
             SDL_DisplayMode desktop;
-            if (quirks::kOffscreenDriverListsNoModes && sdlModes.empty() && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
-                desktop.w > 0 && desktop.h > 0)
+            if (quirks::kOffscreenDriverListsNoModes && sdlModes.empty() &&
+                SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
                 sdlModes.push_back(desktop);
             for (const SDL_DisplayMode &m : sdlModes) {
                 DXGI_MODE_DESC d{};
@@ -74,7 +74,8 @@ public:
                 d.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_PROGRESSIVE;
                 d.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
                 bool seen = std::any_of(list.begin(), list.end(), [&](const DXGI_MODE_DESC &o) {
-                    return o.Width == d.Width && o.Height == d.Height && o.RefreshRate.Numerator == d.RefreshRate.Numerator;
+                    return o.Width == d.Width && o.Height == d.Height &&
+                           o.RefreshRate.Numerator == d.RefreshRate.Numerator;
                 });
                 if (!seen) list.push_back(d);
             }

@@ -8,8 +8,7 @@ namespace {
 
 using K = FormatKind;
 
-constexpr FormatInfo plain(GLenum internal, GLenum format, GLenum type, uint8_t bytes, K kind,
-                           bool srgb = false) {
+constexpr FormatInfo plain(GLenum internal, GLenum format, GLenum type, uint8_t bytes, K kind, bool srgb = false) {
     return FormatInfo{internal, format, type, bytes, 1, kind, srgb};
 }
 constexpr FormatInfo block(GLenum internal, uint8_t bytes, bool srgb = false) {
@@ -38,12 +37,10 @@ struct Table {
         e[DXGI_FORMAT_D32_FLOAT_S8X24_UINT] =
             plain(GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, 8, K::DepthStencil);
         e[DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS] = e[DXGI_FORMAT_D32_FLOAT_S8X24_UINT];
-        e[DXGI_FORMAT_R10G10B10A2_UNORM] =
-            plain(GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, 4, K::Float);
+        e[DXGI_FORMAT_R10G10B10A2_UNORM] = plain(GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, 4, K::Float);
         e[DXGI_FORMAT_R10G10B10A2_UINT] =
             plain(GL_RGB10_A2UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT_2_10_10_10_REV, 4, K::Uint);
-        e[DXGI_FORMAT_R11G11B10_FLOAT] =
-            plain(GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, 4, K::Float);
+        e[DXGI_FORMAT_R11G11B10_FLOAT] = plain(GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, 4, K::Float);
         e[DXGI_FORMAT_R8G8B8A8_UNORM] = plain(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, K::Float);
         e[DXGI_FORMAT_R8G8B8A8_UNORM_SRGB] = plain(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, K::Float, true);
         e[DXGI_FORMAT_R8G8B8A8_UINT] = plain(GL_RGBA8UI, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, 4, K::Uint);
@@ -138,16 +135,13 @@ const FormatInfo *viewFormat(DXGI_FORMAT format, const FormatInfo &resource) {
     if (resource.isDepth()) {
         // Depth resources are read through their colour names; GL reads the depth (or stencil).
         switch (format) {
-            case DXGI_FORMAT_R16_UNORM:
-            case DXGI_FORMAT_R32_FLOAT:
-            case DXGI_FORMAT_R24_UNORM_X8_TYPELESS:
-            case DXGI_FORMAT_X24_TYPELESS_G8_UINT:
-            case DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS:
-            case DXGI_FORMAT_X32_TYPELESS_G8X24_UINT:
-                return &resource;
-            default:
-                f = lookup(format);
-                return f && f->internalFormat == resource.internalFormat ? &resource : nullptr;
+        case DXGI_FORMAT_R16_UNORM:
+        case DXGI_FORMAT_R32_FLOAT:
+        case DXGI_FORMAT_R24_UNORM_X8_TYPELESS:
+        case DXGI_FORMAT_X24_TYPELESS_G8_UINT:
+        case DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS:
+        case DXGI_FORMAT_X32_TYPELESS_G8X24_UINT: return &resource;
+        default: f = lookup(format); return f && f->internalFormat == resource.internalFormat ? &resource : nullptr;
         }
     }
     f = lookup(format);
@@ -158,32 +152,32 @@ const FormatInfo *viewFormat(DXGI_FORMAT format, const FormatInfo &resource) {
 
 VertexFormatInfo vertexFormat(DXGI_FORMAT format) {
     switch (format) {
-        case DXGI_FORMAT_R32_FLOAT: return {1, GL_FLOAT, false, false, 4};
-        case DXGI_FORMAT_R32G32_FLOAT: return {2, GL_FLOAT, false, false, 8};
-        case DXGI_FORMAT_R32G32B32_FLOAT: return {3, GL_FLOAT, false, false, 12};
-        case DXGI_FORMAT_R32G32B32A32_FLOAT: return {4, GL_FLOAT, false, false, 16};
-        case DXGI_FORMAT_R16_FLOAT: return {1, GL_HALF_FLOAT, false, false, 2};
-        case DXGI_FORMAT_R16G16_FLOAT: return {2, GL_HALF_FLOAT, false, false, 4};
-        case DXGI_FORMAT_R16G16B16A16_FLOAT: return {4, GL_HALF_FLOAT, false, false, 8};
-        case DXGI_FORMAT_R8_UNORM: return {1, GL_UNSIGNED_BYTE, true, false, 1};
-        case DXGI_FORMAT_R8G8_UNORM: return {2, GL_UNSIGNED_BYTE, true, false, 2};
-        case DXGI_FORMAT_R8G8B8A8_UNORM: return {4, GL_UNSIGNED_BYTE, true, false, 4};
-        case DXGI_FORMAT_R8G8B8A8_SNORM: return {4, GL_BYTE, true, false, 4};
-        case DXGI_FORMAT_R8G8B8A8_UINT: return {4, GL_UNSIGNED_BYTE, false, true, 4};
-        case DXGI_FORMAT_R16G16_UNORM: return {2, GL_UNSIGNED_SHORT, true, false, 4};
-        case DXGI_FORMAT_R16G16_SNORM: return {2, GL_SHORT, true, false, 4};
-        case DXGI_FORMAT_R16G16B16A16_UNORM: return {4, GL_UNSIGNED_SHORT, true, false, 8};
-        case DXGI_FORMAT_R16G16B16A16_SNORM: return {4, GL_SHORT, true, false, 8};
-        case DXGI_FORMAT_R32_UINT: return {1, GL_UNSIGNED_INT, false, true, 4};
-        case DXGI_FORMAT_R32G32_UINT: return {2, GL_UNSIGNED_INT, false, true, 8};
-        case DXGI_FORMAT_R32G32B32_UINT: return {3, GL_UNSIGNED_INT, false, true, 12};
-        case DXGI_FORMAT_R32G32B32A32_UINT: return {4, GL_UNSIGNED_INT, false, true, 16};
-        case DXGI_FORMAT_R32_SINT: return {1, GL_INT, false, true, 4};
-        case DXGI_FORMAT_R32G32_SINT: return {2, GL_INT, false, true, 8};
-        case DXGI_FORMAT_R32G32B32_SINT: return {3, GL_INT, false, true, 12};
-        case DXGI_FORMAT_R32G32B32A32_SINT: return {4, GL_INT, false, true, 16};
-        case DXGI_FORMAT_B8G8R8A8_UNORM: return {GL_BGRA, GL_UNSIGNED_BYTE, true, false, 4};
-        default: return {};
+    case DXGI_FORMAT_R32_FLOAT: return {1, GL_FLOAT, false, false, 4};
+    case DXGI_FORMAT_R32G32_FLOAT: return {2, GL_FLOAT, false, false, 8};
+    case DXGI_FORMAT_R32G32B32_FLOAT: return {3, GL_FLOAT, false, false, 12};
+    case DXGI_FORMAT_R32G32B32A32_FLOAT: return {4, GL_FLOAT, false, false, 16};
+    case DXGI_FORMAT_R16_FLOAT: return {1, GL_HALF_FLOAT, false, false, 2};
+    case DXGI_FORMAT_R16G16_FLOAT: return {2, GL_HALF_FLOAT, false, false, 4};
+    case DXGI_FORMAT_R16G16B16A16_FLOAT: return {4, GL_HALF_FLOAT, false, false, 8};
+    case DXGI_FORMAT_R8_UNORM: return {1, GL_UNSIGNED_BYTE, true, false, 1};
+    case DXGI_FORMAT_R8G8_UNORM: return {2, GL_UNSIGNED_BYTE, true, false, 2};
+    case DXGI_FORMAT_R8G8B8A8_UNORM: return {4, GL_UNSIGNED_BYTE, true, false, 4};
+    case DXGI_FORMAT_R8G8B8A8_SNORM: return {4, GL_BYTE, true, false, 4};
+    case DXGI_FORMAT_R8G8B8A8_UINT: return {4, GL_UNSIGNED_BYTE, false, true, 4};
+    case DXGI_FORMAT_R16G16_UNORM: return {2, GL_UNSIGNED_SHORT, true, false, 4};
+    case DXGI_FORMAT_R16G16_SNORM: return {2, GL_SHORT, true, false, 4};
+    case DXGI_FORMAT_R16G16B16A16_UNORM: return {4, GL_UNSIGNED_SHORT, true, false, 8};
+    case DXGI_FORMAT_R16G16B16A16_SNORM: return {4, GL_SHORT, true, false, 8};
+    case DXGI_FORMAT_R32_UINT: return {1, GL_UNSIGNED_INT, false, true, 4};
+    case DXGI_FORMAT_R32G32_UINT: return {2, GL_UNSIGNED_INT, false, true, 8};
+    case DXGI_FORMAT_R32G32B32_UINT: return {3, GL_UNSIGNED_INT, false, true, 12};
+    case DXGI_FORMAT_R32G32B32A32_UINT: return {4, GL_UNSIGNED_INT, false, true, 16};
+    case DXGI_FORMAT_R32_SINT: return {1, GL_INT, false, true, 4};
+    case DXGI_FORMAT_R32G32_SINT: return {2, GL_INT, false, true, 8};
+    case DXGI_FORMAT_R32G32B32_SINT: return {3, GL_INT, false, true, 12};
+    case DXGI_FORMAT_R32G32B32A32_SINT: return {4, GL_INT, false, true, 16};
+    case DXGI_FORMAT_B8G8R8A8_UNORM: return {GL_BGRA, GL_UNSIGNED_BYTE, true, false, 4};
+    default: return {};
     }
 }
 

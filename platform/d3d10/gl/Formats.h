@@ -47,8 +47,6 @@ VertexFormatInfo vertexFormat(DXGI_FORMAT format);
 inline uint32_t rowPitch(const FormatInfo &f, uint32_t width) {
     return ((width + f.blockDim - 1) / f.blockDim) * f.blockBytes;
 }
-inline uint32_t blockRows(const FormatInfo &f, uint32_t height) {
-    return (height + f.blockDim - 1) / f.blockDim;
-}
+inline uint32_t blockRows(const FormatInfo &f, uint32_t height) { return (height + f.blockDim - 1) / f.blockDim; }
 
 }  // namespace zd::d3d10::gl

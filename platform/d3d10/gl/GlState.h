@@ -19,9 +19,9 @@ inline constexpr int kUniformBindings = 96;  // at most this many binding points
 
 // ---- Values that one GL call sets together ----
 
-using Rect = std::array<GLint, 4>;         // glViewport, glScissor: x, y, width, height
-using DepthRange = std::array<float, 2>;   // glDepthRangef
-using Colour = std::array<float, 4>;       // glBlendColor
+using Rect = std::array<GLint, 4>;        // glViewport, glScissor: x, y, width, height
+using DepthRange = std::array<float, 2>;  // glDepthRangef
+using Colour = std::array<float, 4>;      // glBlendColor
 
 struct BlendFunc {  // glBlendFuncSeparate
     GLenum src = GL_ONE, dst = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO;

@@ -58,7 +58,9 @@ public:
     void Unmap() override;
     void GetDesc(D3D10_BUFFER_DESC *out) override { *out = desc; }
     void releaseGl() override;
-    ~Buffer() override { if (device) releaseGl(); }
+    ~Buffer() override {
+        if (device) releaseGl();
+    }
 
     // Bytes changed: constant buffers are re-uploaded by the programs that read them.
     void touch() { version = nextObjectId(); }
@@ -115,7 +117,9 @@ public:
     explicit TextureObject(Device *owner) : Object<Interface>(owner) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = data.dimension; }
     void releaseGl() override;
-    ~TextureObject() override { if (this->device) releaseGl(); }
+    ~TextureObject() override {
+        if (this->device) releaseGl();
+    }
     TextureData data;
 };
 
@@ -174,7 +178,7 @@ struct Attachment {
     GLuint texture = 0;
     bool layered = false;  // attach every slice (array views over more than one slice)
     GLint level = 0;
-    GLint layer = -1;      // -1: the texture is not an array, attach it whole
+    GLint layer = -1;  // -1: the texture is not an array, attach it whole
     UINT width = 0, height = 0;
     const FormatInfo *format = nullptr;
     TextureData *resource = nullptr;
@@ -214,9 +218,9 @@ public:
 // Direct3D buffer through the block's copy runs whenever that buffer's bytes change.
 struct ProgramBlock {
     GLuint buffer = 0;
-    GLuint binding = 0;             // uniform buffer binding point, the same in every variant
-    uint64_t uploaded = 0;          // version of the Direct3D buffer last copied in
-    std::vector<uint8_t> bytes;     // the block as GL reads it
+    GLuint binding = 0;          // uniform buffer binding point, the same in every variant
+    uint64_t uploaded = 0;       // version of the Direct3D buffer last copied in
+    std::vector<uint8_t> bytes;  // the block as GL reads it
 };
 
 // A geometry or pixel program relinked for an upstream stage whose outputs sit elsewhere than
@@ -229,10 +233,10 @@ struct ProgramVariant {
 struct Program {
     GLuint name = 0;  // inputs at the locations they were compiled with
     CompiledShader shader;
-    std::vector<ProgramBlock> blocks;       // per constantBlocks entry
+    std::vector<ProgramBlock> blocks;  // per constantBlocks entry
     std::vector<ProgramVariant> variants;
     uint64_t id = nextObjectId();
-    uint64_t linkedUpstream = 0;            // the last upstream program met, and what it gave
+    uint64_t linkedUpstream = 0;  // the last upstream program met, and what it gave
     GLuint linkedName = 0;
 };
 
@@ -241,7 +245,9 @@ class ShaderObject final : public Object<Interface> {
 public:
     using Object<Interface>::Object;
     void releaseGl() override;
-    ~ShaderObject() override { if (this->device) releaseGl(); }
+    ~ShaderObject() override {
+        if (this->device) releaseGl();
+    }
     Program program;
 };
 using VertexShader = ShaderObject<ID3D10VertexShader>;
@@ -252,7 +258,9 @@ class InputLayout final : public Object<ID3D10InputLayout> {
 public:
     using Object::Object;
     void releaseGl() override;
-    ~InputLayout() override { if (device) releaseGl(); }
+    ~InputLayout() override {
+        if (device) releaseGl();
+    }
     GLuint vao = 0;
     uint32_t slotMask = 0;  // input slots the layout reads
     struct Binding {
@@ -273,7 +281,9 @@ public:
     StateObject(Device *owner, const Desc &d) : Object<Interface>(owner), desc(d), gl(decodeState(d)) {}
     void GetDesc(Desc *out) override { *out = desc; }
     void releaseGl() override;
-    ~StateObject() override { if (this->device) releaseGl(); }
+    ~StateObject() override {
+        if (this->device) releaseGl();
+    }
     const Desc desc;
     const Gl gl;
     GLuint sampler = 0;  // samplers only: the GL sampler made from `gl`
@@ -292,7 +302,9 @@ public:
     UINT GetDataSize() override { return sizeof(BOOL); }
     void GetDesc(D3D10_QUERY_DESC *out) override { *out = desc; }
     void releaseGl() override;
-    ~Query() override { if (device) releaseGl(); }
+    ~Query() override {
+        if (device) releaseGl();
+    }
     D3D10_QUERY_DESC desc;
     GLsync fence = nullptr;
     bool ended = false;

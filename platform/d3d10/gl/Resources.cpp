@@ -18,25 +18,23 @@ UINT fullMipCount(UINT w, UINT h, UINT d) {
 }
 
 bool isArrayTarget(GLenum target) {
-    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY ||
-           target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
 }
 
 // Usage, CPU access and bind flags must agree as Direct3D requires: the rule they break, or null.
 const char *usageRefusal(D3D10_USAGE usage, UINT cpu, UINT bind) {
     switch (usage) {
-        case D3D10_USAGE_DEFAULT:
-        case D3D10_USAGE_IMMUTABLE:
-            return cpu == 0 ? nullptr : "DEFAULT and IMMUTABLE usage take no CPUAccessFlags";
-        case D3D10_USAGE_DYNAMIC:
-            return cpu == D3D10_CPU_ACCESS_WRITE ? nullptr
-                                                 : "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone";
-        case D3D10_USAGE_STAGING:
-            if (bind != 0) return "STAGING usage takes no BindFlags";
-            return cpu != 0 && (cpu & ~(D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)) == 0
-                       ? nullptr
-                       : "STAGING usage takes CPUAccessFlags of READ, WRITE or both";
-        default: return "Usage is not a D3D10_USAGE value";
+    case D3D10_USAGE_DEFAULT:
+    case D3D10_USAGE_IMMUTABLE: return cpu == 0 ? nullptr : "DEFAULT and IMMUTABLE usage take no CPUAccessFlags";
+    case D3D10_USAGE_DYNAMIC:
+        return cpu == D3D10_CPU_ACCESS_WRITE ? nullptr
+                                             : "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone";
+    case D3D10_USAGE_STAGING:
+        if (bind != 0) return "STAGING usage takes no BindFlags";
+        return cpu != 0 && (cpu & ~(D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)) == 0
+                   ? nullptr
+                   : "STAGING usage takes CPUAccessFlags of READ, WRITE or both";
+    default: return "Usage is not a D3D10_USAGE value";
     }
 }
 
@@ -83,10 +81,10 @@ TextureData *textureData(ID3D10Resource *resource) {
     D3D10_RESOURCE_DIMENSION type = D3D10_RESOURCE_DIMENSION_UNKNOWN;
     resource->GetType(&type);
     switch (type) {
-        case D3D10_RESOURCE_DIMENSION_TEXTURE1D: return &static_cast<Texture1D *>(resource)->data;
-        case D3D10_RESOURCE_DIMENSION_TEXTURE2D: return &static_cast<Texture2D *>(resource)->data;
-        case D3D10_RESOURCE_DIMENSION_TEXTURE3D: return &static_cast<Texture3D *>(resource)->data;
-        default: return nullptr;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D: return &static_cast<Texture1D *>(resource)->data;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE2D: return &static_cast<Texture2D *>(resource)->data;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D: return &static_cast<Texture3D *>(resource)->data;
+    default: return nullptr;
     }
 }
 
@@ -99,8 +97,7 @@ Buffer *bufferOf(ID3D10Resource *resource) {
 
 // ---- Buffers ----
 
-HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial,
-                             ID3D10Buffer **out) {
+HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOURCE_DATA *initial, ID3D10Buffer **out) {
     countD3dCall();
     if (out) *out = nullptr;
     if (!desc) return refuse("CreateBuffer", "no description");
@@ -259,34 +256,34 @@ HRESULT Device::createTexture(const char *call, TextureData &t, const D3D10_SUBR
     const GLsizei levels = static_cast<GLsizei>(t.mipLevels);
     drainGlErrors();
     switch (t.dimension) {
-        case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
-            t.target = t.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
+        t.target = t.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
+        ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
+        if (t.arraySize > 1) ZGL(objects, glTextureStorage2D)(t.name, levels, internal, t.width, t.arraySize);
+        else ZGL(objects, glTextureStorage1D)(t.name, levels, internal, t.width);
+        break;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE2D:
+        if (t.samples > 1) {
+            t.target = t.arraySize > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
             ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
-            if (t.arraySize > 1) ZGL(objects, glTextureStorage2D)(t.name, levels, internal, t.width, t.arraySize);
-            else ZGL(objects, glTextureStorage1D)(t.name, levels, internal, t.width);
-            break;
-        case D3D10_RESOURCE_DIMENSION_TEXTURE2D:
-            if (t.samples > 1) {
-                t.target = t.arraySize > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
-                ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
-                if (t.arraySize > 1)
-                    ZGL(objects, glTextureStorage3DMultisample)(t.name, t.samples, internal, t.width, t.height, t.arraySize, GL_TRUE);
-                else ZGL(objects, glTextureStorage2DMultisample)(t.name, t.samples, internal, t.width, t.height, GL_TRUE);
-            } else {
-                // Cube maps are stored as arrays of faces; shader views present them as cubes.
-                t.target = t.arraySize > 1 || cube ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
-                ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
-                if (t.target == GL_TEXTURE_2D_ARRAY)
-                    ZGL(objects, glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.arraySize);
-                else ZGL(objects, glTextureStorage2D)(t.name, levels, internal, t.width, t.height);
-            }
-            break;
-        case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
-            t.target = GL_TEXTURE_3D;
+            if (t.arraySize > 1) ZGL(objects, glTextureStorage3DMultisample)
+            (t.name, t.samples, internal, t.width, t.height, t.arraySize, GL_TRUE);
+            else ZGL(objects, glTextureStorage2DMultisample)(t.name, t.samples, internal, t.width, t.height, GL_TRUE);
+        } else {
+            // Cube maps are stored as arrays of faces; shader views present them as cubes.
+            t.target = t.arraySize > 1 || cube ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
             ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
-            ZGL(objects, glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.depth);
-            break;
-        default: return refuse(call, "the resource has no texture dimension");
+            if (t.target == GL_TEXTURE_2D_ARRAY)
+                ZGL(objects, glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.arraySize);
+            else ZGL(objects, glTextureStorage2D)(t.name, levels, internal, t.width, t.height);
+        }
+        break;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
+        t.target = GL_TEXTURE_3D;
+        ZGL(objects, glCreateTextures)(t.target, 1, &t.name);
+        ZGL(objects, glTextureStorage3D)(t.name, levels, internal, t.width, t.height, t.depth);
+        break;
+    default: return refuse(call, "the resource has no texture dimension");
     }
     if (const GLenum error = ZGL(queries, glGetError)(); error != GL_NO_ERROR) {
         ZGL(objects, glDeleteTextures)(1, &t.name);
@@ -304,8 +301,8 @@ HRESULT Device::createTexture(const char *call, TextureData &t, const D3D10_SUBR
     return S_OK;
 }
 
-void Device::uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, const void *data,
-                               UINT pitch, UINT depthPitch) {
+void Device::uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, const void *data, UINT pitch,
+                               UINT depthPitch) {
     if (t.samples > 1 || sub >= t.subresourceCount()) return;
     const FormatInfo &f = *t.format;
     const UINT level = sub % t.mipLevels, layer = sub / t.mipLevels;
@@ -356,12 +353,16 @@ void Device::uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, c
         return;
     }
     switch (t.target) {
-        case GL_TEXTURE_1D: ZGL(uploads, glTextureSubImage1D)(t.name, lvl, x, w, f.format, f.type, src); break;
-        case GL_TEXTURE_1D_ARRAY: ZGL(uploads, glTextureSubImage2D)(t.name, lvl, x, layer, w, 1, f.format, f.type, src); break;
-        case GL_TEXTURE_2D: ZGL(uploads, glTextureSubImage2D)(t.name, lvl, x, y, w, h, f.format, f.type, src); break;
-        case GL_TEXTURE_2D_ARRAY: ZGL(uploads, glTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.format, f.type, src); break;
-        case GL_TEXTURE_3D: ZGL(uploads, glTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.format, f.type, src); break;
-        default: break;
+    case GL_TEXTURE_1D: ZGL(uploads, glTextureSubImage1D)(t.name, lvl, x, w, f.format, f.type, src); break;
+    case GL_TEXTURE_1D_ARRAY:
+        ZGL(uploads, glTextureSubImage2D)(t.name, lvl, x, layer, w, 1, f.format, f.type, src);
+        break;
+    case GL_TEXTURE_2D: ZGL(uploads, glTextureSubImage2D)(t.name, lvl, x, y, w, h, f.format, f.type, src); break;
+    case GL_TEXTURE_2D_ARRAY:
+        ZGL(uploads, glTextureSubImage3D)(t.name, lvl, x, y, layer, w, h, 1, f.format, f.type, src);
+        break;
+    case GL_TEXTURE_3D: ZGL(uploads, glTextureSubImage3D)(t.name, lvl, x, y, z, w, h, d, f.format, f.type, src); break;
+    default: break;
     }
 }
 
@@ -468,18 +469,18 @@ HRESULT Device::CreateTexture3D(const D3D10_TEXTURE3D_DESC *desc, const D3D10_SU
 }
 
 void Texture1D::GetDesc(D3D10_TEXTURE1D_DESC *d) {
-    *d = {data.width, data.mipLevels, data.arraySize, data.dxgiFormat, data.usage, data.bindFlags,
-          data.cpuAccess, data.miscFlags};
-}
-
-void Texture2D::GetDesc(D3D10_TEXTURE2D_DESC *d) {
-    *d = {data.width, data.height, data.mipLevels, data.arraySize, data.dxgiFormat, {data.samples, 0},
+    *d = {data.width, data.mipLevels, data.arraySize, data.dxgiFormat,
           data.usage, data.bindFlags, data.cpuAccess, data.miscFlags};
 }
 
+void Texture2D::GetDesc(D3D10_TEXTURE2D_DESC *d) {
+    *d = {data.width,        data.height, data.mipLevels, data.arraySize, data.dxgiFormat,
+          {data.samples, 0}, data.usage,  data.bindFlags, data.cpuAccess, data.miscFlags};
+}
+
 void Texture3D::GetDesc(D3D10_TEXTURE3D_DESC *d) {
-    *d = {data.width, data.height, data.depth, data.mipLevels, data.dxgiFormat, data.usage, data.bindFlags,
-          data.cpuAccess, data.miscFlags};
+    *d = {data.width, data.height,    data.depth,     data.mipLevels, data.dxgiFormat,
+          data.usage, data.bindFlags, data.cpuAccess, data.miscFlags};
 }
 
 // ---- Mapping textures ----
@@ -514,8 +515,7 @@ HRESULT mapTexture(Device *device, TextureData &t, UINT sub, D3D10_MAP type, UIN
 void unmapTexture(Device *device, TextureData &t, UINT sub) {
     if (t.mappedSubresource != static_cast<int>(sub)) return;
     t.mappedSubresource = -1;
-    if (device && t.mapType != D3D10_MAP_READ)
-        device->uploadSubresource(t, sub, nullptr, t.shadow.data(), 0, 0);
+    if (device && t.mapType != D3D10_MAP_READ) device->uploadSubresource(t, sub, nullptr, t.shadow.data(), 0, 0);
 }
 
 }  // namespace
@@ -544,8 +544,8 @@ void Texture3D::Unmap(UINT sub) { unmapTexture(device, data, sub); }
 
 // ---- Updates and copies ----
 
-void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box, const void *data,
-                               UINT pitch, UINT depthPitch) {
+void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box, const void *data, UINT pitch,
+                               UINT depthPitch) {
     countD3dCall();
     if (!data) return;
     if (Buffer *b = bufferOf(dst)) {
@@ -574,22 +574,26 @@ namespace {
 bool sameBlocks(const TextureData &a, UINT levelA, const TextureData &b, UINT levelB) {
     const FormatInfo &fa = *a.format, &fb = *b.format;
     return fa.blockBytes == fb.blockBytes &&
-           (a.levelWidth(levelA) + fa.blockDim - 1) / fa.blockDim == (b.levelWidth(levelB) + fb.blockDim - 1) / fb.blockDim &&
-           (a.levelHeight(levelA) + fa.blockDim - 1) / fa.blockDim == (b.levelHeight(levelB) + fb.blockDim - 1) / fb.blockDim &&
+           (a.levelWidth(levelA) + fa.blockDim - 1) / fa.blockDim ==
+               (b.levelWidth(levelB) + fb.blockDim - 1) / fb.blockDim &&
+           (a.levelHeight(levelA) + fa.blockDim - 1) / fa.blockDim ==
+               (b.levelHeight(levelB) + fb.blockDim - 1) / fb.blockDim &&
            a.levelDepth(levelA) == b.levelDepth(levelB);
 }
 
 void copyLevel(const TextureData &src, UINT srcSub, const TextureData &dst, UINT dstSub, UINT x, UINT y, UINT z,
                UINT sx, UINT sy, UINT sz, UINT w, UINT h, UINT d) {
-    const GLint srcLevel = static_cast<GLint>(srcSub % src.mipLevels), dstLevel = static_cast<GLint>(dstSub % dst.mipLevels);
-    const GLint srcLayer = static_cast<GLint>(srcSub / src.mipLevels), dstLayer = static_cast<GLint>(dstSub / dst.mipLevels);
+    const GLint srcLevel = static_cast<GLint>(srcSub % src.mipLevels),
+                dstLevel = static_cast<GLint>(dstSub % dst.mipLevels);
+    const GLint srcLayer = static_cast<GLint>(srcSub / src.mipLevels),
+                dstLayer = static_cast<GLint>(dstSub / dst.mipLevels);
     GLint srcY = sy, srcZ = sz, dstY = y, dstZ = z;
     if (src.target == GL_TEXTURE_1D_ARRAY) srcY = srcLayer;
     else if (isArrayTarget(src.target)) srcZ = srcLayer;
     if (dst.target == GL_TEXTURE_1D_ARRAY) dstY = dstLayer;
     else if (isArrayTarget(dst.target)) dstZ = dstLayer;
-    ZGL(copies, glCopyImageSubData)(src.name, src.target, srcLevel, sx, srcY, srcZ, dst.name, dst.target, dstLevel, x, dstY,
-                            dstZ, w, h, d);
+    ZGL(copies, glCopyImageSubData)
+    (src.name, src.target, srcLevel, sx, srcY, srcZ, dst.name, dst.target, dstLevel, x, dstY, dstZ, w, h, d);
 }
 
 }  // namespace
@@ -619,7 +623,8 @@ void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
         UINT w = ts->levelWidth(level), h = ts->levelHeight(level), d = ts->levelDepth(level);
         if (ts->target == GL_TEXTURE_1D_ARRAY) h = layers;
         else if (isArrayTarget(ts->target)) d = layers;
-        ZGL(copies, glCopyImageSubData)(ts->name, ts->target, level, 0, 0, 0, td->name, td->target, level, 0, 0, 0, w, h, d);
+        ZGL(copies, glCopyImageSubData)
+        (ts->name, ts->target, level, 0, 0, 0, td->name, td->target, level, 0, 0, 0, w, h, d);
     }
 }
 
@@ -631,7 +636,8 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
     if (bd || bs) {
         if (!bd || !bs || !bd->name || !bs->name || dstSub || srcSub) return;
         UINT begin = box ? box->left : 0, end = box ? box->right : bs->desc.ByteWidth;
-        if (begin >= end || end > bs->desc.ByteWidth || x > bd->desc.ByteWidth || end - begin > bd->desc.ByteWidth - x) return;
+        if (begin >= end || end > bs->desc.ByteWidth || x > bd->desc.ByteWidth || end - begin > bd->desc.ByteWidth - x)
+            return;
         ZGL(copies, glCopyNamedBufferSubData)(bs->name, bd->name, begin, x, end - begin);
         return;
     }
@@ -651,8 +657,8 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
     // The destination region, in destination texels, must lie inside the destination level.
     const UINT scaleW = td->format->blockDim, srcDim = ts->format->blockDim;
     const UINT dw = w / srcDim * scaleW, dh = h / srcDim * scaleW;
-    if (x + std::max(dw, 1u) > td->levelWidth(dl) + scaleW - 1 || y + std::max(dh, 1u) > td->levelHeight(dl) + scaleW - 1 ||
-        z + d > td->levelDepth(dl))
+    if (x + std::max(dw, 1u) > td->levelWidth(dl) + scaleW - 1 ||
+        y + std::max(dh, 1u) > td->levelHeight(dl) + scaleW - 1 || z + d > td->levelDepth(dl))
         return;
     copyLevel(*ts, srcSub, *td, dstSub, x, y, z, sx, sy, sz, w, h, d);
 }
@@ -667,9 +673,16 @@ void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource
     const UINT level = dstSub % td->mipLevels;
     const UINT w = ts->width, h = ts->height;
     if (td->levelWidth(level) != w || td->levelHeight(level) != h) return;
-    Attachment from{ts->name, false, 0, isArrayTarget(ts->target) ? static_cast<GLint>(srcSub) : -1, w, h, ts->format, ts};
-    Attachment to{td->name, false, static_cast<GLint>(level),
-                  isArrayTarget(td->target) ? static_cast<GLint>(dstSub / td->mipLevels) : -1, w, h, td->format, td};
+    Attachment from{ts->name, false, 0,          isArrayTarget(ts->target) ? static_cast<GLint>(srcSub) : -1,
+                    w,        h,     ts->format, ts};
+    Attachment to{td->name,
+                  false,
+                  static_cast<GLint>(level),
+                  isArrayTarget(td->target) ? static_cast<GLint>(dstSub / td->mipLevels) : -1,
+                  w,
+                  h,
+                  td->format,
+                  td};
     GLuint read = scratchFramebuffer(0, from, false), draw = scratchFramebuffer(1, to, false);
     setScissorTest(false);  // blits are scissored; a resolve is not
     ZGL(copies, glBlitNamedFramebuffer)(read, draw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -18,7 +18,8 @@ const char *kStageNames[3] = {"vertex", "geometry", "pixel"};
 // which rule failed, or returns null.
 const char *blobFault(const CompiledShader &s) {
     for (const auto &t : s.textures)
-        if (t.unit >= static_cast<uint32_t>(kTextureUnits) || t.textureSlot >= D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT ||
+        if (t.unit >= static_cast<uint32_t>(kTextureUnits) ||
+            t.textureSlot >= D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT ||
             t.samplerSlot >= static_cast<int32_t>(D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT) || t.samplerSlot < -1)
             return "a texture slot or unit out of range";
     for (const auto &b : s.constantBlocks) {
@@ -33,8 +34,7 @@ const char *blobFault(const CompiledShader &s) {
     const uint32_t limit = s.stage == ShaderStage::Vertex ? 16 : kVaryingLocationCount;
     if (s.inputs.size() > limit) return "more inputs than locations";
     for (const auto &i : s.inputs)
-        if (i.location >= limit || i.locationCount > limit - i.location || i.componentCount < 1 ||
-            i.componentCount > 4)
+        if (i.location >= limit || i.locationCount > limit - i.location || i.componentCount < 1 || i.componentCount > 4)
             return "an input location out of range";
     for (const auto &o : s.outputs)
         if (o.location >= kVaryingLocationCount || o.locationCount > kVaryingLocationCount - o.location)
@@ -176,7 +176,8 @@ void matchVaryings(const Program &p, const Program &upstream, uint8_t *locations
         const Signature &in = p.shader.inputs[k];
         int found = -1;
         for (const Signature &o : upstream.shader.outputs)
-            if (o.semanticIndex <= in.semanticIndex && in.semanticIndex + in.locationCount <= o.semanticIndex + o.locationCount &&
+            if (o.semanticIndex <= in.semanticIndex &&
+                in.semanticIndex + in.locationCount <= o.semanticIndex + o.locationCount &&
                 o.semanticName == in.semanticName)
                 found = int(o.location + (in.semanticIndex - o.semanticIndex));
         if (found < 0) {
@@ -268,8 +269,8 @@ HRESULT Device::CreatePixelShader(const void *code, SIZE_T size, ID3D10PixelShad
     return createShader<PixelShader>("CreatePixelShader", this, code, size, ShaderStage::Pixel, out);
 }
 
-HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count_, const void *code,
-                                  SIZE_T size, ID3D10InputLayout **out) {
+HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count_, const void *code, SIZE_T size,
+                                  ID3D10InputLayout **out) {
     countD3dCall();
     if (out) *out = nullptr;
     if (!code) return refuse(kLayoutCall, "no shader code");
@@ -297,8 +298,10 @@ HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT
         const VertexFormatInfo &f = formats[match[s]];
         const GLuint location = inputs[s].location;
         ZGL(objects, glEnableVertexArrayAttrib)(layout->vao, location);
-        if (f.integer) ZGL(objects, glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[match[s]]);
-        else ZGL(objects, glVertexArrayAttribFormat)(layout->vao, location, f.size, f.type, f.normalized, offsets[match[s]]);
+        if (f.integer)
+            ZGL(objects, glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[match[s]]);
+        else ZGL(objects, glVertexArrayAttribFormat)
+        (layout->vao, location, f.size, f.type, f.normalized, offsets[match[s]]);
         ZGL(objects, glVertexArrayAttribBinding)(layout->vao, location, e.InputSlot);
         if (e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA)
             ZGL(objects, glVertexArrayBindingDivisor)(layout->vao, e.InputSlot, e.InstanceDataStepRate);

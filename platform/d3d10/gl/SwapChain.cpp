@@ -31,8 +31,7 @@ void endAfterPresentIfAsked() {
 
 class SwapChain final : public zd::RefCounted<IDXGISwapChain> {
 public:
-    SwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window)
-        : desc_(desc), window_(window) {
+    SwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window) : desc_(desc), window_(window) {
         device_.share(device);
     }
 
@@ -176,7 +175,8 @@ bool SwapChain::enterFullscreen() {
     const bool listed = nearestMode(0, int(desc_.BufferDesc.Width), int(desc_.BufferDesc.Height), mode);
     modeSwitched_ = listed && (mode.w != bounds.w || mode.h != bounds.h);
     if (modeSwitched_)
-        return SDL_SetWindowDisplayMode(window_, &mode) == 0 && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+        return SDL_SetWindowDisplayMode(window_, &mode) == 0 &&
+               SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowPosition(window_, bounds.x, bounds.y);
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
@@ -211,9 +211,9 @@ GLuint SwapChain::resolvedBackBuffer(Device &d, TextureData &back) {
     Attachment from{back.name, false, 0, -1, back.width, back.height, back.format, &back};
     Attachment to{p.resolveTexture, false, 0, -1, back.width, back.height, back.format, nullptr};
     d.setScissorTest(false);
-    ZGL(copies, glBlitNamedFramebuffer)(d.scratchFramebuffer(0, from, false), d.scratchFramebuffer(1, to, false), 0, 0,
-                                        back.width, back.height, 0, 0, back.width, back.height, GL_COLOR_BUFFER_BIT,
-                                        GL_NEAREST);
+    ZGL(copies, glBlitNamedFramebuffer)
+    (d.scratchFramebuffer(0, from, false), d.scratchFramebuffer(1, to, false), 0, 0, back.width, back.height, 0, 0,
+     back.width, back.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     return p.resolveTexture;
 }
 
@@ -238,8 +238,8 @@ void SwapChain::present() {
     // on a window surface that would encode them (Quirks.h: kSrgbWindowSurfacesEncodeBlits).
     const bool noEncode = quirks::kSrgbWindowSurfacesEncodeBlits;
     if (noEncode) ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
-    ZGL(copies, glBlitNamedFramebuffer)(d.present.fbo, 0, 0, 0, back.width, back.height, 0, h, w, 0,
-                                        GL_COLOR_BUFFER_BIT, filter);
+    ZGL(copies, glBlitNamedFramebuffer)
+    (d.present.fbo, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
     if (noEncode) ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
     ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
     d.context.swap();

@@ -7,8 +7,7 @@ namespace zd::d3d10::gl {
 namespace {
 
 bool isArrayTarget(GLenum target) {
-    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY ||
-           target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
 }
 
 // The part of a resource a view covers, in GL terms.
@@ -21,13 +20,14 @@ struct Range {
 ViewTexture makeViewTexture(Device *device, const TextureData &t, const FormatInfo &format, const Range &r,
                             bool forceView) {
     const UINT resourceLayers = isArrayTarget(t.target) ? t.arraySize : 1;
-    if (!forceView && r.target == t.target && format.internalFormat == t.format->internalFormat &&
-        r.firstLevel == 0 && r.levels == t.mipLevels && r.firstLayer == 0 && r.layers == resourceLayers)
+    if (!forceView && r.target == t.target && format.internalFormat == t.format->internalFormat && r.firstLevel == 0 &&
+        r.levels == t.mipLevels && r.firstLayer == 0 && r.layers == resourceLayers)
         return {t.name, t.target, false};
     ViewTexture v{0, r.target, true};
     drainGlErrors();
     ZGL(objects, glGenTextures)(1, &v.name);
-    ZGL(objects, glTextureView)(v.name, r.target, t.name, format.internalFormat, r.firstLevel, r.levels, r.firstLayer, r.layers);
+    ZGL(objects, glTextureView)
+    (v.name, r.target, t.name, format.internalFormat, r.firstLevel, r.levels, r.firstLayer, r.layers);
     if (ZGL(queries, glGetError)() != GL_NO_ERROR) {
         ZGL(objects, glDeleteTextures)(1, &v.name);
         return {};
@@ -63,47 +63,48 @@ bool layerRange(const TextureData &t, UINT first, UINT count, Range &r) {
 bool srvRange(const TextureData &t, const D3D10_SHADER_RESOURCE_VIEW_DESC1 &d, Range &r) {
     const bool ms = t.samples > 1;
     switch (d.ViewDimension) {
-        case D3D10_SRV_DIMENSION_TEXTURE1D:
-            r.target = GL_TEXTURE_1D;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D && levelRange(t, d.Texture1D.MostDetailedMip, d.Texture1D.MipLevels, r);
-        case D3D10_SRV_DIMENSION_TEXTURE1DARRAY:
-            r.target = GL_TEXTURE_1D_ARRAY;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D &&
-                   levelRange(t, d.Texture1DArray.MostDetailedMip, d.Texture1DArray.MipLevels, r) &&
-                   layerRange(t, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, r);
-        case D3D10_SRV_DIMENSION_TEXTURE2D:
-            r.target = GL_TEXTURE_2D;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
-                   levelRange(t, d.Texture2D.MostDetailedMip, d.Texture2D.MipLevels, r);
-        case D3D10_SRV_DIMENSION_TEXTURE2DARRAY:
-            r.target = GL_TEXTURE_2D_ARRAY;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
-                   levelRange(t, d.Texture2DArray.MostDetailedMip, d.Texture2DArray.MipLevels, r) &&
-                   layerRange(t, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, r);
-        case D3D10_SRV_DIMENSION_TEXTURE2DMS:
-            r.target = GL_TEXTURE_2D_MULTISAMPLE;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && ms;
-        case D3D10_SRV_DIMENSION_TEXTURE2DMSARRAY:
-            r.target = GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && ms &&
-                   layerRange(t, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, r);
-        case D3D10_SRV_DIMENSION_TEXTURE3D:
-            r.target = GL_TEXTURE_3D;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D &&
-                   levelRange(t, d.Texture3D.MostDetailedMip, d.Texture3D.MipLevels, r);
-        case D3D10_SRV_DIMENSION_TEXTURECUBE:
-            r.target = GL_TEXTURE_CUBE_MAP;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
-                   (t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
-                   levelRange(t, d.TextureCube.MostDetailedMip, d.TextureCube.MipLevels, r) && layerRange(t, 0, 6, r);
-        case D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY:
-            r.target = GL_TEXTURE_CUBE_MAP_ARRAY;
-            return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
-                   (t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
-                   levelRange(t, d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.MipLevels, r) &&
-                   d.TextureCubeArray.NumCubes > 0 &&
-                   layerRange(t, d.TextureCubeArray.First2DArrayFace, d.TextureCubeArray.NumCubes * 6, r);
-        default: return false;
+    case D3D10_SRV_DIMENSION_TEXTURE1D:
+        r.target = GL_TEXTURE_1D;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D &&
+               levelRange(t, d.Texture1D.MostDetailedMip, d.Texture1D.MipLevels, r);
+    case D3D10_SRV_DIMENSION_TEXTURE1DARRAY:
+        r.target = GL_TEXTURE_1D_ARRAY;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D &&
+               levelRange(t, d.Texture1DArray.MostDetailedMip, d.Texture1DArray.MipLevels, r) &&
+               layerRange(t, d.Texture1DArray.FirstArraySlice, d.Texture1DArray.ArraySize, r);
+    case D3D10_SRV_DIMENSION_TEXTURE2D:
+        r.target = GL_TEXTURE_2D;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
+               levelRange(t, d.Texture2D.MostDetailedMip, d.Texture2D.MipLevels, r);
+    case D3D10_SRV_DIMENSION_TEXTURE2DARRAY:
+        r.target = GL_TEXTURE_2D_ARRAY;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
+               levelRange(t, d.Texture2DArray.MostDetailedMip, d.Texture2DArray.MipLevels, r) &&
+               layerRange(t, d.Texture2DArray.FirstArraySlice, d.Texture2DArray.ArraySize, r);
+    case D3D10_SRV_DIMENSION_TEXTURE2DMS:
+        r.target = GL_TEXTURE_2D_MULTISAMPLE;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && ms;
+    case D3D10_SRV_DIMENSION_TEXTURE2DMSARRAY:
+        r.target = GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && ms &&
+               layerRange(t, d.Texture2DMSArray.FirstArraySlice, d.Texture2DMSArray.ArraySize, r);
+    case D3D10_SRV_DIMENSION_TEXTURE3D:
+        r.target = GL_TEXTURE_3D;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D &&
+               levelRange(t, d.Texture3D.MostDetailedMip, d.Texture3D.MipLevels, r);
+    case D3D10_SRV_DIMENSION_TEXTURECUBE:
+        r.target = GL_TEXTURE_CUBE_MAP;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
+               (t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
+               levelRange(t, d.TextureCube.MostDetailedMip, d.TextureCube.MipLevels, r) && layerRange(t, 0, 6, r);
+    case D3D10_1_SRV_DIMENSION_TEXTURECUBEARRAY:
+        r.target = GL_TEXTURE_CUBE_MAP_ARRAY;
+        return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D && !ms &&
+               (t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) &&
+               levelRange(t, d.TextureCubeArray.MostDetailedMip, d.TextureCubeArray.MipLevels, r) &&
+               d.TextureCubeArray.NumCubes > 0 &&
+               layerRange(t, d.TextureCubeArray.First2DArrayFace, d.TextureCubeArray.NumCubes * 6, r);
+    default: return false;
     }
 }
 
@@ -111,25 +112,25 @@ D3D10_SHADER_RESOURCE_VIEW_DESC1 defaultSrv(const TextureData &t) {
     D3D10_SHADER_RESOURCE_VIEW_DESC1 d{};
     d.Format = t.dxgiFormat;
     switch (t.dimension) {
-        case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
-            d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE1DARRAY : D3D10_SRV_DIMENSION_TEXTURE1D;
-            d.Texture1DArray = {0, t.mipLevels, 0, t.arraySize};
-            break;
-        case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
-            d.ViewDimension = D3D10_SRV_DIMENSION_TEXTURE3D;
-            d.Texture3D = {0, t.mipLevels};
-            break;
-        default:
-            if (t.samples > 1) {
-                d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE2DMSARRAY : D3D10_SRV_DIMENSION_TEXTURE2DMS;
-                d.Texture2DMSArray = {0, t.arraySize};
-            } else if ((t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) && t.arraySize == 6) {
-                d.ViewDimension = D3D10_SRV_DIMENSION_TEXTURECUBE;
-                d.TextureCube = {0, t.mipLevels};
-            } else {
-                d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE2DARRAY : D3D10_SRV_DIMENSION_TEXTURE2D;
-                d.Texture2DArray = {0, t.mipLevels, 0, t.arraySize};
-            }
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D:
+        d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE1DARRAY : D3D10_SRV_DIMENSION_TEXTURE1D;
+        d.Texture1DArray = {0, t.mipLevels, 0, t.arraySize};
+        break;
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D:
+        d.ViewDimension = D3D10_SRV_DIMENSION_TEXTURE3D;
+        d.Texture3D = {0, t.mipLevels};
+        break;
+    default:
+        if (t.samples > 1) {
+            d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE2DMSARRAY : D3D10_SRV_DIMENSION_TEXTURE2DMS;
+            d.Texture2DMSArray = {0, t.arraySize};
+        } else if ((t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) && t.arraySize == 6) {
+            d.ViewDimension = D3D10_SRV_DIMENSION_TEXTURECUBE;
+            d.TextureCube = {0, t.mipLevels};
+        } else {
+            d.ViewDimension = t.arraySize > 1 ? D3D10_SRV_DIMENSION_TEXTURE2DARRAY : D3D10_SRV_DIMENSION_TEXTURE2D;
+            d.Texture2DArray = {0, t.mipLevels, 0, t.arraySize};
+        }
     }
     return d;
 }
@@ -210,7 +211,8 @@ HRESULT createAttachmentView(const char *call, Device *device, ID3D10Resource *r
         level = d.Texture2D.MipSlice;
     } else if (d.ViewDimension == dims.texture2DArray) {
         if (ms) return refuse(call, "%s", samplingRule);
-        level = d.Texture2DArray.MipSlice, first = d.Texture2DArray.FirstArraySlice, slices = d.Texture2DArray.ArraySize;
+        level = d.Texture2DArray.MipSlice, first = d.Texture2DArray.FirstArraySlice,
+        slices = d.Texture2DArray.ArraySize;
     } else if (d.ViewDimension == dims.texture2DMS) {
         if (!ms) return refuse(call, "%s", samplingRule);
     } else if (d.ViewDimension == dims.texture2DMSArray) {
@@ -256,7 +258,8 @@ HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_
     if (!srvRange(*t, d, r))
         return refuse(call, "ViewDimension %d, or its levels or slices, do not fit the texture", int(d.ViewDimension));
     if (!out) return S_FALSE;
-    const bool stencil = d.Format == DXGI_FORMAT_X24_TYPELESS_G8_UINT || d.Format == DXGI_FORMAT_X32_TYPELESS_G8X24_UINT;
+    const bool stencil =
+        d.Format == DXGI_FORMAT_X24_TYPELESS_G8_UINT || d.Format == DXGI_FORMAT_X32_TYPELESS_G8X24_UINT;
     ViewTexture texture = makeViewTexture(this, *t, *format, r, stencil);
     if (!texture.name) return refuse(call, "GL made no texture view of that format and range");
     if (stencil) ZGL(objects, glTextureParameteri)(texture.name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
@@ -271,9 +274,9 @@ HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_
 HRESULT Device::CreateRenderTargetView(ID3D10Resource *resource, const D3D10_RENDER_TARGET_VIEW_DESC *desc,
                                        ID3D10RenderTargetView **out) {
     countD3dCall();
-    const AttachmentDimensions<D3D10_RTV_DIMENSION> dims{D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DARRAY,
-                                                         D3D10_RTV_DIMENSION_TEXTURE2DMS,
-                                                         D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY};
+    const AttachmentDimensions<D3D10_RTV_DIMENSION> dims{
+        D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DARRAY, D3D10_RTV_DIMENSION_TEXTURE2DMS,
+        D3D10_RTV_DIMENSION_TEXTURE2DMSARRAY};
     return createAttachmentView<RenderTargetView>("CreateRenderTargetView", this, resource, desc,
                                                   D3D10_BIND_RENDER_TARGET, false, dims, out);
 }
@@ -281,9 +284,9 @@ HRESULT Device::CreateRenderTargetView(ID3D10Resource *resource, const D3D10_REN
 HRESULT Device::CreateDepthStencilView(ID3D10Resource *resource, const D3D10_DEPTH_STENCIL_VIEW_DESC *desc,
                                        ID3D10DepthStencilView **out) {
     countD3dCall();
-    const AttachmentDimensions<D3D10_DSV_DIMENSION> dims{D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DARRAY,
-                                                         D3D10_DSV_DIMENSION_TEXTURE2DMS,
-                                                         D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY};
+    const AttachmentDimensions<D3D10_DSV_DIMENSION> dims{
+        D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DARRAY, D3D10_DSV_DIMENSION_TEXTURE2DMS,
+        D3D10_DSV_DIMENSION_TEXTURE2DMSARRAY};
     return createAttachmentView<DepthStencilView>("CreateDepthStencilView", this, resource, desc,
                                                   D3D10_BIND_DEPTH_STENCIL, true, dims, out);
 }
@@ -295,7 +298,9 @@ void ShaderResourceView::GetResource(ID3D10Resource **out) {
     if (*out) (*out)->AddRef();
 }
 void ShaderResourceView::releaseGl() { dropViewTexture(device, texture); }
-ShaderResourceView::~ShaderResourceView() { if (device) releaseGl(); }
+ShaderResourceView::~ShaderResourceView() {
+    if (device) releaseGl();
+}
 
 void RenderTargetView::GetResource(ID3D10Resource **out) {
     *out = resource.get();
@@ -305,7 +310,9 @@ void RenderTargetView::releaseGl() {
     device->forgetFramebuffersOf(id);
     dropViewTexture(device, texture);
 }
-RenderTargetView::~RenderTargetView() { if (device) releaseGl(); }
+RenderTargetView::~RenderTargetView() {
+    if (device) releaseGl();
+}
 
 void DepthStencilView::GetResource(ID3D10Resource **out) {
     *out = resource.get();
@@ -315,6 +322,8 @@ void DepthStencilView::releaseGl() {
     device->forgetFramebuffersOf(id);
     dropViewTexture(device, texture);
 }
-DepthStencilView::~DepthStencilView() { if (device) releaseGl(); }
+DepthStencilView::~DepthStencilView() {
+    if (device) releaseGl();
+}
 
 }  // namespace zd::d3d10::gl

@@ -365,13 +365,34 @@ struct D3D10_BUFFER_RTV {
         UINT ElementWidth;
     };
 };
-struct D3D10_TEX1D_RTV { UINT MipSlice; };
-struct D3D10_TEX1D_ARRAY_RTV { UINT MipSlice; UINT FirstArraySlice; UINT ArraySize; };
-struct D3D10_TEX2D_RTV { UINT MipSlice; };
-struct D3D10_TEX2D_ARRAY_RTV { UINT MipSlice; UINT FirstArraySlice; UINT ArraySize; };
-struct D3D10_TEX2DMS_RTV { UINT UnusedField_NothingToDefine; };
-struct D3D10_TEX2DMS_ARRAY_RTV { UINT FirstArraySlice; UINT ArraySize; };
-struct D3D10_TEX3D_RTV { UINT MipSlice; UINT FirstWSlice; UINT WSize; };
+struct D3D10_TEX1D_RTV {
+    UINT MipSlice;
+};
+struct D3D10_TEX1D_ARRAY_RTV {
+    UINT MipSlice;
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D10_TEX2D_RTV {
+    UINT MipSlice;
+};
+struct D3D10_TEX2D_ARRAY_RTV {
+    UINT MipSlice;
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D10_TEX2DMS_RTV {
+    UINT UnusedField_NothingToDefine;
+};
+struct D3D10_TEX2DMS_ARRAY_RTV {
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D10_TEX3D_RTV {
+    UINT MipSlice;
+    UINT FirstWSlice;
+    UINT WSize;
+};
 
 struct D3D10_RENDER_TARGET_VIEW_DESC {
     DXGI_FORMAT Format;
@@ -388,12 +409,29 @@ struct D3D10_RENDER_TARGET_VIEW_DESC {
     };
 };
 
-struct D3D10_TEX1D_DSV { UINT MipSlice; };
-struct D3D10_TEX1D_ARRAY_DSV { UINT MipSlice; UINT FirstArraySlice; UINT ArraySize; };
-struct D3D10_TEX2D_DSV { UINT MipSlice; };
-struct D3D10_TEX2D_ARRAY_DSV { UINT MipSlice; UINT FirstArraySlice; UINT ArraySize; };
-struct D3D10_TEX2DMS_DSV { UINT UnusedField_NothingToDefine; };
-struct D3D10_TEX2DMS_ARRAY_DSV { UINT FirstArraySlice; UINT ArraySize; };
+struct D3D10_TEX1D_DSV {
+    UINT MipSlice;
+};
+struct D3D10_TEX1D_ARRAY_DSV {
+    UINT MipSlice;
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D10_TEX2D_DSV {
+    UINT MipSlice;
+};
+struct D3D10_TEX2D_ARRAY_DSV {
+    UINT MipSlice;
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D10_TEX2DMS_DSV {
+    UINT UnusedField_NothingToDefine;
+};
+struct D3D10_TEX2DMS_ARRAY_DSV {
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
 
 struct D3D10_DEPTH_STENCIL_VIEW_DESC {
     DXGI_FORMAT Format;
@@ -418,14 +456,41 @@ struct D3D10_BUFFER_SRV {
         UINT ElementWidth;
     };
 };
-struct D3D10_TEX1D_SRV { UINT MostDetailedMip; UINT MipLevels; };
-struct D3D10_TEX1D_ARRAY_SRV { UINT MostDetailedMip; UINT MipLevels; UINT FirstArraySlice; UINT ArraySize; };
-struct D3D10_TEX2D_SRV { UINT MostDetailedMip; UINT MipLevels; };
-struct D3D10_TEX2D_ARRAY_SRV { UINT MostDetailedMip; UINT MipLevels; UINT FirstArraySlice; UINT ArraySize; };
-struct D3D10_TEX2DMS_SRV { UINT UnusedField_NothingToDefine; };
-struct D3D10_TEX2DMS_ARRAY_SRV { UINT FirstArraySlice; UINT ArraySize; };
-struct D3D10_TEX3D_SRV { UINT MostDetailedMip; UINT MipLevels; };
-struct D3D10_TEXCUBE_SRV { UINT MostDetailedMip; UINT MipLevels; };
+struct D3D10_TEX1D_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+};
+struct D3D10_TEX1D_ARRAY_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D10_TEX2D_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+};
+struct D3D10_TEX2D_ARRAY_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D10_TEX2DMS_SRV {
+    UINT UnusedField_NothingToDefine;
+};
+struct D3D10_TEX2DMS_ARRAY_SRV {
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D10_TEX3D_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+};
+struct D3D10_TEXCUBE_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+};
 
 // ---- State descriptions ----
 
@@ -513,15 +578,13 @@ struct ID3D10Texture1D : ID3D10Resource {
 };
 
 struct ID3D10Texture2D : ID3D10Resource {
-    virtual HRESULT Map(UINT Subresource, D3D10_MAP MapType, UINT MapFlags,
-                        D3D10_MAPPED_TEXTURE2D *pMappedTex2D) = 0;
+    virtual HRESULT Map(UINT Subresource, D3D10_MAP MapType, UINT MapFlags, D3D10_MAPPED_TEXTURE2D *pMappedTex2D) = 0;
     virtual void Unmap(UINT Subresource) = 0;
     virtual void GetDesc(D3D10_TEXTURE2D_DESC *pDesc) = 0;
 };
 
 struct ID3D10Texture3D : ID3D10Resource {
-    virtual HRESULT Map(UINT Subresource, D3D10_MAP MapType, UINT MapFlags,
-                        D3D10_MAPPED_TEXTURE3D *pMappedTex3D) = 0;
+    virtual HRESULT Map(UINT Subresource, D3D10_MAP MapType, UINT MapFlags, D3D10_MAPPED_TEXTURE3D *pMappedTex3D) = 0;
     virtual void Unmap(UINT Subresource) = 0;
     virtual void GetDesc(D3D10_TEXTURE3D_DESC *pDesc) = 0;
 };

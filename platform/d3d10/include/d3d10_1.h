@@ -62,6 +62,5 @@ struct ID3D10Device1 : ID3D10Device {
 ZD_D3D10_1_INTERFACE_IDS(ZD_INTERFACE_ID)
 
 // pAdapter null means the default adapter; Software must be null for the hardware driver type.
-HRESULT D3D10CreateDevice1(IDXGIAdapter *pAdapter, D3D10_DRIVER_TYPE DriverType, HMODULE Software,
-                           UINT Flags, D3D10_FEATURE_LEVEL1 HardwareLevel, UINT SDKVersion,
-                           ID3D10Device1 **ppDevice);
+HRESULT D3D10CreateDevice1(IDXGIAdapter *pAdapter, D3D10_DRIVER_TYPE DriverType, HMODULE Software, UINT Flags,
+                           D3D10_FEATURE_LEVEL1 HardwareLevel, UINT SDKVersion, ID3D10Device1 **ppDevice);

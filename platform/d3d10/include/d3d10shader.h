@@ -116,7 +116,5 @@ struct ID3D10ShaderReflection : IUnknown {
 
 ZD_D3D10SHADER_INTERFACE_IDS(ZD_INTERFACE_ID)
 
-HRESULT D3D10GetInputSignatureBlob(const void *pShaderBytecode, SIZE_T BytecodeLength,
-                                   ID3D10Blob **ppSignatureBlob);
-HRESULT D3D10ReflectShader(const void *pShaderBytecode, SIZE_T BytecodeLength,
-                           ID3D10ShaderReflection **ppReflector);
+HRESULT D3D10GetInputSignatureBlob(const void *pShaderBytecode, SIZE_T BytecodeLength, ID3D10Blob **ppSignatureBlob);
+HRESULT D3D10ReflectShader(const void *pShaderBytecode, SIZE_T BytecodeLength, ID3D10ShaderReflection **ppReflector);

@@ -29,8 +29,8 @@ enum D3D10_INCLUDE_TYPE {
 
 // Not reference counted: the caller owns the handler for the length of the compile.
 struct ID3D10Include {
-    virtual HRESULT Open(D3D10_INCLUDE_TYPE IncludeType, LPCSTR pFileName, LPCVOID pParentData,
-                         LPCVOID *ppData, UINT *pBytes) = 0;
+    virtual HRESULT Open(D3D10_INCLUDE_TYPE IncludeType, LPCSTR pFileName, LPCVOID pParentData, LPCVOID *ppData,
+                         UINT *pBytes) = 0;
     virtual HRESULT Close(LPCVOID pData) = 0;
 
 protected:

@@ -11,7 +11,7 @@
 #include "zd_interface_ids.h"
 
 #ifndef DXGI_ERROR_MORE_DATA
-#define DXGI_ERROR_MORE_DATA ((HRESULT)0x887A0003)
+#define DXGI_ERROR_MORE_DATA ((HRESULT) 0x887A0003)
 #endif
 
 struct ID3D10Texture2D;
@@ -113,8 +113,7 @@ struct IDXGIOutput : IDXGIObject {
     virtual HRESULT GetDesc(DXGI_OUTPUT_DESC *pDesc) = 0;
     // pDesc null: *pNumModes receives the count. Otherwise up to *pNumModes modes are written;
     // DXGI_ERROR_MORE_DATA when more exist than fit.
-    virtual HRESULT GetDisplayModeList(DXGI_FORMAT EnumFormat, UINT Flags, UINT *pNumModes,
-                                       DXGI_MODE_DESC *pDesc) = 0;
+    virtual HRESULT GetDisplayModeList(DXGI_FORMAT EnumFormat, UINT Flags, UINT *pNumModes, DXGI_MODE_DESC *pDesc) = 0;
 };
 
 struct IDXGIAdapter : IDXGIObject {
@@ -136,8 +135,7 @@ struct IDXGIFactory : IDXGIObject {
     virtual HRESULT EnumAdapters(UINT Adapter, IDXGIAdapter **ppAdapter) = 0;
     virtual HRESULT MakeWindowAssociation(HWND WindowHandle, UINT Flags) = 0;
     // pDevice is the device the swap chain presents for (an ID3D10Device).
-    virtual HRESULT CreateSwapChain(IUnknown *pDevice, DXGI_SWAP_CHAIN_DESC *pDesc,
-                                    IDXGISwapChain **ppSwapChain) = 0;
+    virtual HRESULT CreateSwapChain(IUnknown *pDevice, DXGI_SWAP_CHAIN_DESC *pDesc, IDXGISwapChain **ppSwapChain) = 0;
 };
 
 ZD_DXGI_INTERFACE_IDS(ZD_INTERFACE_ID)

@@ -53,13 +53,13 @@ struct ConstantBlock {
 
 // A vertex input or a stage output, by Direct3D semantic.
 struct Signature {
-    std::string semanticName;  // upper case as the compiler reports it, without the index: "TEXCOORD"
-    uint32_t semanticIndex;    // 1 for TEXCOORD1
-    uint32_t location;         // GL location (the default one for a geometry or pixel input)
+    std::string semanticName;    // upper case as the compiler reports it, without the index: "TEXCOORD"
+    uint32_t semanticIndex;      // 1 for TEXCOORD1
+    uint32_t location;           // GL location (the default one for a geometry or pixel input)
     uint32_t locationCount = 1;  // locations taken: one per matrix column and array element,
                                  // which Direct3D names with consecutive semantic indices
-    uint32_t componentCount;   // 1 to 4
-    uint32_t componentType;    // D3D10_REGISTER_COMPONENT_TYPE: 1 uint, 2 sint, 3 float
+    uint32_t componentCount;     // 1 to 4
+    uint32_t componentType;      // D3D10_REGISTER_COMPONENT_TYPE: 1 uint, 2 sint, 3 float
 };
 
 // Reflection, in Direct3D's terms.
@@ -76,7 +76,7 @@ struct ReflectedConstantBuffer {
 };
 struct ReflectedResource {
     std::string name;
-    uint32_t type;       // D3D10_SHADER_INPUT_TYPE: D3D10_SIT_CBUFFER, D3D10_SIT_TEXTURE, D3D10_SIT_SAMPLER
+    uint32_t type;  // D3D10_SHADER_INPUT_TYPE: D3D10_SIT_CBUFFER, D3D10_SIT_TEXTURE, D3D10_SIT_SAMPLER
     uint32_t bindPoint;
     uint32_t bindCount;
     uint32_t dimension;  // D3D10_SRV_DIMENSION for textures, 0 otherwise
@@ -84,12 +84,12 @@ struct ReflectedResource {
 
 struct CompiledShader {
     ShaderStage stage = ShaderStage::Vertex;
-    std::string glsl;               // GLSL 450 for glCreateShaderProgramv
-    std::vector<uint32_t> spirv;    // the compiler's SPIR-V
+    std::string glsl;             // GLSL 450 for glCreateShaderProgramv
+    std::vector<uint32_t> spirv;  // the compiler's SPIR-V
     std::vector<CombinedTexture> textures;
     std::vector<ConstantBlock> constantBlocks;
-    std::vector<Signature> inputs;   // vertex stage: the input signature; geometry and pixel
-                                     // stages: the varyings read, input k at ZD_IN_<k>
+    std::vector<Signature> inputs;  // vertex stage: the input signature; geometry and pixel
+                                    // stages: the varyings read, input k at ZD_IN_<k>
     std::vector<Signature> outputs;
     std::vector<ReflectedConstantBuffer> constantBuffers;
     std::vector<ReflectedResource> resources;  // bound resources, ordered as Direct3D lists them

@@ -55,7 +55,9 @@ typedef BOOL *LPBOOL;
 #endif
 
 // Handles are opaque pointers; the layer maps each to an object of its own.
-#define ZD_DECLARE_HANDLE(name) struct name##__; typedef struct name##__ *name
+#define ZD_DECLARE_HANDLE(name) \
+    struct name##__;            \
+    typedef struct name##__ *name
 ZD_DECLARE_HANDLE(HWND);
 ZD_DECLARE_HANDLE(HINSTANCE);
 ZD_DECLARE_HANDLE(HICON);
@@ -87,11 +89,12 @@ typedef struct tagSIZE {
     LONG cy;
 } SIZE;
 
-#define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
-#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
-#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#define LOWORD(l) ((WORD) (((DWORD_PTR) (l)) & 0xffff))
+#define HIWORD(l) ((WORD) ((((DWORD_PTR) (l)) >> 16) & 0xffff))
+#define MAKELONG(a, b) \
+    ((LONG) (((WORD) (((DWORD_PTR) (a)) & 0xffff)) | ((DWORD) ((WORD) (((DWORD_PTR) (b)) & 0xffff))) << 16))
+#define MAKEWPARAM(l, h) ((WPARAM) (DWORD) MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM) (DWORD) MAKELONG(l, h))
 
 #define WINAPI
 #define CALLBACK

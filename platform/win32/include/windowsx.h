@@ -3,5 +3,5 @@
 
 #include "windef.h"
 
-#define GET_X_LPARAM(lp) ((int)(SHORT)LOWORD(lp))
-#define GET_Y_LPARAM(lp) ((int)(SHORT)HIWORD(lp))
+#define GET_X_LPARAM(lp) ((int) (SHORT) LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int) (SHORT) HIWORD(lp))

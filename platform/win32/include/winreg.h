@@ -9,10 +9,10 @@ typedef LONG LSTATUS;
 typedef DWORD REGSAM;
 typedef HKEY *PHKEY;
 
-#define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
-#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
-#define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)
-#define HKEY_USERS ((HKEY)(ULONG_PTR)0x80000003u)
+#define HKEY_CLASSES_ROOT ((HKEY) (ULONG_PTR) 0x80000000u)
+#define HKEY_CURRENT_USER ((HKEY) (ULONG_PTR) 0x80000001u)
+#define HKEY_LOCAL_MACHINE ((HKEY) (ULONG_PTR) 0x80000002u)
+#define HKEY_USERS ((HKEY) (ULONG_PTR) 0x80000003u)
 
 // Access rights.
 #define READ_CONTROL 0x00020000u
@@ -55,8 +55,8 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR
                                LPDWORD lpdwDisposition);
 // Values are enumerated in stored order. lpcchValueName is the buffer size in characters on entry
 // and the name length without its terminating zero on return.
-LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
-                             LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
+                             LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                                 LPDWORD lpcbData);
 LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE *lpData,

@@ -8,8 +8,8 @@ typedef WORD ATOM;
 typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 // Resource identifiers: a small integer in place of a name.
-#define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(r) ((((ULONG_PTR) (r)) >> 16) == 0)
+#define MAKEINTRESOURCEA(i) ((LPSTR) ((ULONG_PTR) ((WORD) (i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)
 #define IDC_ARROW MAKEINTRESOURCE(32512)
@@ -47,7 +47,7 @@ typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_EX_APPWINDOW 0x00040000u
 #define WS_EX_TOPMOST 0x00000008u
-#define CW_USEDEFAULT ((int)0x80000000)
+#define CW_USEDEFAULT ((int) 0x80000000)
 
 // Messages.
 #define WM_NULL 0x0000u
@@ -100,7 +100,7 @@ typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 // The wheel turns in notches of WHEEL_DELTA, the signed delta in the high word of wParam.
 #define WHEEL_DELTA 120
-#define GET_WHEEL_DELTA_WPARAM(wParam) ((SHORT)HIWORD(wParam))
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((SHORT) HIWORD(wParam))
 #define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
 
 // PeekMessageA options.
@@ -325,8 +325,7 @@ typedef struct tagMONITORINFO {
 ATOM WINAPI RegisterClassA(const WNDCLASSA *lpWndClass);
 BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                            LPVOID lpParam);
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 BOOL WINAPI DestroyWindow(HWND hWnd);
 BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI IsIconic(HWND hWnd);

@@ -13,4 +13,4 @@ SDL_Window *zdWindowSurface(HWND hwnd);
 // monitor handle) with zdMonitorForDisplay; GetMonitorInfoA and MonitorFromWindow speak the same
 // handles. A handle is the display index plus one, so display 0 is never a null handle.
 HMONITOR zdMonitorForDisplay(int displayIndex);
-int zdDisplayForMonitor(HMONITOR monitor); // -1 for a handle that names no display
+int zdDisplayForMonitor(HMONITOR monitor);  // -1 for a handle that names no display

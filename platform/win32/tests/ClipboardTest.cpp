@@ -12,7 +12,7 @@ namespace {
 TEST(Clipboard, TextReachesSdlAndTheBlockBelongsToTheClipboard) {
     const char text[] = "camPos = vec3(0.0f, 0.0f, -1.0f);\r\n";
     ASSERT_TRUE(OpenClipboard(nullptr));
-    EXPECT_FALSE(OpenClipboard(nullptr)); // open already
+    EXPECT_FALSE(OpenClipboard(nullptr));  // open already
     ASSERT_TRUE(EmptyClipboard());
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof text);
     ASSERT_NE(nullptr, block);
@@ -25,9 +25,9 @@ TEST(Clipboard, TextReachesSdlAndTheBlockBelongsToTheClipboard) {
     char *got = SDL_GetClipboardText();
     EXPECT_STREQ(text, got);
     SDL_free(got);
-    EXPECT_EQ(nullptr, GlobalLock(block)); // handed over: no longer the caller's
-    EXPECT_EQ(nullptr, SetClipboardData(CF_TEXT, block)); // and not with the clipboard closed
+    EXPECT_EQ(nullptr, GlobalLock(block));                 // handed over: no longer the caller's
+    EXPECT_EQ(nullptr, SetClipboardData(CF_TEXT, block));  // and not with the clipboard closed
     EXPECT_FALSE(CloseClipboard());
 }
 
-} // namespace
+}  // namespace

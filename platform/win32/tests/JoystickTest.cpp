@@ -50,4 +50,4 @@ TEST(Joystick, VirtualDeviceCapsAndPositions) {
     EXPECT_EQ(JOYERR_UNPLUGGED, joyGetPosEx(JOYSTICKID1, &info));
 }
 
-} // namespace
+}  // namespace

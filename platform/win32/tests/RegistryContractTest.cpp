@@ -46,12 +46,12 @@ TEST_F(RegistryContract, MissingKeyFailsToOpenAndCreateReportsNew) {
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key));
     EXPECT_EQ(nullptr, key);
     DWORD disposition = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key,
-                                             &disposition));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, &disposition));
     EXPECT_EQ(REG_CREATED_NEW_KEY, disposition);
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key,
-                                             &disposition));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, &disposition));
     EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
     RegCloseKey(key);
     // The parent of an existing key exists too.
@@ -86,7 +86,8 @@ TEST_F(RegistryContract, ValuesRoundTripInOrderWithTypes) {
     EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumValueA(key, 3, name, &length, nullptr, nullptr, nullptr, nullptr));
 
     DWORD value = 0, size = 4, type = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "MouseSensibility", nullptr, &type, reinterpret_cast<BYTE *>(&value), &size));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(key, "MouseSensibility", nullptr, &type, reinterpret_cast<BYTE *>(&value), &size));
     EXPECT_EQ(0x3B449BA6u, value);
     char text[64] = {};
     size = sizeof text;
@@ -99,12 +100,13 @@ TEST_F(RegistryContract, ValuesRoundTripInOrderWithTypes) {
 TEST_F(RegistryContract, NamesMatchWithoutCaseAndKeepTheirStoredCase) {
     HKEY key = create();
     setDword(key, "showfps", 0);
-    setDword(key, "SHOWFPS", 1); // updates the same value
+    setDword(key, "SHOWFPS", 1);  // updates the same value
     RegCloseKey(key);
 
     key = openRead();
     DWORD value = 7, size = 4;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "ShowFPS", nullptr, nullptr, reinterpret_cast<BYTE *>(&value), &size));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(key, "ShowFPS", nullptr, nullptr, reinterpret_cast<BYTE *>(&value), &size));
     EXPECT_EQ(1u, value);
     char name[256];
     DWORD length = 256;
@@ -127,9 +129,9 @@ TEST_F(RegistryContract, ShortBuffersReportMoreData) {
         DWORD nameLengthAfter, dataSizeAfter;
     } cases[] = {
         {256, 64, ERROR_SUCCESS, 11, 13},
-        {12, 13, ERROR_SUCCESS, 11, 13},   // exactly enough for name + zero and the data
-        {11, 64, ERROR_MORE_DATA, 11, 64}, // no room for the name's zero: nothing changes
-        {256, 12, ERROR_MORE_DATA, 11, 13}, // data short by one: the size needed comes back
+        {12, 13, ERROR_SUCCESS, 11, 13},     // exactly enough for name + zero and the data
+        {11, 64, ERROR_MORE_DATA, 11, 64},   // no room for the name's zero: nothing changes
+        {256, 12, ERROR_MORE_DATA, 11, 13},  // data short by one: the size needed comes back
     };
     for (const Case &c : cases) {
         char name[256] = {}, data[64] = {};
@@ -141,7 +143,8 @@ TEST_F(RegistryContract, ShortBuffersReportMoreData) {
     }
     DWORD size = 4;
     char small[4];
-    EXPECT_EQ(ERROR_MORE_DATA, RegQueryValueExA(key, "alongername", nullptr, nullptr, reinterpret_cast<BYTE *>(small), &size));
+    EXPECT_EQ(ERROR_MORE_DATA,
+              RegQueryValueExA(key, "alongername", nullptr, nullptr, reinterpret_cast<BYTE *>(small), &size));
     EXPECT_EQ(13u, size);
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, "Absent", nullptr, nullptr, nullptr, &size));
     RegCloseKey(key);
@@ -157,17 +160,18 @@ TEST_F(RegistryContract, RightsAndHandlesAreChecked) {
     key = openRead();
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueExA(key, "A", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4));
     EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
-    EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(key)); // closed already
+    EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(key));  // closed already
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExA(key, "A", nullptr, nullptr, nullptr, &size));
 
     key = create();
     // A name that would break the file's line structure is refused, not written.
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegSetValueExA(key, "two\nlines", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER,
+              RegSetValueExA(key, "two\nlines", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4));
     EXPECT_EQ(ERROR_INVALID_PARAMETER, RegSetValueExA(key, "x", 0, REG_DWORD, nullptr, 4));
     RegCloseKey(key);
     HKEY bad = nullptr;
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\\\Empty", 0, nullptr, 0,
-                                                       KEY_WRITE, nullptr, &bad, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\\\Empty", 0, nullptr, 0, KEY_WRITE,
+                                                       nullptr, &bad, nullptr));
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,7 @@ namespace {
 std::filesystem::path registryFile;
 std::unique_ptr<TempFolder> folder;
 
-} // namespace
+}  // namespace
 
 void resetRegistryStore() {
     zd::win32::registryResetForTests();
@@ -43,7 +43,8 @@ struct RegistryFile : ::testing::Test {
 
     static void setDword(const char *name, DWORD v) {
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4));
         ASSERT_EQ(ERROR_SUCCESS, RegCloseKey(key));
     }
@@ -53,7 +54,8 @@ struct RegistryFile : ::testing::Test {
         if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
         char name[256];
         DWORD length = 256;
-        for (DWORD i = 0; RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i, length = 256)
+        for (DWORD i = 0; RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+             ++i, length = 256)
             out.push_back(name);
         RegCloseKey(key);
         return out;
@@ -63,22 +65,24 @@ struct RegistryFile : ::testing::Test {
 TEST_F(RegistryFile, WritesTheRegFormatIntoANewFolder) {
     setDword("FullscreenWidth", 42);
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
     const char text[] = "C:\\dir \"x\"";
     RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE *>(text), sizeof text);
     const char twoLines[] = "a\nb";
     RegSetValueExA(key, "Lines", 0, REG_SZ, reinterpret_cast<const BYTE *>(twoLines), sizeof twoLines);
     RegCloseKey(key);
-    EXPECT_EQ("Windows Registry Editor Version 5.00\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n"
-              "\"FullscreenWidth\"=dword:0000002a\n"
-              "\"Path\"=\"C:\\\\dir \\\"x\\\"\"\n"
-              "\"Lines\"=hex(1):61,0a,62,00\n",
-              TempFolder::read(registryFile));
+    EXPECT_EQ(
+        "Windows Registry Editor Version 5.00\n"
+        "\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n"
+        "\"FullscreenWidth\"=dword:0000002a\n"
+        "\"Path\"=\"C:\\\\dir \\\"x\\\"\"\n"
+        "\"Lines\"=hex(1):61,0a,62,00\n",
+        TempFolder::read(registryFile));
     struct stat st {};
     ASSERT_EQ(0, stat(registryFile.c_str(), &st));
-    EXPECT_EQ(0600u, st.st_mode & 0777u); // settings are the user's own
+    EXPECT_EQ(0600u, st.st_mode & 0777u);  // settings are the user's own
 }
 
 TEST_F(RegistryFile, RewriteReplacesTheFileAndLeavesNoTemporary) {
@@ -88,10 +92,10 @@ TEST_F(RegistryFile, RewriteReplacesTheFileAndLeavesNoTemporary) {
     setDword("A", 2);
     struct stat after {};
     ASSERT_EQ(0, stat(registryFile.c_str(), &after));
-    EXPECT_NE(before.st_ino, after.st_ino); // a new file renamed into place, not rewritten in place
+    EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed into place, not rewritten in place
     size_t entries = 0;
     for (auto &e : std::filesystem::directory_iterator(registryFile.parent_path())) {
-        (void)e;
+        (void) e;
         ++entries;
     }
     EXPECT_EQ(1u, entries);
@@ -105,7 +109,7 @@ TEST_F(RegistryFile, AnUnchangedCloseLeavesTheFileAlone) {
     struct timespec old[2] = {{1000000, 0}, {1000000, 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, registryFile.c_str(), old, 0));
 
-    setDword("a", 1); // the same value under another case: nothing changes
+    setDword("a", 1);  // the same value under another case: nothing changes
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key));
     RegCloseKey(key);
@@ -118,18 +122,18 @@ TEST_F(RegistryFile, AnUnchangedCloseLeavesTheFileAlone) {
 
 TEST_F(RegistryFile, LinesItCannotReadAreSkippedAndKept) {
     std::filesystem::create_directories(registryFile.parent_path());
-    std::string garbage = "\"Orphan\"=dword:00000001\n"         // before any key
-                          "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n"
-                          "\"Good\"=dword:00000005\n"
-                          "\"NoClose=dword:00000001\n"
-                          "\"TooWide\"=dword:123456789\n"
-                          "\"BadHex\"=hex:1,,2\n"
-                          "\"Deleted\"=-\n"
-                          "\"Binary\"=\"\x01\xff\x7f\"\n"
-                          "some words\n" +
-                          std::string(1 << 20, 'x') + "\n" +
-                          std::string("\"Esc\"=\"bad\\qescape\"\n") + std::string("\0\0\x80\n", 4) +
-                          "\"Last\"=hex(b):01,00,00,00,00,00,00,00\n";
+    std::string garbage =
+        "\"Orphan\"=dword:00000001\n"  // before any key
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n"
+        "\"Good\"=dword:00000005\n"
+        "\"NoClose=dword:00000001\n"
+        "\"TooWide\"=dword:123456789\n"
+        "\"BadHex\"=hex:1,,2\n"
+        "\"Deleted\"=-\n"
+        "\"Binary\"=\"\x01\xff\x7f\"\n"
+        "some words\n" +
+        std::string(1 << 20, 'x') + "\n" + std::string("\"Esc\"=\"bad\\qescape\"\n") + std::string("\0\0\x80\n", 4) +
+        "\"Last\"=hex(b):01,00,00,00,00,00,00,00\n";
     TempFolder::write(registryFile, garbage);
 
     EXPECT_EQ((std::vector<std::string>{"Good", "Binary", "Last"}), names());
@@ -141,10 +145,11 @@ TEST_F(RegistryFile, LinesItCannotReadAreSkippedAndKept) {
 }
 
 TEST_F(RegistryFile, AFileItCannotReadIsNeverReplaced) {
-    std::filesystem::create_directories(registryFile); // a folder where the file should be
+    std::filesystem::create_directories(registryFile);  // a folder where the file should be
     HKEY key = nullptr;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, &key));
-    EXPECT_NE(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
+    EXPECT_NE(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
     EXPECT_TRUE(std::filesystem::is_directory(registryFile));
 }
 
@@ -212,4 +217,4 @@ TEST(RegistryDocumentParse, ArbitraryBytesRoundTrip) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -106,9 +106,10 @@ TEST_F(HostileRegistryFile, WhatIsNotARegularFileIsRefusedUnreadAndNeverReplaced
 // and take the change meant for the real one. Such a line is unreadable, so it is kept and skipped.
 TEST_F(HostileRegistryFile, AValueNameWithAZeroByteIsKeptAndSkipped) {
     const std::string junk = std::string("\"KeyLeft") + '\0' + "x\"=\"junk\"";
-    TempFolder::write(file, "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n"
-                            "\"KeyLeft\"=dword:00000025\n" +
-                                junk + "\n");
+    TempFolder::write(file,
+                      "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n"
+                      "\"KeyLeft\"=dword:00000025\n" +
+                          junk + "\n");
     EXPECT_EQ((std::vector<std::string>{"KeyLeft"}), names());
     EXPECT_EQ(0x25u, query("KeyLeft"));
     ASSERT_EQ(ERROR_SUCCESS, setDword("KeyLeft", 0x41));
@@ -146,7 +147,7 @@ TEST_F(HostileRegistryFile, ALinkIsWrittenThroughAndTheTargetKeepsItsMode) {
     const fs::path target = folder.path / "real" / "settings.reg";
     TempFolder::write(target, "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n\"KeyLeft\"=dword:00000025\n");
     ASSERT_EQ(0, chmod(target.c_str(), 0644));
-    fs::create_symlink("real/settings.reg", file); // relative, as links usually are
+    fs::create_symlink("real/settings.reg", file);  // relative, as links usually are
 
     ASSERT_EQ(ERROR_SUCCESS, setDword("KeyRight", 0x27));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
@@ -173,7 +174,8 @@ TEST_F(HostileRegistryFile, ARelativePathStaysInTheStartingFolder) {
     const fs::path previous = fs::current_path();
     fs::current_path(start);
     setenv("ZANDORIA_REGISTRY_FILE", "conf/registry.reg", 1);
-    TempFolder::write(start / "conf" / "registry.reg", "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n\"KeyLeft\"=dword:00000025\n");
+    TempFolder::write(start / "conf" / "registry.reg",
+                      "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n\"KeyLeft\"=dword:00000025\n");
     EXPECT_EQ(0x25u, query("KeyLeft"));
 
     ASSERT_TRUE(SetCurrentDirectoryA(moved.c_str()));
@@ -183,4 +185,4 @@ TEST_F(HostileRegistryFile, ARelativePathStaysInTheStartingFolder) {
     EXPECT_NE(std::string::npos, TempFolder::read(start / "conf" / "registry.reg").find("dword:00000041"));
 }
 
-} // namespace
+}  // namespace

@@ -17,8 +17,8 @@ TEST(DesktopDir, UserDirsValues) {
         {"XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", "/home/u/Bureau"},
         {"# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Dl\"\n  XDG_DESKTOP_DIR=\"/data/desk/\"\n", "/data/desk"},
         {"XDG_DESKTOP_DIR=\"$HOME/a\"\nXDG_DESKTOP_DIR=\"$HOME/b\"\n", "/home/u/b"},
-        {"XDG_DESKTOP_DIR=\"$HOME\\\"q\"\n", ""},             // $HOME" is not $HOME/...
-        {"XDG_DESKTOP_DIR=\"$(rm -rf ~)\"\n", ""},             // not a path: ignored, never run
+        {"XDG_DESKTOP_DIR=\"$HOME\\\"q\"\n", ""},   // $HOME" is not $HOME/...
+        {"XDG_DESKTOP_DIR=\"$(rm -rf ~)\"\n", ""},  // not a path: ignored, never run
         {"XDG_DESKTOP_DIR=\"`id`/x\"\n", ""},
         {"XDG_DESKTOP_DIR=\"$HOMEX/d\"\n", ""},
         {"XDG_DESKTOP_DIR=\"/with \\\"quote\\\"\"\n", "/with \"quote\""},
@@ -54,7 +54,7 @@ TEST_F(DesktopFolder, FallsBackFromUserDirsToDesktopToHome) {
     EXPECT_EQ((home.path / "Desktop").string(), desktop());
     std::filesystem::create_directories(home.path / ".config");
     TempFolder::write(home.path / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
-    EXPECT_EQ((home.path / "Desktop").string(), desktop()); // named but missing
+    EXPECT_EQ((home.path / "Desktop").string(), desktop());  // named but missing
     std::filesystem::create_directories(home.path / "Schreibtisch");
     EXPECT_EQ((home.path / "Schreibtisch").string(), desktop());
 }
@@ -68,4 +68,4 @@ TEST_F(DesktopFolder, APathTooLongForTheBufferFails) {
     EXPECT_EQ("(failed)", desktop());
 }
 
-} // namespace
+}  // namespace

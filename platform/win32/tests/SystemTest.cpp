@@ -46,4 +46,4 @@ TEST(MessageBox, HeadlessWritesToStderrAndReturnsAtOnce) {
     EXPECT_EQ("Error: Couldn't save screenshot\n", ::testing::internal::GetCapturedStderr());
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,7 @@ struct Seen {
 };
 std::vector<Seen> seen;
 bool quitOnDestroy = true;
-bool handleWindowPos = false; // the procedure handles WM_WINDOWPOSCHANGED itself
+bool handleWindowPos = false;  // the procedure handles WM_WINDOWPOSCHANGED itself
 
 LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     seen.push_back({hwnd, message, wParam, lParam});
@@ -33,7 +33,7 @@ LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         EndPaint(hwnd, &ps);
         return 0;
     }
-    if (message == WM_CLOSE) return 0; // the caller decides what a close means
+    if (message == WM_CLOSE) return 0;  // the caller decides what a close means
     if (message == WM_WINDOWPOSCHANGED && handleWindowPos) return 0;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -99,7 +99,7 @@ TEST_F(WindowTest, CreationSendsCreateAndShowsTheTitle) {
     HWND second = create(WS_POPUP, 100, 80);
     ASSERT_NE(nullptr, second);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(WM_CREATE, seen.front().message); // before CreateWindowExA returned
+    EXPECT_EQ(WM_CREATE, seen.front().message);  // before CreateWindowExA returned
     EXPECT_EQ(second, seen.front().hwnd);
     EXPECT_STREQ("Zandoria (320x200)", SDL_GetWindowTitle(zdWindowSurface(second)));
     ASSERT_TRUE(SetWindowTextA(second, "Zandoria (100x80)"));
@@ -167,7 +167,7 @@ TEST_F(WindowTest, OuterSizeFromAdjustWindowRectGivesBackTheClientSize) {
     }
     RECT r{0, 0, 100, 100};
     AdjustWindowRect(&r, WS_POPUP, FALSE);
-    EXPECT_EQ(0, r.left); // pop-ups have no frame
+    EXPECT_EQ(0, r.left);  // pop-ups have no frame
     EXPECT_EQ(100, r.bottom);
 }
 
@@ -179,7 +179,7 @@ TEST_F(WindowTest, CloseRequestsBecomeWmClose) {
     SDL_PushEvent(&e);
     drain();
     EXPECT_TRUE(sawMessage(WM_CLOSE));
-    EXPECT_TRUE(IsWindow(hwnd)); // the procedure declined, so the window stays
+    EXPECT_TRUE(IsWindow(hwnd));  // the procedure declined, so the window stays
 
     seen.clear();
     SDL_Event quit{};
@@ -198,7 +198,7 @@ TEST_F(WindowTest, DestroyWindowSendsDestroyAndTheQueueYieldsQuit) {
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(WM_QUIT, taken.back().message);
     EXPECT_EQ(0u, taken.back().wParam);
-    EXPECT_TRUE(drain().empty()); // taken once
+    EXPECT_TRUE(drain().empty());  // taken once
 }
 
 TEST_F(WindowTest, KeysCarryVirtualKeyCodesAndTheDocumentedBits) {
@@ -311,7 +311,7 @@ TEST_F(WindowTest, SizeChangesArriveAsWindowPosChangedThenSize) {
         if (pos->flags & SWP_NOSIZE) continue;
         sawPos = true;
         ASSERT_LT(i + 1, seen.size());
-        EXPECT_EQ(WM_SIZE, seen[i + 1].message); // sent by the default handling
+        EXPECT_EQ(WM_SIZE, seen[i + 1].message);  // sent by the default handling
         EXPECT_EQ(WPARAM(SIZE_RESTORED), seen[i + 1].wParam);
         EXPECT_EQ(MAKELPARAM(400, 300), seen[i + 1].lParam);
     }
@@ -331,4 +331,4 @@ TEST_F(WindowTest, MonitorInfoComesFromTheDisplay) {
     EXPECT_FALSE(GetMonitorInfoA(nullptr, &mi));
 }
 
-} // namespace
+}  // namespace

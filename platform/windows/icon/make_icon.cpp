@@ -9,9 +9,7 @@
 
 namespace {
 
-void put16(std::vector<uint8_t> &out, unsigned v) {
-    out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8));
-}
+void put16(std::vector<uint8_t> &out, unsigned v) { out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8)); }
 void put32(std::vector<uint8_t> &out, unsigned v) { put16(out, v & 0xFFFF), put16(out, v >> 16); }
 
 // One 32 x 32 image at 4 bits per pixel: header, palette, colour rows bottom-up, an all-opaque
@@ -35,7 +33,7 @@ std::vector<uint8_t> iconImage() {
     return dib;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
     if (argc != 2) {

@@ -16,23 +16,23 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes readFile(const std::string& path) {
+Bytes readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::uint32_t u32At(const Bytes& bytes, std::size_t offset) {
+std::uint32_t u32At(const Bytes &bytes, std::size_t offset) {
     return std::uint32_t(bytes[offset]) | std::uint32_t(bytes[offset + 1]) << 8 |
            std::uint32_t(bytes[offset + 2]) << 16 | std::uint32_t(bytes[offset + 3]) << 24;
 }
 
-float floatAt(const Bytes& bytes, std::size_t offset) {
+float floatAt(const Bytes &bytes, std::size_t offset) {
     const std::uint32_t bits = u32At(bytes, offset);
     float value;
     std::memcpy(&value, &bits, sizeof value);
@@ -43,12 +43,12 @@ struct Glyph {
     float uLeft, vTop, uRight, vBottom, widthRatio;
 };
 
-std::array<Glyph, 256> glyphsOf(const Bytes& table) {
+std::array<Glyph, 256> glyphsOf(const Bytes &table) {
     std::array<Glyph, 256> glyphs{};
     for (std::size_t i = 0; i < 256 && 4 + 20 * (i + 1) <= table.size(); ++i) {
         const std::size_t at = 4 + 20 * i;
-        glyphs[i] = {floatAt(table, at), floatAt(table, at + 4), floatAt(table, at + 8),
-                     floatAt(table, at + 12), floatAt(table, at + 16)};
+        glyphs[i] = {floatAt(table, at), floatAt(table, at + 4), floatAt(table, at + 8), floatAt(table, at + 12),
+                     floatAt(table, at + 16)};
     }
     return glyphs;
 }
@@ -62,7 +62,7 @@ struct Texture {
     std::uint8_t at(int x, int y) const { return alpha[std::size_t(y) * size + x]; }
 };
 
-Texture textureOf(const Bytes& dds) {
+Texture textureOf(const Bytes &dds) {
     Texture texture;
     if (dds.size() < 128) return texture;
     texture.size = int(u32At(dds, 16));
@@ -70,7 +70,7 @@ Texture textureOf(const Bytes& dds) {
     if (dds.size() != 128 + 4 * count) return texture;
     texture.alpha.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* texel = &dds[128 + 4 * i];
+        const std::uint8_t *texel = &dds[128 + 4 * i];
         texture.allWhite = texture.allWhite && texel[0] == 255 && texel[1] == 255 && texel[2] == 255;
         texture.alpha[i] = texel[3];
     }
@@ -87,28 +87,35 @@ protected:
         delete table;
         delete dds;
     }
-    static Bytes* table;
-    static Bytes* dds;
+    static Bytes *table;
+    static Bytes *dds;
 };
-Bytes* GeneratedFont::table = nullptr;
-Bytes* GeneratedFont::dds = nullptr;
+Bytes *GeneratedFont::table = nullptr;
+Bytes *GeneratedFont::dds = nullptr;
 
 TEST_F(GeneratedFont, TextureHeaderDescribesOneUncompressed32BitLevel) {
     ASSERT_GE(dds->size(), 128u);
     const struct {
         std::size_t offset;
         std::uint32_t expected;
-        const char* field;
+        const char *field;
     } fields[] = {
-        {0, 0x20534444, "magic"},        {4, 124, "header size"},
-        {8, 0x1007, "flags"},            {28, 0, "mip map count"},
-        {76, 32, "pixel format size"},   {80, 0x41, "pixel format flags"},
-        {84, 0, "FourCC"},               {88, 32, "bit count"},
-        {92, 0x00FF0000, "red mask"},    {96, 0x0000FF00, "green mask"},
-        {100, 0x000000FF, "blue mask"},  {104, 0xFF000000, "alpha mask"},
-        {108, 0x1000, "caps"},           {112, 0, "caps2"},
+        {0, 0x20534444, "magic"},
+        {4, 124, "header size"},
+        {8, 0x1007, "flags"},
+        {28, 0, "mip map count"},
+        {76, 32, "pixel format size"},
+        {80, 0x41, "pixel format flags"},
+        {84, 0, "FourCC"},
+        {88, 32, "bit count"},
+        {92, 0x00FF0000, "red mask"},
+        {96, 0x0000FF00, "green mask"},
+        {100, 0x000000FF, "blue mask"},
+        {104, 0xFF000000, "alpha mask"},
+        {108, 0x1000, "caps"},
+        {112, 0, "caps2"},
     };
-    for (const auto& f : fields) EXPECT_EQ(u32At(*dds, f.offset), f.expected) << f.field;
+    for (const auto &f : fields) EXPECT_EQ(u32At(*dds, f.offset), f.expected) << f.field;
     const std::uint32_t height = u32At(*dds, 12), width = u32At(*dds, 16);
     EXPECT_EQ(width, height);
     EXPECT_TRUE(width == 256 || width == 512 || width == 1024) << width;
@@ -123,7 +130,7 @@ TEST_F(GeneratedFont, PrintableGlyphsSitInsideTheirOwnCellOnTexelEdges) {
     const auto glyphs = glyphsOf(*table);
     for (int byte = 32; byte <= 126; ++byte) {
         SCOPED_TRACE(::testing::Message() << "byte " << byte << " '" << char(byte) << "'");
-        const Glyph& g = glyphs[std::size_t(byte)];
+        const Glyph &g = glyphs[std::size_t(byte)];
         EXPECT_LT(g.uLeft, g.uRight);
         EXPECT_LT(g.vTop, g.vBottom);
         EXPECT_GT(g.widthRatio, 0.0f);
@@ -164,7 +171,7 @@ TEST_F(GeneratedFont, GlyphsAreWhiteWithCoverageAlphaAndNothingOutsideTheirRecta
     const auto glyphs = glyphsOf(*table);
     const int cell = texture.size / 16;
     for (int byte = 0; byte < 256; ++byte) {
-        const Glyph& g = glyphs[std::size_t(byte)];
+        const Glyph &g = glyphs[std::size_t(byte)];
         const int left = int(g.uLeft * texture.size), right = int(g.uRight * texture.size);
         const int top = int(g.vTop * texture.size), bottom = int(g.vBottom * texture.size);
         int strayTexels = 0, opaqueTexels = 0, inkTexels = 0;
@@ -192,11 +199,11 @@ TEST_F(GeneratedFont, GlyphsAreWhiteWithCoverageAlphaAndNothingOutsideTheirRecta
 
 // Runs the generator with the given arguments and returns its exit status (-1 if it did not
 // exit normally).
-int runFontgen(const std::vector<std::string>& arguments) {
+int runFontgen(const std::vector<std::string> &arguments) {
     std::vector<std::string> strings{ZD_FONTGEN};
     strings.insert(strings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& s : strings) argv.push_back(s.data());
+    std::vector<char *> argv;
+    for (std::string &s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
     pid_t pid;
     if (posix_spawn(&pid, ZD_FONTGEN, nullptr, nullptr, argv.data(), environ) != 0) return -1;
@@ -215,7 +222,7 @@ public:
         std::error_code ignored;
         if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
-    std::string file(const char* name) const { return (path_ / name).string(); }
+    std::string file(const char *name) const { return (path_ / name).string(); }
     bool empty() const { return std::filesystem::is_empty(path_); }
     bool valid() const { return !path_.empty(); }
 
@@ -236,17 +243,16 @@ TEST(Fontgen, BadInputFailsWithoutLeavingFiles) {
     ASSERT_TRUE(dir.valid());
     const std::string font = dir.file("out.font"), dds = dir.file("out.dds");
     const struct {
-        const char* what;
+        const char *what;
         std::vector<std::string> arguments;
     } cases[] = {
         {"missing font file", {dir.file("none.ttf"), font, dds}},
         {"file that is not a font", {ZD_FONT_TABLE, font, dds}},
-        {"output folder that does not exist", {ZD_FONT_SOURCE, dir.file("no/a.font"),
-                                               dir.file("no/a.dds")}},
+        {"output folder that does not exist", {ZD_FONT_SOURCE, dir.file("no/a.font"), dir.file("no/a.dds")}},
         {"missing output argument", {ZD_FONT_SOURCE, font}},
         {"unknown option", {ZD_FONT_SOURCE, font, dds, "--verbose", "x"}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         EXPECT_NE(runFontgen(c.arguments), 0) << c.what;
         EXPECT_TRUE(dir.empty()) << c.what;
     }

@@ -12,15 +12,16 @@ namespace {
 
 TEST(Compile, LineDirectiveNumbersTheStageText) {
     // Line 7 of the stage text holds the syntax error; the directive says the text starts at 12.
-    const std::string text = "#line 12\n"
-                             "float4 color;\n"
-                             "float4 main() : SV_Target\n"
-                             "{\n"
-                             "    float4 a = color;\n"
-                             "    float4 b = a * 2;\n"
-                             "    float4 c = b + 1;\n"
-                             "    return c +* ;\n"
-                             "}\n";
+    const std::string text =
+        "#line 12\n"
+        "float4 color;\n"
+        "float4 main() : SV_Target\n"
+        "{\n"
+        "    float4 a = color;\n"
+        "    float4 b = a * 2;\n"
+        "    float4 c = b + 1;\n"
+        "    return c +* ;\n"
+        "}\n";
     CompiledShader out;
     std::string errors;
     ASSERT_FALSE(compileHlsl(hlsl(text, "ps_4_1", "viewTex.shd"), out, errors));
@@ -89,8 +90,8 @@ TEST(Compile, MalformedSourcesFailWithAMessage) {
          "gs_4_1", "main", "test.shd: error: the compiler failed on this source"},
         {"unterminated comment", "/* float4 main() : SV_Target { return 1; }", "ps_4_1", "main", "comment"},
         {"include without a handler", "#include \"other.h\"\n" + pixel, "ps_4_1", "main", "include"},
-        {"recursion", "float4 f(float4 a) { return f(a); } float4 main() : SV_Target { return f(1); }",
-         "ps_4_1", "main", "ecursion"},
+        {"recursion", "float4 f(float4 a) { return f(a); } float4 main() : SV_Target { return f(1); }", "ps_4_1",
+         "main", "ecursion"},
         {"texture register past the slots",
          "Texture2D t : register(t200); SamplerState s;"
          "float4 main(float2 uv : TEXCOORD0) : SV_Target { return t.Sample(s, uv); }",
@@ -99,10 +100,10 @@ TEST(Compile, MalformedSourcesFailWithAMessage) {
          "cbuffer C : register(b14) { float4 x; } float4 main() : SV_Target { return x; }", "ps_4_1", "main",
          "constant buffer 'C' is bound outside"},
         {"a semantic read twice (the matrix takes TEXCOORD2 to 5)",
-         "float4 main(float4 r : TEXCOORD4, float4x4 m : TEXCOORD2) : SV_Target { return m[1] + r; }", "ps_4_1",
-         "main", "input semantic TEXCOORD4 is used twice"},
-        {"constant buffer larger than 64 KiB", "float4 x[5000]; float4 main() : SV_Target { return x[7]; }",
-         "ps_4_1", "main", "at most 65536"},
+         "float4 main(float4 r : TEXCOORD4, float4x4 m : TEXCOORD2) : SV_Target { return m[1] + r; }", "ps_4_1", "main",
+         "input semantic TEXCOORD4 is used twice"},
+        {"constant buffer larger than 64 KiB", "float4 x[5000]; float4 main() : SV_Target { return x[7]; }", "ps_4_1",
+         "main", "at most 65536"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,9 +145,10 @@ TEST(Compile, DefinesReachThePreprocessor) {
 // Any semantics fit as long as the stage's varyings fit in GL's 32 locations: custom names that
 // once shared a location compile side by side, and the 33rd vector is refused by name.
 TEST(Compile, VaryingsFitUpToTheLocationLimit) {
-    const std::string custom = "float4 main(float4 a : WORLDPOS, float4 b : NORMAL, float4 c : LIGHTDIR,"
-                               " float4 d : TANGENT, float4 e : DEPTH, float4 f : SHADOWCOORD) : SV_Target"
-                               " { return a + b + c + d + e + f; }";
+    const std::string custom =
+        "float4 main(float4 a : WORLDPOS, float4 b : NORMAL, float4 c : LIGHTDIR,"
+        " float4 d : TANGENT, float4 e : DEPTH, float4 f : SHADOWCOORD) : SV_Target"
+        " { return a + b + c + d + e + f; }";
     CompiledShader out;
     std::string errors;
     ASSERT_TRUE(compileHlsl(hlsl(custom, "ps_4_1"), out, errors)) << errors;

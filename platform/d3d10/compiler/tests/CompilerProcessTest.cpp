@@ -75,7 +75,8 @@ TEST_F(ShaderCacheTest, ADamagedOrForeignEntryIsCompiledAnewAndReplaced) {
              d[d.size() - 9] ^= 0x20;
              return d;
          }},
-        {"another entry format", [](const std::string &e, const std::string &) {
+        {"another entry format",
+         [](const std::string &e, const std::string &) {
              std::string d = e;
              d[4] = char(d[4] + 1);
              return d;
@@ -143,8 +144,8 @@ TEST_F(ShaderCacheTest, FailuresAreNotCached) {
     CompiledShader out;
     std::string errors;
     for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(compileHlsl(hlsl("float4 main() : SV_Target { return nothing; }", "ps_4_1", "bad.shd"), out,
-                                 errors));
+        EXPECT_FALSE(
+            compileHlsl(hlsl("float4 main() : SV_Target { return nothing; }", "ps_4_1", "bad.shd"), out, errors));
         EXPECT_NE(errors.find("bad.shd"), std::string::npos) << errors;
     }
     EXPECT_TRUE(entries().empty());
@@ -161,8 +162,8 @@ constexpr bool kSanitized = false;
 TEST(CompilerProcess, AnExplodingSourceFailsWithinTheMemoryLimit) {
     if (kSanitized) GTEST_SKIP() << "no address-space limit beside a sanitizer's shadow memory";
     std::string text = "#define B0 x\n";
-    for (int i = 1; i <= 22; ++i) text += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + "+B" +
-                                         std::to_string(i - 1) + "\n";
+    for (int i = 1; i <= 22; ++i)
+        text += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + "+B" + std::to_string(i - 1) + "\n";
     text += "float4 main(float x : X) : SV_Target { return B22; }\n";
     CompiledShader out;
     std::string errors;

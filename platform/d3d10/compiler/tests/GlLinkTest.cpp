@@ -23,16 +23,17 @@ protected:
     void SetUp() override {
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay) display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (getPlatformDisplay)
+            display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) GTEST_SKIP() << "no EGL display";
         eglBindAPI(EGL_OPENGL_API);
         const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
         EGLConfig config;
         EGLint count = 0;
         eglChooseConfig(display, configAttribs, &config, 1, &count);
-        const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                                         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                         EGL_NONE};
+        const EGLint contextAttribs[] = {
+            EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+            EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
         context = eglCreateContext(display, count ? config : EGLConfig(nullptr), EGL_NO_CONTEXT, contextAttribs);
         if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
             GTEST_SKIP() << "no GL 4.5 context";
@@ -100,8 +101,9 @@ TEST_F(GlContext, RendererAndDemoStagesLinkIntoPipelines) {
 // texture coordinate, so the result shows where viewProj put the quad.
 TEST_F(GlContext, RowMajorMatrixWrittenAtItsOffsetTransformsLikeDirect3D) {
     CompiledShader vs = compileOrFail(kQuadVs, "vs_4_1");
-    const std::string ps = "struct PsIn { float4 position : SV_Position; float2 texCoord : TexCoord; };\n"
-                           "float4 main(PsIn In) : SV_Target { return float4(In.texCoord, 0, 1); }";
+    const std::string ps =
+        "struct PsIn { float4 position : SV_Position; float2 texCoord : TexCoord; };\n"
+        "float4 main(PsIn In) : SV_Target { return float4(In.texCoord, 0, 1); }";
     CompiledShader fs = compileOrFail(ps, "ps_4_1");
     ASSERT_EQ(vs.constantBlocks.size(), 1u);
     ASSERT_EQ(vs.constantBuffers[0].variables[0].name, "viewProj");
@@ -113,7 +115,8 @@ TEST_F(GlContext, RowMajorMatrixWrittenAtItsOffsetTransformsLikeDirect3D) {
     char d3d[64] = {}, block[64] = {};
     std::memcpy(d3d + vs.constantBuffers[0].variables[0].startOffset, viewProj, 64);
     ASSERT_EQ(vs.constantBlocks[0].glSize, 64u);
-    for (const ConstantRun &run : vs.constantBlocks[0].runs) std::memcpy(block + run.glOffset, d3d + run.d3dOffset, run.size);
+    for (const ConstantRun &run : vs.constantBlocks[0].runs)
+        std::memcpy(block + run.glOffset, d3d + run.d3dOffset, run.size);
     GLuint vsProgram = 0, ubo = 0;
     glGetProgramPipelineiv(pipe, GL_VERTEX_SHADER, reinterpret_cast<GLint *>(&vsProgram));
     glUniformBlockBinding(vsProgram, glGetUniformBlockIndex(vsProgram, vs.constantBlocks[0].uniformName.c_str()), 0);

@@ -36,10 +36,9 @@ float4 main() : SV_Target {
         uint32_t offset;
         uint32_t size;
     } cases[] = {
-        {"$Globals", "a", 0, 8},   {"$Globals", "b", 16, 16}, {"$Globals", "c", 32, 4},
-        {"$Globals", "d", 36, 12}, {"Params", "e", 0, 8},     {"Params", "f", 16, 12},
-        {"Params", "g", 28, 4},    {"Params", "m", 32, 64},   {"Params", "h", 96, 36},
-        {"Params", "k", 132, 8},   {"Params", "v", 144, 32},  {"Params", "last", 176, 4},
+        {"$Globals", "a", 0, 8}, {"$Globals", "b", 16, 16}, {"$Globals", "c", 32, 4}, {"$Globals", "d", 36, 12},
+        {"Params", "e", 0, 8},   {"Params", "f", 16, 12},   {"Params", "g", 28, 4},   {"Params", "m", 32, 64},
+        {"Params", "h", 96, 36}, {"Params", "k", 132, 8},   {"Params", "v", 144, 32}, {"Params", "last", 176, 4},
     };
     for (const Expected &e : cases) {
         SCOPED_TRACE(std::string(e.buffer) + "." + e.variable);
@@ -97,9 +96,10 @@ float4 main() : SV_Target { return float4(a, c, d) + b + e[1]; })",
 
 // int, uint and bool sit beside floats in one buffer, each a 32-bit word.
 TEST(Reflection, MixedScalarTypesShareOneBuffer) {
-    CompiledShader s = compileOrFail("float4 color; int mode; uint flags; bool on; float3 tail;"
-                                     "float4 main() : SV_Target { return on ? color * mode + flags : tail.xyzz; }",
-                                     "ps_4_1");
+    CompiledShader s = compileOrFail(
+        "float4 color; int mode; uint flags; bool on; float3 tail;"
+        "float4 main() : SV_Target { return on ? color * mode + flags : tail.xyzz; }",
+        "ps_4_1");
     ASSERT_EQ(s.constantBuffers.size(), 1u);
     const auto &vars = s.constantBuffers[0].variables;
     ASSERT_EQ(vars.size(), 5u);
@@ -130,8 +130,8 @@ float4 main(float2 uv : TEXCOORD0) : SV_Target {
         uint32_t dimension;
     } resources[] = {
         // Samplers, textures, constant buffers, each by slot.
-        {"Point", 3, 0, 0},     {"Wrap", 3, 2, 0},    {"Detail", 2, 0, 4}, {"Layers", 2, 1, 5},
-        {"Diffuse", 2, 3, 4},   {"Material", 0, 0, 0}, {"$Globals", 0, 1, 0}, {"Lights", 0, 2, 0},
+        {"Point", 3, 0, 0},   {"Wrap", 3, 2, 0},     {"Detail", 2, 0, 4},   {"Layers", 2, 1, 5},
+        {"Diffuse", 2, 3, 4}, {"Material", 0, 0, 0}, {"$Globals", 0, 1, 0}, {"Lights", 0, 2, 0},
     };
     ASSERT_EQ(s.resources.size(), std::size(resources));
     for (size_t i = 0; i < std::size(resources); ++i) {
@@ -173,7 +173,7 @@ float4 main(VsIn In, uint id : SV_VertexID) : SV_Position {
         uint32_t type;
     } inputs[] = {
         // In declaration order, which is also location order; SV_VertexID is no vertex attribute.
-        {"POSITION", 0, 3, 3}, {"TEXCOORD", 0, 2, 3}, {"TEXCOORD", 1, 2, 3},
+        {"POSITION", 0, 3, 3},     {"TEXCOORD", 0, 2, 3}, {"TEXCOORD", 1, 2, 3},
         {"BLENDINDICES", 0, 4, 1}, {"COLOR", 2, 4, 3},
     };
     ASSERT_EQ(s.inputs.size(), std::size(inputs));

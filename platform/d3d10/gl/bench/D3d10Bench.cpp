@@ -36,7 +36,8 @@ std::vector<uint8_t> compile(const char *source, const char *profile) {
                                          0x808, 0, nullptr, code.put(), errors.put(), nullptr);
     std::vector<uint8_t> out;
     if (FAILED(hr)) {
-        std::fprintf(stderr, "d3d10-bench: %s\n", errors ? static_cast<const char *>(errors->GetBufferPointer()) : "compile failed");
+        std::fprintf(stderr, "d3d10-bench: %s\n",
+                     errors ? static_cast<const char *>(errors->GetBufferPointer()) : "compile failed");
         std::exit(1);
     }
     auto *p = static_cast<const uint8_t *>(code->GetBufferPointer());
@@ -144,11 +145,16 @@ struct Scene {
 
 void setup(Scene &s, HWND hwnd) {
     check(D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
-                             D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, s.device.put()), "D3D10CreateDevice1");
+                             D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, s.device.put()),
+          "D3D10CreateDevice1");
     ComPtr<IDXGIFactory> factory;
     check(CreateDXGIFactory(IID_PPV_ARGS(factory.put())), "CreateDXGIFactory");
     DXGI_SWAP_CHAIN_DESC sd{};
-    sd.BufferDesc = {s.width, s.height, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
+    sd.BufferDesc = {s.width,
+                     s.height,
+                     {60, 1},
+                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                     DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
                      DXGI_MODE_SCALING_UNSPECIFIED};
     sd.SampleDesc = {1, 0};
     sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
@@ -162,14 +168,23 @@ void setup(Scene &s, HWND hwnd) {
 
     std::vector<uint32_t> picture(1024 * 1024);
     for (UINT y = 0; y < 1024; ++y)
-        for (UINT x = 0; x < 1024; ++x) picture[y * 1024 + x] = 0xff000000u | ((x ^ y) & 0xff) | (((x * y) >> 4 & 0xff) << 8);
+        for (UINT x = 0; x < 1024; ++x)
+            picture[y * 1024 + x] = 0xff000000u | ((x ^ y) & 0xff) | (((x * y) >> 4 & 0xff) << 8);
     D3D10_SUBRESOURCE_DATA init{picture.data(), 4096, 0};
-    D3D10_TEXTURE2D_DESC td{1024, 1024, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE,
-                            D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC td{
+        1024, 1024, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     check(s.device->CreateTexture2D(&td, &init, s.source.put()), "source");
     check(s.device->CreateShaderResourceView1(s.source.get(), nullptr, s.sourceView.put()), "source view");
-    td = {256, 256, 1, 1, DXGI_FORMAT_R32G32_UINT, {1, 0}, D3D10_USAGE_DEFAULT,
-          D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET, 0, 0};
+    td = {256,
+          256,
+          1,
+          1,
+          DXGI_FORMAT_R32G32_UINT,
+          {1, 0},
+          D3D10_USAGE_DEFAULT,
+          D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET,
+          0,
+          0};
     check(s.device->CreateTexture2D(&td, nullptr, s.blocks.put()), "block target");
     check(s.device->CreateRenderTargetView(s.blocks.get(), nullptr, s.blockView.put()), "block view");
     td = {1024, 1024, 1, 1, DXGI_FORMAT_BC4_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
@@ -203,7 +218,7 @@ void setup(Scene &s, HWND hwnd) {
         {"Position", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
         {"Texcoord", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}};
     check(s.device->CreateInputLayout(elements, 2, signature->GetBufferPointer(), signature->GetBufferSize(),
-                                  s.guiLayout.put()),
+                                      s.guiLayout.put()),
           "input layout");
 
     auto cb = [&](UINT size, ID3D10Buffer **out) {
@@ -219,13 +234,23 @@ void setup(Scene &s, HWND hwnd) {
     D3D10_BUFFER_DESC vd{65536, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE, 0};
     check(s.device->CreateBuffer(&vd, nullptr, s.stream.put()), "streaming buffer");
 
-    D3D10_SAMPLER_DESC smp{D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, D3D10_TEXTURE_ADDRESS_CLAMP,
-                           D3D10_TEXTURE_ADDRESS_CLAMP, 0, 1, D3D10_COMPARISON_NEVER, {0, 0, 0, 0}, 0, 0};
+    D3D10_SAMPLER_DESC smp{D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT,
+                           D3D10_TEXTURE_ADDRESS_CLAMP,
+                           D3D10_TEXTURE_ADDRESS_CLAMP,
+                           D3D10_TEXTURE_ADDRESS_CLAMP,
+                           0,
+                           1,
+                           D3D10_COMPARISON_NEVER,
+                           {0, 0, 0, 0},
+                           0,
+                           0};
     check(s.device->CreateSamplerState(&smp, s.bilinear.put()), "sampler");
     D3D10_RASTERIZER_DESC rd{D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, TRUE, FALSE};
     check(s.device->CreateRasterizerState(&rd, s.twoSided.put()), "rasterizer");
-    D3D10_DEPTH_STENCIL_DESC dd{FALSE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_LESS_EQUAL, FALSE, 0xff, 0xff, {}, {}};
-    dd.FrontFace = dd.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS};
+    D3D10_DEPTH_STENCIL_DESC dd{FALSE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_LESS_EQUAL, FALSE, 0xff, 0xff, {},
+                                {}};
+    dd.FrontFace =
+        dd.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS};
     check(s.device->CreateDepthStencilState(&dd, s.depthOff.put()), "depth state");
     D3D10_BLEND_DESC bd{};
     bd.BlendEnable[0] = TRUE;
@@ -388,13 +413,15 @@ int main() {
     });
     auto show = [](const char *name, const Counts &c) {
         std::printf("%-28s d3d calls/frame %6llu  gl calls/frame %6llu  gl per d3d call %.2f  frame %.3f ms\n", name,
-                    (unsigned long long)c.d3d, (unsigned long long)c.gl, c.d3d ? double(c.gl) / double(c.d3d) : 0.0, c.ms);
+                    (unsigned long long) c.d3d, (unsigned long long) c.gl, c.d3d ? double(c.gl) / double(c.d3d) : 0.0,
+                    c.ms);
         const zd::d3d10::GlCalls &k = c.kinds;
-        std::printf("%-28s gl calls by kind: state %llu, binds %llu, uploads %llu, draws %llu, copies %llu, "
-                    "objects %llu, queries %llu, submits %llu\n",
-                    "", (unsigned long long)k.state, (unsigned long long)k.binds, (unsigned long long)k.uploads,
-                    (unsigned long long)k.draws, (unsigned long long)k.copies, (unsigned long long)k.objects,
-                    (unsigned long long)k.queries, (unsigned long long)k.submits);
+        std::printf(
+            "%-28s gl calls by kind: state %llu, binds %llu, uploads %llu, draws %llu, copies %llu, "
+            "objects %llu, queries %llu, submits %llu\n",
+            "", (unsigned long long) k.state, (unsigned long long) k.binds, (unsigned long long) k.uploads,
+            (unsigned long long) k.draws, (unsigned long long) k.copies, (unsigned long long) k.objects,
+            (unsigned long long) k.queries, (unsigned long long) k.submits);
     };
     show("demo frame (compress+copy+quad)", demo);
     show("gui frame (300 immediate draws)", gui);
@@ -412,14 +439,16 @@ int main() {
         bestGui = std::min(bestGui, guiMs), bestRaw = std::min(bestRaw, rawMs);
         lowRatio = std::min(lowRatio, guiMs / rawMs), highRatio = std::max(highRatio, guiMs / rawMs);
     }
-    std::printf("gui frame vs bare GL         %.3f ms vs %.3f ms: %.2fx (best of %d interleaved rounds of %d frames;"
-                " rounds %.2f..%.2fx)\n",
-                bestGui, bestRaw, bestGui / bestRaw, kRounds, kRoundFrames, lowRatio, highRatio);
-    std::printf("d3d10-bench: d3d_calls_per_frame=%llu gl_calls_per_frame=%llu frame_ms=%.3f gl_state=%llu "
-                "gl_binds=%llu gl_uploads=%llu gl_draws=%llu gui_ms=%.3f raw_gui_ms=%.3f gui_vs_raw=%.2f\n",
-                (unsigned long long)both.d3d, (unsigned long long)both.gl, both.ms, (unsigned long long)both.kinds.state,
-                (unsigned long long)both.kinds.binds, (unsigned long long)both.kinds.uploads,
-                (unsigned long long)both.kinds.draws, bestGui, bestRaw, bestGui / bestRaw);
+    std::printf(
+        "gui frame vs bare GL         %.3f ms vs %.3f ms: %.2fx (best of %d interleaved rounds of %d frames;"
+        " rounds %.2f..%.2fx)\n",
+        bestGui, bestRaw, bestGui / bestRaw, kRounds, kRoundFrames, lowRatio, highRatio);
+    std::printf(
+        "d3d10-bench: d3d_calls_per_frame=%llu gl_calls_per_frame=%llu frame_ms=%.3f gl_state=%llu "
+        "gl_binds=%llu gl_uploads=%llu gl_draws=%llu gui_ms=%.3f raw_gui_ms=%.3f gui_vs_raw=%.2f\n",
+        (unsigned long long) both.d3d, (unsigned long long) both.gl, both.ms, (unsigned long long) both.kinds.state,
+        (unsigned long long) both.kinds.binds, (unsigned long long) both.kinds.uploads,
+        (unsigned long long) both.kinds.draws, bestGui, bestRaw, bestGui / bestRaw);
     s.device->ClearState();
     return 0;
 }

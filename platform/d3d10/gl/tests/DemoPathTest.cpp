@@ -46,8 +46,8 @@ float main(float4 pos : SV_Position) : SV_Target {
 TEST_F(GlDeviceTest, BlocksWrittenAsUintCopyIntoBc4BitExactAndSampleAsDecoded) {
     ComPtr<ID3D10RenderTargetView> blockView;
     ComPtr<ID3D10Texture2D> blocks = target(256, 256, DXGI_FORMAT_R32G32_UINT, blockView.put());
-    D3D10_TEXTURE2D_DESC d{1024, 1024, 1, 1, DXGI_FORMAT_BC4_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                           D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d{
+        1024, 1024, 1, 1, DXGI_FORMAT_BC4_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ComPtr<ID3D10Texture2D> bc4;
     ASSERT_EQ(device->CreateTexture2D(&d, nullptr, bc4.put()), S_OK);
 

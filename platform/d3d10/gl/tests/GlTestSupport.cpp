@@ -61,7 +61,8 @@ std::vector<uint8_t> GlDeviceTest::compile(const std::string &hlsl, const char *
     std::vector<uint8_t> bytes;
     if (FAILED(hr) || !code) {
         ADD_FAILURE() << "compile failed: "
-                      << (errors ? std::string(static_cast<const char *>(errors->GetBufferPointer()), errors->GetBufferSize())
+                      << (errors ? std::string(static_cast<const char *>(errors->GetBufferPointer()),
+                                               errors->GetBufferSize())
                                  : std::string("(no message)"));
     } else {
         auto *p = static_cast<const uint8_t *>(code->GetBufferPointer());
@@ -124,11 +125,11 @@ std::vector<uint8_t> GlDeviceTest::readBack(ID3D10Texture2D *texture, UINT sub) 
     UINT w = std::max(1u, d.Width >> level), h = std::max(1u, d.Height >> level);
     bool compressed = d.Format >= DXGI_FORMAT_BC1_TYPELESS && d.Format <= DXGI_FORMAT_BC5_SNORM;
     UINT rows = compressed ? (h + 3) / 4 : h;
-    (void)w;
+    (void) w;
     std::vector<uint8_t> bytes(size_t(mapped.RowPitch) * rows);
     for (UINT r = 0; r < rows; ++r)
-        std::memcpy(bytes.data() + size_t(r) * mapped.RowPitch, static_cast<uint8_t *>(mapped.pData) + size_t(r) * mapped.RowPitch,
-                    mapped.RowPitch);
+        std::memcpy(bytes.data() + size_t(r) * mapped.RowPitch,
+                    static_cast<uint8_t *>(mapped.pData) + size_t(r) * mapped.RowPitch, mapped.RowPitch);
     staging->Unmap(sub);
     return bytes;
 }

@@ -33,8 +33,7 @@ protected:
     ComPtr<ID3D10PixelShader> pixelShader(const std::string &hlsl);
 
     // A render target texture and its view (when `view` is given).
-    ComPtr<ID3D10Texture2D> target(UINT w, UINT h, DXGI_FORMAT format, ID3D10RenderTargetView **view,
-                                   UINT samples = 1);
+    ComPtr<ID3D10Texture2D> target(UINT w, UINT h, DXGI_FORMAT format, ID3D10RenderTargetView **view, UINT samples = 1);
     // Binds `view` (and `depth`) with a viewport that covers w x h.
     void bindTarget(ID3D10RenderTargetView *view, UINT w, UINT h, ID3D10DepthStencilView *depth = nullptr);
 

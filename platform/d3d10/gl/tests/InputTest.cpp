@@ -12,7 +12,8 @@ struct VsIn { float2 pos : Position; float2 uv : Texcoord; };
 struct VsOut { float4 pos : SV_Position; float2 uv : TEXCOORD0; };
 VsOut main(VsIn i) { VsOut o; o.pos = float4(i.pos, 0.5, 1); o.uv = i.uv; return o; }
 )";
-const char *kUvPS = "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return float4(uv, 0, 1); }";
+const char *kUvPS =
+    "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return float4(uv, 0, 1); }";
 
 ComPtr<ID3D10Buffer> vertexBuffer(ID3D10Device *device, const void *data, UINT size) {
     D3D10_BUFFER_DESC d{size, D3D10_USAGE_IMMUTABLE, D3D10_BIND_VERTEX_BUFFER, 0, 0};
@@ -67,9 +68,13 @@ TEST_F(LayoutTest, PositionAndTexcoordInOneStreamAndInTwo) {
     ComPtr<ID3D10InputLayout> single, split;
     // Semantic names match without regard to case ("TEXCOORD" against "Texcoord").
     ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, single.put()), S_OK);
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+                     single.put()),
+              S_OK);
     ASSERT_EQ(layout({{"Position", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"Texcoord", 0, DXGI_FORMAT_R32G32_FLOAT, 1, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}}, split.put()), S_OK);
+                      {"Texcoord", 0, DXGI_FORMAT_R32G32_FLOAT, 1, 0, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+                     split.put()),
+              S_OK);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
 
     ID3D10Buffer *b1[] = {one.get()};
@@ -121,8 +126,10 @@ TEST_F(LayoutTest, LayoutsThatDoNotFeedTheVertexStageAreRefused) {
     ComPtr<ID3D10InputLayout> extra;
     EXPECT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
                       {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, D3D10_APPEND_ALIGNED_ELEMENT, D3D10_INPUT_PER_VERTEX_DATA, 0}},
-                     extra.put()), S_OK);
+                      {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, D3D10_APPEND_ALIGNED_ELEMENT,
+                       D3D10_INPUT_PER_VERTEX_DATA, 0}},
+                     extra.put()),
+              S_OK);
     // Bytes that are not a signature are refused, not read past.
     const uint8_t junk[7] = {1, 2, 3, 4, 5, 6, 7};
     D3D10_INPUT_ELEMENT_DESC e{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
@@ -136,7 +143,9 @@ TEST_F(LayoutTest, IndexedDrawsWithSixteenAndThirtyTwoBitIndices) {
     ComPtr<ID3D10Buffer> vb = vertexBuffer(device.get(), vertices, sizeof vertices);
     ComPtr<ID3D10InputLayout> il;
     ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, il.put()), S_OK);
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+                     il.put()),
+              S_OK);
     ID3D10Buffer *b[] = {vb.get()};
     UINT stride[] = {16}, offset[] = {0};
     device->IASetInputLayout(il.get());
@@ -173,7 +182,9 @@ TEST_F(LayoutTest, DrawsReadingPastTheVertexBufferAreSafe) {
     ComPtr<ID3D10Buffer> vb = vertexBuffer(device.get(), quad, sizeof quad);
     ComPtr<ID3D10InputLayout> il;
     ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, il.put()), S_OK);
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+                     il.put()),
+              S_OK);
     ID3D10Buffer *b[] = {vb.get()};
     UINT stride[] = {16}, offset[] = {0};
     device->IASetInputLayout(il.get());
@@ -192,7 +203,9 @@ TEST_F(LayoutTest, DynamicBufferBatchesAppendWithoutOverwriteAndDiscardWraps) {
     EXPECT_EQ(stream->Map(D3D10_MAP_READ, 0, &mapped), E_INVALIDARG);  // dynamic buffers are write-only
     ComPtr<ID3D10InputLayout> il;
     ASSERT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}}, il.put()), S_OK);
+                      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+                     il.put()),
+              S_OK);
     device->IASetInputLayout(il.get());
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     // Left half red, then right half green from the next 64 bytes, then a discard back to 0.
@@ -313,8 +326,7 @@ float4 main(float4 p : SV_Position) : SV_Target {
     auto px = readBack(out.get());
     ASSERT_EQ(px.size(), 6u * 16);
     const float expected[6][4] = {
-        {1, 2, 7, 0}, {3, 4, 5, 6}, {8, 9, 10, 0},
-        {1 + 10, 4 + 20, 9 + 30, 1},  // rows of m times (1, 2, 3, 1)
+        {1, 2, 7, 0},     {3, 4, 5, 6},    {8, 9, 10, 0}, {1 + 10, 4 + 20, 9 + 30, 1},  // rows of m times (1, 2, 3, 1)
         {12, 13, 14, 15}, {16, 17, 11, 0},
     };
     for (int i = 0; i < 6; ++i) {

@@ -78,7 +78,12 @@ TEST_F(StateTest, BlendSettings) {
         float expected[4];
     } cases[] = {
         {"replace", D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 15, {1, 0, 0, 0.25f}},
-        {"alpha", D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 15, {0.625f, 0.375f, 0.375f, 0.4375f}},
+        {"alpha",
+         D3D10_BLEND_SRC_ALPHA,
+         D3D10_BLEND_INV_SRC_ALPHA,
+         D3D10_BLEND_OP_ADD,
+         15,
+         {0.625f, 0.375f, 0.375f, 0.4375f}},
         {"additive", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_ADD, 15, {1, 0.5f, 0.5f, 0.75f}},
         {"subtract", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_SUBTRACT, 15, {0.5f, 0, 0, 0}},
         {"reverse subtract", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_REV_SUBTRACT, 15, {0, 0.5f, 0.5f, 0.25f}},
@@ -117,7 +122,8 @@ TEST_F(StateTest, BlendSettings) {
 }
 
 TEST_F(StateTest, DepthAndStencilSettings) {
-    D3D10_TEXTURE2D_DESC d{8, 8, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
+    D3D10_TEXTURE2D_DESC d{
+        8, 8, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
     ComPtr<ID3D10Texture2D> depth;
     ASSERT_EQ(device->CreateTexture2D(&d, nullptr, depth.put()), S_OK);
     ComPtr<ID3D10DepthStencilView> dsv;
@@ -141,7 +147,8 @@ TEST_F(StateTest, DepthAndStencilSettings) {
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "func " << c.func << " z " << c.z);
         D3D10_DEPTH_STENCIL_DESC ds{c.enable, c.write, c.func, FALSE, 0xff, 0xff, {}, {}};
-        ds.FrontFace = ds.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS};
+        ds.FrontFace = ds.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                      D3D10_COMPARISON_ALWAYS};
         ComPtr<ID3D10DepthStencilState> state;
         ASSERT_EQ(device->CreateDepthStencilState(&ds, state.put()), S_OK);
         device->OMSetDepthStencilState(state.get(), 0);
@@ -153,7 +160,8 @@ TEST_F(StateTest, DepthAndStencilSettings) {
 
     // Writes off: a far draw after a near one still passes LESS against the cleared 0.5.
     D3D10_DEPTH_STENCIL_DESC ro{TRUE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_LESS, FALSE, 0xff, 0xff, {}, {}};
-    ro.FrontFace = ro.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS};
+    ro.FrontFace =
+        ro.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS};
     ComPtr<ID3D10DepthStencilState> readOnly;
     ASSERT_EQ(device->CreateDepthStencilState(&ro, readOnly.put()), S_OK);
     device->OMSetDepthStencilState(readOnly.get(), 0);
@@ -165,10 +173,13 @@ TEST_F(StateTest, DepthAndStencilSettings) {
     EXPECT_EQ(at(4, 4), 0xffff0000u);
 
     // Stencil: mark the left half with REPLACE (scissored), then draw where EQUAL 1.
-    D3D10_DEPTH_STENCIL_DESC mark{FALSE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_ALWAYS, TRUE, 0xff, 0xff, {}, {}};
-    mark.FrontFace = mark.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_REPLACE, D3D10_COMPARISON_ALWAYS};
+    D3D10_DEPTH_STENCIL_DESC mark{FALSE, D3D10_DEPTH_WRITE_MASK_ZERO, D3D10_COMPARISON_ALWAYS, TRUE, 0xff, 0xff, {},
+                                  {}};
+    mark.FrontFace = mark.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_REPLACE,
+                                      D3D10_COMPARISON_ALWAYS};
     D3D10_DEPTH_STENCIL_DESC test = mark;
-    test.FrontFace = test.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_EQUAL};
+    test.FrontFace =
+        test.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_EQUAL};
     ComPtr<ID3D10DepthStencilState> markState, testState;
     ASSERT_EQ(device->CreateDepthStencilState(&mark, markState.put()), S_OK);
     ASSERT_EQ(device->CreateDepthStencilState(&test, testState.put()), S_OK);
@@ -248,13 +259,15 @@ TEST_F(GlDeviceTest, SamplerFilteringAddressingAndLevelLimits) {
         levels.emplace_back(size_t(8 >> m) * (8 >> m), colours[m]);
         init[m] = {levels[m].data(), (8u >> m) * 4, 0};
     }
-    D3D10_TEXTURE2D_DESC d{8, 8, 4, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d{
+        8, 8, 4, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ComPtr<ID3D10Texture2D> mipped;
     ASSERT_EQ(device->CreateTexture2D(&d, init, mipped.put()), S_OK);
     // 2x1: black then white, for filtering and addressing.
     const uint32_t pair[2] = {0xff000000u, 0xffffffffu};
     D3D10_SUBRESOURCE_DATA pairInit{pair, 8, 0};
-    D3D10_TEXTURE2D_DESC pd{2, 1, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC pd{
+        2, 1, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ComPtr<ID3D10Texture2D> twoTexels;
     ASSERT_EQ(device->CreateTexture2D(&pd, &pairInit, twoTexels.put()), S_OK);
     ComPtr<ID3D10ShaderResourceView1> mipView, pairView;
@@ -281,10 +294,14 @@ float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target {
         float u;  // 0: footprint of the whole texture
         uint32_t expected;
     } cases[] = {
-        {"linear, level 0 only", D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0.0f, true, 0, 0xff0000ffu},
-        {"linear, mip chain", D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, D3D10_FLOAT32_MAX, true, 0, 0xffffffffu},
-        {"point between texels", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0.0f, false, 0.76f, 0xffffffffu},
-        {"linear between texels", D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0.0f, false, 0.5f, 0xff808080u},
+        {"linear, level 0 only", D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0.0f, true, 0,
+         0xff0000ffu},
+        {"linear, mip chain", D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, D3D10_FLOAT32_MAX,
+         true, 0, 0xffffffffu},
+        {"point between texels", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0.0f, false, 0.76f,
+         0xffffffffu},
+        {"linear between texels", D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0.0f, false, 0.5f,
+         0xff808080u},
         {"wrap", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_WRAP, 0.0f, false, 1.25f, 0xff000000u},
         {"clamp", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP, 0.0f, false, 1.25f, 0xffffffffu},
         {"mirror", D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_MIRROR, 0.0f, false, 1.25f, 0xffffffffu},

@@ -27,7 +27,11 @@ protected:
     }
     ComPtr<IDXGISwapChain> chain(UINT w, UINT h) {
         DXGI_SWAP_CHAIN_DESC d{};
-        d.BufferDesc = {w, h, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
+        d.BufferDesc = {w,
+                        h,
+                        {60, 1},
+                        DXGI_FORMAT_R8G8B8A8_UNORM,
+                        DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
                         DXGI_MODE_SCALING_UNSPECIFIED};
         d.SampleDesc = {1, 0};
         d.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
@@ -42,8 +46,9 @@ protected:
     // Green over the top half of the bound target, red below, by SV_Position.
     void drawHalves(ID3D10RenderTargetView *rtv, UINT w, UINT h) {
         vs = vertexShader(kFullScreenVS);
-        ps = pixelShader("float4 h; float4 main(float4 p : SV_Position) : SV_Target {"
-                           " return p.y < h.x ? float4(0,1,0,1) : float4(1,0,0,1); }");
+        ps = pixelShader(
+            "float4 h; float4 main(float4 p : SV_Position) : SV_Target {"
+            " return p.y < h.x ? float4(0,1,0,1) : float4(1,0,0,1); }");
         float half[4] = {float(h) / 2, 0, 0, 0};
         cb = constantBuffer(half, 16);
         ID3D10Buffer *b = cb.get();
@@ -57,7 +62,8 @@ protected:
     // Makes a 32 x 16 swap chain on a hidden GL window, lets `draw` fill its back buffer, presents,
     // and hands the window's own pixels (GL rows, bottom first) to `check`. The context lives on
     // the window until the device is gone, so the device goes first.
-    template <typename Draw, typename Check> void presentOnWindow(Draw draw, Check check) {
+    template <typename Draw, typename Check>
+    void presentOnWindow(Draw draw, Check check) {
         SDL_Window *window = SDL_CreateWindow("present", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         testWindowSurface = window;
@@ -113,7 +119,8 @@ TEST_F(SwapChainTest, OneAdapterOneOutputAndItsModes) {
     }
     if (count > 1) {
         UINT fewer = count - 1;
-        EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &fewer, modes.data()), DXGI_ERROR_MORE_DATA);
+        EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, &fewer, modes.data()),
+                  DXGI_ERROR_MORE_DATA);
         EXPECT_EQ(fewer, count - 1);
     }
     EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, 0, nullptr, nullptr), DXGI_ERROR_INVALID_CALL);
@@ -226,9 +233,9 @@ TEST_F(SwapChainTest, InterfacesAreHandedOutByIdOnlyForWhatTheObjectIs) {
         const IID &id;
         HRESULT result;
     } cases[] = {
-        {"ID3D10Texture2D", IID_ID3D10Texture2D, S_OK},   {"ID3D10Resource", IID_ID3D10Resource, S_OK},
+        {"ID3D10Texture2D", IID_ID3D10Texture2D, S_OK},     {"ID3D10Resource", IID_ID3D10Resource, S_OK},
         {"ID3D10DeviceChild", IID_ID3D10DeviceChild, S_OK}, {"IUnknown", IID_IUnknown, S_OK},
-        {"ID3D10Buffer", IID_ID3D10Buffer, E_NOINTERFACE}, {"ID3D10Texture3D", IID_ID3D10Texture3D, E_NOINTERFACE},
+        {"ID3D10Buffer", IID_ID3D10Buffer, E_NOINTERFACE},  {"ID3D10Texture3D", IID_ID3D10Texture3D, E_NOINTERFACE},
         {"IDXGIFactory", IID_IDXGIFactory, E_NOINTERFACE},
     };
     for (const Case &c : cases) {

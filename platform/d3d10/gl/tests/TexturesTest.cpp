@@ -35,7 +35,8 @@ TEST_F(GlDeviceTest, TextureShapesReadTheSubresourceAsked) {
          "Texture3D Tex : register(t0); float4 main() : SV_Target { return Tex.Load(int4(0, 0, 1, 1)); }", 1},
         {"cube -Y face mip 1", D3D10_RESOURCE_DIMENSION_TEXTURE2D, 8, 8, 1, 2, 6, true,
          "TextureCube Tex : register(t0); SamplerState s : register(s0);"
-         "float4 main() : SV_Target { return Tex.SampleLevel(s, float3(0, -1, 0), 1); }", 3 * 2 + 1},
+         "float4 main() : SV_Target { return Tex.SampleLevel(s, float3(0, -1, 0), 1); }",
+         3 * 2 + 1},
     };
     ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
     ComPtr<ID3D10RenderTargetView> rtv;
@@ -57,20 +58,41 @@ TEST_F(GlDeviceTest, TextureShapesReadTheSubresourceAsked) {
         ID3D10Resource *resource = nullptr;
         const UINT misc = c.cube ? D3D10_RESOURCE_MISC_TEXTURECUBE : 0;
         if (c.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE1D) {
-            D3D10_TEXTURE1D_DESC d{c.width, c.mips, c.arraySize, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE,
-                                   D3D10_BIND_SHADER_RESOURCE, 0, 0};
+            D3D10_TEXTURE1D_DESC d{c.width,
+                                   c.mips,
+                                   c.arraySize,
+                                   DXGI_FORMAT_R8G8B8A8_UNORM,
+                                   D3D10_USAGE_IMMUTABLE,
+                                   D3D10_BIND_SHADER_RESOURCE,
+                                   0,
+                                   0};
             ID3D10Texture1D *t = nullptr;
             ASSERT_EQ(device->CreateTexture1D(&d, init.data(), &t), S_OK);
             resource = t;
         } else if (c.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE2D) {
-            D3D10_TEXTURE2D_DESC d{c.width, c.height, c.mips, c.arraySize, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                                   D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, misc};
+            D3D10_TEXTURE2D_DESC d{c.width,
+                                   c.height,
+                                   c.mips,
+                                   c.arraySize,
+                                   DXGI_FORMAT_R8G8B8A8_UNORM,
+                                   {1, 0},
+                                   D3D10_USAGE_IMMUTABLE,
+                                   D3D10_BIND_SHADER_RESOURCE,
+                                   0,
+                                   misc};
             ID3D10Texture2D *t = nullptr;
             ASSERT_EQ(device->CreateTexture2D(&d, init.data(), &t), S_OK);
             resource = t;
         } else {
-            D3D10_TEXTURE3D_DESC d{c.width, c.height, c.depth, c.mips, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE,
-                                   D3D10_BIND_SHADER_RESOURCE, 0, 0};
+            D3D10_TEXTURE3D_DESC d{c.width,
+                                   c.height,
+                                   c.depth,
+                                   c.mips,
+                                   DXGI_FORMAT_R8G8B8A8_UNORM,
+                                   D3D10_USAGE_IMMUTABLE,
+                                   D3D10_BIND_SHADER_RESOURCE,
+                                   0,
+                                   0};
             ID3D10Texture3D *t = nullptr;
             ASSERT_EQ(device->CreateTexture3D(&d, init.data(), &t), S_OK);
             resource = t;
@@ -106,15 +128,17 @@ float4 main(uint id : SV_VertexID) : SV_Position {
     return float4(uv.x * 2 - 1, 1 - uv.y * 2, 0.25, 1);
 })"));
     ComPtr<ID3D10PixelShader> ps = pixelShader("float4 main() : SV_Target { return 1; }");
-    ComPtr<ID3D10PixelShader> readPs(pixelShader(
-        "Texture2D Depth : register(t0); float main(float4 p : SV_Position) : SV_Target { return Depth.Load(int3(p.xy, 0)).r; }"));
+    ComPtr<ID3D10PixelShader> readPs(
+        pixelShader("Texture2D Depth : register(t0); float main(float4 p : SV_Position) : SV_Target { return "
+                    "Depth.Load(int3(p.xy, 0)).r; }"));
     ComPtr<ID3D10RenderTargetView> colourView, readView;
     ComPtr<ID3D10Texture2D> colour = target(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, colourView.put());
     ComPtr<ID3D10Texture2D> read = target(8, 8, DXGI_FORMAT_R32_FLOAT, readView.put());
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "texture format " << c.texture);
-        D3D10_TEXTURE2D_DESC d{8, 8, 1, 1, c.texture, {1, 0}, D3D10_USAGE_DEFAULT,
-                               D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC d{
+            8, 8, 1, 1, c.texture, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_SHADER_RESOURCE,
+            0, 0};
         ComPtr<ID3D10Texture2D> depth;
         ASSERT_EQ(device->CreateTexture2D(&d, nullptr, depth.put()), S_OK);
         D3D10_DEPTH_STENCIL_VIEW_DESC dd{};
@@ -148,7 +172,8 @@ float4 main(uint id : SV_VertexID) : SV_Position {
 }
 
 TEST_F(GlDeviceTest, DepthStencilReadBackKeepsDepthLowAndStencilHigh) {
-    D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
+    D3D10_TEXTURE2D_DESC d{
+        4, 4, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
     ComPtr<ID3D10Texture2D> depth;
     ASSERT_EQ(device->CreateTexture2D(&d, nullptr, depth.put()), S_OK);
     ComPtr<ID3D10DepthStencilView> dsv;
@@ -213,7 +238,8 @@ TEST_F(GlDeviceTest, StagingTexturesMapOnlyAsTheirAccessAllows) {
     uint32_t pixels[4 * 4];
     for (uint32_t i = 0; i < 16; ++i) pixels[i] = 0x01020304u * (i + 1);
     D3D10_SUBRESOURCE_DATA init{pixels, 16, 0};
-    D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC d{
+        4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ComPtr<ID3D10Texture2D> source;
     ASSERT_EQ(device->CreateTexture2D(&d, &init, source.put()), S_OK);
     D3D10_MAPPED_TEXTURE2D mapped{};

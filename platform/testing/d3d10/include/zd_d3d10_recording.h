@@ -14,18 +14,18 @@
 namespace zd::test {
 
 struct RecordedCall {
-    std::string method;               // "PSSetShaderResources", "Map", "Unmap", "GetData", ...
-    std::vector<int64_t> ints;        // integer and enumeration arguments, in order
-    std::vector<float> floats;        // float arguments (blend factors, clear colours, depth)
-    std::vector<const void *> objects;  // interface arguments; arrays copied element by element
-    std::vector<uint32_t> strides;    // IASetVertexBuffers
-    std::vector<uint32_t> offsets;    // IASetVertexBuffers
-    std::vector<uint8_t> bytes;       // UpdateSubresource data, or the bytes a Map/Unmap changed
-    uint32_t byteOffset = 0;          // where `bytes` start in the destination
+    std::string method;                               // "PSSetShaderResources", "Map", "Unmap", "GetData", ...
+    std::vector<int64_t> ints;                        // integer and enumeration arguments, in order
+    std::vector<float> floats;                        // float arguments (blend factors, clear colours, depth)
+    std::vector<const void *> objects;                // interface arguments; arrays copied element by element
+    std::vector<uint32_t> strides;                    // IASetVertexBuffers
+    std::vector<uint32_t> offsets;                    // IASetVertexBuffers
+    std::vector<uint8_t> bytes;                       // UpdateSubresource data, or the bytes a Map/Unmap changed
+    uint32_t byteOffset = 0;                          // where `bytes` start in the destination
     std::vector<D3D10_SUBRESOURCE_DATA> initialData;  // creations with initial data
-    const void *created = nullptr;    // the object a successful creation returned
+    const void *created = nullptr;                    // the object a successful creation returned
     HRESULT result = S_OK;
-    std::string text;                 // compact readable form: "RSSetState(RasterizerState#3)"
+    std::string text;  // compact readable form: "RSSetState(RasterizerState#3)"
 };
 
 class RecordingDevice : public ID3D10Device1 {
@@ -33,7 +33,9 @@ public:
     RecordingDevice();
     ~RecordingDevice() override;
 
-    HRESULT QueryInterface(REFIID riid, void **ppv) override { return zdQueryInterface<ID3D10Device1>(this, riid, ppv); }
+    HRESULT QueryInterface(REFIID riid, void **ppv) override {
+        return zdQueryInterface<ID3D10Device1>(this, riid, ppv);
+    }
     ULONG AddRef() override;
     ULONG Release() override;
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)

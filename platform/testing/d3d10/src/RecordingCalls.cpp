@@ -51,15 +51,18 @@ HRESULT createView(RecordingDevice &device, CallBuilder &b, const char *method, 
 template <typename Desc>
 void recordTargetDesc(CallBuilder &b, const Desc *d) {
     if (!d) return;
-    b.i(d->Format).i(d->ViewDimension).i(d->Texture2DArray.MipSlice).i(d->Texture2DArray.FirstArraySlice)
+    b.i(d->Format)
+        .i(d->ViewDimension)
+        .i(d->Texture2DArray.MipSlice)
+        .i(d->Texture2DArray.FirstArraySlice)
         .i(d->Texture2DArray.ArraySize);
 }
 
 }  // namespace
 
-#define SET_ARRAY(Name, Type)                                                                  \
-    void RecordingDevice::Name(UINT StartSlot, UINT Num, Type *const *array) {                 \
-        CallBuilder(*this, #Name).i(StartSlot).i(Num).objects(asObjects(array), Num).done();   \
+#define SET_ARRAY(Name, Type)                                                                \
+    void RecordingDevice::Name(UINT StartSlot, UINT Num, Type *const *array) {               \
+        CallBuilder(*this, #Name).i(StartSlot).i(Num).objects(asObjects(array), Num).done(); \
     }
 SET_ARRAY(VSSetConstantBuffers, ID3D10Buffer)
 SET_ARRAY(GSSetConstantBuffers, ID3D10Buffer)
@@ -85,8 +88,8 @@ void RecordingDevice::IASetInputLayout(ID3D10InputLayout *layout) {
     CallBuilder(*this, "IASetInputLayout").o(layout).done();
 }
 
-void RecordingDevice::IASetVertexBuffers(UINT StartSlot, UINT Num, ID3D10Buffer *const *buffers,
-                                         const UINT *strides, const UINT *offsets) {
+void RecordingDevice::IASetVertexBuffers(UINT StartSlot, UINT Num, ID3D10Buffer *const *buffers, const UINT *strides,
+                                         const UINT *offsets) {
     if (!recording) {
         ++totalCalls;
         return;
@@ -153,8 +156,8 @@ void RecordingDevice::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
 }
 
 // Buffer updates keep their bytes, in the record and in the buffer's memory.
-void RecordingDevice::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box,
-                                        const void *data, UINT rowPitch, UINT depthPitch) {
+void RecordingDevice::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box, const void *data,
+                                        UINT rowPitch, UINT depthPitch) {
     CallBuilder b(*this, "UpdateSubresource");
     b.o(dst).i(sub).word(box ? "box" : "null").i(rowPitch).i(depthPitch);
     D3D10_RESOURCE_DIMENSION type = D3D10_RESOURCE_DIMENSION_UNKNOWN;
@@ -208,8 +211,14 @@ HRESULT RecordingDevice::CreateBuffer(const D3D10_BUFFER_DESC *d, const D3D10_SU
 HRESULT RecordingDevice::CreateTexture1D(const D3D10_TEXTURE1D_DESC *d, const D3D10_SUBRESOURCE_DATA *data,
                                          ID3D10Texture1D **out) {
     CallBuilder b(*this, "CreateTexture1D");
-    b.i(d->Width).i(d->MipLevels).i(d->ArraySize).i(d->Format).i(d->Usage).hex(d->BindFlags)
-        .hex(d->CPUAccessFlags).hex(d->MiscFlags);
+    b.i(d->Width)
+        .i(d->MipLevels)
+        .i(d->ArraySize)
+        .i(d->Format)
+        .i(d->Usage)
+        .hex(d->BindFlags)
+        .hex(d->CPUAccessFlags)
+        .hex(d->MiscFlags);
     copyInitialData(b, data, d->MipLevels * d->ArraySize);
     return create(*this, b, "CreateTexture1D", out, [&] { return new RecTexture1D(this, *d); });
 }
@@ -217,8 +226,17 @@ HRESULT RecordingDevice::CreateTexture1D(const D3D10_TEXTURE1D_DESC *d, const D3
 HRESULT RecordingDevice::CreateTexture2D(const D3D10_TEXTURE2D_DESC *d, const D3D10_SUBRESOURCE_DATA *data,
                                          ID3D10Texture2D **out) {
     CallBuilder b(*this, "CreateTexture2D");
-    b.i(d->Width).i(d->Height).i(d->MipLevels).i(d->ArraySize).i(d->Format).i(d->SampleDesc.Count)
-        .i(d->SampleDesc.Quality).i(d->Usage).hex(d->BindFlags).hex(d->CPUAccessFlags).hex(d->MiscFlags);
+    b.i(d->Width)
+        .i(d->Height)
+        .i(d->MipLevels)
+        .i(d->ArraySize)
+        .i(d->Format)
+        .i(d->SampleDesc.Count)
+        .i(d->SampleDesc.Quality)
+        .i(d->Usage)
+        .hex(d->BindFlags)
+        .hex(d->CPUAccessFlags)
+        .hex(d->MiscFlags);
     copyInitialData(b, data, d->MipLevels * d->ArraySize);
     return create(*this, b, "CreateTexture2D", out, [&] { return new RecTexture2D(this, *d); });
 }
@@ -226,20 +244,30 @@ HRESULT RecordingDevice::CreateTexture2D(const D3D10_TEXTURE2D_DESC *d, const D3
 HRESULT RecordingDevice::CreateTexture3D(const D3D10_TEXTURE3D_DESC *d, const D3D10_SUBRESOURCE_DATA *data,
                                          ID3D10Texture3D **out) {
     CallBuilder b(*this, "CreateTexture3D");
-    b.i(d->Width).i(d->Height).i(d->Depth).i(d->MipLevels).i(d->Format).i(d->Usage).hex(d->BindFlags)
-        .hex(d->CPUAccessFlags).hex(d->MiscFlags);
+    b.i(d->Width)
+        .i(d->Height)
+        .i(d->Depth)
+        .i(d->MipLevels)
+        .i(d->Format)
+        .i(d->Usage)
+        .hex(d->BindFlags)
+        .hex(d->CPUAccessFlags)
+        .hex(d->MiscFlags);
     copyInitialData(b, data, d->MipLevels);
     return create(*this, b, "CreateTexture3D", out, [&] { return new RecTexture3D(this, *d); });
 }
 
-HRESULT RecordingDevice::CreateShaderResourceView1(ID3D10Resource *resource,
-                                                   const D3D10_SHADER_RESOURCE_VIEW_DESC1 *d,
+HRESULT RecordingDevice::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_SHADER_RESOURCE_VIEW_DESC1 *d,
                                                    ID3D10ShaderResourceView1 **out) {
     CallBuilder b(*this, "CreateShaderResourceView1");
     b.o(resource);
     if (d) {
-        b.i(d->Format).i(d->ViewDimension).i(d->Texture2DArray.MostDetailedMip).i(d->Texture2DArray.MipLevels)
-            .i(d->Texture2DArray.FirstArraySlice).i(d->Texture2DArray.ArraySize);
+        b.i(d->Format)
+            .i(d->ViewDimension)
+            .i(d->Texture2DArray.MostDetailedMip)
+            .i(d->Texture2DArray.MipLevels)
+            .i(d->Texture2DArray.FirstArraySlice)
+            .i(d->Texture2DArray.ArraySize);
     }
     return createView<RecShaderResourceView>(*this, b, "CreateShaderResourceView1", "SRV", resource, d, out);
 }
@@ -260,8 +288,8 @@ HRESULT RecordingDevice::CreateDepthStencilView(ID3D10Resource *resource, const 
     return createView<RecDepthStencilView>(*this, b, "CreateDepthStencilView", "DSV", resource, d, out);
 }
 
-HRESULT RecordingDevice::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count, const void *,
-                                           SIZE_T, ID3D10InputLayout **out) {
+HRESULT RecordingDevice::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count, const void *, SIZE_T,
+                                           ID3D10InputLayout **out) {
     CallBuilder b(*this, "CreateInputLayout");
     for (UINT k = 0; k < count; ++k) {
         const auto &e = elements[k];
@@ -272,11 +300,11 @@ HRESULT RecordingDevice::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *eleme
     return create(*this, b, "CreateInputLayout", out, [&] { return new RecInputLayout(this, elements, count); });
 }
 
-#define CREATE_SHADER(Name, Interface, Kind)                                                        \
-    HRESULT RecordingDevice::Name(const void *, SIZE_T length, Interface **out) {                   \
-        CallBuilder b(*this, #Name);                                                                \
-        b.i(int64_t(length));                                                                       \
-        return create(*this, b, #Name, out, [&] { return new RecPlain<Interface>(this, Kind); });   \
+#define CREATE_SHADER(Name, Interface, Kind)                                                      \
+    HRESULT RecordingDevice::Name(const void *, SIZE_T length, Interface **out) {                 \
+        CallBuilder b(*this, #Name);                                                              \
+        b.i(int64_t(length));                                                                     \
+        return create(*this, b, #Name, out, [&] { return new RecPlain<Interface>(this, Kind); }); \
     }
 CREATE_SHADER(CreateVertexShader, ID3D10VertexShader, "VertexShader")
 CREATE_SHADER(CreateGeometryShader, ID3D10GeometryShader, "GeometryShader")

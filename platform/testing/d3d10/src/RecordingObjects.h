@@ -61,8 +61,7 @@ public:
 
 class RecTexture1D final : public Recorded<ID3D10Texture1D> {
 public:
-    RecTexture1D(RecordingDevice *owner, const D3D10_TEXTURE1D_DESC &d)
-        : Recorded(owner, "Texture1D"), desc(d) {}
+    RecTexture1D(RecordingDevice *owner, const D3D10_TEXTURE1D_DESC &d) : Recorded(owner, "Texture1D"), desc(d) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE1D; }
     HRESULT Map(UINT, D3D10_MAP, UINT, void **) override { return E_FAIL; }
     void Unmap(UINT) override {}
@@ -72,8 +71,7 @@ public:
 
 class RecTexture2D final : public Recorded<ID3D10Texture2D> {
 public:
-    RecTexture2D(RecordingDevice *owner, const D3D10_TEXTURE2D_DESC &d)
-        : Recorded(owner, "Texture2D"), desc(d) {}
+    RecTexture2D(RecordingDevice *owner, const D3D10_TEXTURE2D_DESC &d) : Recorded(owner, "Texture2D"), desc(d) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE2D; }
     HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE2D *) override { return E_FAIL; }
     void Unmap(UINT) override {}
@@ -83,8 +81,7 @@ public:
 
 class RecTexture3D final : public Recorded<ID3D10Texture3D> {
 public:
-    RecTexture3D(RecordingDevice *owner, const D3D10_TEXTURE3D_DESC &d)
-        : Recorded(owner, "Texture3D"), desc(d) {}
+    RecTexture3D(RecordingDevice *owner, const D3D10_TEXTURE3D_DESC &d) : Recorded(owner, "Texture3D"), desc(d) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE3D; }
     HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE3D *) override { return E_FAIL; }
     void Unmap(UINT) override {}
@@ -108,8 +105,7 @@ public:
     Desc desc;
 };
 
-class RecShaderResourceView final
-    : public RecView<ID3D10ShaderResourceView1, D3D10_SHADER_RESOURCE_VIEW_DESC1> {
+class RecShaderResourceView final : public RecView<ID3D10ShaderResourceView1, D3D10_SHADER_RESOURCE_VIEW_DESC1> {
 public:
     using RecView::RecView;
     void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *d) override { *d = desc; }
@@ -152,8 +148,7 @@ public:
 template <typename Interface, typename Desc>
 class RecState final : public Recorded<Interface> {
 public:
-    RecState(RecordingDevice *owner, const char *kind, const Desc &d)
-        : Recorded<Interface>(owner, kind), desc(d) {}
+    RecState(RecordingDevice *owner, const char *kind, const Desc &d) : Recorded<Interface>(owner, kind), desc(d) {}
     void GetDesc(Desc *d) override { *d = desc; }
     Desc desc;
 };

@@ -40,8 +40,8 @@ TEST(RecordingDevice, MapRecordsTheBytesWrittenAndWhere) {
 
 TEST(RecordingDevice, FailNextFailsOnceAndViewsHoldTheirResource) {
     RecordingDevice device;
-    D3D10_TEXTURE2D_DESC desc{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC desc{
+        4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     ID3D10Texture2D *texture = reinterpret_cast<ID3D10Texture2D *>(1);
     device.failNext("CreateTexture2D");
     EXPECT_EQ(device.CreateTexture2D(&desc, nullptr, &texture), E_FAIL);

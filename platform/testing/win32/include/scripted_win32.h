@@ -34,14 +34,14 @@ void endBatch();
 void keyDown(UINT vk, bool alt = false, bool repeat = false);
 void keyUp(UINT vk, bool alt = false);
 void mouseMove(int clientX, int clientY, WPARAM keyState = 0);
-void mouseButton(int button, bool pressed, int clientX, int clientY); // 0 left, 1 middle, 2 right
+void mouseButton(int button, bool pressed, int clientX, int clientY);  // 0 left, 1 middle, 2 right
 void mouseWheel(int delta, int screenX, int screenY);
-void closeRequest();                  // WM_CLOSE
+void closeRequest();  // WM_CLOSE
 // Placement changes arrive as WM_WINDOWPOSCHANGED, whose default handling (DefWindowProcA) sends
 // WM_SIZE with SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED and the new client size.
 void resize(int clientWidth, int clientHeight);
-void minimize(); // client size 0 x 0 and paints with an empty rectangle until restored
-void restore();  // back to the size before minimising
+void minimize();  // client size 0 x 0 and paints with an empty rectangle until restored
+void restore();   // back to the size before minimising
 
 // Called each time PeekMessageA finds the current batch empty (with the count of such pumps
 // so far, from 1), before it reports that; a test can queue the next frame's input there.
@@ -56,17 +56,17 @@ size_t pendingMessages();
 struct WindowRecord {
     HWND hwnd = nullptr;
     std::string className;
-    std::string title;                 // current title
-    std::vector<std::string> titles;   // every title set, the creation title first
+    std::string title;                // current title
+    std::vector<std::string> titles;  // every title set, the creation title first
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect{};                       // outer rectangle given to CreateWindowExA
+    RECT rect{};  // outer rectangle given to CreateWindowExA
     int clientWidth = 0;
     int clientHeight = 0;
     bool alive = true;
     bool visible = false;
     bool minimized = false;
-    std::vector<int> showCommands;     // every ShowWindow command
+    std::vector<int> showCommands;  // every ShowWindow command
     HINSTANCE instance = nullptr;
 };
 struct ClassRecord {
@@ -77,12 +77,12 @@ struct ClassRecord {
     HCURSOR cursor = nullptr;
     HINSTANCE instance = nullptr;
 };
-const std::vector<WindowRecord> &windows(); // in creation order, destroyed ones included
+const std::vector<WindowRecord> &windows();  // in creation order, destroyed ones included
 const WindowRecord *window(HWND hwnd);
-HWND currentWindow();                       // newest live window, or null
+HWND currentWindow();  // newest live window, or null
 const std::vector<ClassRecord> &classes();
-std::vector<UINT> dispatchedMessages();     // message ids delivered to window procedures, in order
-void failNextCreateWindow();                // the next CreateWindowExA returns null
+std::vector<UINT> dispatchedMessages();  // message ids delivered to window procedures, in order
+void failNextCreateWindow();             // the next CreateWindowExA returns null
 
 // Monitor 0's bounds and work area (default 1920 x 1080, work area 1920 x 1040 from the top-left).
 void setMonitor(RECT bounds, RECT work);
@@ -98,9 +98,9 @@ void advanceSeconds(double seconds);
 void setCounterStepPerQuery(int64_t ticks);
 int64_t performanceCounter();
 const std::vector<DWORD> &sleeps();
-DWORD_PTR affinityMask(); // last mask set with SetThreadAffinityMask (initially all processors)
-void setModuleFileName(const std::string &path); // what GetModuleFileNameA reports
-std::string currentDirectory();                  // last SetCurrentDirectoryA (not applied to the process)
+DWORD_PTR affinityMask();                         // last mask set with SetThreadAffinityMask (initially all processors)
+void setModuleFileName(const std::string &path);  // what GetModuleFileNameA reports
+std::string currentDirectory();                   // last SetCurrentDirectoryA (not applied to the process)
 
 // ---- Cursor ----------------------------------------------------------------------------------------
 POINT cursorPos();
@@ -108,19 +108,19 @@ void setCursorPosition(POINT screen);  // the user moved the mouse (no message i
 // every SetCursorPos, in screen coordinates. Each one also queues one WM_MOUSEMOVE at the new
 // point for the newest window, behind what the current batch holds, as a warp does on the desktop.
 const std::vector<POINT> &cursorMoves();
-int showCursorCounter();                 // starts at 0: shown
+int showCursorCounter();  // starts at 0: shown
 const std::vector<BOOL> &showCursorCalls();
 // Where client (0, 0) of every window lies on the screen; ClientToScreen and ScreenToClient use it.
 void setClientOrigin(POINT screen);
 
 // ---- Clipboard -------------------------------------------------------------------------------------
-std::string clipboardText();       // CF_TEXT last set (empty when none)
-int clipboardEmptyCount();         // EmptyClipboard calls that succeeded
+std::string clipboardText();  // CF_TEXT last set (empty when none)
+int clipboardEmptyCount();    // EmptyClipboard calls that succeeded
 bool clipboardIsOpen();
 void setClipboardText(const std::string &text);
-void failOpenClipboard(bool fail); // OpenClipboard returns FALSE while set
-void failGlobalAlloc(bool fail);   // GlobalAlloc returns null while set
-int liveGlobalBlocks();            // blocks allocated and neither freed nor owned by the clipboard
+void failOpenClipboard(bool fail);  // OpenClipboard returns FALSE while set
+void failGlobalAlloc(bool fail);    // GlobalAlloc returns null while set
+int liveGlobalBlocks();             // blocks allocated and neither freed nor owned by the clipboard
 
 // ---- Message boxes ---------------------------------------------------------------------------------
 struct MessageBoxRecord {
@@ -130,7 +130,7 @@ struct MessageBoxRecord {
     UINT type = 0;
 };
 const std::vector<MessageBoxRecord> &messageBoxes();
-void setMessageBoxResult(int result); // what MessageBoxA returns (default IDOK)
+void setMessageBoxResult(int result);  // what MessageBoxA returns (default IDOK)
 
 // ---- Registry (HKEY_CURRENT_USER only; key paths relative to it, e.g. "SOFTWARE\\Tarvo") ----------
 // Same semantics as the real layer: key paths and value names are matched case-insensitively and
@@ -148,27 +148,27 @@ bool registryKeyExists(const std::string &keyPath);
 std::optional<RegistryValue> registryValue(const std::string &keyPath, const std::string &name);
 std::optional<DWORD> registryDword(const std::string &keyPath, const std::string &name);
 std::vector<RegistryValue> registryValues(const std::string &keyPath);
-int registrySetCount();          // successful RegSetValueExA calls
-int registryCommitCount();       // closes of a written key that changed something
-void failRegistryCreate(bool fail); // RegCreateKeyExA fails with ERROR_ACCESS_DENIED while set
-int openRegistryKeys();           // handles opened and not yet closed
+int registrySetCount();              // successful RegSetValueExA calls
+int registryCommitCount();           // closes of a written key that changed something
+void failRegistryCreate(bool fail);  // RegCreateKeyExA fails with ERROR_ACCESS_DENIED while set
+int openRegistryKeys();              // handles opened and not yet closed
 
 // ---- Shell -----------------------------------------------------------------------------------------
-void setDesktopFolder(const std::string &path); // what SHGetSpecialFolderPathA reports (default /tmp)
+void setDesktopFolder(const std::string &path);  // what SHGetSpecialFolderPathA reports (default /tmp)
 
 // ---- Joystick (JOYSTICKID1 only) ------------------------------------------------------------------
 struct JoystickState {
-    DWORD pos[6] = {32767, 32767, 32767, 32767, 32767, 32767}; // X Y Z R U V
+    DWORD pos[6] = {32767, 32767, 32767, 32767, 32767, 32767};  // X Y Z R U V
     DWORD buttons = 0;
 };
 // Attach a joystick with these capabilities; without one, both joystick calls fail with
 // JOYERR_UNPLUGGED.
 void attachJoystick(const JOYCAPSA &caps);
 void detachJoystick();
-JOYCAPSA defaultJoystickCaps(UINT axes = 2, UINT buttons = 4); // 0..65535 ranges, Z/R/U/V by count
+JOYCAPSA defaultJoystickCaps(UINT axes = 2, UINT buttons = 4);  // 0..65535 ranges, Z/R/U/V by count
 // States are taken one per joyGetPosEx; the last one stays once the queue runs dry.
 void queueJoystickState(const JoystickState &state);
-void failNextJoystickPoll(); // the next joyGetPosEx returns JOYERR_UNPLUGGED
+void failNextJoystickPoll();  // the next joyGetPosEx returns JOYERR_UNPLUGGED
 int joystickPollCount();
 
 }  // namespace zd::test::scripted

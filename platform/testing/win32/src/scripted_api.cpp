@@ -27,9 +27,11 @@ LSTATUS registryCommit(const RegistryDocument &doc) {
     return ERROR_SUCCESS;
 }
 
-LSTATUS registryCreateCheck() { return zd::test::scripted::detail::state().failRegistryCreate ? ERROR_ACCESS_DENIED : ERROR_SUCCESS; }
+LSTATUS registryCreateCheck() {
+    return zd::test::scripted::detail::state().failRegistryCreate ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 namespace zd::test::scripted {
 
@@ -54,7 +56,7 @@ void queueMessage(UINT message, WPARAM wParam, LPARAM lParam, Action action = Ac
     queueItem(item);
 }
 
-} // namespace
+}  // namespace
 
 void reset() {
     zd::win32::resetSharedStateForTests();

@@ -8,7 +8,7 @@ Backend &backend() {
     return scripted;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 namespace zd::test::scripted::detail {
 

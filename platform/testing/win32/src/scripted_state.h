@@ -25,22 +25,22 @@ struct Item {
     MSG msg{};
     bool batchBreak = false;
     Action action = Action::None;
-    int width = 0; // Resize: the client size; CursorAt: the client point
+    int width = 0;  // Resize: the client size; CursorAt: the client point
     int height = 0;
-    UINT posFlags = 0; // WM_WINDOWPOSCHANGED
+    UINT posFlags = 0;  // WM_WINDOWPOSCHANGED
 };
 
 // What the double keeps of a window beside the shared window table: the record tests read, with
 // the client size, which is this backend's native state.
 struct WindowEntry {
     WindowRecord record;
-    int savedWidth = 0; // client size before minimising
+    int savedWidth = 0;  // client size before minimising
     int savedHeight = 0;
 };
 
 struct State {
     // Windows.
-    std::deque<WindowEntry> windows; // in creation order, destroyed ones included; stable addresses
+    std::deque<WindowEntry> windows;  // in creation order, destroyed ones included; stable addresses
     std::vector<WindowRecord> recordsView;
     std::vector<ClassRecord> classesView;
     std::vector<UINT> dispatched;
@@ -65,7 +65,7 @@ struct State {
     std::string currentDirectory;
     // Cursor.
     std::vector<POINT> cursorMoves;
-    WPARAM heldButtons = 0; // MK_LBUTTON, MK_MBUTTON, MK_RBUTTON of the button messages taken
+    WPARAM heldButtons = 0;  // MK_LBUTTON, MK_MBUTTON, MK_RBUTTON of the button messages taken
     std::vector<BOOL> showCursorCalls;
     bool clientOriginSet = false;
     POINT clientOrigin{0, 0};
@@ -89,9 +89,9 @@ struct State {
 };
 
 State &state();
-WindowEntry *findEntry(HWND hwnd); // destroyed windows too
+WindowEntry *findEntry(HWND hwnd);  // destroyed windows too
 void queueItem(Item item);
-DWORD clockMilliseconds(); // the settable clock, as GetTickCount and message times read it
+DWORD clockMilliseconds();  // the settable clock, as GetTickCount and message times read it
 
 class ScriptedBackend final : public zd::win32::Backend {
 public:

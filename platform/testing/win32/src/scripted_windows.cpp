@@ -72,7 +72,7 @@ void reportEmpty() {
     ++s.pumpCount;
     if (s.idleHook && !s.inIdleHook) {
         s.inIdleHook = true;
-        auto hook = s.idleHook; // the hook may replace itself
+        auto hook = s.idleHook;  // the hook may replace itself
         hook(s.pumpCount);
         s.inIdleHook = false;
     }
@@ -83,7 +83,7 @@ void reportEmpty() {
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ScriptedBackend::createWindow(Window &w, const zd::win32::NativeWindowSpec &request) {
     State &s = state();

@@ -73,7 +73,7 @@ TEST_F(Scripted, BatchesArePumpsAndPaintAndQuitComeLast) {
     InvalidateRect(hwnd, nullptr, FALSE);
     EXPECT_EQ((std::vector<UINT>{WM_KEYDOWN, WM_PAINT}), pump());
     EXPECT_FALSE(IsRectEmpty(&lastPaint));
-    zd::test::scripted::closeRequest(); // default handling destroys the window, whose procedure posts WM_QUIT
+    zd::test::scripted::closeRequest();  // default handling destroys the window, whose procedure posts WM_QUIT
     EXPECT_EQ((std::vector<UINT>{WM_KEYUP, WM_CLOSE, WM_QUIT}), pump());
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_TRUE(pump().empty());
@@ -82,7 +82,7 @@ TEST_F(Scripted, BatchesArePumpsAndPaintAndQuitComeLast) {
 TEST_F(Scripted, InputGoesToTheNewestWindowWhenTaken) {
     zd::test::scripted::keyDown(VK_RETURN, true);
     DestroyWindow(hwnd);
-    pump(); // WM_QUIT, and the key goes nowhere: no window
+    pump();  // WM_QUIT, and the key goes nowhere: no window
     got.clear();
     zd::test::scripted::keyDown(VK_F1);
     HWND second = CreateWindowExA(0, "Tarvo", "T2", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
@@ -95,7 +95,7 @@ TEST_F(Scripted, InputGoesToTheNewestWindowWhenTaken) {
 }
 
 TEST_F(Scripted, ACursorWarpComesBackAsOneMouseMoveBehindTheBatch) {
-    pump(); // the first paint
+    pump();  // the first paint
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
     zd::test::scripted::keyDown('A');
@@ -120,7 +120,7 @@ TEST_F(Scripted, ACursorWarpComesBackAsOneMouseMoveBehindTheBatch) {
         {WM_KEYUP, 'A', 0},
         {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 40)},
         {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 40)},
-        {0, 0, 0}, // the end of the batch
+        {0, 0, 0},  // the end of the batch
         {WM_KEYDOWN, 'B', 0},
     };
     for (const auto &e : expected) {
@@ -158,10 +158,8 @@ TEST_F(Scripted, AWarpOutsideTheClientAreaMovesNothingUnlessTheWindowHoldsTheCap
         int x, y;  // client point warped to
         bool delivered;
     } cases[] = {
-        {"inside", false, 639, 479, true},
-        {"right of it", false, 640, 10, false},
-        {"above it", false, 10, -1, false},
-        {"right of it, captured", true, 700, 10, true},
+        {"inside", false, 639, 479, true},           {"right of it", false, 640, 10, false},
+        {"above it", false, 10, -1, false},          {"right of it, captured", true, 700, 10, true},
         {"above it, captured", true, 10, -40, true},
     };
     for (const auto &c : cases) {
@@ -186,7 +184,7 @@ TEST_F(Scripted, MinimiseAndRestoreReportSizesAndEmptyPaints) {
     auto size = [](const std::pair<UINT, WPARAM> &m) { return m.first == WM_SIZE; };
     auto it = std::find_if(got.begin(), got.end(), size);
     ASSERT_NE(got.end(), it);
-    EXPECT_EQ((WPARAM(SIZE_MINIMIZED) << 30), it->second); // 0 x 0
+    EXPECT_EQ((WPARAM(SIZE_MINIMIZED) << 30), it->second);  // 0 x 0
     EXPECT_TRUE(IsRectEmpty(&lastPaint));
     got.clear();
     zd::test::scripted::restore();
@@ -217,11 +215,11 @@ TEST_F(Scripted, ClassAtomsStayUniqueAndNameTheirClass) {
     ATOM third = RegisterClassA(&wc);
     EXPECT_NE(0, third);
     EXPECT_NE(second, third);
-    EXPECT_EQ(0, RegisterClassA(&wc)); // the name is taken
+    EXPECT_EQ(0, RegisterClassA(&wc));  // the name is taken
     EXPECT_EQ(DWORD(ERROR_CLASS_ALREADY_EXISTS), GetLastError());
 
-    HWND byAtom = CreateWindowExA(0, MAKEINTRESOURCE(third), "T3", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND byAtom =
+        CreateWindowExA(0, MAKEINTRESOURCE(third), "T3", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, byAtom);
     EXPECT_EQ("Third", zd::test::scripted::window(byAtom)->className);
     EXPECT_EQ(nullptr, CreateWindowExA(0, MAKEINTRESOURCE(first), "T1", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -232,7 +230,7 @@ TEST_F(Scripted, ClassAtomsStayUniqueAndNameTheirClass) {
 // A message posted to no window belongs to the thread, as WM_QUIT does: a peek for one window
 // sees neither, an unfiltered one hands them out without a window.
 TEST_F(Scripted, APeekForOneWindowLeavesThreadMessagesAndQuit) {
-    pump(); // the first paint
+    pump();  // the first paint
     got.clear();
     ASSERT_TRUE(PostMessageA(nullptr, WM_USER, 1, 2));
     PostQuitMessage(3);
@@ -245,13 +243,13 @@ TEST_F(Scripted, APeekForOneWindowLeavesThreadMessagesAndQuit) {
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(UINT(WM_QUIT), msg.message);
     EXPECT_EQ(3u, msg.wParam);
-    EXPECT_TRUE(got.empty()); // nothing reached the window procedure
+    EXPECT_TRUE(got.empty());  // nothing reached the window procedure
 }
 
 // A placement change looked at without being taken already points at its placement; taken and
 // dispatched, its default handling reports the new client size.
 TEST_F(Scripted, APeekedPlacementChangeCarriesItsPlacement) {
-    pump(); // the first paint
+    pump();  // the first paint
     got.clear();
     zd::test::scripted::resize(800, 600);
     MSG msg;
@@ -261,10 +259,10 @@ TEST_F(Scripted, APeekedPlacementChangeCarriesItsPlacement) {
     ASSERT_NE(nullptr, pos);
     EXPECT_EQ(hwnd, pos->hwnd);
     EXPECT_EQ(UINT(SWP_NOMOVE | SWP_NOZORDER), pos->flags);
-    EXPECT_EQ(1u, zd::test::scripted::pendingMessages()); // still queued
+    EXPECT_EQ(1u, zd::test::scripted::pendingMessages());  // still queued
     EXPECT_EQ((std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_PAINT}), pump());
     ASSERT_EQ(3u, got.size());
-    ASSERT_EQ(UINT(WM_SIZE), got[1].first); // sent by the default handling
+    ASSERT_EQ(UINT(WM_SIZE), got[1].first);  // sent by the default handling
     EXPECT_EQ(WPARAM(MAKELONG(800, 600)), got[1].second);
 }
 
@@ -279,7 +277,7 @@ TEST_F(Scripted, SleepAdvancesTheClock) {
 }
 
 TEST_F(Scripted, IdleHookFeedsFramesAndTheGuardEndsARunawayLoop) {
-    EXPECT_EQ((std::vector<UINT>{WM_PAINT}), pump()); // pump 1: the window was just shown
+    EXPECT_EQ((std::vector<UINT>{WM_PAINT}), pump());  // pump 1: the window was just shown
     zd::test::scripted::setIdleHook([](int n) {
         if (n == 2) zd::test::scripted::keyDown(VK_ESCAPE);
     });
@@ -292,7 +290,7 @@ TEST_F(Scripted, IdleHookFeedsFramesAndTheGuardEndsARunawayLoop) {
     for (int i = 0; i < 10; ++i)
         for (UINT id : pump()) all.push_back(id);
     EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("WM_CLOSE"));
-    EXPECT_EQ((std::vector<UINT>{WM_CLOSE, WM_QUIT}), all); // once only
+    EXPECT_EQ((std::vector<UINT>{WM_CLOSE, WM_QUIT}), all);  // once only
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
@@ -305,12 +303,14 @@ TEST_F(Scripted, RegistryPresetsAreReadAndOnlyChangesCommit) {
     EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "ShowFPS", nullptr, nullptr, reinterpret_cast<BYTE *>(&v), &size));
     EXPECT_EQ(0u, v);
     RegCloseKey(key);
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
-    RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4); // same value
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE,
+                                             nullptr, &key, nullptr));
+    RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4);  // same value
     RegCloseKey(key);
     EXPECT_EQ(0, zd::test::scripted::registryCommitCount());
     v = 1;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Tarvo", 0, kRegSzClass, 0, KEY_WRITE,
+                                             nullptr, &key, nullptr));
     RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&v), 4);
     RegCloseKey(key);
     EXPECT_EQ(1, zd::test::scripted::registryCommitCount());
@@ -350,11 +350,11 @@ TEST_F(Scripted, ClipboardAndJoystickAreRecorded) {
     JOYINFOEX info{};
     info.dwSize = sizeof info;
     info.dwFlags = JOY_RETURNX | JOY_RETURNBUTTONS;
-    for (int poll = 0; poll < 2; ++poll) { // the last state stays
+    for (int poll = 0; poll < 2; ++poll) {  // the last state stays
         ASSERT_EQ(JOYERR_NOERROR, joyGetPosEx(JOYSTICKID1, &info));
         EXPECT_EQ(65535u, info.dwXpos);
         EXPECT_EQ(0x5u, info.dwButtons);
     }
 }
 
-} // namespace
+}  // namespace

@@ -23,10 +23,10 @@ struct QueuedMessage;
 struct NativeWindowSpec {
     const char *title = "";
     DWORD style = 0;
-    int x = 0, y = 0;                    // outer position as given; x may be CW_USEDEFAULT
-    int outerWidth = 0, outerHeight = 0; // frame included
+    int x = 0, y = 0;                     // outer position as given; x may be CW_USEDEFAULT
+    int outerWidth = 0, outerHeight = 0;  // frame included
     int clientWidth = 0, clientHeight = 0;
-    HICON icon = nullptr;                // the class's
+    HICON icon = nullptr;  // the class's
     HINSTANCE instance = nullptr;
 };
 
@@ -43,14 +43,14 @@ public:
     // ---- Native windows. Window::native is the backend's own. ------------------------------------
     // false when no native window can be made; the backend has set the last error, if any.
     virtual bool createWindow(Window &w, const NativeWindowSpec &request) = 0;
-    virtual void destroyWindow(Window &w) = 0;                       // after WM_DESTROY
-    virtual void showWindow(Window &w, int command, bool wasMinimized) = 0; // flags already updated
+    virtual void destroyWindow(Window &w) = 0;                               // after WM_DESTROY
+    virtual void showWindow(Window &w, int command, bool wasMinimized) = 0;  // flags already updated
     virtual void setWindowTitle(Window &w, const char *title) = 0;
-    virtual SIZE clientSize(const Window &w) = 0;  // the native size, also while minimised
-    virtual POINT clientOrigin(const Window &w) = 0; // client (0, 0) on the screen
-    virtual RECT outerRect(const Window &w) = 0;   // GetWindowRect and WINDOWPOS
+    virtual SIZE clientSize(const Window &w) = 0;     // the native size, also while minimised
+    virtual POINT clientOrigin(const Window &w) = 0;  // client (0, 0) on the screen
+    virtual RECT outerRect(const Window &w) = 0;      // GetWindowRect and WINDOWPOS
     virtual bool isMaximized(const Window &w) = 0;
-    virtual SDL_Window *surface(const Window &w) = 0; // for the graphics layer; null without one
+    virtual SDL_Window *surface(const Window &w) = 0;  // for the graphics layer; null without one
 
     // ---- Input -----------------------------------------------------------------------------------
     // The queue has nothing to give: move the next native input into it (queueMessage), one
@@ -71,10 +71,10 @@ public:
     virtual void delivering(HWND hwnd, UINT message) = 0;
 
     // ---- Cursor ----------------------------------------------------------------------------------
-    virtual bool readCursor(POINT &screen) = 0;   // false: the layer's own record stands
+    virtual bool readCursor(POINT &screen) = 0;  // false: the layer's own record stands
     // After SetCursorPos queued the warp's one WM_MOUSEMOVE: move the pointer.
     virtual void warpCursor(POINT screen) = 0;
-    virtual WPARAM mouseKeyState() = 0;           // MK_* of the buttons and modifiers held now
+    virtual WPARAM mouseKeyState() = 0;  // MK_* of the buttons and modifiers held now
     virtual void showCursor(BOOL show, int counter) = 0;
     // SetCapture (true) and ReleaseCapture (false): the pointer's input goes to the layer's
     // windows wherever it is, as far as the display server can give that.
@@ -83,10 +83,10 @@ public:
     // ---- Monitors (display i is monitor handle i + 1) --------------------------------------------
     virtual int displayCount() = 0;
     virtual bool displayRects(int display, RECT &bounds, RECT &work) = 0;
-    virtual int windowDisplay(const Window &w) = 0; // -1 when unknown
+    virtual int windowDisplay(const Window &w) = 0;  // -1 when unknown
 
     // ---- Clipboard and message boxes ---------------------------------------------------------------
-    virtual bool openClipboard() = 0;             // false: someone else has it
+    virtual bool openClipboard() = 0;  // false: someone else has it
     virtual void emptyClipboard() = 0;
     virtual bool setClipboardText(const std::string &text) = 0;
     virtual int messageBox(HWND owner, const char *text, const char *caption, UINT type) = 0;
@@ -97,12 +97,12 @@ public:
     virtual bool currentDirectory(std::string &path) = 0;
     virtual void sleep(DWORD milliseconds) = 0;
     virtual DWORD tickCount() = 0;
-    virtual bool setAffinity(DWORD_PTR mask, DWORD_PTR &previous) = 0; // mask is not 0
+    virtual bool setAffinity(DWORD_PTR mask, DWORD_PTR &previous) = 0;  // mask is not 0
     virtual int64_t performanceCounter() = 0;
     virtual int64_t performanceFrequency() = 0;
 
     // ---- Joystick and shell ----------------------------------------------------------------------
-    virtual MMRESULT joystickCaps(UINT id, JOYCAPSA &caps) = 0;     // id < 16
+    virtual MMRESULT joystickCaps(UINT id, JOYCAPSA &caps) = 0;  // id < 16
     virtual MMRESULT joystickState(UINT id, JoystickReading &out) = 0;
     // A folder of SHGetSpecialFolderPathA (csidl without CSIDL_FLAG_CREATE); empty when unknown.
     virtual std::string specialFolder(int csidl, bool create) = 0;
@@ -119,4 +119,4 @@ Backend &backend();
 // error are forgotten, without a message to anyone.
 void resetSharedStateForTests();
 
-} // namespace zd::win32
+}  // namespace zd::win32

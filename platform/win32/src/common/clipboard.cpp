@@ -15,7 +15,7 @@ bool clipboardOpen = false;
 bool clipboardIsOpen() { return clipboardOpen; }
 void resetClipboardForTests() { clipboardOpen = false; }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 using namespace zd::win32;
 
@@ -47,7 +47,7 @@ HANDLE WINAPI SetClipboardData(UINT uFormat, HANDLE hMem) {
         bytes.resize(std::strlen(bytes.c_str()));
         if (!backend().setClipboardText(bytes)) {
             SetLastError(ERROR_ACCESS_DENIED);
-            return nullptr; // the caller still owns the block
+            return nullptr;  // the caller still owns the block
         }
     }
     globalBlockTake(hMem);

@@ -6,4 +6,4 @@ namespace zd::win32 {
 bool clipboardIsOpen();
 void resetClipboardForTests();
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -24,7 +24,7 @@ CursorState &cursor() {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 POINT cursorPosition() { return cursor().position; }
 void setCursorPosition(POINT screen) { cursor().position = screen; }
@@ -44,7 +44,7 @@ void forgetCaptureOf(HWND hwnd) {
     }
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 using namespace zd::win32;
 

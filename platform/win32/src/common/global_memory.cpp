@@ -32,7 +32,7 @@ Block *find(HGLOBAL h) {
     return it == state().blocks.end() ? nullptr : it->second.get();
 }
 
-} // namespace
+}  // namespace
 
 bool globalBlockBytes(HGLOBAL block, std::string &bytes) {
     Block *b = find(block);
@@ -52,7 +52,7 @@ void globalMemoryResetForTests() {
     state().failAlloc = false;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 using namespace zd::win32;
 
@@ -105,7 +105,7 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) {
     auto it = blocks.find(hMem);
     if (it == blocks.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return hMem; // failure returns the handle
+        return hMem;  // failure returns the handle
     }
     blocks.erase(it);
     return nullptr;

@@ -14,6 +14,6 @@ bool globalBlockBytes(HGLOBAL block, std::string &bytes);
 void globalBlockTake(HGLOBAL block);
 int globalBlockCount();
 void setGlobalAllocFails(bool fail);
-void globalMemoryResetForTests(); // frees every block, clears the failure flag
+void globalMemoryResetForTests();  // frees every block, clears the failure flag
 
-} // namespace zd::win32
+}  // namespace zd::win32

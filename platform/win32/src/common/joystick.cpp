@@ -27,7 +27,7 @@ JOYCAPSA standardJoystickCaps(const char *name, int axes, int buttons, bool poin
     return caps;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 using namespace zd::win32;
 

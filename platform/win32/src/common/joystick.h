@@ -13,4 +13,4 @@ constexpr UINT kJoystickAxisMax = 65535;
 // axes and buttons are clamped to what the layer reports.
 JOYCAPSA standardJoystickCaps(const char *name, int axes, int buttons, bool pointOfView);
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -38,4 +38,4 @@ inline UINT keyMessage(UINT vk, bool down, bool alt) {
     return down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

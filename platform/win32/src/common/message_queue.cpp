@@ -42,7 +42,7 @@ void finish(QueuedMessage &m, Window *w, bool remove) {
     QueueState &q = state();
     WINDOWPOS &pos = q.positions[q.nextPosition++ % kWindowPosRing];
     RECT r = backend().outerRect(*w);
-    pos = WINDOWPOS{w->hwnd, nullptr, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
+    pos = WINDOWPOS{w->hwnd,         nullptr, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
                     m.windowPosFlags};
     m.msg.lParam = reinterpret_cast<LPARAM>(&pos);
 }
@@ -56,7 +56,7 @@ bool takeQueued(MSG &out, HWND hWnd, UINT minMsg, UINT maxMsg, bool remove) {
         if (it->toNewestWindow) {
             w = newestWindow();
         } else if (it->msg.hwnd && !(w = findWindow(it->msg.hwnd))) {
-            it = queue.erase(it); // its window is gone: the message went with it
+            it = queue.erase(it);  // its window is gone: the message went with it
             continue;
         }
         HWND target = w ? w->hwnd : nullptr;
@@ -92,7 +92,7 @@ void windowPosChanged(Window &w, const WINDOWPOS *pos) {
     sendSizeAndMove(w, !(pos->flags & SWP_NOSIZE), !(pos->flags & SWP_NOMOVE));
 }
 
-} // namespace
+}  // namespace
 
 void queueMessage(QueuedMessage m) {
     m.msg.time = backend().tickCount();
@@ -122,7 +122,7 @@ size_t queuedMessageCount() { return state().queue.size(); }
 
 void resetQueueForTests() { state() = QueueState(); }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 using namespace zd::win32;
 
@@ -146,7 +146,7 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     return FALSE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG *) { return FALSE; } // no character messages in this layer
+BOOL WINAPI TranslateMessage(const MSG *) { return FALSE; }  // no character messages in this layer
 
 LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
     Window *w = lpMsg ? findWindow(lpMsg->hwnd) : nullptr;

@@ -13,11 +13,11 @@ namespace zd::win32 {
 struct Window;
 
 struct QueuedMessage {
-    MSG msg{};                   // time and pt are stamped when it is queued
-    bool toNewestWindow = false; // its window is the newest live one when it is taken
-    bool windowPos = false;      // WM_WINDOWPOSCHANGED: lParam points at a WINDOWPOS filled when taken
+    MSG msg{};                    // time and pt are stamped when it is queued
+    bool toNewestWindow = false;  // its window is the newest live one when it is taken
+    bool windowPos = false;       // WM_WINDOWPOSCHANGED: lParam points at a WINDOWPOS filled when taken
     UINT windowPosFlags = 0;
-    int action = 0;              // the backend's own, for Backend::messageTaken
+    int action = 0;  // the backend's own, for Backend::messageTaken
     int actionX = 0, actionY = 0;
 };
 
@@ -30,4 +30,4 @@ size_t queuedMessageCount();
 
 void resetQueueForTests();
 
-} // namespace zd::win32
+}  // namespace zd::win32

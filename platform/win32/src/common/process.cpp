@@ -9,7 +9,7 @@
 namespace {
 const HMODULE kModule = reinterpret_cast<HMODULE>(uintptr_t(0x400000));
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(intptr_t(-2));
-} // namespace
+}  // namespace
 
 using namespace zd::win32;
 

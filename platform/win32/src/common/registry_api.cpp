@@ -16,7 +16,7 @@ constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 struct KeyHandle {
     std::string path;
     REGSAM access = 0;
-    std::vector<RegistryEntry> enumeration; // values as of enumerationGeneration
+    std::vector<RegistryEntry> enumeration;  // values as of enumerationGeneration
     uint64_t enumerationGeneration = ~uint64_t(0);
 };
 
@@ -119,7 +119,7 @@ LSTATUS openOrCreate(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, PHKEY phkResult, LP
     }
     Resolved parent = resolve(hKey);
     RegistryState &s = state();
-    if (s.loadStatus != ERROR_SUCCESS) return s.loadStatus; // never write over a store we could not read
+    if (s.loadStatus != ERROR_SUCCESS) return s.loadStatus;  // never write over a store we could not read
     std::string path = joinKeyPath(parent.path, sub);
     bool exists = path == kRootPath || s.doc.keyExists(path);
     if (!exists && !create) return ERROR_FILE_NOT_FOUND;
@@ -130,7 +130,7 @@ LSTATUS openOrCreate(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, PHKEY phkResult, LP
     return ERROR_SUCCESS;
 }
 
-} // namespace
+}  // namespace
 
 int registryOpenHandleCount() { return int(state().handles.size()); }
 int registrySetCallCount() { return state().setCalls; }
@@ -144,7 +144,7 @@ void registryResetForTests() {
     s.setCalls = 0;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 using namespace zd::win32;
 

@@ -22,4 +22,4 @@ int registrySetCallCount();
 // Closes every handle and forgets the loaded document, so the next open reads the store again.
 void registryResetForTests();
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -53,7 +53,7 @@ bool parseQuoted(std::string_view s, size_t &pos, std::string &out) {
         }
         out.push_back(c);
     }
-    return false; // no closing quote
+    return false;  // no closing quote
 }
 
 bool parseHexNumber(std::string_view s, uint32_t &value) {
@@ -177,7 +177,7 @@ bool childOrSelf(std::string_view key, std::string_view path) {
     return key.size() == path.size() || key[path.size()] == '\\';
 }
 
-} // namespace
+}  // namespace
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -282,7 +282,7 @@ std::optional<size_t> RegistryDocument::findLine(std::string_view path, std::str
         index_.reserve(lines_.size());
         for (size_t i = 0; i < lines_.size(); ++i) {
             const Line &l = lines_[i];
-            if (l.kind == Kind::Value) index_.emplace(indexKey(l.key, l.entry.name), i); // first wins
+            if (l.kind == Kind::Value) index_.emplace(indexKey(l.key, l.entry.name), i);  // first wins
         }
         indexValid_ = true;
     }
@@ -294,7 +294,7 @@ std::optional<size_t> RegistryDocument::findLine(std::string_view path, std::str
 void RegistryDocument::insertLine(size_t at, Line line) {
     if (at < lines_.size()) {
         lines_.insert(lines_.begin() + ptrdiff_t(at), std::move(line));
-        indexValid_ = false; // every line after it moved
+        indexValid_ = false;  // every line after it moved
         return;
     }
     if (indexValid_ && line.kind == Kind::Value) index_.emplace(indexKey(line.key, line.entry.name), lines_.size());
@@ -389,4 +389,4 @@ bool validValueName(std::string_view name) {
     return name.size() <= 16383 && name.find_first_of(std::string_view("\r\n\0", 3)) == name.npos;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -21,7 +21,7 @@ struct RegistryData {
 };
 
 struct RegistryEntry {
-    std::string name; // as stored: lookups ignore case, the stored case is kept
+    std::string name;  // as stored: lookups ignore case, the stored case is kept
     RegistryData data;
 };
 
@@ -55,9 +55,9 @@ private:
     enum class Kind { Kept, Header, Value };
     struct Line {
         Kind kind = Kind::Kept;
-        std::string text;   // the original text (physical lines joined by '\n'); empty when rewritten
-        std::string key;    // Header: the key path; Value: the key it belongs to
-        RegistryEntry entry; // Value only
+        std::string text;     // the original text (physical lines joined by '\n'); empty when rewritten
+        std::string key;      // Header: the key path; Value: the key it belongs to
+        RegistryEntry entry;  // Value only
         bool rewritten = false;
     };
     std::optional<size_t> findLine(std::string_view path, std::string_view name) const;
@@ -79,4 +79,4 @@ std::string joinKeyPath(std::string_view parent, std::string_view sub);
 bool validKeyName(std::string_view sub);
 bool validValueName(std::string_view name);
 
-} // namespace zd::win32
+}  // namespace zd::win32

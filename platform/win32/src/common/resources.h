@@ -13,4 +13,4 @@ constexpr int kAppIconResource = 101;
 const HICON kAppIcon = reinterpret_cast<HICON>(uintptr_t(0x1C0));
 const HCURSOR kArrowCursor = reinterpret_cast<HCURSOR>(uintptr_t(0x1C1));
 
-} // namespace zd::win32
+}  // namespace zd::win32

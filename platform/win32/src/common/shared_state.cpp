@@ -19,4 +19,4 @@ void resetSharedStateForTests() {
     SetLastError(0);
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

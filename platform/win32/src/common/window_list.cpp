@@ -22,8 +22,8 @@ constexpr int kDefaultClientWidth = 640, kDefaultClientHeight = 480;
 struct WindowTables {
     std::vector<WindowClass> classes;
     ATOM nextAtom = kFirstAtom;
-    std::vector<std::unique_ptr<Window>> windows; // by handle, i.e. by creation
-    uintptr_t nextHandle = kFirstHandle;          // not reset between tests: a stale handle stays dead
+    std::vector<std::unique_ptr<Window>> windows;  // by handle, i.e. by creation
+    uintptr_t nextHandle = kFirstHandle;           // not reset between tests: a stale handle stays dead
 };
 
 WindowTables &tables() {
@@ -44,8 +44,8 @@ WindowClass *findClass(LPCSTR name) {
 
 // The native window's placement: the arguments are the outer rectangle; CW_USEDEFAULT in either
 // size gives a 640 x 480 client area.
-NativeWindowSpec nativeSpec(const WindowClass &cls, LPCSTR title, DWORD style, int x, int y, int width,
-                            int height, HINSTANCE instance) {
+NativeWindowSpec nativeSpec(const WindowClass &cls, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                            HINSTANCE instance) {
     NativeWindowSpec request;
     request.title = title ? title : "";
     request.style = style;
@@ -74,14 +74,19 @@ NativeWindowSpec nativeSpec(const WindowClass &cls, LPCSTR title, DWORD style, i
 void reportCreatedPlacement(Window &w) {
     const HWND hwnd = w.hwnd;
     RECT r = backend().outerRect(w);
-    WINDOWPOS pos{hwnd, nullptr, int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top),
+    WINDOWPOS pos{hwnd,
+                  nullptr,
+                  int(r.left),
+                  int(r.top),
+                  int(r.right - r.left),
+                  int(r.bottom - r.top),
                   SWP_NOZORDER | SWP_NOACTIVATE};
     callWindowProc(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     Window *still = findWindow(hwnd);
     if (still && !still->sizeReported) sendSizeAndMove(*still, true, true);
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<WindowClass> &windowClasses() { return tables().classes; }
 const std::vector<std::unique_ptr<Window>> &windowList() { return tables().windows; }
@@ -103,7 +108,7 @@ SIZE clientSizeOf(const Window &w) { return w.minimized ? SIZE{0, 0} : backend()
 
 LRESULT callWindowProc(Window &w, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = w.hwnd;
-    WNDPROC proc = w.proc; // the procedure may destroy the window
+    WNDPROC proc = w.proc;  // the procedure may destroy the window
     backend().delivering(hwnd, message);
     return proc(hwnd, message, wParam, lParam);
 }
@@ -116,7 +121,7 @@ bool sendSizeAndMove(Window &w, bool size, bool move) {
         WPARAM kind = w.minimized ? SIZE_MINIMIZED : backend().isMaximized(w) ? SIZE_MAXIMIZED : SIZE_RESTORED;
         callWindowProc(w, WM_SIZE, kind, MAKELPARAM(s.cx, s.cy));
     }
-    Window *still = findWindow(hwnd); // WM_SIZE may have destroyed it
+    Window *still = findWindow(hwnd);  // WM_SIZE may have destroyed it
     if (still && move) {
         POINT o = backend().clientOrigin(*still);
         callWindowProc(*still, WM_MOVE, 0, pointParam(o.x, o.y));
@@ -131,7 +136,7 @@ void resetWindowsForTests() {
     t.windows.clear();
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 using namespace zd::win32;
 
@@ -145,8 +150,8 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *wc) {
         return 0;
     }
     WindowTables &t = tables();
-    t.classes.push_back(
-        WindowClass{wc->lpszClassName, t.nextAtom++, wc->lpfnWndProc, wc->style, wc->hIcon, wc->hCursor, wc->hInstance});
+    t.classes.push_back(WindowClass{wc->lpszClassName, t.nextAtom++, wc->lpfnWndProc, wc->style, wc->hIcon, wc->hCursor,
+                                    wc->hInstance});
     return t.classes.back().atom;
 }
 
@@ -185,8 +190,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     Window &w = *window;
     t.windows.push_back(std::move(window));
 
-    CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, LONG(dwStyle), lpWindowName,
-                     lpClassName, dwExStyle};
+    CREATESTRUCTA cs{lpParam, hInstance, hMenu,         hWndParent,   nHeight,     nWidth,
+                     Y,       X,         LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
     if (callWindowProc(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -207,7 +212,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     callWindowProc(*w, WM_DESTROY, 0, 0);
     auto &windows = tables().windows;
     auto it = std::find_if(windows.begin(), windows.end(), [&](const auto &p) { return p->hwnd == hWnd; });
-    if (it == windows.end()) return TRUE; // the table was reset from inside WM_DESTROY
+    if (it == windows.end()) return TRUE;  // the table was reset from inside WM_DESTROY
     backend().destroyWindow(**it);
     windows.erase(it);
     return TRUE;

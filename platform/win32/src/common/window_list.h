@@ -26,22 +26,22 @@ struct Window {
     WNDPROC proc = nullptr;
     std::string className;
     std::string title;
-    DWORD style = 0; // without WS_VISIBLE: `visible` says that
+    DWORD style = 0;  // without WS_VISIBLE: `visible` says that
     DWORD exStyle = 0;
     HINSTANCE instance = nullptr;
     bool visible = false;
     bool minimized = false;
     bool paintPending = false;
-    bool destroying = false; // between DestroyWindow and its end
-    bool sizeReported = false; // the window has had its first WM_SIZE (creation sends one)
-    void *native = nullptr;  // the backend's own
+    bool destroying = false;    // between DestroyWindow and its end
+    bool sizeReported = false;  // the window has had its first WM_SIZE (creation sends one)
+    void *native = nullptr;     // the backend's own
 };
 
-const std::vector<WindowClass> &windowClasses(); // in registration order
+const std::vector<WindowClass> &windowClasses();  // in registration order
 // Live windows in creation order (a destroyed window is gone from it once its WM_DESTROY ends).
 const std::vector<std::unique_ptr<Window>> &windowList();
-Window *findWindow(HWND hwnd); // null for a handle that is not a live window
-Window *newestWindow();        // the most recently created live window not being destroyed
+Window *findWindow(HWND hwnd);  // null for a handle that is not a live window
+Window *newestWindow();         // the most recently created live window not being destroyed
 
 // The client size GetClientRect reports: 0 x 0 while minimised.
 SIZE clientSizeOf(const Window &w);
@@ -53,4 +53,4 @@ bool sendSizeAndMove(Window &w, bool size, bool move);
 
 void resetWindowsForTests();
 
-} // namespace zd::win32
+}  // namespace zd::win32

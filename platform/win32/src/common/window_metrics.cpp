@@ -11,14 +11,12 @@ constexpr LONG kCaption = 30;
 constexpr LONG kSizingBorder = 8;
 constexpr LONG kThinBorder = 1;
 constexpr LONG kMenuBar = 20;
-} // namespace
+}  // namespace
 
 RECT frameInsets(DWORD style, BOOL menu) {
     LONG border = 0;
-    if (style & WS_THICKFRAME)
-        border = kSizingBorder;
-    else if (style & (WS_BORDER | WS_DLGFRAME))
-        border = kThinBorder;
+    if (style & WS_THICKFRAME) border = kSizingBorder;
+    else if (style & (WS_BORDER | WS_DLGFRAME)) border = kThinBorder;
     LONG caption = (style & WS_CAPTION) == WS_CAPTION ? kCaption : 0;
     return RECT{border, border + caption + (menu ? kMenuBar : 0), border, border};
 }
@@ -29,7 +27,7 @@ void clientSizeFromOuter(DWORD style, int outerWidth, int outerHeight, int &clie
     clientHeight = std::max(0, outerHeight - int(f.top + f.bottom));
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 using namespace zd::win32;
 
@@ -47,9 +45,7 @@ BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
     return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
 }
 
-BOOL WINAPI IsRectEmpty(const RECT *lprc) {
-    return !lprc || lprc->right <= lprc->left || lprc->bottom <= lprc->top;
-}
+BOOL WINAPI IsRectEmpty(const RECT *lprc) { return !lprc || lprc->right <= lprc->left || lprc->bottom <= lprc->top; }
 
 BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom) {
     if (!lprc) return FALSE;

@@ -11,4 +11,4 @@ RECT frameInsets(DWORD style, BOOL menu);
 // The client size inside an outer size of this style, never negative.
 void clientSizeFromOuter(DWORD style, int outerWidth, int outerHeight, int &clientWidth, int &clientHeight);
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -100,7 +100,7 @@ BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
 }
 
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *, BOOL) {
-    if (!hWnd) { // all windows, as the platform does for a null window
+    if (!hWnd) {  // all windows, as the platform does for a null window
         for (const auto &w : windowList()) w->paintPending = true;
         return TRUE;
     }

@@ -12,9 +12,8 @@ namespace zd::win32 {
 namespace {
 
 // The sixteen colours of the classic 4-bit palette.
-constexpr uint32_t kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                   0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                   0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+constexpr uint32_t kPalette[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                   0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 enum : uint8_t { Black = 0, Navy = 4, Grey = 8, Yellow = 11, Blue = 12, White = 15 };
 
 std::array<uint8_t, kIconSize * kIconSize> buildIcon() {
@@ -25,7 +24,7 @@ std::array<uint8_t, kIconSize * kIconSize> buildIcon() {
             if (x == 0 || y == 0 || x == kIconSize - 1 || y == kIconSize - 1) c = Black;
             bool top = y >= 5 && y <= 8 && x >= 5 && x <= 26;
             bool bottom = y >= 23 && y <= 26 && x >= 5 && x <= 26;
-            int diagonal = 26 - (y - 8) * 17 / 15; // right edge of the stroke, top right to bottom left
+            int diagonal = 26 - (y - 8) * 17 / 15;  // right edge of the stroke, top right to bottom left
             bool stroke = y > 8 && y < 23 && x <= diagonal && x >= diagonal - 4;
             if (top || bottom || stroke) c = Yellow;
             if ((top && y == 5) || (bottom && y == 23)) c = White;
@@ -36,7 +35,7 @@ std::array<uint8_t, kIconSize * kIconSize> buildIcon() {
     return px;
 }
 
-} // namespace
+}  // namespace
 
 const uint8_t *applicationIconIndices() {
     static const auto pixels = buildIcon();
@@ -58,4 +57,4 @@ void setApplicationIcon(SDL_Window *window, HICON icon) {
     SDL_FreeSurface(surface);
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

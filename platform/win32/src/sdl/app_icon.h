@@ -16,4 +16,4 @@ const uint8_t *applicationIconIndices();
 const uint32_t *applicationIconPalette();
 void setApplicationIcon(SDL_Window *window, HICON icon);
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -12,4 +12,4 @@ unsigned int virtualKeyFromSdl(SDL_Keycode key);
 // Keys whose messages carry the extended-key flag (lParam bit 24).
 bool isExtendedKey(SDL_Keycode key);
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -145,7 +145,7 @@ int makeLockedTemp(const std::string &target, std::string &temp) {
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 void registryPinPath() { registryPath(); }
 
@@ -172,7 +172,7 @@ LSTATUS registryLoad(RegistryDocument &doc) {
         }
         if (n == 0) break;
         text.append(buf, size_t(n));
-        if (text.size() > size_t(kMaxFileSize)) { // grew while we read
+        if (text.size() > size_t(kMaxFileSize)) {  // grew while we read
             close(fd);
             return ERROR_ACCESS_DENIED;
         }
@@ -214,8 +214,8 @@ LSTATUS registryCommit(const RegistryDocument &doc) {
     return ERROR_SUCCESS;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
 
 namespace zd::win32 {
 LSTATUS registryCreateCheck() { return ERROR_SUCCESS; }
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -7,4 +7,4 @@ namespace zd::win32 {
 // before anything changes the working folder, so the file read at start-up is the one written.
 void registryPinPath();
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -8,4 +8,4 @@ Backend &backend() {
     return sdl;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

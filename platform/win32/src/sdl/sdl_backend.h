@@ -54,7 +54,7 @@ public:
     DWORD tickCount() override;
     bool setAffinity(DWORD_PTR mask, DWORD_PTR &previous) override;
     int64_t performanceCounter() override;
-    int64_t performanceFrequency() override { return 1000000000; } // nanoseconds
+    int64_t performanceFrequency() override { return 1000000000; }  // nanoseconds
 
     // sdl_joystick.cpp and user_folders.cpp
     MMRESULT joystickCaps(UINT id, JOYCAPSA &caps) override;
@@ -69,4 +69,4 @@ Window *findWindowBySdlId(unsigned int windowId);
 // SDL's events, so that the motion SDL reports for it is dropped.
 void markCursorWarp(POINT screen);
 
-} // namespace zd::win32
+}  // namespace zd::win32

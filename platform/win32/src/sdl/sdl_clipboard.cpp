@@ -16,4 +16,4 @@ bool SdlBackend::setClipboardText(const std::string &text) {
     return ensureVideo() && SDL_SetClipboardText(text.c_str()) == 0;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -39,4 +39,4 @@ void SdlBackend::captureMouse(bool on) {
     if (videoStarted()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

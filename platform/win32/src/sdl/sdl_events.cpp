@@ -20,7 +20,7 @@ namespace {
 
 // A cursor warp whose own motion may still come from SDL: where it went, and when.
 struct ExpectedEcho {
-    POINT target; // screen coordinates
+    POINT target;  // screen coordinates
     Uint32 ticks;
 };
 
@@ -28,7 +28,7 @@ struct ExpectedEcho {
 // and the warps passed in SDL's events whose motion has not come yet, oldest first.
 struct WarpEchoes {
     Uint32 marker = 0;
-    std::vector<ExpectedEcho> waiting; // at most kMaxExpectedEchoes: reserved once, never grows
+    std::vector<ExpectedEcho> waiting;  // at most kMaxExpectedEchoes: reserved once, never grows
 };
 
 // How long after its warp a motion still counts as the warp's own, and how many warps may wait
@@ -58,9 +58,9 @@ void expectEcho(const SDL_UserEvent &marker) {
     auto &waiting = echoes().waiting;
     waiting.reserve(kMaxExpectedEchoes);
     if (waiting.size() == kMaxExpectedEchoes) waiting.erase(waiting.begin());
-    waiting.push_back(ExpectedEcho{POINT{LONG(reinterpret_cast<intptr_t>(marker.data1)),
-                                         LONG(reinterpret_cast<intptr_t>(marker.data2))},
-                                   marker.timestamp});
+    waiting.push_back(ExpectedEcho{
+        POINT{LONG(reinterpret_cast<intptr_t>(marker.data1)), LONG(reinterpret_cast<intptr_t>(marker.data2))},
+        marker.timestamp});
 }
 
 bool isWarpEcho(POINT screen, Uint32 ticks) {
@@ -157,14 +157,17 @@ void translateWheel(const SDL_MouseWheelEvent &e) {
     if (delta == 0) return;
     POINT o = backend().clientOrigin(*w);
     WPARAM wParam = wheelParam(keyStateOf(SDL_GetMouseState(nullptr, nullptr)), delta);
-    queueWindowMessage(w->hwnd, WM_MOUSEWHEEL, wParam, pointParam(o.x + e.mouseX, o.y + e.mouseY)); // screen
+    queueWindowMessage(w->hwnd, WM_MOUSEWHEEL, wParam, pointParam(o.x + e.mouseX, o.y + e.mouseY));  // screen
 }
 
 void translateWindowEvent(const SDL_WindowEvent &e) {
     Window *w = findWindowBySdlId(e.windowID);
     if (!w) return;
     switch (e.event) {
-    case SDL_WINDOWEVENT_SHOWN: w->visible = true; w->paintPending = true; break;
+    case SDL_WINDOWEVENT_SHOWN:
+        w->visible = true;
+        w->paintPending = true;
+        break;
     case SDL_WINDOWEVENT_HIDDEN: w->visible = false; break;
     case SDL_WINDOWEVENT_EXPOSED: w->paintPending = true; break;
     case SDL_WINDOWEVENT_MOVED: queueWindowPosChanged(*w, SWP_NOSIZE | SWP_NOZORDER); break;
@@ -211,7 +214,7 @@ void translate(const SDL_Event &e) {
     }
 }
 
-} // namespace
+}  // namespace
 
 // One SDL event at a time, so that what the window procedure does about a message (a warp, a
 // posted message) comes before the events SDL still holds.
@@ -242,4 +245,4 @@ void markCursorWarp(POINT screen) {
     SDL_PushEvent(&marker);
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -28,7 +28,7 @@ bool ensureJoystick() {
 // The device at this index, opened once and reopened after it was unplugged.
 SDL_Joystick *joystickAt(UINT id) {
     if (!ensureJoystick()) return nullptr;
-    SDL_JoystickUpdate(); // also notices devices that came or went
+    SDL_JoystickUpdate();  // also notices devices that came or went
     auto &map = opened();
     auto it = map.find(id);
     if (it != map.end()) {
@@ -62,7 +62,7 @@ DWORD povPosition(SDL_Joystick *js) {
     }
 }
 
-} // namespace
+}  // namespace
 
 MMRESULT SdlBackend::joystickCaps(UINT id, JOYCAPSA &caps) {
     SDL_Joystick *js = joystickAt(id);
@@ -85,4 +85,4 @@ MMRESULT SdlBackend::joystickState(UINT id, JoystickReading &out) {
     return JOYERR_NOERROR;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

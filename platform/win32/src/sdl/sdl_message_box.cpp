@@ -24,4 +24,4 @@ int SdlBackend::messageBox(HWND, const char *text, const char *caption, UINT typ
     return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

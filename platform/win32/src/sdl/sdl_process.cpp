@@ -34,7 +34,7 @@ const std::vector<int> &processProcessors() {
     return cpus;
 }
 
-} // namespace
+}  // namespace
 
 bool SdlBackend::modulePath(std::string &path) {
     char buf[4096];
@@ -90,4 +90,4 @@ bool SdlBackend::setAffinity(DWORD_PTR mask, DWORD_PTR &previous) {
 
 int64_t SdlBackend::performanceCounter() { return monotonicNanoseconds(); }
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -20,7 +20,7 @@ bool ensureVideo() {
         failedBefore = true;
         return false;
     }
-    SDL_StopTextInput(); // messages are never translated, so no text input is wanted
+    SDL_StopTextInput();  // messages are never translated, so no text input is wanted
     return true;
 }
 
@@ -33,4 +33,4 @@ bool headlessDriver() {
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

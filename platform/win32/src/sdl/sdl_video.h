@@ -4,8 +4,8 @@
 
 namespace zd::win32 {
 
-bool ensureVideo();     // starts SDL video once; false (with a line on stderr) when it cannot
+bool ensureVideo();  // starts SDL video once; false (with a line on stderr) when it cannot
 bool videoStarted();
 bool headlessDriver();  // the offscreen or dummy driver, or no display server to talk to
 
-} // namespace zd::win32
+}  // namespace zd::win32

@@ -30,7 +30,7 @@ bool SdlBackend::createWindow(Window &w, const NativeWindowSpec &request) {
     if ((request.style & WS_POPUP) || (request.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
     if (request.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window *sdl = SDL_CreateWindow(request.title, x, y, clientW, clientH, flags);
-    if (!sdl) // a driver without OpenGL still gets a window; the graphics layer then renders off-screen
+    if (!sdl)  // a driver without OpenGL still gets a window; the graphics layer then renders off-screen
         sdl = SDL_CreateWindow(request.title, x, y, clientW, clientH, flags & ~Uint32(SDL_WINDOW_OPENGL));
     if (!sdl) {
         SDL_Log("CreateWindowExA: %s", SDL_GetError());
@@ -109,4 +109,4 @@ int SdlBackend::windowDisplay(const Window &w) {
     return sdl ? SDL_GetWindowDisplayIndex(sdl) : -1;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32

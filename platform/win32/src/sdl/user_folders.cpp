@@ -40,7 +40,7 @@ std::string trimmed(const std::string &s) {
     return s.substr(b, e - b + 1);
 }
 
-} // namespace
+}  // namespace
 
 std::string homeFolder() {
     if (const char *home = std::getenv("HOME"); home && *home) return home;
@@ -67,16 +67,15 @@ std::string parseDesktopDir(const std::string &text, const std::string &home) {
         std::string value = t.substr(key.size());
         if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
         std::string raw = value.substr(1, value.size() - 2), path;
-        for (size_t i = 0; i < raw.size(); ++i) { // shell-style escapes, taken literally
+        for (size_t i = 0; i < raw.size(); ++i) {  // shell-style escapes, taken literally
             if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
             path.push_back(raw[i]);
         }
         if (path.compare(0, 5, "$HOME") == 0 && (path.size() == 5 || path[5] == '/'))
             path = home.empty() ? std::string() : home + path.substr(5);
-        else if (path.empty() || path[0] != '/')
-            path.clear();
+        else if (path.empty() || path[0] != '/') path.clear();
         if (path.find('\0') != path.npos) path.clear();
-        found = path; // the last assignment wins, as when the file is sourced
+        found = path;  // the last assignment wins, as when the file is sourced
     }
     while (found.size() > 1 && found.back() == '/') found.pop_back();
     return found;
@@ -107,4 +106,4 @@ std::string SdlBackend::specialFolder(int csidl, bool create) {
     return path;
 }
 
-} // namespace zd::win32
+}  // namespace zd::win32
