@@ -1,10 +1,17 @@
 // bc4compress IN OUT.dds [compress.shd]: runs the demo's compression pass once on a 1024x1024
 // picture, through the renderer and the graphics layer without a window, and saves the blocks
-// it wrote as a one-level BC4 (ATI1) DDS file.
+// it wrote as a one-level BC4 (ATI1) DDS file. Without the shader argument it takes the
+// compress.shd beside its own executable, wherever it is started from, else the build's copy.
 #include "demo/tools/Headless.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "image/Image.h"
 
@@ -15,13 +22,44 @@
 // The renderer's messages go to standard error: there is nobody to click a box.
 void showError(const char *text) { std::fprintf(stderr, "bc4compress: %s\n", text); }
 
+namespace {
+
+// The full path of this program's executable; empty when the system does not say.
+std::filesystem::path executablePath() {
+#ifdef _WIN32
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    return std::filesystem::path(std::string(path, length));
+#else
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
+#endif
+}
+
+// The shader file used when none is named: compress.shd beside the executable (a package's
+// layout), else the build's default.
+std::string defaultShader() {
+    std::filesystem::path executable = executablePath();
+    if (!executable.empty()) {
+        std::filesystem::path beside = executable.parent_path() / "compress.shd";
+        std::error_code error;
+        if (std::filesystem::is_regular_file(beside, error)) return beside.string();
+    }
+    return ZD_DEFAULT_COMPRESS_SHADER;
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: bc4compress IN OUT.dds [compress.shd]\n");
         return 2;
     }
     const char *input = argv[1], *output = argv[2];
-    const char *shader = argc == 4 ? argv[3] : ZD_DEFAULT_COMPRESS_SHADER;
+    const std::string shaderPath = argc == 4 ? std::string(argv[3]) : defaultShader();
+    const char *shader = shaderPath.c_str();
 
     Image source;
     if (!source.loadImage(input, IMAGE_TOP_LEVEL_ONLY)) {

@@ -56,4 +56,19 @@ TEST(QualitySummary, ASetOfLosslessPicturesHasNoMeansAndPrintsNumbers) {
     EXPECT_TRUE(printsNoInfOrNan(bc4::tableMean(s))) << bc4::tableMean(s);
 }
 
+// A row names the picture by its file name; on Windows a path may use either separator.
+TEST(QualitySummary, RowsNameThePictureWithoutItsFolders) {
+    struct {
+        const char *path, *name;
+    } cases[] = {
+        {"Image.jpg", "Image.jpg"},     {"in/Image.jpg", "Image.jpg"},          {"/data/set/in/Image.jpg", "Image.jpg"},
+#ifdef _WIN32
+        {"in\\Image.jpg", "Image.jpg"}, {"C:\\set\\in/Image.jpg", "Image.jpg"}, {"C:/set\\Image.jpg", "Image.jpg"},
+#else
+        {"in\\Image.jpg", "in\\Image.jpg"},
+#endif
+    };
+    for (const auto &c : cases) EXPECT_EQ(bc4::pictureName(c.path), c.name) << c.path;
+}
+
 }  // namespace

@@ -24,6 +24,15 @@ std::string psnrText(uint64_t error, uint64_t texels) {
 
 }  // namespace
 
+std::string pictureName(const std::string &path) {
+#ifdef _WIN32
+    const char *separators = "/\\";
+#else
+    const char *separators = "/";
+#endif
+    return path.substr(path.find_last_of(separators) + 1);
+}
+
 QualitySummary summarize(const std::vector<PictureErrors> &pictures) {
     QualitySummary s;
     double sumShader = 0, sumOptimal = 0, sumMinMax = 0, sumGap = 0;

@@ -30,6 +30,10 @@ struct QualitySummary {
     double pooledGapDb = 0;
 };
 
+// The name a row shows for a picture's path: what follows the last folder separator. Windows
+// takes '\\' as a separator as well as '/'; elsewhere '\\' is a character of file names.
+std::string pictureName(const std::string &path);
+
 QualitySummary summarize(const std::vector<PictureErrors> &pictures);
 
 // One table row and the closing lines; `lossless` in place of a PSNR that is infinite.

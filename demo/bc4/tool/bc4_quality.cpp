@@ -59,8 +59,7 @@ int main(int argc, char **argv) {
             continue;
         }
         bc4::PictureErrors row;
-        row.name = argv[i];
-        row.name = row.name.substr(row.name.find_last_of('/') + 1);
+        row.name = bc4::pictureName(argv[i]);
         row.texels = uint64_t(picture.width) * picture.height;
         double seconds;
         row.shader = pictureError(picture, bc4::Encoder::LikeShader, 1, row.shaderSeconds);
