@@ -7,9 +7,38 @@
 
 #include <shlobj.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+// Windows' C runtime opens files in text mode unless told otherwise; POSIX has no such mode.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
+namespace {
+
+// Creates the file only if no file of that name exists, as one step of the file system, and hands
+// it back as a stream for writing; null with errno set otherwise (EEXIST when the name is taken).
+// fopen's "x" mode would say the same, but not every C runtime honours it (Windows' msvcrt takes
+// it for an unknown letter and truncates), while O_CREAT | O_EXCL is both POSIX's and msvcrt's.
+FILE *createExclusive(const char *name) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
+    if (fd < 0) return nullptr;
+    FILE *file = fdopen(fd, "wb");
+    if (!file) {
+        int error = errno;
+        close(fd);
+        std::remove(name);
+        errno = error;
+    }
+    return file;
+}
+
+}  // namespace
 
 void BaseApp::saveRequestedScreenshots() {
     for (; screenshotsRequested > 0; screenshotsRequested--) {
@@ -28,13 +57,13 @@ bool BaseApp::saveScreenshot() {
     char *digits = name + folderLength + std::strlen("/Screenshot");
 
     // The first of Screenshot00.dds to Screenshot99.dds that does not exist yet; a gap left by a
-    // deleted file is filled first. The file is created exclusively ("x"): a name that exists in
+    // deleted file is filled first. The file is created exclusively: a name that exists in
     // any form (a file we cannot read, a link, even one that points nowhere, or a file another
     // instance just made) is taken, so nothing is overwritten and nothing lands off the desktop.
     for (int n = 0; n < 100; n++) {
         digits[0] = char('0' + n / 10);
         digits[1] = char('0' + n % 10);
-        FILE *file = std::fopen(name, "wbx");
+        FILE *file = createExclusive(name);
         if (!file) {
             if (errno == EEXIST) continue;
             return false;
