@@ -51,9 +51,25 @@ add_library(zd_d3d10_1 STATIC IMPORTED GLOBAL)
 set_target_properties(zd_d3d10_1 PROPERTIES IMPORTED_LOCATION ${zd_d3d10_1_lib})
 add_dependencies(zd_d3d10_1 zd_d3d10_1_import)
 
+# d3dx10_43.dll is not part of Windows (the DirectX end-user runtime installs it): it is imported
+# delay-loaded, so a machine without it starts the program, which then says what is missing
+# (MissingD3dx.cpp) instead of the loader refusing it without naming the file.
+set(zd_d3dx10_delay_lib ${CMAKE_BINARY_DIR}/platform/libd3dx10_43_delay.a)
+add_custom_command(
+  OUTPUT ${zd_d3dx10_delay_lib}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/platform
+  COMMAND ${CMAKE_DLLTOOL} -d ${zd_windows_dir}/d3dx10_43.def -y ${zd_d3dx10_delay_lib} -D d3dx10_43.dll
+  DEPENDS ${zd_windows_dir}/d3dx10_43.def
+  COMMENT "Making the d3dx10_43 delay-import library"
+  VERBATIM)
+add_custom_target(zd_d3dx10_delay_import DEPENDS ${zd_d3dx10_delay_lib})
+add_library(zd_d3dx10_43_delay STATIC IMPORTED GLOBAL)
+set_target_properties(zd_d3dx10_43_delay PROPERTIES IMPORTED_LOCATION ${zd_d3dx10_delay_lib})
+add_dependencies(zd_d3dx10_43_delay zd_d3dx10_delay_import)
+
 add_library(zd_d3d10_headers INTERFACE)
 target_include_directories(zd_d3d10_headers INTERFACE ${zd_windows_dir}/include)
-target_link_libraries(zd_d3d10_headers INTERFACE zd_win32_headers zd_d3d10_1 d3d10 dxgi d3dx10_43 dxguid)
+target_link_libraries(zd_d3d10_headers INTERFACE zd_win32_headers zd_d3d10_1 d3d10 dxgi zd_d3dx10_43_delay dxguid)
 
 # The HLSL compiler is the platform's D3DX10 here.
 add_library(zd_d3dx10 INTERFACE)
@@ -77,8 +93,11 @@ add_subdirectory(device)
 add_subdirectory(demo)
 
 # The program, its icon and its data files, laid out as on Linux: run/Zandoria/zandoria.exe.
-add_executable(zandoria WIN32 ${PROJECT_SOURCE_DIR}/demo/program/AppObject.cpp ${zd_windows_dir}/zandoria.rc)
+add_executable(zandoria WIN32 ${PROJECT_SOURCE_DIR}/demo/program/AppObject.cpp ${zd_windows_dir}/zandoria.rc
+               ${zd_windows_dir}/MissingD3dx.cpp)
 zandoria_warnings(zandoria)
+set_source_files_properties(${zd_windows_dir}/zandoria.rc PROPERTIES
+  OBJECT_DEPENDS "${zd_windows_dir}/zandoria.manifest;${zd_windows_dir}/zandoria.ico")
 target_link_libraries(zandoria PRIVATE zd_demo zd_device zd_framework zd_renderer zd_gui zd_image zd_math)
 set_target_properties(zandoria PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZANDORIA_RUN_DIR}/Zandoria)
 # WinMain lives in zd_framework; the C runtime that calls it is linked after every library.
@@ -91,7 +110,7 @@ zandoria_library(zd_demo_tools
   PUBLIC_INCLUDE ${PROJECT_SOURCE_DIR}
   PUBLIC_LIBS zd_demo_pass zd_d3d10_headers zd_com
   PRIVATE_LIBS zd_renderer zd_image)
-add_executable(bc4compress ${PROJECT_SOURCE_DIR}/demo/tools/bc4compress.cpp)
+add_executable(bc4compress ${PROJECT_SOURCE_DIR}/demo/tools/bc4compress.cpp ${zd_windows_dir}/MissingD3dx.cpp)
 zandoria_warnings(bc4compress)
 target_link_libraries(bc4compress PRIVATE zd_demo_tools)
 target_compile_definitions(bc4compress PRIVATE ZD_DEFAULT_COMPRESS_SHADER="compress.shd")

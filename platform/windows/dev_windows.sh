@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZANDORIA_WINDOWS_BUILD_DIR:-$root/build-windows}
 deps=$build/deps
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-jobs=$(nproc)
+# Parallel jobs: every processor unless ZANDORIA_JOBS says otherwise (a shared machine).
+jobs=${ZANDORIA_JOBS:-$(nproc)}
 
 install_packages() {
   local missing=()
@@ -24,28 +25,45 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# libjpeg-turbo from Debian's source package. apt reads a source list of its own here (in the
-# build folder), so the machine's apt configuration is left as it is.
-build_libjpeg() {
-  [ -f "$deps/lib/libjpeg.a" ] && return 0
-  local work=$build/src/libjpeg apt=$build/src/apt
-  rm -rf "$work" && mkdir -p "$work" "$apt/lists/partial" "$apt/cache/archives/partial"
-  # The release this machine runs, from the mirror its own apt uses.
-  local suite mirror
-  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-  mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-  [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\?\(http[^ ]*\) .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
-  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-  cat >"$apt/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main
-EOF
-  local opts=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+# libjpeg-turbo from Debian's source package, of the very version the machine's own JPEG library
+# is (so the Windows build decodes as the Linux build does). The source is kept in a cache folder
+# outside the build folder, so a new build folder builds it again without the network. apt reads
+# source lists of its own here (the machine's entries as deb-src: its mirror, updates and
+# security), so the machine's apt configuration is left as it is.
+cache=${ZANDORIA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zandoria}
+fetch_libjpeg_source() {
+  local version=$1 into=$2 apt=$build/src/apt
+  rm -rf "$apt" && mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+  : >"$apt/sources.list"
+  [ -f /etc/apt/sources.list ] && sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$apt/sources.list"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt/sources.list.d/$(basename "$f")"
+  done
+  for f in /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] && sed -n 's/^deb /deb-src /p' "$f" >"$apt/sources.list.d/$(basename "$f")"
+  done
+  local opts=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d"
               -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o Debug::NoLocking=1
               -o APT::Sandbox::User=root)
   apt-get "${opts[@]}" update -qq
-  (cd "$work" && apt-get "${opts[@]}" source --download-only -qq libjpeg-turbo)
+  local download=$into.partial
+  rm -rf "$download" && mkdir -p "$download"
+  (cd "$download" && apt-get "${opts[@]}" source --download-only -qq "libjpeg-turbo=$version")
+  ls "$download"/libjpeg-turbo_*.orig.tar.gz >/dev/null
+  mv "$download" "$into"
+}
+
+build_libjpeg() {
+  [ -f "$deps/lib/libjpeg.a" ] && return 0
+  local version
+  version=$(dpkg-query -W -f='${Version}' libjpeg62-turbo 2>/dev/null) || {
+    echo "windows: libjpeg62-turbo is not installed: its version is the one built for Windows" >&2; exit 1; }
+  local source_cache=$cache/libjpeg-turbo-${version//:/_}
+  [ -d "$source_cache" ] || fetch_libjpeg_source "$version" "$source_cache"
+  local work=$build/src/libjpeg
+  rm -rf "$work" && mkdir -p "$work"
   local orig
-  orig=$(ls "$work"/libjpeg-turbo_*.orig.tar.gz | head -n 1)
+  orig=$(ls "$source_cache"/libjpeg-turbo_*.orig.tar.gz | head -n 1)
   tar -xzf "$orig" -C "$work"
   local src
   src=$(find "$work" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
@@ -54,9 +72,11 @@ EOF
         -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
         -DCMAKE_INSTALL_PREFIX="$deps" -Wno-dev >/dev/null
   cmake --build "$work/build" --target jpeg-static --parallel "$jobs" >/dev/null
-  mkdir -p "$deps/lib" "$deps/include"
+  mkdir -p "$deps/lib" "$deps/include" "$deps/licenses/libjpeg-turbo"
   cp "$src"/jpeglib.h "$src"/jerror.h "$src"/jmorecfg.h "$work/build/jconfig.h" "$deps/include/"
   cp "$work/build/libjpeg.a" "$deps/lib/libjpeg.a"
+  # What the package must carry with the library linked into its programs.
+  cp "$src"/LICENSE.md "$src"/README.ijg "$deps/licenses/libjpeg-turbo/"
 }
 
 build_gtest() {
@@ -86,6 +106,70 @@ build_system() {
   cmake --build "$build" --parallel "$jobs"
 }
 
+# The package a Windows user downloads: build-windows/zandoria-windows-x64.zip, one folder holding
+# the program with its data files and the interface font in their relative places
+# (Zandoria\zandoria.exe, ..\Textures\Fonts\Future.*), the tools beside the program (so that
+# bc4compress finds its default shader), a README for Windows users and the licences of what the
+# programs bundle. The programs link their C and C++ runtime statically: checked here, so a
+# change that makes them import a toolchain DLL cannot ship a zip that does not start.
+package_name=zandoria-windows-x64
+make_package() {
+  local stage=$build/package top=$build/package/$package_name
+  rm -rf "$stage" && mkdir -p "$top/Zandoria" "$top/Textures/Fonts" "$top/licenses"
+  local exe dll
+  for exe in "$build/run/Zandoria/zandoria.exe" "$build/bin/imagetool.exe" "$build/bin/bc4compress.exe" \
+             "$build/bin/bc4-quality.exe"; do
+    # What a stock Windows has, and d3dx10_43.dll, which is delay-loaded and named in the README.
+    for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p'); do
+      case "${dll,,}" in
+        kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|winmm.dll|msvcrt.dll|d3d10.dll|d3d10_1.dll|dxgi.dll) ;;
+        *) echo "windows: $(basename "$exe") imports $dll, which a stock Windows does not have" >&2; exit 1 ;;
+      esac
+    done
+    cp "$exe" "$top/Zandoria/"
+  done
+  cp "$build/run/Zandoria/compress.shd" "$build/run/Zandoria/viewTex.shd" "$build/run/Zandoria/Image.jpg" "$top/Zandoria/"
+  cp "$build/run/Textures/Fonts/Future.font" "$build/run/Textures/Fonts/Future.dds" "$top/Textures/Fonts/"
+  # Text files with Windows line ends, for Notepad.
+  sed 's/$/\r/' "$root/platform/windows/README-Windows.txt" >"$top/README.txt"
+  cp -r "$deps/licenses/libjpeg-turbo" "$top/licenses/"
+  mkdir -p "$top/licenses/DejaVu" "$top/licenses/mingw-w64" "$top/licenses/gcc"
+  cp /usr/share/doc/fonts-dejavu-core/copyright "$top/licenses/DejaVu/copyright.txt"
+  cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$top/licenses/mingw-w64/copyright.txt"
+  cp /usr/share/doc/gcc-mingw-w64-base/copyright "$top/licenses/gcc/copyright.txt"
+  rm -f "$build/$package_name.zip"
+  (cd "$stage" && cmake -E tar cf "$build/$package_name.zip" --format=zip "$package_name")
+  echo "windows: package $build/$package_name.zip"
+}
+
+# The package as a user meets it: unpacked into a folder whose path has a space, the program
+# started from another working folder shows its window (it changes to its own folder and finds
+# its data files and font). Under Wine it then stops at Wine's shader compiler, which cannot
+# compile compress.shd, with an error box: the window is what is checked, and the program is
+# ended with the prefix's wineserver.
+check_package() {
+  local unpacked="$build/wine/unpacked package"
+  rm -rf "$unpacked" && mkdir -p "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "$build/$package_name.zip")
+  local exe="$unpacked/$package_name/Zandoria/zandoria.exe" log=$build/wine/package-run.log
+  (cd "$build/wine/home" && wine "$exe" >"$log" 2>&1 </dev/null &)
+  local tries=0 title=
+  while [ "$tries" -lt 120 ]; do
+    title=$(xwininfo -root -tree 2>/dev/null | grep -o '"Zandoria ([0-9]*x[0-9]*)"' | head -n 1) || true
+    [ -n "$title" ] && break
+    tries=$((tries + 1)); sleep 0.5
+  done
+  WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$wine_prefix wineserver -w 2>/dev/null || true
+  if [ -z "$title" ]; then
+    echo "windows: the unpacked zandoria.exe showed no window (see $log)" >&2
+    package_ok=0
+    return 0
+  fi
+  echo "windows: the unpacked package started from another folder and showed $title"
+  package_ok=1
+}
+
 # A virtual X server for Wine's windows and its Direct3D on OpenGL; it picks its own display.
 start_xvfb() {
   local fd_file=$build/wine/display
@@ -105,6 +189,7 @@ start_xvfb() {
 wine_env() {
   mkdir -p "$build/wine/home"
   export WINEPREFIX=$build/wine/prefix WINEARCH=win64 WINEDEBUG=-all
+  wine_prefix=$WINEPREFIX
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export HOME=$build/wine/home
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
@@ -149,22 +234,34 @@ build_libjpeg
 build_gtest
 build_system
 build_font
-# The program carries the icon its window class names (resource 101).
+# The program carries the icon its window class names (resource 101), its application manifest
+# (resource 1 of type 24) and its version information.
 resources=$(x86_64-w64-mingw32-windres -i "$build/run/Zandoria/zandoria.exe" -O rc)
-if ! grep -q '^101 14 ' <<<"$resources"; then
-  echo "windows: zandoria.exe has no icon resource 101" >&2
-  exit 1
-fi
+for wanted in '101 14 :icon resource 101' '1 24 :application manifest' '1 VERSIONINFO:version resource'; do
+  if ! grep -q "^${wanted%%:*}" <<<"$resources"; then
+    echo "windows: zandoria.exe has no ${wanted#*:}" >&2
+    exit 1
+  fi
+done
+make_package
 # The programs: zandoria.exe, the tools and the test programs.
 built=$(find "$build/run" "$build/bin" "$build/tests" -name '*.exe' 2>/dev/null | wc -l)
 mkdir -p "$build/wine"
-xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && { wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; }' EXIT
+# At exit only what this script started ends: its Xvfb by its PID, and the wineserver of its own
+# prefix, named explicitly (a bare wineserver -k would end the caller's, of the caller's prefix).
+xvfb_pid= wine_prefix=
+end_started() {
+  if [ -n "$wine_prefix" ]; then WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap end_started EXIT
 start_xvfb
 wine_env
+check_package
 run_tests
-wineserver -k 2>/dev/null || true
+end_started
+wine_prefix= xvfb_pid=
 echo "windows: $passed passed, $failed failed"
 echo "windows: built=$built tests_passed=$passed tests_failed=$failed"
 # A run in which no test passed ran nothing worth the name.
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ] && [ "$package_ok" -eq 1 ]
