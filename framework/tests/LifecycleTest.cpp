@@ -279,7 +279,7 @@ TEST_F(Lifecycle, BenchmarkLinesAverageAtLeastATenthOfASecond) {
     TestAppOptions s;
     s.onFrame = [&](BaseApp &a, int frame) {
         zd::test::scripted::advanceSeconds(0.03);
-        if (frame == 1) a.benchmarkFile = std::fopen(file.c_str(), "w");
+        if (frame == 1) a.benchmarkFile = std::fopen(file.string().c_str(), "w");
         if (frame == 10) zd::test::scripted::closeRequest();
     };
     runProgram(s);
@@ -292,6 +292,7 @@ TEST_F(Lifecycle, BenchmarkLinesAverageAtLeastATenthOfASecond) {
     EXPECT_NEAR(std::stod(lines[0]), 5 / 0.12, 1e-3);
     EXPECT_NEAR(std::stod(lines[1]), 4 / 0.12, 1e-3);
     for (const auto &line : lines) EXPECT_EQ(line.size() - line.find('.'), 7u) << line;  // six decimals
+    in.close();  // Windows removes no file that is open
     std::filesystem::remove(file);
 }
 

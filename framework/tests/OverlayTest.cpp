@@ -158,7 +158,7 @@ TEST_F(OverlayTest, ScreenshotsTakeTheFirstFreeNumber) {
 
     // What was written is the captured picture as an RGB8 DDS file.
     Image shot;
-    ASSERT_TRUE(shot.loadDDS((desktop / "Screenshot01.dds").c_str()));
+    ASSERT_TRUE(shot.loadDDS((desktop / "Screenshot01.dds").string().c_str()));
     EXPECT_EQ(shot.format, FORMAT_RGB8);
     EXPECT_EQ(shot.width, 3);
     EXPECT_EQ(shot.height, 2);
@@ -214,6 +214,14 @@ TEST_F(OverlayTest, TheBenchmarkFileHoldsOneLinePerTenthOfASecond) {
     }
 }
 
+// A symbolic link at `link`; false where the system makes none for us (Windows without the
+// privilege, Wine), and the cases that need one are left out there.
+bool makeLink(const std::filesystem::path &target, const std::filesystem::path &link) {
+    std::error_code ec;
+    std::filesystem::create_symlink(target, link, ec);
+    return !ec;
+}
+
 // A name on the desktop that exists in any form is taken: the shot goes to the next number, and
 // nothing is written through a link or over a file we may not read.
 TEST_F(OverlayTest, ScreenshotsNeverWriteThroughAnExistingName) {
@@ -223,20 +231,21 @@ TEST_F(OverlayTest, ScreenshotsNeverWriteThroughAnExistingName) {
     std::ofstream(elsewhere) << "keep";
     struct {
         const char *name;
-        std::function<void(const fs::path &)> make;
+        std::function<bool(const fs::path &)> make;  // false: cannot be made here
     } cases[] = {
-        {"a link that points nowhere", [&](const fs::path &p) { fs::create_symlink(outside, p); }},
-        {"a link to a file elsewhere", [&](const fs::path &p) { fs::create_symlink(elsewhere, p); }},
+        {"a link that points nowhere", [&](const fs::path &p) { return makeLink(outside, p); }},
+        {"a link to a file elsewhere", [&](const fs::path &p) { return makeLink(elsewhere, p); }},
         {"a file only its owner may write",
          [&](const fs::path &p) {
              std::ofstream(p) << "keep";
              fs::permissions(p, fs::perms::owner_write);
+             return true;
          }},
     };
     for (const auto &c : cases) {
         fs::remove_all(desktop);
         fs::create_directory(desktop);
-        c.make(desktop / "Screenshot00.dds");
+        if (!c.make(desktop / "Screenshot00.dds")) continue;
         EXPECT_TRUE(a->saveScreenshot()) << c.name;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(desktop / "Screenshot01.dds"))) << c.name;
         EXPECT_FALSE(fs::exists(outside)) << c.name;
@@ -253,7 +262,7 @@ TEST_F(OverlayTest, TheBenchmarkFileIsNeverWrittenThroughALink) {
     namespace fs = std::filesystem;
     const fs::path target = desktop / "precious.txt";
     std::ofstream(target) << "precious";
-    fs::create_symlink(target, folder / "Benchmark.xls");
+    if (!makeLink(target, folder / "Benchmark.xls")) GTEST_SKIP() << "this system makes no symbolic links for us";
     toggleBenchmark(*a);
     ASSERT_NE(a->benchmarkFile, nullptr);
     toggleBenchmark(*a);

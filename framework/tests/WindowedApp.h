@@ -13,7 +13,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zd::test {
@@ -58,6 +60,18 @@ private:
     }
 };
 
+// A new folder under the system's temporary folder (never an existing one), or an empty path.
+inline std::filesystem::path newTestFolder(const std::string &prefix) {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && !ec; attempt++) {
+        std::filesystem::path candidate = base / (prefix + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, ec)) return candidate;
+    }
+    return {};
+}
+
 // Every test starts from a clean scripted system and framework state, inside a folder of its
 // own (the benchmark file is written to the working directory, screenshots to the desktop), with
 // a test application that logs into `record` and has a 640 x 480 window.
@@ -68,8 +82,8 @@ protected:
         resetWindowProcState();
         resetFrameCounters();
         record = TestAppRecord();
-        char pattern[] = "/tmp/zd-frame-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = newTestFolder("zd-frame-");
+        ASSERT_FALSE(folder.empty());
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
         desktop = folder / "Desktop";

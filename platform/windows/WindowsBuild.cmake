@@ -79,11 +79,40 @@ add_library(zd_com INTERFACE)
 target_include_directories(zd_com INTERFACE ${PROJECT_SOURCE_DIR}/platform/com/include)
 target_link_libraries(zd_com INTERFACE zd_win32_headers)
 
+# ---- The scripted Windows layer, for the tests ----
+# The layer's shared Win32 code and its scripted backend, compiled against the layer's own
+# headers. A test program takes their objects whole, with an import slot for each function they
+# define (ShadowImports.cmake), so the system's calls of the platform reach the double and the
+# import libraries are never asked for those functions. The C and C++ runtime, linked statically,
+# call a few of the same kernel32 functions and get the double's too (the tests' timings read the
+# scripted clock), except the last error, which the runtime keeps around its thread storage: that
+# stays the platform's, and the double uses it (last_error.cpp).
+# zd_windows_scripted(TARGET): the program runs on the scripted Windows layer.
+function(zd_windows_scripted target)
+  target_link_libraries(${target} PRIVATE zd_win32_scripted)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:zd_win32_common> $<TARGET_OBJECTS:zd_win32_import_slots>)
+endfunction()
+
+add_subdirectory(platform/win32)
+add_subdirectory(platform/testing)
+string(REGEX REPLACE "nm$" "c++filt" zd_cxxfilt ${CMAKE_NM})
+set(zd_win32_shadow_source ${CMAKE_BINARY_DIR}/platform/win32_import_slots.cpp)
+add_custom_command(
+  OUTPUT ${zd_win32_shadow_source}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${zd_win32_shadow_source} -DNM=${CMAKE_NM} -DCXXFILT=${zd_cxxfilt}
+          "-DOBJECTS=$<TARGET_OBJECTS:zd_win32_common>;$<TARGET_OBJECTS:zd_win32_scripted>"
+          "-DKEEP=GetLastError;SetLastError"
+          -P ${zd_windows_dir}/ShadowImports.cmake
+  DEPENDS $<TARGET_OBJECTS:zd_win32_common> $<TARGET_OBJECTS:zd_win32_scripted> ${zd_windows_dir}/ShadowImports.cmake
+  COMMENT "Listing the scripted Windows layer's import slots"
+  VERBATIM)
+add_library(zd_win32_import_slots OBJECT ${zd_win32_shadow_source})
+
 # ---- The system ----
-# The tests' shared support; only the showError recorder serves the tests built here (the test
-# application and the allocation counter stand on the Linux layer's doubles).
+# The tests' shared support; the allocation counter serves only tests on the recording device,
+# which the Windows build does not have.
 add_subdirectory(tests/support)
-set_target_properties(zd_alloc_counter zd_test_app PROPERTIES EXCLUDE_FROM_ALL TRUE)
+set_target_properties(zd_alloc_counter PROPERTIES EXCLUDE_FROM_ALL TRUE)
 add_subdirectory(math)
 add_subdirectory(image)
 add_subdirectory(renderer)

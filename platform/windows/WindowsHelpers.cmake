@@ -3,20 +3,23 @@
 # CTest's discovery would make, costs seconds). Benchmarks are not part of this build.
 
 # zandoria_test(NAME SOURCES ... [LIBS ...] [PLATFORM ...] LABEL KIND [NO_MAIN]): as on Linux,
-# for the tests that need no part of the Linux layer. A test that runs on a platform
-# implementation of ours (PLATFORM), on one of its doubles, or that needs the OpenGL layer, an X
-# server or valgrind (its kind) is declared but never built here, so what its folder says of it
-# further on (definitions, dependencies) still holds.
-set(ZD_LINUX_LAYER_TARGETS zd_win32_sdl zd_win32_scripted zd_d3d10_gl zd_d3d10_recording zd_d3dx10
-    zd_d3dx10_internal zd_test_app zd_alloc_counter)
+# for the tests that need no part of the Linux layer but the scripted Windows layer, which runs
+# here too (zd_windows_scripted). A test that runs on another platform implementation of ours
+# (PLATFORM), on the recording device, or that needs the OpenGL layer, an X server or valgrind
+# (its kind) is declared but never built here, so what its folder says of it further on
+# (definitions, dependencies) still holds.
+set(ZD_LINUX_LAYER_TARGETS zd_win32_sdl zd_d3d10_gl zd_d3d10_recording zd_d3dx10 zd_d3dx10_internal zd_alloc_counter)
 function(zandoria_test name)
   cmake_parse_arguments(ARG "NO_MAIN" "LABEL" "SOURCES;LIBS;PLATFORM" ${ARGN})
   set(linux_only FALSE)
-  if(ARG_PLATFORM OR ARG_LABEL MATCHES "^(gl|x11|e2e|memcheck)$")
+  set(scripted FALSE)
+  if(ARG_LABEL MATCHES "^(gl|x11|e2e|memcheck)$")
     set(linux_only TRUE)
   endif()
-  foreach(lib ${ARG_LIBS})
-    if(lib IN_LIST ZD_LINUX_LAYER_TARGETS)
+  foreach(lib ${ARG_PLATFORM} ${ARG_LIBS})
+    if(lib STREQUAL "zd_win32_scripted")
+      set(scripted TRUE)
+    elseif(lib IN_LIST ZD_LINUX_LAYER_TARGETS)
       set(linux_only TRUE)
     endif()
   endforeach()
@@ -31,6 +34,9 @@ function(zandoria_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
+  if(scripted)
+    zd_windows_scripted(${name})
   endif()
   set_property(GLOBAL APPEND PROPERTY ZANDORIA_WINDOWS_TESTS ${name})
 endfunction()

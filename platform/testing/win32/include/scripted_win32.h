@@ -140,8 +140,11 @@ struct RegistryValue {
     DWORD type = 0;
     std::vector<uint8_t> data;
 };
-void setRegistryValue(const std::string &keyPath, const std::string &name, DWORD type, std::vector<uint8_t> data);
-void setRegistryDword(const std::string &keyPath, const std::string &name, DWORD value);
+// Values as uint32_t, not DWORD: the Windows build compiles the tests against the real headers
+// (DWORD is unsigned long there) and the double against the layer's, and a parameter's type is
+// part of the function's linker name.
+void setRegistryValue(const std::string &keyPath, const std::string &name, uint32_t type, std::vector<uint8_t> data);
+void setRegistryDword(const std::string &keyPath, const std::string &name, uint32_t value);
 void setRegistryString(const std::string &keyPath, const std::string &name, const std::string &value);
 void createRegistryKey(const std::string &keyPath);
 bool registryKeyExists(const std::string &keyPath);

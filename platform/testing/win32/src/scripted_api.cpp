@@ -192,11 +192,11 @@ void setMessageBoxResult(int result) { state().boxResult = result; }
 
 // ---- Registry -------------------------------------------------------------------------------------
 
-void setRegistryValue(const std::string &keyPath, const std::string &name, DWORD type, std::vector<uint8_t> data) {
+void setRegistryValue(const std::string &keyPath, const std::string &name, uint32_t type, std::vector<uint8_t> data) {
     state().registry.set(fullKey(keyPath), name, zd::win32::RegistryData{type, std::move(data)});
 }
 
-void setRegistryDword(const std::string &keyPath, const std::string &name, DWORD value) {
+void setRegistryDword(const std::string &keyPath, const std::string &name, uint32_t value) {
     setRegistryValue(keyPath, name, REG_DWORD,
                      {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
 }
