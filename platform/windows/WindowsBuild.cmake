@@ -36,36 +36,33 @@ add_library(zd_win32_headers INTERFACE)
 target_compile_definitions(zd_win32_headers INTERFACE NOMINMAX)
 target_link_libraries(zd_win32_headers INTERFACE user32 gdi32 advapi32 shell32 winmm)
 
+# zd_windows_import_library(TARGET DLL KIND): an import library made by dlltool from
+# platform/windows/<DLL name>.def, as the imported static library TARGET; KIND is -l for a plain
+# import library, -y for a delay-import one.
+function(zd_windows_import_library target dll kind)
+  get_filename_component(base ${dll} NAME_WE)
+  set(def ${zd_windows_dir}/${base}.def)
+  set(lib ${CMAKE_BINARY_DIR}/platform/lib${target}.a)
+  add_custom_command(
+    OUTPUT ${lib}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/platform
+    COMMAND ${CMAKE_DLLTOOL} -d ${def} ${kind} ${lib} -D ${dll}
+    DEPENDS ${def}
+    COMMENT "Making the import library of ${dll}"
+    VERBATIM)
+  add_custom_target(${target}_import DEPENDS ${lib})
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${lib})
+  add_dependencies(${target} ${target}_import)
+endfunction()
+
 # mingw ships libd3d10.a and libdxgi.a but no import library for d3d10_1.dll: one is made from
 # a .def of the one entry point the system calls.
-set(zd_d3d10_1_lib ${CMAKE_BINARY_DIR}/platform/libd3d10_1.a)
-add_custom_command(
-  OUTPUT ${zd_d3d10_1_lib}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/platform
-  COMMAND ${CMAKE_DLLTOOL} -d ${zd_windows_dir}/d3d10_1.def -l ${zd_d3d10_1_lib} -D d3d10_1.dll
-  DEPENDS ${zd_windows_dir}/d3d10_1.def
-  COMMENT "Making the d3d10_1 import library"
-  VERBATIM)
-add_custom_target(zd_d3d10_1_import DEPENDS ${zd_d3d10_1_lib})
-add_library(zd_d3d10_1 STATIC IMPORTED GLOBAL)
-set_target_properties(zd_d3d10_1 PROPERTIES IMPORTED_LOCATION ${zd_d3d10_1_lib})
-add_dependencies(zd_d3d10_1 zd_d3d10_1_import)
-
+zd_windows_import_library(zd_d3d10_1 d3d10_1.dll -l)
 # d3dx10_43.dll is not part of Windows (the DirectX end-user runtime installs it): it is imported
 # delay-loaded, so a machine without it starts the program, which then says what is missing
 # (MissingD3dx.cpp) instead of the loader refusing it without naming the file.
-set(zd_d3dx10_delay_lib ${CMAKE_BINARY_DIR}/platform/libd3dx10_43_delay.a)
-add_custom_command(
-  OUTPUT ${zd_d3dx10_delay_lib}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/platform
-  COMMAND ${CMAKE_DLLTOOL} -d ${zd_windows_dir}/d3dx10_43.def -y ${zd_d3dx10_delay_lib} -D d3dx10_43.dll
-  DEPENDS ${zd_windows_dir}/d3dx10_43.def
-  COMMENT "Making the d3dx10_43 delay-import library"
-  VERBATIM)
-add_custom_target(zd_d3dx10_delay_import DEPENDS ${zd_d3dx10_delay_lib})
-add_library(zd_d3dx10_43_delay STATIC IMPORTED GLOBAL)
-set_target_properties(zd_d3dx10_43_delay PROPERTIES IMPORTED_LOCATION ${zd_d3dx10_delay_lib})
-add_dependencies(zd_d3dx10_43_delay zd_d3dx10_delay_import)
+zd_windows_import_library(zd_d3dx10_43_delay d3dx10_43.dll -y)
 
 add_library(zd_d3d10_headers INTERFACE)
 target_include_directories(zd_d3d10_headers INTERFACE ${zd_windows_dir}/include)

@@ -126,7 +126,8 @@ make_package() {
         *) echo "windows: $(basename "$exe") imports $dll, which a stock Windows does not have" >&2; exit 1 ;;
       esac
     done
-    cp "$exe" "$top/Zandoria/"
+    # Without the debug information, which the build keeps for its own debugging.
+    x86_64-w64-mingw32-strip --strip-debug -o "$top/Zandoria/$(basename "$exe")" "$exe"
   done
   cp "$build/run/Zandoria/compress.shd" "$build/run/Zandoria/viewTex.shd" "$build/run/Zandoria/Image.jpg" "$top/Zandoria/"
   cp "$build/run/Textures/Fonts/Future.font" "$build/run/Textures/Fonts/Future.dds" "$top/Textures/Fonts/"
