@@ -2,7 +2,9 @@
 # ./dev windows: cross-builds the system for 64-bit Windows with mingw-w64 against the real
 # headers, then runs the test programs that need no GPU under Wine, headless (Xvfb, a Wine prefix
 # made offline in the build folder). Everything comes from Debian: the toolchain and Wine from
-# apt, libjpeg-turbo from Debian's source package, GoogleTest from /usr/src/googletest.
+# apt, libjpeg-turbo from Debian's source package (cached outside the build folder), GoogleTest
+# from /usr/src/googletest. Also makes the package for Windows users,
+# build-windows/zandoria-windows-x64.zip, and checks it unpacked under Wine.
 # Ends with "windows: built=N tests_passed=M tests_failed=F"; exits non-zero when anything failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
