@@ -56,7 +56,8 @@ fetch_libjpeg_source() {
 }
 
 build_libjpeg() {
-  [ -f "$deps/lib/libjpeg.a" ] && return 0
+  # (A build folder from before the licences were kept builds it again.)
+  [ -f "$deps/lib/libjpeg.a" ] && [ -f "$deps/licenses/libjpeg-turbo/LICENSE.md" ] && return 0
   local version
   version=$(dpkg-query -W -f='${Version}' libjpeg62-turbo 2>/dev/null) || {
     echo "windows: libjpeg62-turbo is not installed: its version is the one built for Windows" >&2; exit 1; }
