@@ -171,6 +171,18 @@ check_package() {
     return 0
   fi
   echo "windows: the unpacked package started from another folder and showed $title"
+  # Without d3dx10_43.dll (Wine's own turned off, as on a Windows without the runtime) a program
+  # still starts and names the missing file.
+  local tool_log=$build/wine/package-no-d3dx.log
+  (cd "$build/wine/home" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3dx10_43=" \
+     wine "$unpacked/$package_name/Zandoria/bc4compress.exe" "$unpacked/$package_name/Zandoria/Image.jpg" \
+     out.dds >"$tool_log" 2>&1 </dev/null) || true
+  if ! grep -q 'd3dx10_43.dll is missing' "$tool_log"; then
+    echo "windows: without d3dx10_43.dll bc4compress.exe did not say so (see $tool_log)" >&2
+    package_ok=0
+    return 0
+  fi
+  echo "windows: without d3dx10_43.dll the unpacked bc4compress.exe says which file is missing"
   package_ok=1
 }
 
