@@ -471,12 +471,16 @@ HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE
                            D3D10_FEATURE_LEVEL1 level, UINT sdkVersion, ID3D10Device1 **device) {
     if (device) *device = nullptr;
     using zd::d3d10::gl::refuse;
+    if (!device) return refuse("D3D10CreateDevice1", "no ppDevice");
+    if (driverType != D3D10_DRIVER_TYPE_HARDWARE && driverType != D3D10_DRIVER_TYPE_REFERENCE &&
+        driverType != D3D10_DRIVER_TYPE_NULL && driverType != D3D10_DRIVER_TYPE_SOFTWARE &&
+        driverType != D3D10_DRIVER_TYPE_WARP)
+        return refuse("D3D10CreateDevice1", "DriverType %u is not a D3D10_DRIVER_TYPE value", unsigned(driverType));
     if (software && driverType != D3D10_DRIVER_TYPE_SOFTWARE)
         return refuse("D3D10CreateDevice1", "a Software module needs D3D10_DRIVER_TYPE_SOFTWARE");
     if (level != D3D10_FEATURE_LEVEL_10_1 && level != D3D10_FEATURE_LEVEL_10_0)
         return refuse("D3D10CreateDevice1", "HardwareLevel 0x%x is neither 10.0 nor 10.1", unsigned(level));
     if (sdkVersion != D3D10_1_SDK_VERSION)
         return refuse("D3D10CreateDevice1", "SDKVersion %u is not D3D10_1_SDK_VERSION", sdkVersion);
-    if (!device) return S_FALSE;
     return zd::d3d10::gl::Device::create(device);
 }

@@ -19,7 +19,9 @@ namespace zd::d3d10::gl {
 
 class Device;
 
-// Membership in the device's list of live children.
+// Membership in the device's list of live children, and the references the layer holds on an
+// object for itself (a view on its resource, a swap chain on its buffer): they keep the object
+// alive but are left out of the count AddRef and Release report, as Direct3D leaves them out.
 class Child {
 public:
     Child *prevChild = nullptr;
@@ -27,9 +29,12 @@ public:
     Device *device = nullptr;  // null once the device is gone
     // Deletes the GL objects; the device calls it on its way out, the destructor otherwise.
     virtual void releaseGl() = 0;
+    virtual void holdInternally() = 0;
+    virtual void dropInternal() = 0;
 
 protected:
     virtual ~Child() = default;
+    ULONG internalRefs_ = 0;
 };
 
 void attachChild(Device *device, Child *child);
@@ -41,11 +46,57 @@ template <class Interface>
 class Object : public zd::RefCounted<Interface>, public Child {
 public:
     explicit Object(Device *owner) { attachChild(owner, this); }
+    ULONG AddRef() override { return zd::RefCounted<Interface>::AddRef() - internalRefs_; }
+    ULONG Release() override {
+        const ULONG internal = internalRefs_;  // the object may be gone after the release
+        return zd::RefCounted<Interface>::Release() - internal;
+    }
+    void holdInternally() override {
+        ++internalRefs_;
+        zd::RefCounted<Interface>::AddRef();
+    }
+    void dropInternal() override {
+        --internalRefs_;
+        zd::RefCounted<Interface>::Release();
+    }
 
 protected:
     ~Object() override {
         if (device) detachChild(device, this);
     }
+};
+
+// One reference the layer holds for itself on a device child (see Child).
+template <class T>
+class InternalRef {
+public:
+    InternalRef() = default;
+    InternalRef(const InternalRef &) = delete;
+    InternalRef(InternalRef &&other) noexcept
+        : object_(std::exchange(other.object_, nullptr)), child_(std::exchange(other.child_, nullptr)) {}
+    InternalRef &operator=(InternalRef &&other) noexcept {
+        std::swap(object_, other.object_);
+        std::swap(child_, other.child_);
+        return *this;
+    }
+    ~InternalRef() { reset(); }
+    void hold(T *object, Child *child) {
+        if (child) child->holdInternally();
+        reset();
+        object_ = object, child_ = child;
+    }
+    void reset() {
+        Child *child = child_;
+        object_ = nullptr, child_ = nullptr;
+        if (child) child->dropInternal();
+    }
+    T *get() const { return object_; }
+    T *operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T *object_ = nullptr;
+    Child *child_ = nullptr;
 };
 
 // ---- Resources ----
@@ -150,6 +201,8 @@ public:
 // The texture data behind a resource, or null for buffers (and for foreign objects' null).
 TextureData *textureData(ID3D10Resource *resource);
 Buffer *bufferOf(ID3D10Resource *resource);
+// The device child behind a resource of this device.
+Child *childOf(ID3D10Resource *resource);
 
 // ---- Views ----
 
@@ -187,7 +240,7 @@ public:
     ~View() override {
         if (this->device) releaseGl();
     }
-    zd::ComPtr<ID3D10Resource> resource;
+    InternalRef<ID3D10Resource> resource;
     Desc desc{};
     ViewTexture texture;
     Attachment attachment;

@@ -52,7 +52,10 @@ public:
         HRESULT hr = device_->CreateTexture2D(&t, nullptr, &texture);
         --glStats().d3dCalls;  // made for the swap chain, not by the system
         if (FAILED(hr)) return DXGI_ERROR_INVALID_CALL;
-        back_ = zd::ComPtr<Texture2D>::adopt(static_cast<Texture2D *>(texture));
+        // The swap chain's own reference is not one the system sees (GetBuffer's count is 1).
+        auto *made = static_cast<Texture2D *>(texture);
+        back_.hold(made, made);
+        made->Release();
         return S_OK;
     }
 
@@ -105,7 +108,7 @@ public:
         desc_.BufferDesc.Width = width, desc_.BufferDesc.Height = height;
         if (format != DXGI_FORMAT_UNKNOWN) desc_.BufferDesc.Format = format;
         desc_.Flags = flags;
-        zd::ComPtr<Texture2D> previous = std::move(back_);
+        InternalRef<Texture2D> previous = std::move(back_);
         HRESULT hr = createBackBuffer();
         if (FAILED(hr)) {
             desc_ = old;
@@ -130,7 +133,7 @@ private:
     zd::ComPtr<Device> device_;  // outlives the back buffer, which is released first
     DXGI_SWAP_CHAIN_DESC desc_;
     SDL_Window *window_;
-    zd::ComPtr<Texture2D> back_;
+    InternalRef<Texture2D> back_;
     BOOL fullscreen_ = FALSE;
     // How full screen was entered, and the windowed placement it puts back.
     bool modeSwitched_ = false;

@@ -32,6 +32,18 @@ TextureData *textureData(ID3D10Resource *resource) {
     }
 }
 
+Child *childOf(ID3D10Resource *resource) {
+    if (Buffer *b = bufferOf(resource)) return b;
+    D3D10_RESOURCE_DIMENSION type = D3D10_RESOURCE_DIMENSION_UNKNOWN;
+    if (resource) resource->GetType(&type);
+    switch (type) {
+    case D3D10_RESOURCE_DIMENSION_TEXTURE1D: return static_cast<Texture1D *>(resource);
+    case D3D10_RESOURCE_DIMENSION_TEXTURE2D: return static_cast<Texture2D *>(resource);
+    case D3D10_RESOURCE_DIMENSION_TEXTURE3D: return static_cast<Texture3D *>(resource);
+    default: return nullptr;
+    }
+}
+
 void Device::initTextureParameters(GLuint name, const FormatInfo &format, UINT levels) {
     // Direct3D's default sampler for unbound sampler slots; integer formats must not filter or
     // GL calls them incomplete and Load would read zeros.

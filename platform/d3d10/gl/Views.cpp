@@ -229,7 +229,7 @@ HRESULT createAttachmentView(const char *call, Device *device, ID3D10Resource *r
     }
     a.resource = t;
     auto *view = new View(device);
-    view->resource.share(resource);
+    view->resource.hold(resource, childOf(resource));
     view->desc = d;
     view->texture = texture;
     view->attachment = a;
@@ -262,7 +262,7 @@ HRESULT Device::CreateShaderResourceView1(ID3D10Resource *resource, const D3D10_
     if (!texture.name) return refuse(call, "GL made no texture view of that format and range");
     if (stencil) ZGL(objects, glTextureParameteri)(texture.name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
     auto *view = new ShaderResourceView(this);
-    view->resource.share(resource);
+    view->resource.hold(resource, childOf(resource));
     view->desc = d;
     view->texture = texture;
     *out = view;
