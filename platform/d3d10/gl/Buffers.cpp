@@ -14,6 +14,7 @@ const char *bufferRefusal(const D3D10_BUFFER_DESC &desc, const D3D10_SUBRESOURCE
     if (const char *rule = usageRefusal(desc.Usage, desc.CPUAccessFlags, desc.BindFlags)) return rule;
     if (desc.Usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem))
         return "IMMUTABLE usage needs initial data";
+    if (initial && !initial->pSysMem) return "the initial data has no pSysMem";
     // A constant buffer binds as nothing else, holds whole vec4s and at most 4096 of them.
     if (!(desc.BindFlags & D3D10_BIND_CONSTANT_BUFFER)) return nullptr;
     if (desc.BindFlags != D3D10_BIND_CONSTANT_BUFFER) return "a constant buffer binds as nothing else";
@@ -46,14 +47,18 @@ bool addRename(Buffer &buffer, size_t at) {
 
 }  // namespace
 
-// (Resources.h)
+// (Resources.h) Resources the GPU cannot write take none of the binds it writes through.
+constexpr UINT kGpuWrites = D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL | D3D10_BIND_STREAM_OUTPUT;
+
 const char *usageRefusal(D3D10_USAGE usage, UINT cpu, UINT bind) {
     switch (usage) {
-    case D3D10_USAGE_DEFAULT:
-    case D3D10_USAGE_IMMUTABLE: return cpu == 0 ? nullptr : "DEFAULT and IMMUTABLE usage take no CPUAccessFlags";
+    case D3D10_USAGE_DEFAULT: return cpu == 0 ? nullptr : "DEFAULT and IMMUTABLE usage take no CPUAccessFlags";
+    case D3D10_USAGE_IMMUTABLE:
+        if (cpu != 0) return "DEFAULT and IMMUTABLE usage take no CPUAccessFlags";
+        return bind & kGpuWrites ? "IMMUTABLE usage cannot bind as a render, depth or stream-output target" : nullptr;
     case D3D10_USAGE_DYNAMIC:
-        return cpu == D3D10_CPU_ACCESS_WRITE ? nullptr
-                                             : "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone";
+        if (cpu != D3D10_CPU_ACCESS_WRITE) return "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone";
+        return bind & kGpuWrites ? "DYNAMIC usage cannot bind as a render, depth or stream-output target" : nullptr;
     case D3D10_USAGE_STAGING:
         if (bind != 0) return "STAGING usage takes no BindFlags";
         return cpu != 0 && (cpu & ~(D3D10_CPU_ACCESS_READ | D3D10_CPU_ACCESS_WRITE)) == 0

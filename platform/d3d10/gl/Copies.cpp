@@ -52,10 +52,10 @@ void copyLevel(const TextureData &src, UINT srcSub, const TextureData &dst, UINT
     const GLint srcLayer = static_cast<GLint>(srcSub / src.mipLevels),
                 dstLayer = static_cast<GLint>(dstSub / dst.mipLevels);
     GLint srcY = sy, srcZ = sz, dstY = y, dstZ = z;
-    if (src.target == GL_TEXTURE_1D_ARRAY) srcY = srcLayer;
-    else if (isArrayTarget(src.target)) srcZ = srcLayer;
-    if (dst.target == GL_TEXTURE_1D_ARRAY) dstY = dstLayer;
-    else if (isArrayTarget(dst.target)) dstZ = dstLayer;
+    // glCopyImageSubData takes every kind of slice in z, a 1D array's layers too (elsewhere GL
+    // keeps those in y).
+    if (isArrayTarget(src.target)) srcZ = srcLayer;
+    if (isArrayTarget(dst.target)) dstZ = dstLayer;
     ZGL(copies, glCopyImageSubData)
     (src.name, src.target, srcLevel, sx, srcY, srcZ, dst.name, dst.target, dstLevel, x, dstY, dstZ, w, h, d);
 }
@@ -85,8 +85,7 @@ void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
     for (UINT level = 0; level < ts->mipLevels; ++level) {
         UINT layers = isArrayTarget(ts->target) ? ts->arraySize : 1;
         UINT w = ts->levelWidth(level), h = ts->levelHeight(level), d = ts->levelDepth(level);
-        if (ts->target == GL_TEXTURE_1D_ARRAY) h = layers;
-        else if (isArrayTarget(ts->target)) d = layers;
+        if (isArrayTarget(ts->target)) d = layers;  // 1D arrays too (copyLevel)
         ZGL(copies, glCopyImageSubData)
         (ts->name, ts->target, level, 0, 0, 0, td->name, td->target, level, 0, 0, 0, w, h, d);
     }

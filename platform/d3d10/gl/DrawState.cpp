@@ -41,6 +41,17 @@ float srgbEncode(float c) {
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
+// The part of an attachment's texture a clear covers: a 1D array keeps its slices in y.
+struct ClearRegion {
+    GLint y, z;
+    GLsizei height, depth;
+};
+ClearRegion clearRegion(const Attachment &a) {
+    const GLint first = a.layer >= 0 ? a.layer : 0;
+    if (a.target == GL_TEXTURE_1D_ARRAY) return {first, 0, a.layers, 1};
+    return {0, first, static_cast<GLsizei>(a.height), a.layers};
+}
+
 }  // namespace
 
 bool Device::applyFramebuffer() {
@@ -140,6 +151,7 @@ void Device::applyTextures() {
         if (!p) continue;
         for (const CombinedTexture &t : p->shader.textures) {
             auto *view = static_cast<ShaderResourceView *>(stage.views[t.textureSlot].get());
+            if (view && view->texture.target == GL_TEXTURE_BUFFER) view->followBuffer();
             GLuint texture = view ? view->texture.name : 0;
             SamplerState *sampler =
                 t.samplerSlot >= 0 ? static_cast<SamplerState *>(stage.samplers[t.samplerSlot].get()) : nullptr;
@@ -300,21 +312,20 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
     auto *view = static_cast<RenderTargetView *>(target);
     const Attachment &a = view->attachment;
     if (!a.texture) return;
-    const GLint firstLayer = a.layer >= 0 ? a.layer : 0;
-    const GLsizei layers = a.layers;
+    const ClearRegion r = clearRegion(a);
     switch (a.format->kind) {
     case FormatKind::Uint: {
         GLuint v[4];
         for (int i = 0; i < 4; ++i) v[i] = rgba[i] > 0.0f ? static_cast<GLuint>(rgba[i]) : 0u;
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_UNSIGNED_INT, v);
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_RGBA_INTEGER, GL_UNSIGNED_INT, v);
         break;
     }
     case FormatKind::Sint: {
         GLint v[4];
         for (int i = 0; i < 4; ++i) v[i] = static_cast<GLint>(rgba[i]);
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_INT, v);
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_RGBA_INTEGER, GL_INT, v);
         break;
     }
     default: {
@@ -323,7 +334,7 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
         if (a.format->srgb)
             for (int i = 0; i < 3; ++i) v[i] = srgbEncode(v[i]);
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA, GL_FLOAT, v);
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_RGBA, GL_FLOAT, v);
     }
     }
 }
@@ -337,11 +348,24 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     const bool clearDepth = flags & D3D10_CLEAR_DEPTH, clearStencil = hasStencil && (flags & D3D10_CLEAR_STENCIL);
     if (!clearDepth && !clearStencil) return;
     depth = std::clamp(depth, 0.0f, 1.0f);
-    const GLint firstLayer = a.layer >= 0 ? a.layer : 0;
-    const GLsizei layers = a.layers;
+    const ClearRegion r = clearRegion(a);
+    // Depth is stored as the nearest step of a normalised format (D16: 0.5 is 0x8000); the
+    // driver would truncate a float, so the value is given in the texture's own integers.
     if (!hasStencil) {
+        if (a.format->type == GL_UNSIGNED_SHORT) {
+            const GLushort v = static_cast<GLushort>(std::lround(depth * 65535.0f));
+            ZGL(copies, glClearTexSubImage)
+            (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, &v);
+            return;
+        }
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return;
+    }
+    if (clearDepth && clearStencil && a.format->type == GL_UNSIGNED_INT_24_8) {
+        const GLuint v = (static_cast<GLuint>(std::lround(depth * 16777215.0)) << 8) | stencil;
+        ZGL(copies, glClearTexSubImage)
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, &v);
         return;
     }
     if (clearDepth && clearStencil) {
@@ -350,7 +374,7 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
             uint32_t s;
         } value{depth, stencil};
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_STENCIL,
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_DEPTH_STENCIL,
          GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
         return;
     }

@@ -224,6 +224,7 @@ struct Attachment {
     UINT width = 0, height = 0;
     const FormatInfo *format = nullptr;
     TextureData *resource = nullptr;
+    GLenum target = 0;  // of `texture`
 };
 
 // The three kinds of view: the resource they hold, their description, the GL texture they read
@@ -251,6 +252,12 @@ class ShaderResourceView final : public View<ID3D10ShaderResourceView1, D3D10_SH
 public:
     using View::View;
     void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
+    // A buffer's view: the GL buffer texture reads the buffer's current storage (Views.cpp).
+    void followBuffer();
+    GLenum bufferFormat = 0;
+    GLintptr bufferOffset = 0;
+    GLsizeiptr bufferSize = 0;
+    GLuint bufferName = 0;
 };
 
 class RenderTargetView final : public View<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC> {

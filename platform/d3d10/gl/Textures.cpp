@@ -51,6 +51,10 @@ void Device::initTextureParameters(GLuint name, const FormatInfo &format, UINT l
     ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
     ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MIN_FILTER, integer ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     ZGL(objects, glTextureParameteri)(name, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
+    if (format.alphaOnly) {
+        const GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+        ZGL(objects, glTextureParameteriv)(name, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
 }
 
 const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA *initial) {
@@ -60,6 +64,8 @@ const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA 
     if (const char *rule = usageRefusal(t.usage, t.cpuAccess, t.bindFlags)) return rule;
     if (t.usage == D3D10_USAGE_IMMUTABLE && (!initial || !initial->pSysMem))
         return "IMMUTABLE usage needs initial data";
+    if (t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D && t.format->compressed())
+        return "a block-compressed 3D texture cannot be made on this device (GL compresses no 3D texture)";
     if (t.usage == D3D10_USAGE_DYNAMIC && t.mipLevels != 1 && t.mipLevels != 0)
         return "a DYNAMIC texture has one mip level";
     if (depthBind && !t.format->isDepth()) return "D3D10_BIND_DEPTH_STENCIL needs a depth format";
@@ -69,8 +75,11 @@ const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA 
                             t.dxgiFormat == DXGI_FORMAT_D32_FLOAT || t.dxgiFormat == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
     if ((t.bindFlags & D3D10_BIND_SHADER_RESOURCE) && typedDepth)
         return "a depth format with D3D10_BIND_SHADER_RESOURCE must be typeless";
-    if ((t.bindFlags & D3D10_BIND_RENDER_TARGET) && (t.format->isDepth() || t.format->compressed()))
-        return "a depth or block-compressed format cannot be a render target";
+    if ((t.bindFlags & D3D10_BIND_RENDER_TARGET) &&
+        (t.format->isDepth() || t.format->compressed() || t.dxgiFormat == DXGI_FORMAT_R9G9B9E5_SHAREDEXP))
+        return "a depth, block-compressed or shared-exponent format cannot be a render target";
+    if ((t.bindFlags & D3D10_BIND_RENDER_TARGET) && t.format->alphaOnly)
+        return "A8_UNORM cannot be a render target on this device (GL has no alpha-only colour target)";
     if (t.bindFlags & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER))
         return "a texture cannot bind as a vertex, index or constant buffer";
     const UINT maxSize = t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D ? 2048 : 8192;
