@@ -8,6 +8,20 @@
 
 namespace zd::d3d10::gl {
 
+// Bytes between buffers, wherever each keeps them: GL storage, or memory (constant buffers, whose
+// programs re-read them once touched).
+void Device::copyBufferRange(Buffer &src, UINT srcOffset, Buffer &dst, UINT dstOffset, UINT size) {
+    if (dst.name && src.name) {
+        ZGL(copies, glCopyNamedBufferSubData)(src.name, dst.name, srcOffset, dstOffset, size);
+    } else if (dst.name) {
+        ZGL(uploads, glNamedBufferSubData)(dst.name, dstOffset, size, src.cpu.data() + srcOffset);
+    } else {
+        if (src.name) ZGL(copies, glGetNamedBufferSubData)(src.name, srcOffset, size, dst.cpu.data() + dstOffset);
+        else std::memmove(dst.cpu.data() + dstOffset, src.cpu.data() + srcOffset, size);
+        dst.touch();
+    }
+}
+
 void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box, const void *data, UINT pitch,
                                UINT depthPitch) {
     countD3dCall();
@@ -60,7 +74,24 @@ void copyLevel(const TextureData &src, UINT srcSub, const TextureData &dst, UINT
     (src.name, src.target, srcLevel, sx, srcY, srcZ, dst.name, dst.target, dstLevel, x, dstY, dstZ, w, h, d);
 }
 
+// Direct3D copies within one format family; 10.1 adds a block-compressed format and an
+// uncompressed one whose texel is as large as the block (the demo's R32G32_UINT into BC4_UNORM).
+bool copyableFormats(const TextureData &a, const TextureData &b) {
+    if (formatFamily(a.dxgiFormat) == formatFamily(b.dxgiFormat)) return true;
+    return a.format->compressed() != b.format->compressed() && a.format->blockBytes == b.format->blockBytes;
+}
+
 }  // namespace
+
+// GL copies no image between a depth and a colour format (D16_UNORM into R16_UNORM): those
+// subresources go through memory, where both hold the same bytes.
+void Device::copyThroughMemory(TextureData &src, UINT srcSub, TextureData &dst, UINT dstSub) {
+    const UINT level = srcSub % src.mipLevels;
+    copyStaging_.resize(size_t(rowPitch(*src.format, src.levelWidth(level))) *
+                        blockRows(*src.format, src.levelHeight(level)) * src.levelDepth(level));
+    readSubresource(src, srcSub, copyStaging_.data());
+    uploadSubresource(dst, dstSub, nullptr, copyStaging_.data(), 0, 0);
+}
 
 void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
     countD3dCall();
@@ -69,18 +100,21 @@ void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
     if (bd || bs) {
         if (!bd || !bs || bd->desc.ByteWidth != bs->desc.ByteWidth || bd->desc.Usage == D3D10_USAGE_IMMUTABLE) return;
         const GLsizeiptr size = bd->desc.ByteWidth;
-        if (bd->name && bs->name) ZGL(copies, glCopyNamedBufferSubData)(bs->name, bd->name, 0, 0, size);
-        else if (bd->name) ZGL(uploads, glNamedBufferSubData)(bd->name, 0, size, bs->cpu.data());
-        else if (bs->name) ZGL(copies, glGetNamedBufferSubData)(bs->name, 0, size, bd->cpu.data()), bd->touch();
-        else std::memcpy(bd->cpu.data(), bs->cpu.data(), size), bd->touch();
+        copyBufferRange(*bs, 0, *bd, 0, size);
         return;
     }
     TextureData *td = textureData(dst), *ts = textureData(src);
     if (!td || !ts || !td->name || !ts->name || td->dimension != ts->dimension || td->usage == D3D10_USAGE_IMMUTABLE ||
-        td->mipLevels != ts->mipLevels || td->arraySize != ts->arraySize || td->samples != ts->samples)
+        td->mipLevels != ts->mipLevels || td->arraySize != ts->arraySize || td->samples != ts->samples ||
+        !copyableFormats(*ts, *td))
         return;
     for (UINT level = 0; level < ts->mipLevels; ++level)
         if (!sameBlocks(*ts, level, *td, level)) return;
+    if (ts->format->isDepth() != td->format->isDepth()) {
+        if (ts->samples > 1) return;
+        for (UINT sub = 0; sub < ts->subresourceCount(); ++sub) copyThroughMemory(*ts, sub, *td, sub);
+        return;
+    }
     // One copy per level covers every slice of an array.
     for (UINT level = 0; level < ts->mipLevels; ++level) {
         UINT layers = isArrayTarget(ts->target) ? ts->arraySize : 1;
@@ -97,16 +131,17 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
     if (!dst || !src) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
-        if (!bd || !bs || !bd->name || !bs->name || dstSub || srcSub) return;
+        if (!bd || !bs || dstSub || srcSub || bd->desc.Usage == D3D10_USAGE_IMMUTABLE) return;
         UINT begin = box ? box->left : 0, end = box ? box->right : bs->desc.ByteWidth;
         if (begin >= end || end > bs->desc.ByteWidth || x > bd->desc.ByteWidth || end - begin > bd->desc.ByteWidth - x)
             return;
-        ZGL(copies, glCopyNamedBufferSubData)(bs->name, bd->name, begin, x, end - begin);
+        copyBufferRange(*bs, begin, *bd, x, end - begin);
         return;
     }
     TextureData *td = textureData(dst), *ts = textureData(src);
     if (!td || !ts || !td->name || !ts->name || srcSub >= ts->subresourceCount() || dstSub >= td->subresourceCount() ||
-        ts->format->blockBytes != td->format->blockBytes || ts->samples != td->samples)
+        ts->format->blockBytes != td->format->blockBytes || ts->samples != td->samples ||
+        td->usage == D3D10_USAGE_IMMUTABLE || !copyableFormats(*ts, *td))
         return;
     const UINT sl = srcSub % ts->mipLevels, dl = dstSub % td->mipLevels;
     UINT sx = 0, sy = 0, sz = 0, w = ts->levelWidth(sl), h = ts->levelHeight(sl), d = ts->levelDepth(sl);
@@ -123,6 +158,13 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
     if (x + std::max(dw, 1u) > td->levelWidth(dl) + scaleW - 1 ||
         y + std::max(dh, 1u) > td->levelHeight(dl) + scaleW - 1 || z + d > td->levelDepth(dl))
         return;
+    if (ts->format->isDepth() != td->format->isDepth()) {
+        // Only whole subresources go through memory; depth is copied whole in Direct3D too.
+        if (sx || sy || sz || x || y || z || w != td->levelWidth(dl) || h != td->levelHeight(dl) || ts->samples > 1)
+            return;
+        copyThroughMemory(*ts, srcSub, *td, dstSub);
+        return;
+    }
     copyLevel(*ts, srcSub, *td, dstSub, x, y, z, sx, sy, sz, w, h, d);
 }
 

@@ -31,7 +31,8 @@ public:
     Context context;
     GlState gl;
     Child *children = nullptr;
-    std::vector<uint8_t> scratch;  // staging for repacked uploads; grows, never shrinks
+    std::vector<uint8_t> scratch;       // staging for repacked uploads; grows, never shrinks
+    std::vector<uint8_t> copyStaging_;  // a subresource copied through memory; grows, never shrinks
 
     // Every destroy path of a GL object calls the matching one, so the cache never claims a
     // deleted name is bound (names are reused by GL).
@@ -73,6 +74,9 @@ public:
                            UINT depthPitch);
     void readSubresource(TextureData &t, UINT sub, void *out);
     void initTextureParameters(GLuint name, const FormatInfo &format, UINT levels);
+    // Copies.cpp.
+    void copyBufferRange(Buffer &src, UINT srcOffset, Buffer &dst, UINT dstOffset, UINT size);
+    void copyThroughMemory(TextureData &src, UINT srcSub, TextureData &dst, UINT dstSub);
 
 private:
     Device() = default;
