@@ -129,15 +129,25 @@ private:
     zd::ComPtr<ID3D10DepthStencilState> depthState_;
     UINT stencilRef_ = 0;
     zd::ComPtr<ID3D10RasterizerState> rasterizerState_;
-    D3D10_VIEWPORT viewport_{};
-    bool haveViewport_ = false;
-    D3D10_RECT scissor_{};
+    D3D10_VIEWPORT viewports_[kViewports]{};
+    UINT viewportCount_ = 0;
+    D3D10_RECT scissors_[kViewports]{};
+    UINT scissorCount_ = 0;
 
     // GL objects of the device itself.
     GLuint pipeline_ = 0;
     GLuint uniformBindingsPerStage_ = 1;
     GLuint nextUniformBinding_[3] = {0, 0, 0};
     GLuint emptyVertexArray_ = 0;
+    // What a shader reads where no view is bound: one texture of zeros per GL target (a buffer
+    // texture over a buffer of zeros among them), all bound to the unit, so any sampler type
+    // reads 0 in every channel.
+    GLuint zeroTextures_[10] = {};
+    GLuint zeroBuffer_ = 0;
+    void createZeroTextures();
+    void bindZeroTextures(GLuint unit);
+    // glPolygonOffsetClamp where the driver has it (GL 4.6 or an extension), else null.
+    void (*polygonOffsetClamp_)(GLfloat, GLfloat, GLfloat) = nullptr;
     GLuint scratchFbo_[2] = {0, 0};
     struct FramebufferEntry {
         uint64_t colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
