@@ -220,6 +220,25 @@ VertexFormatInfo vertexFormat(DXGI_FORMAT format) {
     case DXGI_FORMAT_R32G32B32_SINT: return {3, GL_INT, false, true, 12};
     case DXGI_FORMAT_R32G32B32A32_SINT: return {4, GL_INT, false, true, 16};
     case DXGI_FORMAT_B8G8R8A8_UNORM: return {GL_BGRA, GL_UNSIGNED_BYTE, true, false, 4};
+    case DXGI_FORMAT_R8_UINT: return {1, GL_UNSIGNED_BYTE, false, true, 1};
+    case DXGI_FORMAT_R8_SINT: return {1, GL_BYTE, false, true, 1};
+    case DXGI_FORMAT_R8_SNORM: return {1, GL_BYTE, true, false, 1};
+    case DXGI_FORMAT_R8G8_UINT: return {2, GL_UNSIGNED_BYTE, false, true, 2};
+    case DXGI_FORMAT_R8G8_SINT: return {2, GL_BYTE, false, true, 2};
+    case DXGI_FORMAT_R8G8_SNORM: return {2, GL_BYTE, true, false, 2};
+    case DXGI_FORMAT_R8G8B8A8_SINT: return {4, GL_BYTE, false, true, 4};
+    case DXGI_FORMAT_R16_UINT: return {1, GL_UNSIGNED_SHORT, false, true, 2};
+    case DXGI_FORMAT_R16_SINT: return {1, GL_SHORT, false, true, 2};
+    case DXGI_FORMAT_R16_UNORM: return {1, GL_UNSIGNED_SHORT, true, false, 2};
+    case DXGI_FORMAT_R16_SNORM: return {1, GL_SHORT, true, false, 2};
+    case DXGI_FORMAT_R16G16_UINT: return {2, GL_UNSIGNED_SHORT, false, true, 4};
+    case DXGI_FORMAT_R16G16_SINT: return {2, GL_SHORT, false, true, 4};
+    case DXGI_FORMAT_R16G16B16A16_UINT: return {4, GL_UNSIGNED_SHORT, false, true, 8};
+    case DXGI_FORMAT_R16G16B16A16_SINT: return {4, GL_SHORT, false, true, 8};
+    // Packed formats: GL's reversed packed types keep the first component in the low bits.
+    case DXGI_FORMAT_R10G10B10A2_UNORM: return {4, GL_UNSIGNED_INT_2_10_10_10_REV, true, false, 4};
+    // R10G10B10A2_UINT has no form: GL reads packed attributes as floats only.
+    case DXGI_FORMAT_R11G11B10_FLOAT: return {3, GL_UNSIGNED_INT_10F_11F_11F_REV, false, false, 4};
     default: return {};
     }
 }
