@@ -81,6 +81,57 @@ TEST_F(GlDeviceTest, TheSwapChainsBufferCountsOnlyWhatGetBufferGave) {
     EXPECT_EQ(S_OK, chain->ResizeBuffers(1, 32, 32, DXGI_FORMAT_UNKNOWN, 0));
 }
 
+TEST_F(GlDeviceTest, SwapChainsAnswerTheirCodesAndHandOutEveryBuffer) {
+    ComPtr<IDXGIFactory> factory;
+    ASSERT_EQ(S_OK, CreateDXGIFactory(IID_PPV_ARGS(factory.put())));
+    auto describe = [](DXGI_FORMAT format, DXGI_USAGE usage, UINT buffers) {
+        DXGI_SWAP_CHAIN_DESC d{};
+        d.BufferDesc = {16, 16, {60, 1}, format, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
+        d.SampleDesc = {1, 0};
+        d.BufferUsage = usage;
+        d.BufferCount = buffers;
+        d.OutputWindow = reinterpret_cast<HWND>(uintptr_t(0x1000));
+        d.Windowed = TRUE;
+        return d;
+    };
+    const struct {
+        const char *name;
+        DXGI_FORMAT format;
+        HRESULT expected;
+    } formats[] = {
+        {"UNKNOWN", DXGI_FORMAT_UNKNOWN, E_INVALIDARG},
+        {"typeless", DXGI_FORMAT_R8G8B8A8_TYPELESS, E_INVALIDARG},
+        {"typed", DXGI_FORMAT_R8G8B8A8_UNORM, S_OK},
+    };
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.name);
+        DXGI_SWAP_CHAIN_DESC d = describe(f.format, DXGI_USAGE_RENDER_TARGET_OUTPUT, 1);
+        ComPtr<IDXGISwapChain> chain;
+        EXPECT_EQ(f.expected, factory->CreateSwapChain(device.get(), &d, chain.put()));
+    }
+
+    // Three buffers: each one is there; only buffers made for shader input take a shader view.
+    const DXGI_USAGE usages[] = {DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                 DXGI_USAGE_RENDER_TARGET_OUTPUT | DXGI_USAGE_SHADER_INPUT};
+    for (DXGI_USAGE usage : usages) {
+        DXGI_SWAP_CHAIN_DESC d = describe(DXGI_FORMAT_R8G8B8A8_UNORM, usage, 3);
+        ComPtr<IDXGISwapChain> chain;
+        ASSERT_EQ(S_OK, factory->CreateSwapChain(device.get(), &d, chain.put()));
+        for (UINT i = 0; i < 3; ++i) {
+            ComPtr<ID3D10Texture2D> buffer;
+            ASSERT_EQ(S_OK, chain->GetBuffer(i, IID_PPV_ARGS(buffer.put()))) << i;
+            ASSERT_TRUE(buffer) << i;
+            ComPtr<ID3D10ShaderResourceView1> srv;
+            EXPECT_EQ((usage & DXGI_USAGE_SHADER_INPUT) ? S_OK : E_INVALIDARG,
+                      device->CreateShaderResourceView1(buffer.get(), nullptr, srv.put()));
+        }
+        ComPtr<ID3D10Texture2D> none;
+        EXPECT_EQ(DXGI_ERROR_INVALID_CALL, chain->GetBuffer(3, IID_PPV_ARGS(none.put())));
+        EXPECT_EQ(E_INVALIDARG, chain->ResizeBuffers(3, 8, 8, DXGI_FORMAT_R8G8B8A8_TYPELESS, 0));
+        EXPECT_EQ(S_OK, chain->ResizeBuffers(3, 8, 8, DXGI_FORMAT_UNKNOWN, 0));
+    }
+}
+
 TEST(DeviceCreation, ArgumentsAnswerTheDocumentedCodes) {
     const struct {
         const char *name;
