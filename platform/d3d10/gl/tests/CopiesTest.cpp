@@ -77,6 +77,38 @@ TEST_F(GlDeviceTest, CopiesHappenWithinAFormatGroupOnly) {
     }
 }
 
+// A depth clear stores the nearest step of the format, read back through a copy into colour.
+TEST_F(GlDeviceTest, DepthClearsStoreTheNearestStep) {
+    struct {
+        DXGI_FORMAT typeless, depth, colour;
+        float value;
+        uint32_t stored, mask;
+    } cases[] = {
+        {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM, 0.5f, 0x8000, 0xffff},
+        {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM, 1.0f / 3, 0x5555, 0xffff},
+        {DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_D24_UNORM_S8_UINT, DXGI_FORMAT_R24G8_TYPELESS, 0.5f, 0x07800000,
+         0xffffffff},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value);
+        D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, c.typeless, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
+        ComPtr<ID3D10Texture2D> depth, colour;
+        ASSERT_EQ(S_OK, device->CreateTexture2D(&d, nullptr, depth.put()));
+        D3D10_DEPTH_STENCIL_VIEW_DESC dv{c.depth, D3D10_DSV_DIMENSION_TEXTURE2D, {.Texture2D = {0}}};
+        ComPtr<ID3D10DepthStencilView> dsv;
+        ASSERT_EQ(S_OK, device->CreateDepthStencilView(depth.get(), &dv, dsv.put()));
+        device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, c.value, 7);
+        d.Format = c.colour, d.BindFlags = 0;
+        ASSERT_EQ(S_OK, device->CreateTexture2D(&d, nullptr, colour.put()));
+        device->CopyResource(colour.get(), depth.get());
+        const std::vector<uint8_t> bytes = readBack(colour.get());
+        uint32_t v = 0;
+        std::memcpy(&v, bytes.data(), c.mask == 0xffff ? 2 : 4);
+        // D24S8: depth in the low 24 bits, stencil in the high 8 (0.5 is 0x800000).
+        EXPECT_EQ(c.stored, v & c.mask);
+    }
+}
+
 TEST_F(GlDeviceTest, OneDArraySlicesAndConstantBufferRegionsAreCopied) {
     const uint32_t texels[3][2] = {{1, 2}, {3, 4}, {5, 6}};
     D3D10_SUBRESOURCE_DATA init[3] = {{texels[0], 8, 0}, {texels[1], 8, 0}, {texels[2], 8, 0}};
