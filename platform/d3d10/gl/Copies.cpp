@@ -144,14 +144,8 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
         td->usage == D3D10_USAGE_IMMUTABLE || !copyableFormats(*ts, *td))
         return;
     const UINT sl = srcSub % ts->mipLevels, dl = dstSub % td->mipLevels;
-    UINT sx = 0, sy = 0, sz = 0, w = ts->levelWidth(sl), h = ts->levelHeight(sl), d = ts->levelDepth(sl);
-    if (box) {
-        if (box->right <= box->left || box->bottom <= box->top || box->back <= box->front || box->right > w ||
-            box->bottom > h || box->back > d)
-            return;
-        sx = box->left, sy = box->top, sz = box->front;
-        w = box->right - box->left, h = box->bottom - box->top, d = box->back - box->front;
-    }
+    UINT sx, sy, sz, w = ts->levelWidth(sl), h = ts->levelHeight(sl), d = ts->levelDepth(sl);
+    if (!boxRegion(box, sx, sy, sz, w, h, d)) return;
     // The destination region, in destination texels, must lie inside the destination level.
     const UINT scaleW = td->format->blockDim, srcDim = ts->format->blockDim;
     const UINT dw = w / srcDim * scaleW, dh = h / srcDim * scaleW;

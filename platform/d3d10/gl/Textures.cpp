@@ -163,14 +163,8 @@ void Device::uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, c
     if (t.samples > 1 || sub >= t.subresourceCount()) return;
     const FormatInfo &f = *t.format;
     const UINT level = sub % t.mipLevels, layer = sub / t.mipLevels;
-    UINT x = 0, y = 0, z = 0, w = t.levelWidth(level), h = t.levelHeight(level), d = t.levelDepth(level);
-    if (box) {
-        if (box->right <= box->left || box->bottom <= box->top || box->back <= box->front || box->right > w ||
-            box->bottom > h || box->back > d)
-            return;
-        x = box->left, y = box->top, z = box->front;
-        w = box->right - box->left, h = box->bottom - box->top, d = box->back - box->front;
-    }
+    UINT x, y, z, w = t.levelWidth(level), h = t.levelHeight(level), d = t.levelDepth(level);
+    if (!boxRegion(box, x, y, z, w, h, d)) return;
     const UINT tightRow = rowPitch(f, w), rows = blockRows(f, h);
     if (pitch == 0) pitch = tightRow;
     if (depthPitch == 0) depthPitch = pitch * rows;

@@ -54,18 +54,7 @@ TEST_F(GlDeviceTest, ViewsKeepTheirResourceAliveOutsideItsCount) {
 TEST_F(GlDeviceTest, TheSwapChainsBufferCountsOnlyWhatGetBufferGave) {
     ComPtr<IDXGIFactory> factory;
     ASSERT_EQ(S_OK, CreateDXGIFactory(IID_PPV_ARGS(factory.put())));
-    DXGI_SWAP_CHAIN_DESC d{};
-    d.BufferDesc = {16,
-                    16,
-                    {60, 1},
-                    DXGI_FORMAT_R8G8B8A8_UNORM,
-                    DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
-                    DXGI_MODE_SCALING_UNSPECIFIED};
-    d.SampleDesc = {1, 0};
-    d.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    d.BufferCount = 1;
-    d.OutputWindow = reinterpret_cast<HWND>(uintptr_t(0x1000));
-    d.Windowed = TRUE;
+    DXGI_SWAP_CHAIN_DESC d = swapChainDesc(16, 16);
     ComPtr<IDXGISwapChain> chain;
     ASSERT_EQ(S_OK, factory->CreateSwapChain(device.get(), &d, chain.put()));
     ID3D10Texture2D *back = nullptr;
@@ -84,16 +73,6 @@ TEST_F(GlDeviceTest, TheSwapChainsBufferCountsOnlyWhatGetBufferGave) {
 TEST_F(GlDeviceTest, SwapChainsAnswerTheirCodesAndHandOutEveryBuffer) {
     ComPtr<IDXGIFactory> factory;
     ASSERT_EQ(S_OK, CreateDXGIFactory(IID_PPV_ARGS(factory.put())));
-    auto describe = [](DXGI_FORMAT format, DXGI_USAGE usage, UINT buffers) {
-        DXGI_SWAP_CHAIN_DESC d{};
-        d.BufferDesc = {16, 16, {60, 1}, format, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
-        d.SampleDesc = {1, 0};
-        d.BufferUsage = usage;
-        d.BufferCount = buffers;
-        d.OutputWindow = reinterpret_cast<HWND>(uintptr_t(0x1000));
-        d.Windowed = TRUE;
-        return d;
-    };
     const struct {
         const char *name;
         DXGI_FORMAT format;
@@ -105,7 +84,7 @@ TEST_F(GlDeviceTest, SwapChainsAnswerTheirCodesAndHandOutEveryBuffer) {
     };
     for (const auto &f : formats) {
         SCOPED_TRACE(f.name);
-        DXGI_SWAP_CHAIN_DESC d = describe(f.format, DXGI_USAGE_RENDER_TARGET_OUTPUT, 1);
+        DXGI_SWAP_CHAIN_DESC d = swapChainDesc(16, 16, f.format);
         ComPtr<IDXGISwapChain> chain;
         EXPECT_EQ(f.expected, factory->CreateSwapChain(device.get(), &d, chain.put()));
     }
@@ -114,7 +93,7 @@ TEST_F(GlDeviceTest, SwapChainsAnswerTheirCodesAndHandOutEveryBuffer) {
     const DXGI_USAGE usages[] = {DXGI_USAGE_RENDER_TARGET_OUTPUT,
                                  DXGI_USAGE_RENDER_TARGET_OUTPUT | DXGI_USAGE_SHADER_INPUT};
     for (DXGI_USAGE usage : usages) {
-        DXGI_SWAP_CHAIN_DESC d = describe(DXGI_FORMAT_R8G8B8A8_UNORM, usage, 3);
+        DXGI_SWAP_CHAIN_DESC d = swapChainDesc(16, 16, DXGI_FORMAT_R8G8B8A8_UNORM, usage, 3);
         ComPtr<IDXGISwapChain> chain;
         ASSERT_EQ(S_OK, factory->CreateSwapChain(device.get(), &d, chain.put()));
         for (UINT i = 0; i < 3; ++i) {
