@@ -83,6 +83,7 @@ TEST_F(GlDeviceTest, DepthClearsStoreTheNearestStep) {
         DXGI_FORMAT typeless, depth, colour;
         float value;
         uint32_t stored, mask;
+        UINT flags = D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL;
     } cases[] = {
         {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM, 0.5f, 0x8000, 0xffff},
         {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM, 1.0f / 3, 0x5555, 0xffff},
@@ -97,7 +98,7 @@ TEST_F(GlDeviceTest, DepthClearsStoreTheNearestStep) {
         D3D10_DEPTH_STENCIL_VIEW_DESC dv{c.depth, D3D10_DSV_DIMENSION_TEXTURE2D, {.Texture2D = {0}}};
         ComPtr<ID3D10DepthStencilView> dsv;
         ASSERT_EQ(S_OK, device->CreateDepthStencilView(depth.get(), &dv, dsv.put()));
-        device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, c.value, 7);
+        device->ClearDepthStencilView(dsv.get(), c.flags, c.value, 7);
         d.Format = c.colour, d.BindFlags = 0;
         ASSERT_EQ(S_OK, device->CreateTexture2D(&d, nullptr, colour.put()));
         device->CopyResource(colour.get(), depth.get());

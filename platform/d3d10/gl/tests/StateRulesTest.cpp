@@ -2,6 +2,8 @@
 // are not checked and read back as the defaults, the depth bias in steps of the depth format,
 // the sample mask, every viewport, unbound shader resources reading zeros, and a point mip filter
 // rounding a half level up.
+#include <cmath>
+
 #include "GlTestSupport.h"
 
 namespace zd::test {
@@ -70,7 +72,8 @@ TEST_F(GlDeviceTest, DisabledPartsOfDescriptionsAreNotCheckedAndReadBackAsDefaul
 }
 
 // A flat quad at depth 0.25 drawn with a bias into a cleared depth target: the depth stored is
-// 0.25 + DepthBias * r (r one step of the format), at most DepthBiasClamp above it.
+// 0.25 + DepthBias * r, at most DepthBiasClamp above it; r is one step of a normalised format, and
+// on float depth 2^(e - 23) for the exponent e of the primitive's depth (0.25: 2^-25).
 TEST_F(GlDeviceTest, DepthBiasCountsStepsOfTheDepthFormatAndIsClamped) {
     ComPtr<ID3D10VertexShader> vs = vertexShader(
         "float4 main(uint id : SV_VertexID) : SV_Position {"
@@ -78,24 +81,6 @@ TEST_F(GlDeviceTest, DepthBiasCountsStepsOfTheDepthFormatAndIsClamped) {
     device->VSSetShader(vs.get());
     device->PSSetShader(nullptr);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    struct {
-        const char *name;
-        INT bias;
-        FLOAT clamp;
-        int expectedSteps;  // above 0.25 * 65535, rounded
-    } cases[] = {
-        {"no bias", 0, 0.0f, 0},
-        {"100 steps", 100, 0.0f, 100},
-        {"100 steps clamped to 20", 100, 20.0f / 65535, 20},
-    };
-    D3D10_TEXTURE2D_DESC dd{4, 4, 1, 1, DXGI_FORMAT_R16_TYPELESS, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL,
-                            0, 0};
-    ComPtr<ID3D10Texture2D> depth;
-    ASSERT_EQ(S_OK, device->CreateTexture2D(&dd, nullptr, depth.put()));
-    D3D10_DEPTH_STENCIL_VIEW_DESC dv{DXGI_FORMAT_D16_UNORM, D3D10_DSV_DIMENSION_TEXTURE2D, {.Texture2D = {0}}};
-    ComPtr<ID3D10DepthStencilView> dsv;
-    ASSERT_EQ(S_OK, device->CreateDepthStencilView(depth.get(), &dv, dsv.put()));
-    bindTarget(nullptr, 4, 4, dsv.get());
     D3D10_DEPTH_STENCIL_DESC always{TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_ALWAYS, FALSE, 0xff, 0xff, {},
                                     {}};
     always.FrontFace = always.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
@@ -103,12 +88,34 @@ TEST_F(GlDeviceTest, DepthBiasCountsStepsOfTheDepthFormatAndIsClamped) {
     ComPtr<ID3D10DepthStencilState> ds;
     ASSERT_EQ(S_OK, device->CreateDepthStencilState(&always, ds.put()));
     device->OMSetDepthStencilState(ds.get(), 0);
-    D3D10_TEXTURE2D_DESC cd = dd;
-    cd.Format = DXGI_FORMAT_R16_UNORM, cd.BindFlags = D3D10_BIND_SHADER_RESOURCE;
-    ComPtr<ID3D10Texture2D> colour;
-    ASSERT_EQ(S_OK, device->CreateTexture2D(&cd, nullptr, colour.put()));
+    const double unorm16 = 1.0 / 65535, float32 = std::ldexp(1.0, -25);
+    struct {
+        const char *name;
+        DXGI_FORMAT typeless, depth, colour;
+        INT bias;
+        FLOAT clamp;
+        double expected;  // the depth stored above 0.25
+        double tolerance;
+    } cases[] = {
+        {"D16, no bias", DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM, 0, 0.0f, 0, unorm16},
+        {"D16, 100 steps", DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM, 100, 0.0f,
+         100 * unorm16, 1.5 * unorm16},
+        {"D16, 100 steps clamped to 20", DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_D16_UNORM, DXGI_FORMAT_R16_UNORM, 100,
+         float(20 * unorm16), 20 * unorm16, 1.5 * unorm16},
+        {"D32, 100 steps", DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_D32_FLOAT, DXGI_FORMAT_R32_FLOAT, 100, 0.0f,
+         100 * float32, 2 * float32},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        D3D10_TEXTURE2D_DESC dd{4, 4, 1, 1, c.typeless, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
+        ComPtr<ID3D10Texture2D> depth, colour;
+        ASSERT_EQ(S_OK, device->CreateTexture2D(&dd, nullptr, depth.put()));
+        D3D10_DEPTH_STENCIL_VIEW_DESC dv{c.depth, D3D10_DSV_DIMENSION_TEXTURE2D, {.Texture2D = {0}}};
+        ComPtr<ID3D10DepthStencilView> dsv;
+        ASSERT_EQ(S_OK, device->CreateDepthStencilView(depth.get(), &dv, dsv.put()));
+        bindTarget(nullptr, 4, 4, dsv.get());
+        dd.Format = c.colour, dd.BindFlags = D3D10_BIND_SHADER_RESOURCE;
+        ASSERT_EQ(S_OK, device->CreateTexture2D(&dd, nullptr, colour.put()));
         D3D10_RASTERIZER_DESC rd{
             D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, c.bias, c.clamp, 0.0f, TRUE, FALSE, FALSE, FALSE};
         ComPtr<ID3D10RasterizerState> rs;
@@ -118,9 +125,17 @@ TEST_F(GlDeviceTest, DepthBiasCountsStepsOfTheDepthFormatAndIsClamped) {
         device->Draw(3, 0);
         device->CopyResource(colour.get(), depth.get());
         const std::vector<uint8_t> bytes = readBack(colour.get());
-        uint16_t stored;
-        std::memcpy(&stored, bytes.data(), 2);
-        EXPECT_NEAR(int(stored) - 16384, c.expectedSteps, 1);
+        double stored;
+        if (c.colour == DXGI_FORMAT_R16_UNORM) {
+            uint16_t v;
+            std::memcpy(&v, bytes.data(), 2);
+            stored = v * unorm16;
+        } else {
+            float v;
+            std::memcpy(&v, bytes.data(), 4);
+            stored = v;
+        }
+        EXPECT_NEAR(c.expected, stored - (c.colour == DXGI_FORMAT_R16_UNORM ? 16384 * unorm16 : 0.25), c.tolerance);
     }
 }
 
