@@ -149,7 +149,7 @@ GLbitfield decodeMapAccess(D3D10_MAP type) {
 }
 
 // The hint of a buffer with mutable storage: how its bytes will change. Dynamic buffers have
-// persistent storage instead (Resources.cpp).
+// persistent storage instead (Buffers.cpp).
 GLenum decodeBufferUsage(D3D10_USAGE usage) {
     switch (usage) {
     case D3D10_USAGE_STAGING: return GL_STREAM_READ;
@@ -160,6 +160,8 @@ GLenum decodeBufferUsage(D3D10_USAGE usage) {
 // ---- State objects ----
 
 namespace {
+
+constexpr float kPointMipHalfUp = 1.0f / 256.0f;
 
 bool readsBlendFactor(D3D10_BLEND f) { return f == D3D10_BLEND_BLEND_FACTOR || f == D3D10_BLEND_INV_BLEND_FACTOR; }
 
@@ -209,6 +211,7 @@ GlRasterizer decodeState(const D3D10_RASTERIZER_DESC &d) {
     r.multisample = d.MultisampleEnable;
     r.polygonOffset = d.DepthBias != 0 || d.SlopeScaledDepthBias != 0.0f;
     r.offset = {d.SlopeScaledDepthBias, float(d.DepthBias)};
+    r.offsetClamp = d.DepthBiasClamp;
     r.scissor = d.ScissorEnable;
     return r;
 }
@@ -224,6 +227,11 @@ GlSampler decodeState(const D3D10_SAMPLER_DESC &d) {
     s.magFilter = magLinear ? GL_LINEAR : GL_NEAREST;
     s.wrap[0] = decodeAddress(d.AddressU), s.wrap[1] = decodeAddress(d.AddressV), s.wrap[2] = decodeAddress(d.AddressW);
     s.lodBias = d.MipLODBias, s.minLod = d.MinLOD, s.maxLod = d.MaxLOD;
+    // A point mip filter takes the nearest level, Direct3D rounding a half up (LOD 0.5 is level
+    // 1), GL down: a bias of one step of GL's LOD precision tips the half over. Where the
+    // minifying and magnifying filters differ it would also move the switch between them off 0,
+    // so it is left out there.
+    if (!mipLinear && minLinear == magLinear) s.lodBias += kPointMipHalfUp;
     for (int i = 0; i < 4; ++i) s.borderColour[i] = d.BorderColor[i];
     if (f & 0x40) s.maxAnisotropy = static_cast<float>(d.MaxAnisotropy ? d.MaxAnisotropy : 1);
     if (f & 0x80) s.compareFunc = decodeCompare(d.ComparisonFunc);

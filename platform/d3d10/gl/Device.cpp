@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace zd::d3d10::gl {
 
@@ -83,12 +84,16 @@ bool Device::initialise() {
     }
     GLint extensions = 0;
     ZGL(queries, glGetIntegerv)(GL_NUM_EXTENSIONS, &extensions);
+    const char *clampName = major * 10 + minor >= 46 ? "glPolygonOffsetClamp" : nullptr;
     for (GLint i = 0; i < extensions; ++i) {
         const char *name = reinterpret_cast<const char *>(ZGL(queries, glGetStringi)(GL_EXTENSIONS, i));
         if (!std::strcmp(name, "GL_EXT_texture_filter_anisotropic") ||
             !std::strcmp(name, "GL_ARB_texture_filter_anisotropic"))
             anisotropy_ = true;
+        if (!clampName && !std::strcmp(name, "GL_ARB_polygon_offset_clamp")) clampName = "glPolygonOffsetClamp";
+        if (!clampName && !std::strcmp(name, "GL_EXT_polygon_offset_clamp")) clampName = "glPolygonOffsetClampEXT";
     }
+    if (!clampName) std::fprintf(stderr, "d3d10: GL offers no polygon offset clamp; DepthBiasClamp is not applied\n");
     // Direct3D's conventions, set once: upper-left origin and depth 0..1 in clip space, first
     // vertex provokes flat values, strips restart at the all-ones index, cube maps filter across
     // faces, sRGB targets encode on write, no dithering.
@@ -107,6 +112,9 @@ bool Device::initialise() {
     // GL 4.5 offers at least 72 points: 24 a stage, more than the 14 blocks a stage binds.
     uniformBindingsPerStage_ = GLuint(std::max(std::min(bindings, kUniformBindings) / 3, 14));
     ZGL(objects, glCreateVertexArrays)(1, &emptyVertexArray_);
+    createZeroTextures();
+    if (clampName)
+        polygonOffsetClamp_ = reinterpret_cast<void (*)(GLfloat, GLfloat, GLfloat)>(SDL_GL_GetProcAddress(clampName));
     ZGL(objects, glCreateFramebuffers)(2, scratchFbo_);
     ZGL(objects, glCreateFramebuffers)(1, &present.fbo);
     return true;
@@ -127,8 +135,56 @@ Device::~Device() {
         ZGL(objects, glDeleteFramebuffers)(1, &present.fbo);
         if (present.resolveTexture) ZGL(objects, glDeleteTextures)(1, &present.resolveTexture);
         ZGL(objects, glDeleteVertexArrays)(1, &emptyVertexArray_);
+        ZGL(objects, glDeleteTextures)(GLsizei(std::size(zeroTextures_)), zeroTextures_);
+        ZGL(objects, glDeleteBuffers)(1, &zeroBuffer_);
         ZGL(objects, glDeleteProgramPipelines)(1, &pipeline_);
     }
+}
+
+void Device::createZeroTextures() {
+    static const GLenum targets[] = {GL_TEXTURE_1D,
+                                     GL_TEXTURE_1D_ARRAY,
+                                     GL_TEXTURE_2D,
+                                     GL_TEXTURE_2D_ARRAY,
+                                     GL_TEXTURE_3D,
+                                     GL_TEXTURE_CUBE_MAP,
+                                     GL_TEXTURE_CUBE_MAP_ARRAY,
+                                     GL_TEXTURE_2D_MULTISAMPLE,
+                                     GL_TEXTURE_2D_MULTISAMPLE_ARRAY};
+    static_assert(std::size(targets) + 1 == std::size(decltype(zeroTextures_){}));
+    const float zeros[4 * 6] = {};
+    for (size_t i = 0; i < std::size(targets); ++i) {
+        GLuint &t = zeroTextures_[i];
+        ZGL(objects, glCreateTextures)(targets[i], 1, &t);
+        switch (targets[i]) {
+        case GL_TEXTURE_1D: ZGL(objects, glTextureStorage1D)(t, 1, GL_RGBA32F, 1); break;
+        case GL_TEXTURE_1D_ARRAY:
+        case GL_TEXTURE_2D:
+        case GL_TEXTURE_CUBE_MAP: ZGL(objects, glTextureStorage2D)(t, 1, GL_RGBA32F, 1, 1); break;
+        case GL_TEXTURE_CUBE_MAP_ARRAY: ZGL(objects, glTextureStorage3D)(t, 1, GL_RGBA32F, 1, 1, 6); break;
+        case GL_TEXTURE_2D_MULTISAMPLE:
+            ZGL(objects, glTextureStorage2DMultisample)(t, 1, GL_RGBA32F, 1, 1, GL_TRUE);
+            break;
+        case GL_TEXTURE_2D_MULTISAMPLE_ARRAY:
+            ZGL(objects, glTextureStorage3DMultisample)(t, 1, GL_RGBA32F, 1, 1, 1, GL_TRUE);
+            break;
+        default: ZGL(objects, glTextureStorage3D)(t, 1, GL_RGBA32F, 1, 1, 1); break;
+        }
+        if (targets[i] != GL_TEXTURE_2D_MULTISAMPLE && targets[i] != GL_TEXTURE_2D_MULTISAMPLE_ARRAY) {
+            ZGL(objects, glClearTexImage)(t, 0, GL_RGBA, GL_FLOAT, zeros);
+            ZGL(objects, glTextureParameteri)(t, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            ZGL(objects, glTextureParameteri)(t, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+    }
+    ZGL(objects, glCreateBuffers)(1, &zeroBuffer_);
+    ZGL(objects, glNamedBufferStorage)(zeroBuffer_, sizeof zeros, zeros, 0);
+    GLuint &buffer = zeroTextures_[std::size(targets)];
+    ZGL(objects, glCreateTextures)(GL_TEXTURE_BUFFER, 1, &buffer);
+    ZGL(objects, glTextureBuffer)(buffer, GL_RGBA32F, zeroBuffer_);
+}
+
+void Device::bindZeroTextures(GLuint unit) {
+    for (GLuint t : zeroTextures_) ZGL(binds, glBindTextureUnit)(unit, t);
 }
 
 // ---- Cache bookkeeping ----
@@ -349,13 +405,16 @@ void Device::RSSetState(ID3D10RasterizerState *state) {
 
 void Device::RSSetViewports(UINT n, const D3D10_VIEWPORT *viewports) {
     countD3dCall();
-    haveViewport_ = n > 0 && viewports;
-    if (haveViewport_) viewport_ = viewports[0];
+    if (n > kViewports || (n && !viewports)) return;
+    viewportCount_ = n;
+    for (UINT i = 0; i < n; ++i) viewports_[i] = viewports[i];
 }
 
 void Device::RSSetScissorRects(UINT n, const D3D10_RECT *rects) {
     countD3dCall();
-    scissor_ = n > 0 && rects ? rects[0] : D3D10_RECT{0, 0, 0, 0};
+    if (n > kViewports || (n && !rects)) return;
+    scissorCount_ = n;
+    for (UINT i = 0; i < n; ++i) scissors_[i] = rects[i];
 }
 
 void Device::ClearState() {
@@ -385,8 +444,8 @@ void Device::ClearState() {
     depthState_.reset();
     stencilRef_ = 0;
     rasterizerState_.reset();
-    haveViewport_ = false;
-    scissor_ = D3D10_RECT{0, 0, 0, 0};
+    viewportCount_ = 0;
+    scissorCount_ = 0;
 }
 
 void Device::Flush() {
@@ -471,12 +530,16 @@ HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE
                            D3D10_FEATURE_LEVEL1 level, UINT sdkVersion, ID3D10Device1 **device) {
     if (device) *device = nullptr;
     using zd::d3d10::gl::refuse;
+    if (!device) return refuse("D3D10CreateDevice1", "no ppDevice");
+    if (driverType != D3D10_DRIVER_TYPE_HARDWARE && driverType != D3D10_DRIVER_TYPE_REFERENCE &&
+        driverType != D3D10_DRIVER_TYPE_NULL && driverType != D3D10_DRIVER_TYPE_SOFTWARE &&
+        driverType != D3D10_DRIVER_TYPE_WARP)
+        return refuse("D3D10CreateDevice1", "DriverType %u is not a D3D10_DRIVER_TYPE value", unsigned(driverType));
     if (software && driverType != D3D10_DRIVER_TYPE_SOFTWARE)
         return refuse("D3D10CreateDevice1", "a Software module needs D3D10_DRIVER_TYPE_SOFTWARE");
     if (level != D3D10_FEATURE_LEVEL_10_1 && level != D3D10_FEATURE_LEVEL_10_0)
         return refuse("D3D10CreateDevice1", "HardwareLevel 0x%x is neither 10.0 nor 10.1", unsigned(level));
     if (sdkVersion != D3D10_1_SDK_VERSION)
         return refuse("D3D10CreateDevice1", "SDKVersion %u is not D3D10_1_SDK_VERSION", sdkVersion);
-    if (!device) return S_FALSE;
     return zd::d3d10::gl::Device::create(device);
 }

@@ -31,7 +31,8 @@ public:
     Context context;
     GlState gl;
     Child *children = nullptr;
-    std::vector<uint8_t> scratch;  // staging for repacked uploads; grows, never shrinks
+    std::vector<uint8_t> scratch;       // staging for repacked uploads; grows, never shrinks
+    std::vector<uint8_t> copyStaging_;  // a subresource copied through memory; grows, never shrinks
 
     // Every destroy path of a GL object calls the matching one, so the cache never claims a
     // deleted name is bound (names are reused by GL).
@@ -66,13 +67,16 @@ public:
         UINT resolveWidth = 0, resolveHeight = 0;
     } present;
 
-    // Texture creation shared by the three dimensions (Resources.cpp); `call` names the Create*
+    // Texture creation shared by the three dimensions (Textures.cpp); `call` names the Create*
     // call in refusals.
     HRESULT createTexture(const char *call, TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
     void uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, const void *data, UINT rowPitch,
                            UINT depthPitch);
     void readSubresource(TextureData &t, UINT sub, void *out);
     void initTextureParameters(GLuint name, const FormatInfo &format, UINT levels);
+    // Copies.cpp.
+    void copyBufferRange(Buffer &src, UINT srcOffset, Buffer &dst, UINT dstOffset, UINT size);
+    void copyThroughMemory(TextureData &src, UINT srcSub, TextureData &dst, UINT dstSub);
 
 private:
     Device() = default;
@@ -125,15 +129,25 @@ private:
     zd::ComPtr<ID3D10DepthStencilState> depthState_;
     UINT stencilRef_ = 0;
     zd::ComPtr<ID3D10RasterizerState> rasterizerState_;
-    D3D10_VIEWPORT viewport_{};
-    bool haveViewport_ = false;
-    D3D10_RECT scissor_{};
+    D3D10_VIEWPORT viewports_[kViewports]{};
+    UINT viewportCount_ = 0;
+    D3D10_RECT scissors_[kViewports]{};
+    UINT scissorCount_ = 0;
 
     // GL objects of the device itself.
     GLuint pipeline_ = 0;
     GLuint uniformBindingsPerStage_ = 1;
     GLuint nextUniformBinding_[3] = {0, 0, 0};
     GLuint emptyVertexArray_ = 0;
+    // What a shader reads where no view is bound: one texture of zeros per GL target (a buffer
+    // texture over a buffer of zeros among them), all bound to the unit, so any sampler type
+    // reads 0 in every channel.
+    GLuint zeroTextures_[10] = {};
+    GLuint zeroBuffer_ = 0;
+    void createZeroTextures();
+    void bindZeroTextures(GLuint unit);
+    // glPolygonOffsetClamp where the driver has it (GL 4.6 or an extension), else null.
+    void (*polygonOffsetClamp_)(GLfloat, GLfloat, GLfloat) = nullptr;
     GLuint scratchFbo_[2] = {0, 0};
     struct FramebufferEntry {
         uint64_t colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Device.h"
+#include "Quirks.h"
 
 namespace zd::d3d10::gl {
 namespace {
@@ -32,6 +34,9 @@ const GlDepthStencil kDefaultDepth = decodeState(D3D10_DEPTH_STENCIL_DESC{
 const GlRasterizer kDefaultRaster = decodeState(
     D3D10_RASTERIZER_DESC{D3D10_FILL_SOLID, D3D10_CULL_BACK, FALSE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE});
 
+// Makes the next draw set the clamp (after glPolygonOffsetClamp's other arguments changed).
+const float kUnknownClamp = std::numeric_limits<float>::quiet_NaN();
+
 void enableIf(bool &cached, bool on, GLenum cap) {
     update(cached, on, [&] { on ? ZGL(state, glEnable)(cap) : ZGL(state, glDisable)(cap); });
 }
@@ -39,6 +44,17 @@ void enableIf(bool &cached, bool on, GLenum cap) {
 float srgbEncode(float c) {
     c = std::clamp(c, 0.0f, 1.0f);
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+// The part of an attachment's texture a clear covers: a 1D array keeps its slices in y.
+struct ClearRegion {
+    GLint y, z;
+    GLsizei height, depth;
+};
+ClearRegion clearRegion(const Attachment &a) {
+    const GLint first = a.layer >= 0 ? a.layer : 0;
+    if (a.target == GL_TEXTURE_1D_ARRAY) return {first, 0, a.layers, 1};
+    return {0, first, static_cast<GLsizei>(a.height), a.layers};
 }
 
 }  // namespace
@@ -140,11 +156,17 @@ void Device::applyTextures() {
         if (!p) continue;
         for (const CombinedTexture &t : p->shader.textures) {
             auto *view = static_cast<ShaderResourceView *>(stage.views[t.textureSlot].get());
+            if (view && view->texture.target == GL_TEXTURE_BUFFER) view->followBuffer();
             GLuint texture = view ? view->texture.name : 0;
             SamplerState *sampler =
                 t.samplerSlot >= 0 ? static_cast<SamplerState *>(stage.samplers[t.samplerSlot].get()) : nullptr;
             GLuint samplerName = sampler ? sampler->sampler : 0;
-            update(gl.textures[t.unit], texture, [&] { ZGL(binds, glBindTextureUnit)(t.unit, texture); });
+            // No view: the unit reads zeros in every channel, whatever the sampler's type.
+            const GLuint want = texture ? texture : kZeroTextures;
+            update(gl.textures[t.unit], want, [&] {
+                if (texture) ZGL(binds, glBindTextureUnit)(t.unit, texture);
+                else bindZeroTextures(t.unit);
+            });
             update(gl.samplers[t.unit], samplerName, [&] { ZGL(binds, glBindSampler)(t.unit, samplerName); });
         }
     }
@@ -176,10 +198,10 @@ void Device::applyInputAssembly(bool indexed) {
 void Device::applyViewportAndScissor(const GlRasterizer &raster) {
     Rect v = {0, 0, 0, 0};
     DepthRange range = {0.0f, 1.0f};
-    if (haveViewport_) {
-        v = {viewport_.TopLeftX, viewport_.TopLeftY, static_cast<GLint>(viewport_.Width),
-             static_cast<GLint>(viewport_.Height)};
-        range = {viewport_.MinDepth, viewport_.MaxDepth};
+    if (viewportCount_) {
+        const D3D10_VIEWPORT &vp = viewports_[0];
+        v = {vp.TopLeftX, vp.TopLeftY, static_cast<GLint>(vp.Width), static_cast<GLint>(vp.Height)};
+        range = {vp.MinDepth, vp.MaxDepth};
     } else {
         // No viewport set: cover the first target, as a forgiving default.
         const Attachment *a = targets_[0]    ? &static_cast<RenderTargetView *>(targets_[0].get())->attachment
@@ -189,11 +211,29 @@ void Device::applyViewportAndScissor(const GlRasterizer &raster) {
     }
     update(gl.viewport, v, [&] { ZGL(state, glViewport)(v[0], v[1], v[2], v[3]); });
     update(gl.depthRange, range, [&] { ZGL(state, glDepthRangef)(range[0], range[1]); });
+    // The further viewports, which a geometry stage selects with SV_ViewportArrayIndex.
+    for (UINT i = 1; i < viewportCount_; ++i) {
+        const D3D10_VIEWPORT &vp = viewports_[i];
+        const Rect w = {vp.TopLeftX, vp.TopLeftY, static_cast<GLint>(vp.Width), static_cast<GLint>(vp.Height)};
+        const DepthRange r = {vp.MinDepth, vp.MaxDepth};
+        update(gl.viewports[i], w, [&] {
+            ZGL(state, glViewportIndexedf)(i, GLfloat(w[0]), GLfloat(w[1]), GLfloat(w[2]), GLfloat(w[3]));
+        });
+        update(gl.depthRanges[i], r, [&] { ZGL(state, glDepthRangeIndexed)(i, r[0], r[1]); });
+    }
     setScissorTest(raster.scissor);
     if (raster.scissor) {
-        const Rect s = {scissor_.left, scissor_.top, std::max(0, scissor_.right - scissor_.left),
-                        std::max(0, scissor_.bottom - scissor_.top)};
+        auto rect = [&](UINT i) -> Rect {
+            if (i >= scissorCount_) return {0, 0, 0, 0};
+            const D3D10_RECT &r = scissors_[i];
+            return {r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top)};
+        };
+        const Rect s = rect(0);
         update(gl.scissor, s, [&] { ZGL(state, glScissor)(s[0], s[1], s[2], s[3]); });
+        for (UINT i = 1; i < std::max(viewportCount_, scissorCount_); ++i) {
+            const Rect si = rect(i);
+            update(gl.scissors[i], si, [&] { ZGL(state, glScissorIndexed)(i, si[0], si[1], si[2], si[3]); });
+        }
     }
 }
 
@@ -215,6 +255,8 @@ void Device::applyBlend() {
         const Colour &c = blendFactor_;
         if (b.usesFactor) update(gl.blendColor, c, [&] { ZGL(state, glBlendColor)(c[0], c[1], c[2], c[3]); });
     }
+    // GL applies the sample mask only to multisample rasterization (applyRasterizer turns it on
+    // for a mask that is not all ones).
     const bool masked = sampleMask_ != 0xffffffffu;
     enableIf(gl.sampleMaskEnabled, masked, GL_SAMPLE_MASK);
     if (masked) update(gl.sampleMask, GLuint(sampleMask_), [&] { ZGL(state, glSampleMaski)(0, sampleMask_); });
@@ -250,18 +292,42 @@ const GlRasterizer &Device::applyRasterizer() {
     if (r.cull) update(gl.cullFace, r.cullFace, [&] { ZGL(state, glCullFace)(r.cullFace); });
     update(gl.frontFace, r.frontFace, [&] { ZGL(state, glFrontFace)(r.frontFace); });
     enableIf(gl.depthClamp, r.depthClamp, GL_DEPTH_CLAMP);
-    enableIf(gl.multisample, r.multisample, GL_MULTISAMPLE);
+    enableIf(gl.multisample, r.multisample || sampleMask_ != 0xffffffffu, GL_MULTISAMPLE);
     update(gl.polygonOffset, r.polygonOffset, [&] {
         if (r.polygonOffset) ZGL(state, glEnable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glEnable)(GL_POLYGON_OFFSET_LINE);
         else ZGL(state, glDisable)(GL_POLYGON_OFFSET_FILL), ZGL(state, glDisable)(GL_POLYGON_OFFSET_LINE);
     });
-    if (r.polygonOffset)
-        update(gl.offset, r.offset, [&] { ZGL(state, glPolygonOffset)(r.offset.factor, r.offset.units); });
+    if (r.polygonOffset) {
+        // Direct3D's bias is DepthBias steps of the depth format, r, plus the slope term, then
+        // clamped. GL's unit on normalised depth is two of those steps (llvmpipe, Quirks.h), on
+        // float depth the same one.
+        const Attachment *depth =
+            depthTarget_ ? &static_cast<DepthStencilView *>(depthTarget_.get())->attachment : nullptr;
+        const bool normalised =
+            depth && depth->format->type != GL_FLOAT && depth->format->type != GL_FLOAT_32_UNSIGNED_INT_24_8_REV;
+        const float perUnit = normalised ? quirks::kPolygonOffsetUnitSteps : 1.0f;
+        const PolygonOffset o{r.offset.factor, r.offset.units / perUnit};
+        if (polygonOffsetClamp_) {
+            update(gl.offset, o, [&] { gl.offsetClamp = kUnknownClamp; });
+            update(gl.offsetClamp, r.offsetClamp, [&] {
+                ZGL(state, polygonOffsetClamp_)(o.factor, o.units, r.offsetClamp);
+            });
+        } else {
+            update(gl.offset, o, [&] { ZGL(state, glPolygonOffset)(o.factor, o.units); });
+        }
+    }
     return r;
 }
 
 bool Device::applyDrawState(bool indexed) {
     if (!applyFramebuffer()) return false;
+    // On one-sample targets the mask's bit 0 is the only sample: without it nothing is written.
+    if (!(sampleMask_ & 1)) {
+        const Attachment *a = targets_[0]    ? &static_cast<RenderTargetView *>(targets_[0].get())->attachment
+                              : depthTarget_ ? &static_cast<DepthStencilView *>(depthTarget_.get())->attachment
+                                             : nullptr;
+        if (a && a->resource && a->resource->samples == 1) return false;
+    }
     applyPrograms();
     applyConstants();
     applyTextures();
@@ -300,26 +366,20 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
     auto *view = static_cast<RenderTargetView *>(target);
     const Attachment &a = view->attachment;
     if (!a.texture) return;
-    GLint firstLayer = a.layer >= 0 ? a.layer : 0;
-    GLsizei layers = 1;
-    if (a.layered) {
-        GLint value = 1;
-        ZGL(queries, glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
-        layers = value;
-    }
+    const ClearRegion r = clearRegion(a);
     switch (a.format->kind) {
     case FormatKind::Uint: {
         GLuint v[4];
         for (int i = 0; i < 4; ++i) v[i] = rgba[i] > 0.0f ? static_cast<GLuint>(rgba[i]) : 0u;
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_UNSIGNED_INT, v);
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_RGBA_INTEGER, GL_UNSIGNED_INT, v);
         break;
     }
     case FormatKind::Sint: {
         GLint v[4];
         for (int i = 0; i < 4; ++i) v[i] = static_cast<GLint>(rgba[i]);
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA_INTEGER, GL_INT, v);
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_RGBA_INTEGER, GL_INT, v);
         break;
     }
     default: {
@@ -328,7 +388,7 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
         if (a.format->srgb)
             for (int i = 0; i < 3; ++i) v[i] = srgbEncode(v[i]);
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_RGBA, GL_FLOAT, v);
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_RGBA, GL_FLOAT, v);
     }
     }
 }
@@ -342,16 +402,24 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     const bool clearDepth = flags & D3D10_CLEAR_DEPTH, clearStencil = hasStencil && (flags & D3D10_CLEAR_STENCIL);
     if (!clearDepth && !clearStencil) return;
     depth = std::clamp(depth, 0.0f, 1.0f);
-    GLint firstLayer = a.layer >= 0 ? a.layer : 0;
-    GLsizei layers = 1;
-    if (a.layered) {
-        GLint value = 1;
-        ZGL(queries, glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
-        layers = value;
-    }
+    const ClearRegion r = clearRegion(a);
+    // Depth is stored as the nearest step of a normalised format (D16: 0.5 is 0x8000); the
+    // driver would truncate a float, so the value is given in the texture's own integers.
     if (!hasStencil) {
+        if (a.format->type == GL_UNSIGNED_SHORT) {
+            const GLushort v = static_cast<GLushort>(std::lround(depth * 65535.0f));
+            ZGL(copies, glClearTexSubImage)
+            (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, &v);
+            return;
+        }
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return;
+    }
+    if (clearDepth && clearStencil && a.format->type == GL_UNSIGNED_INT_24_8) {
+        const GLuint v = (static_cast<GLuint>(std::lround(depth * 16777215.0)) << 8) | stencil;
+        ZGL(copies, glClearTexSubImage)
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, &v);
         return;
     }
     if (clearDepth && clearStencil) {
@@ -360,7 +428,7 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
             uint32_t s;
         } value{depth, stencil};
         ZGL(copies, glClearTexSubImage)
-        (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_STENCIL,
+        (a.texture, a.level, 0, r.y, r.z, a.width, r.height, r.depth, GL_DEPTH_STENCIL,
          GL_FLOAT_32_UNSIGNED_INT_24_8_REV, &value);
         return;
     }

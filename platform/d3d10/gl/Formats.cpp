@@ -73,6 +73,8 @@ struct Table {
         e[DXGI_FORMAT_R8_UINT] = plain(GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE, 1, K::Uint);
         e[DXGI_FORMAT_R8_SNORM] = plain(GL_R8_SNORM, GL_RED, GL_BYTE, 1, K::Float);
         e[DXGI_FORMAT_R8_SINT] = plain(GL_R8I, GL_RED_INTEGER, GL_BYTE, 1, K::Sint);
+        e[DXGI_FORMAT_A8_UNORM] = plain(GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, K::Float);
+        e[DXGI_FORMAT_A8_UNORM].alphaOnly = true;
         e[DXGI_FORMAT_R9G9B9E5_SHAREDEXP] = plain(GL_RGB9_E5, GL_RGB, GL_UNSIGNED_INT_5_9_9_9_REV, 4, K::Float);
         e[DXGI_FORMAT_BC1_UNORM] = block(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 8);
         e[DXGI_FORMAT_BC1_UNORM_SRGB] = block(GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT, 8, true);
@@ -150,6 +152,47 @@ const FormatInfo *viewFormat(DXGI_FORMAT format, const FormatInfo &resource) {
     return f;
 }
 
+namespace {
+
+// The families, as runs of the DXGI numbering, each starting at its typeless member.
+struct FamilyRun {
+    DXGI_FORMAT first, last;
+};
+constexpr FamilyRun kFamilies[] = {
+    {DXGI_FORMAT_R32G32B32A32_TYPELESS, DXGI_FORMAT_R32G32B32A32_SINT},
+    {DXGI_FORMAT_R32G32B32_TYPELESS, DXGI_FORMAT_R32G32B32_SINT},
+    {DXGI_FORMAT_R16G16B16A16_TYPELESS, DXGI_FORMAT_R16G16B16A16_SINT},
+    {DXGI_FORMAT_R32G32_TYPELESS, DXGI_FORMAT_R32G32_SINT},
+    {DXGI_FORMAT_R32G8X24_TYPELESS, DXGI_FORMAT_X32_TYPELESS_G8X24_UINT},
+    {DXGI_FORMAT_R10G10B10A2_TYPELESS, DXGI_FORMAT_R10G10B10A2_UINT},
+    {DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R8G8B8A8_SINT},
+    {DXGI_FORMAT_R16G16_TYPELESS, DXGI_FORMAT_R16G16_SINT},
+    {DXGI_FORMAT_R32_TYPELESS, DXGI_FORMAT_R32_SINT},
+    {DXGI_FORMAT_R24G8_TYPELESS, DXGI_FORMAT_X24_TYPELESS_G8_UINT},
+    {DXGI_FORMAT_R8G8_TYPELESS, DXGI_FORMAT_R8G8_SINT},
+    {DXGI_FORMAT_R16_TYPELESS, DXGI_FORMAT_R16_SINT},
+    {DXGI_FORMAT_R8_TYPELESS, DXGI_FORMAT_R8_SINT},
+    {DXGI_FORMAT_BC1_TYPELESS, DXGI_FORMAT_BC1_UNORM_SRGB},
+    {DXGI_FORMAT_BC2_TYPELESS, DXGI_FORMAT_BC2_UNORM_SRGB},
+    {DXGI_FORMAT_BC3_TYPELESS, DXGI_FORMAT_BC3_UNORM_SRGB},
+    {DXGI_FORMAT_BC4_TYPELESS, DXGI_FORMAT_BC4_SNORM},
+    {DXGI_FORMAT_BC5_TYPELESS, DXGI_FORMAT_BC5_SNORM},
+};
+
+}  // namespace
+
+bool isTypeless(DXGI_FORMAT format) {
+    for (const FamilyRun &f : kFamilies)
+        if (f.first == format) return true;
+    return false;
+}
+
+DXGI_FORMAT formatFamily(DXGI_FORMAT format) {
+    for (const FamilyRun &f : kFamilies)
+        if (format >= f.first && format <= f.last) return f.first;
+    return format;
+}
+
 VertexFormatInfo vertexFormat(DXGI_FORMAT format) {
     switch (format) {
     case DXGI_FORMAT_R32_FLOAT: return {1, GL_FLOAT, false, false, 4};
@@ -177,6 +220,25 @@ VertexFormatInfo vertexFormat(DXGI_FORMAT format) {
     case DXGI_FORMAT_R32G32B32_SINT: return {3, GL_INT, false, true, 12};
     case DXGI_FORMAT_R32G32B32A32_SINT: return {4, GL_INT, false, true, 16};
     case DXGI_FORMAT_B8G8R8A8_UNORM: return {GL_BGRA, GL_UNSIGNED_BYTE, true, false, 4};
+    case DXGI_FORMAT_R8_UINT: return {1, GL_UNSIGNED_BYTE, false, true, 1};
+    case DXGI_FORMAT_R8_SINT: return {1, GL_BYTE, false, true, 1};
+    case DXGI_FORMAT_R8_SNORM: return {1, GL_BYTE, true, false, 1};
+    case DXGI_FORMAT_R8G8_UINT: return {2, GL_UNSIGNED_BYTE, false, true, 2};
+    case DXGI_FORMAT_R8G8_SINT: return {2, GL_BYTE, false, true, 2};
+    case DXGI_FORMAT_R8G8_SNORM: return {2, GL_BYTE, true, false, 2};
+    case DXGI_FORMAT_R8G8B8A8_SINT: return {4, GL_BYTE, false, true, 4};
+    case DXGI_FORMAT_R16_UINT: return {1, GL_UNSIGNED_SHORT, false, true, 2};
+    case DXGI_FORMAT_R16_SINT: return {1, GL_SHORT, false, true, 2};
+    case DXGI_FORMAT_R16_UNORM: return {1, GL_UNSIGNED_SHORT, true, false, 2};
+    case DXGI_FORMAT_R16_SNORM: return {1, GL_SHORT, true, false, 2};
+    case DXGI_FORMAT_R16G16_UINT: return {2, GL_UNSIGNED_SHORT, false, true, 4};
+    case DXGI_FORMAT_R16G16_SINT: return {2, GL_SHORT, false, true, 4};
+    case DXGI_FORMAT_R16G16B16A16_UINT: return {4, GL_UNSIGNED_SHORT, false, true, 8};
+    case DXGI_FORMAT_R16G16B16A16_SINT: return {4, GL_SHORT, false, true, 8};
+    // Packed formats: GL's reversed packed types keep the first component in the low bits.
+    case DXGI_FORMAT_R10G10B10A2_UNORM: return {4, GL_UNSIGNED_INT_2_10_10_10_REV, true, false, 4};
+    // R10G10B10A2_UINT has no form: GL reads packed attributes as floats only.
+    case DXGI_FORMAT_R11G11B10_FLOAT: return {3, GL_UNSIGNED_INT_10F_11F_11F_REV, false, false, 4};
     default: return {};
     }
 }

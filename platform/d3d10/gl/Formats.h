@@ -20,6 +20,7 @@ struct FormatInfo {
     uint8_t blockDim = 1;       // 4 for block-compressed formats
     FormatKind kind = FormatKind::Float;
     bool srgb = false;
+    bool alphaOnly = false;  // A8_UNORM: stored as GL's one red channel, read as alpha
     bool compressed() const { return blockDim == 4; }
     bool isDepth() const { return kind == FormatKind::Depth || kind == FormatKind::DepthStencil; }
 };
@@ -32,6 +33,12 @@ const FormatInfo *resourceFormat(DXGI_FORMAT format, bool depthBinding);
 // The GL form of a view format over a resource of `resource`'s GL form; null when the view format
 // cannot read or write that resource (a view must keep the resource's bits per block).
 const FormatInfo *viewFormat(DXGI_FORMAT format, const FormatInfo &resource);
+
+// Direct3D's format families: the members that share one typeless format (R8G8B8A8_TYPELESS with
+// its UNORM, SRGB, UINT, SNORM and SINT). Views of a typeless resource pick a typed member of its
+// family; a typed resource is viewed in its own format.
+bool isTypeless(DXGI_FORMAT format);
+DXGI_FORMAT formatFamily(DXGI_FORMAT format);  // the family's typeless format, or `format` alone
 
 // A vertex attribute format: component count, GL type, and how the shader sees it.
 struct VertexFormatInfo {

@@ -15,6 +15,9 @@ namespace zd::d3d10::gl {
 
 inline constexpr int kTextureUnits = 48;  // three stages of 16 (shader_blob.h's unit bases)
 inline constexpr GLuint kUnknown = 0xffffffffu;
+// A texture unit holding the zero textures of every target (no view bound there).
+inline constexpr GLuint kZeroTextures = 0xfffffffeu;
+inline constexpr int kViewports = 16;
 inline constexpr int kUniformBindings = 96;  // at most this many binding points are used
 
 // ---- Values that one GL call sets together ----
@@ -74,10 +77,14 @@ struct GlState {
     GLuint samplers[kTextureUnits] = {};
     GLuint uniformBuffers[kUniformBindings] = {};
 
+    // Viewport and scissor 0, and the further ones a geometry stage can pick.
     Rect viewport = {-1, -1, -1, -1};
     DepthRange depthRange = {0.0f, 1.0f};
     bool scissorTest = false;
     Rect scissor = {-1, -1, -1, -1};
+    Rect viewports[kViewports] = {};
+    DepthRange depthRanges[kViewports] = {};
+    Rect scissors[kViewports] = {};
 
     bool blend[8] = {};
     BlendFunc blendFunc;
@@ -102,6 +109,7 @@ struct GlState {
     bool multisample = true;
     bool polygonOffset = false;
     PolygonOffset offset;
+    float offsetClamp = 0.0f;
 };
 
 // ---- The state objects in GL's terms ----
@@ -136,7 +144,8 @@ struct GlRasterizer {
     bool depthClamp = false;
     bool multisample = false;
     bool polygonOffset = false;
-    PolygonOffset offset;
+    PolygonOffset offset;  // units in Direct3D's steps of the depth format
+    float offsetClamp = 0.0f;
     bool scissor = false;
 };
 

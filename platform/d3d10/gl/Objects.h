@@ -19,7 +19,9 @@ namespace zd::d3d10::gl {
 
 class Device;
 
-// Membership in the device's list of live children.
+// Membership in the device's list of live children, and the references the layer holds on an
+// object for itself (a view on its resource, a swap chain on its buffer): they keep the object
+// alive but are left out of the count AddRef and Release report, as Direct3D leaves them out.
 class Child {
 public:
     Child *prevChild = nullptr;
@@ -27,9 +29,12 @@ public:
     Device *device = nullptr;  // null once the device is gone
     // Deletes the GL objects; the device calls it on its way out, the destructor otherwise.
     virtual void releaseGl() = 0;
+    virtual void holdInternally() = 0;
+    virtual void dropInternal() = 0;
 
 protected:
     virtual ~Child() = default;
+    ULONG internalRefs_ = 0;
 };
 
 void attachChild(Device *device, Child *child);
@@ -41,11 +46,57 @@ template <class Interface>
 class Object : public zd::RefCounted<Interface>, public Child {
 public:
     explicit Object(Device *owner) { attachChild(owner, this); }
+    ULONG AddRef() override { return zd::RefCounted<Interface>::AddRef() - internalRefs_; }
+    ULONG Release() override {
+        const ULONG internal = internalRefs_;  // the object may be gone after the release
+        return zd::RefCounted<Interface>::Release() - internal;
+    }
+    void holdInternally() override {
+        ++internalRefs_;
+        zd::RefCounted<Interface>::AddRef();
+    }
+    void dropInternal() override {
+        --internalRefs_;
+        zd::RefCounted<Interface>::Release();
+    }
 
 protected:
     ~Object() override {
         if (device) detachChild(device, this);
     }
+};
+
+// One reference the layer holds for itself on a device child (see Child).
+template <class T>
+class InternalRef {
+public:
+    InternalRef() = default;
+    InternalRef(const InternalRef &) = delete;
+    InternalRef(InternalRef &&other) noexcept
+        : object_(std::exchange(other.object_, nullptr)), child_(std::exchange(other.child_, nullptr)) {}
+    InternalRef &operator=(InternalRef &&other) noexcept {
+        std::swap(object_, other.object_);
+        std::swap(child_, other.child_);
+        return *this;
+    }
+    ~InternalRef() { reset(); }
+    void hold(T *object, Child *child) {
+        if (child) child->holdInternally();
+        reset();
+        object_ = object, child_ = child;
+    }
+    void reset() {
+        Child *child = child_;
+        object_ = nullptr, child_ = nullptr;
+        if (child) child->dropInternal();
+    }
+    T *get() const { return object_; }
+    T *operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T *object_ = nullptr;
+    Child *child_ = nullptr;
 };
 
 // ---- Resources ----
@@ -150,6 +201,8 @@ public:
 // The texture data behind a resource, or null for buffers (and for foreign objects' null).
 TextureData *textureData(ID3D10Resource *resource);
 Buffer *bufferOf(ID3D10Resource *resource);
+// The device child behind a resource of this device.
+Child *childOf(ID3D10Resource *resource);
 
 // ---- Views ----
 
@@ -161,55 +214,62 @@ struct ViewTexture {
     bool owned = false;  // a glTextureView this view deletes
 };
 
-class ShaderResourceView final : public Object<ID3D10ShaderResourceView1> {
-public:
-    using Object::Object;
-    void GetResource(ID3D10Resource **out) override;
-    void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
-    void releaseGl() override;
-    ~ShaderResourceView() override;
-    zd::ComPtr<ID3D10Resource> resource;
-    D3D10_SHADER_RESOURCE_VIEW_DESC1 desc{};
-    ViewTexture texture;
-};
-
 // A colour or depth attachment: one level of a texture, one slice or all of them.
 struct Attachment {
     GLuint texture = 0;
     bool layered = false;  // attach every slice (array views over more than one slice)
     GLint level = 0;
-    GLint layer = -1;  // -1: the texture is not an array, attach it whole
+    GLint layer = -1;    // -1: the texture is not an array, attach it whole
+    GLsizei layers = 1;  // slices a clear covers, from `layer` (or 0)
     UINT width = 0, height = 0;
     const FormatInfo *format = nullptr;
     TextureData *resource = nullptr;
+    GLenum target = 0;  // of `texture`
 };
 
-class RenderTargetView final : public Object<ID3D10RenderTargetView> {
+// The three kinds of view: the resource they hold, their description, the GL texture they read
+// or attach, and (render-target and depth-stencil views) the attachment draws and clears use.
+template <class Interface, class Desc>
+class View : public Object<Interface> {
 public:
-    using Object::Object;
-    void GetResource(ID3D10Resource **out) override;
+    using Object<Interface>::Object;
+    void GetResource(ID3D10Resource **out) override {
+        *out = resource.get();
+        if (*out) (*out)->AddRef();
+    }
+    void releaseGl() override;
+    ~View() override {
+        if (this->device) releaseGl();
+    }
+    InternalRef<ID3D10Resource> resource;
+    Desc desc{};
+    ViewTexture texture;
+    Attachment attachment;
+    uint64_t id = nextObjectId();
+};
+
+class ShaderResourceView final : public View<ID3D10ShaderResourceView1, D3D10_SHADER_RESOURCE_VIEW_DESC1> {
+public:
+    using View::View;
+    void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
+    // A buffer's view: the GL buffer texture reads the buffer's current storage (Views.cpp).
+    void followBuffer();
+    GLenum bufferFormat = 0;
+    GLintptr bufferOffset = 0;
+    GLsizeiptr bufferSize = 0;
+    GLuint bufferName = 0;
+};
+
+class RenderTargetView final : public View<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC> {
+public:
+    using View::View;
     void GetDesc(D3D10_RENDER_TARGET_VIEW_DESC *out) override { *out = desc; }
-    void releaseGl() override;
-    ~RenderTargetView() override;
-    zd::ComPtr<ID3D10Resource> resource;
-    D3D10_RENDER_TARGET_VIEW_DESC desc{};
-    ViewTexture texture;
-    Attachment attachment;
-    uint64_t id = nextObjectId();
 };
 
-class DepthStencilView final : public Object<ID3D10DepthStencilView> {
+class DepthStencilView final : public View<ID3D10DepthStencilView, D3D10_DEPTH_STENCIL_VIEW_DESC> {
 public:
-    using Object::Object;
-    void GetResource(ID3D10Resource **out) override;
+    using View::View;
     void GetDesc(D3D10_DEPTH_STENCIL_VIEW_DESC *out) override { *out = desc; }
-    void releaseGl() override;
-    ~DepthStencilView() override;
-    zd::ComPtr<ID3D10Resource> resource;
-    D3D10_DEPTH_STENCIL_VIEW_DESC desc{};
-    ViewTexture texture;
-    Attachment attachment;
-    uint64_t id = nextObjectId();
 };
 
 // ---- Shaders and input layouts ----

@@ -157,8 +157,10 @@ HRESULT matchInputs(const std::vector<Signature> &inputs, const D3D10_INPUT_ELEM
         if (match[s] < 0)
             return refuse(kLayoutCall, "no element gives the vertex stage's input %s%u", in.semanticName.c_str(),
                           in.semanticIndex);
+        // Integer data may feed a float input (it arrives as its bits, as the element stores
+        // them); float data cannot feed an integer input.
         const bool integerInput = in.componentType == 1 || in.componentType == 2;
-        if (integerInput != formats[match[s]].integer)
+        if (integerInput && !formats[match[s]].integer)
             return refuse(kLayoutCall, "element %d gives %s values to the %s input %s%u", match[s],
                           formats[match[s]].integer ? "integer" : "float", integerInput ? "integer" : "float",
                           in.semanticName.c_str(), in.semanticIndex);

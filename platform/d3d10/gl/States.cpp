@@ -26,6 +26,10 @@ const char *normalise(const D3D10_BLEND_DESC &in, D3D10_BLEND_DESC &out) {
     }
     out.SrcBlend = in.SrcBlend, out.DestBlend = in.DestBlend, out.BlendOp = in.BlendOp;
     out.SrcBlendAlpha = in.SrcBlendAlpha, out.DestBlendAlpha = in.DestBlendAlpha, out.BlendOpAlpha = in.BlendOpAlpha;
+    // The factors and operations are read only where blending is on; otherwise any value stands.
+    bool blending = false;
+    for (BOOL on : in.BlendEnable) blending = blending || on;
+    if (!blending) return nullptr;
     if (!validBlend(in.SrcBlend)) return "SrcBlend is not a D3D10_BLEND value";
     if (!validBlend(in.DestBlend)) return "DestBlend is not a D3D10_BLEND value";
     if (!validBlendOp(in.BlendOp)) return "BlendOp is not a D3D10_BLEND_OP value";
@@ -37,26 +41,33 @@ const char *normalise(const D3D10_BLEND_DESC &in, D3D10_BLEND_DESC &out) {
     return nullptr;
 }
 
+// A disabled part is not checked, and reads back as Direct3D's default (depth: write all, LESS;
+// stencil: masks 0xff, KEEP, KEEP, KEEP, ALWAYS on both faces).
 const char *normalise(const D3D10_DEPTH_STENCIL_DESC &in, D3D10_DEPTH_STENCIL_DESC &out) {
     std::memset(&out, 0, sizeof out);
     out.DepthEnable = b(in.DepthEnable);
-    out.DepthWriteMask = in.DepthWriteMask;
-    out.DepthFunc = in.DepthFunc;
+    out.DepthWriteMask = in.DepthEnable ? in.DepthWriteMask : D3D10_DEPTH_WRITE_MASK_ALL;
+    out.DepthFunc = in.DepthEnable ? in.DepthFunc : D3D10_COMPARISON_LESS;
     out.StencilEnable = b(in.StencilEnable);
-    out.StencilReadMask = in.StencilReadMask;
-    out.StencilWriteMask = in.StencilWriteMask;
-    auto face = [](const D3D10_DEPTH_STENCILOP_DESC &f, D3D10_DEPTH_STENCILOP_DESC &o) {
-        o.StencilFailOp = f.StencilFailOp, o.StencilDepthFailOp = f.StencilDepthFailOp;
-        o.StencilPassOp = f.StencilPassOp, o.StencilFunc = f.StencilFunc;
+    const D3D10_DEPTH_STENCILOP_DESC keep{D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                          D3D10_COMPARISON_ALWAYS};
+    out.StencilReadMask = in.StencilEnable ? in.StencilReadMask : 0xff;
+    out.StencilWriteMask = in.StencilEnable ? in.StencilWriteMask : 0xff;
+    out.FrontFace = in.StencilEnable ? in.FrontFace : keep;
+    out.BackFace = in.StencilEnable ? in.BackFace : keep;
+    auto valid = [](const D3D10_DEPTH_STENCILOP_DESC &f) {
         return validStencilOp(f.StencilFailOp) && validStencilOp(f.StencilDepthFailOp) &&
                validStencilOp(f.StencilPassOp) && validCompare(f.StencilFunc);
     };
-    const bool front = face(in.FrontFace, out.FrontFace), back = face(in.BackFace, out.BackFace);
-    if (in.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && in.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL)
-        return "DepthWriteMask is neither ZERO nor ALL";
-    if (!validCompare(in.DepthFunc)) return "DepthFunc is not a D3D10_COMPARISON_FUNC value";
-    if (!front) return "FrontFace has a stencil operation or function out of range";
-    if (!back) return "BackFace has a stencil operation or function out of range";
+    if (in.DepthEnable) {
+        if (in.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && in.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL)
+            return "DepthWriteMask is neither ZERO nor ALL";
+        if (!validCompare(in.DepthFunc)) return "DepthFunc is not a D3D10_COMPARISON_FUNC value";
+    }
+    if (in.StencilEnable) {
+        if (!valid(in.FrontFace)) return "FrontFace has a stencil operation or function out of range";
+        if (!valid(in.BackFace)) return "BackFace has a stencil operation or function out of range";
+    }
     return nullptr;
 }
 
@@ -79,6 +90,11 @@ const char *normalise(const D3D10_SAMPLER_DESC &in, D3D10_SAMPLER_DESC &out) {
     out = in;
     const bool comparison = in.Filter & 0x80;
     if (!comparison) out.ComparisonFunc = D3D10_COMPARISON_NEVER;  // unused: do not split objects on it
+    // The border colour is kept only where an address mode reads it.
+    const bool border = in.AddressU == D3D10_TEXTURE_ADDRESS_BORDER || in.AddressV == D3D10_TEXTURE_ADDRESS_BORDER ||
+                        in.AddressW == D3D10_TEXTURE_ADDRESS_BORDER;
+    if (!border)
+        for (FLOAT &c : out.BorderColor) c = 0.0f;
     if (!validFilter(in.Filter)) return "Filter is not a D3D10_FILTER value";
     if (!validAddress(in.AddressU)) return "AddressU is not a D3D10_TEXTURE_ADDRESS_MODE value";
     if (!validAddress(in.AddressV)) return "AddressV is not a D3D10_TEXTURE_ADDRESS_MODE value";
@@ -86,7 +102,6 @@ const char *normalise(const D3D10_SAMPLER_DESC &in, D3D10_SAMPLER_DESC &out) {
     if (in.MaxAnisotropy > 16) return "MaxAnisotropy is above 16";
     if (!(in.MipLODBias >= -16.0f && in.MipLODBias <= 15.99f)) return "MipLODBias is outside -16 to 15.99";
     if (comparison && !validCompare(in.ComparisonFunc)) return "ComparisonFunc is not a D3D10_COMPARISON_FUNC value";
-    if (in.MinLOD > in.MaxLOD) return "MinLOD is above MaxLOD";
     return nullptr;
 }
 

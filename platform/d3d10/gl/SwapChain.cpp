@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "Device.h"
 #include "Dxgi.h"
@@ -42,18 +43,32 @@ public:
             if (desc_.BufferDesc.Width == 0) desc_.BufferDesc.Width = UINT(std::max(w, 1));
             if (desc_.BufferDesc.Height == 0) desc_.BufferDesc.Height = UINT(std::max(h, 1));
         }
+        const DXGI_FORMAT format = desc_.BufferDesc.Format;
+        if (format == DXGI_FORMAT_UNKNOWN || isTypeless(format))
+            return refuse("CreateSwapChain", "the buffers' Format %d is UNKNOWN or typeless", int(format));
+        ID3D10Texture2D *texture = nullptr;
+        if (HRESULT hr = makeBuffer(&texture); FAILED(hr)) return hr;
+        // The swap chain's own reference is not one the system sees (GetBuffer's count is 1).
+        auto *made = static_cast<Texture2D *>(texture);
+        back_.hold(made, made);
+        made->Release();
+        extra_.clear();
+        extra_.resize(std::max(desc_.BufferCount, 1u) - 1);
+        return S_OK;
+    }
+
+    // One buffer of the chain's description, bound as its BufferUsage says.
+    HRESULT makeBuffer(ID3D10Texture2D **texture) {
         D3D10_TEXTURE2D_DESC t{};
         t.Width = desc_.BufferDesc.Width, t.Height = desc_.BufferDesc.Height;
         t.MipLevels = 1, t.ArraySize = 1, t.Format = desc_.BufferDesc.Format;
         t.SampleDesc = desc_.SampleDesc;
         t.Usage = D3D10_USAGE_DEFAULT;
-        t.BindFlags = D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE;
-        ID3D10Texture2D *texture = nullptr;
-        HRESULT hr = device_->CreateTexture2D(&t, nullptr, &texture);
+        t.BindFlags = D3D10_BIND_RENDER_TARGET;
+        if (desc_.BufferUsage & DXGI_USAGE_SHADER_INPUT) t.BindFlags |= D3D10_BIND_SHADER_RESOURCE;
+        HRESULT hr = device_->CreateTexture2D(&t, nullptr, texture);
         --glStats().d3dCalls;  // made for the swap chain, not by the system
-        if (FAILED(hr)) return DXGI_ERROR_INVALID_CALL;
-        back_ = zd::ComPtr<Texture2D>::adopt(static_cast<Texture2D *>(texture));
-        return S_OK;
+        return FAILED(hr) ? E_INVALIDARG : S_OK;
     }
 
     HRESULT Present(UINT, UINT flags) override {
@@ -64,13 +79,23 @@ public:
         return S_OK;
     }
 
-    // The one buffer, as whichever of its interfaces riid names.
+    // A buffer, as whichever of its interfaces riid names. Buffer 0 is the one drawn and
+    // presented; the others of BufferCount are made when first asked for.
     HRESULT GetBuffer(UINT index, REFIID riid, void **out) override {
         countD3dCall();
         if (!out) return E_INVALIDARG;
         *out = nullptr;
-        if (index != 0 || !back_) return DXGI_ERROR_INVALID_CALL;
-        return back_->QueryInterface(riid, out);
+        if (!back_ || index > extra_.size()) return DXGI_ERROR_INVALID_CALL;
+        if (index == 0) return back_->QueryInterface(riid, out);
+        InternalRef<Texture2D> &buffer = extra_[index - 1];
+        if (!buffer) {
+            ID3D10Texture2D *texture = nullptr;
+            if (HRESULT hr = makeBuffer(&texture); FAILED(hr)) return hr;
+            auto *made = static_cast<Texture2D *>(texture);
+            buffer.hold(made, made);
+            made->Release();
+        }
+        return buffer->QueryInterface(riid, out);
     }
 
     HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput *) override {
@@ -100,12 +125,14 @@ public:
         countD3dCall();
         // Every reference to the old buffer (its views included) must be gone first.
         if (back_ && back_->refCount() > 1) return DXGI_ERROR_INVALID_CALL;
+        for (const InternalRef<Texture2D> &b : extra_)
+            if (b && b->refCount() > 1) return DXGI_ERROR_INVALID_CALL;
         DXGI_SWAP_CHAIN_DESC old = desc_;
         if (buffers) desc_.BufferCount = buffers;
         desc_.BufferDesc.Width = width, desc_.BufferDesc.Height = height;
         if (format != DXGI_FORMAT_UNKNOWN) desc_.BufferDesc.Format = format;
         desc_.Flags = flags;
-        zd::ComPtr<Texture2D> previous = std::move(back_);
+        InternalRef<Texture2D> previous = std::move(back_);
         HRESULT hr = createBackBuffer();
         if (FAILED(hr)) {
             desc_ = old;
@@ -130,7 +157,8 @@ private:
     zd::ComPtr<Device> device_;  // outlives the back buffer, which is released first
     DXGI_SWAP_CHAIN_DESC desc_;
     SDL_Window *window_;
-    zd::ComPtr<Texture2D> back_;
+    InternalRef<Texture2D> back_;
+    std::vector<InternalRef<Texture2D>> extra_;  // buffers 1 and on
     BOOL fullscreen_ = FALSE;
     // How full screen was entered, and the windowed placement it puts back.
     bool modeSwitched_ = false;
@@ -208,8 +236,8 @@ GLuint SwapChain::resolvedBackBuffer(Device &d, TextureData &back) {
         ZGL(objects, glTextureStorage2D)(p.resolveTexture, 1, back.format->internalFormat, back.width, back.height);
         p.resolveWidth = back.width, p.resolveHeight = back.height;
     }
-    Attachment from{back.name, false, 0, -1, back.width, back.height, back.format, &back};
-    Attachment to{p.resolveTexture, false, 0, -1, back.width, back.height, back.format, nullptr};
+    Attachment from{back.name, false, 0, -1, 1, back.width, back.height, back.format, &back};
+    Attachment to{p.resolveTexture, false, 0, -1, 1, back.width, back.height, back.format, nullptr};
     d.setScissorTest(false);
     ZGL(copies, glBlitNamedFramebuffer)
     (d.scratchFramebuffer(0, from, false), d.scratchFramebuffer(1, to, false), 0, 0, back.width, back.height, 0, 0,

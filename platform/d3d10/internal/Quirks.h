@@ -24,6 +24,11 @@ inline constexpr bool kDriverSizesWorkersFromFirstCaller = true;
 // that (GlslBackEnd.cpp, Shaders.cpp).
 inline constexpr bool kGlSpirvRendersZeros = true;
 
+// glPolygonOffset's unit on normalised depth (D16, D24) is two steps of the format on llvmpipe,
+// where Direct3D's DepthBias counts one step: the layer halves DepthBias on those formats
+// (applyRasterizer, DrawState.cpp; measured with a D16 target).
+inline constexpr float kPolygonOffsetUnitSteps = 2.0f;
+
 // ---- GL's conventions as the layer sets them ----
 
 // With glClipControl(GL_UPPER_LEFT, ...) GL decides facing on the window as it is seen, y down,

@@ -168,7 +168,7 @@ TEST_F(GlDeviceTest, FormatsWithoutDeviceFormOrBadDescriptionsAreRefused) {
         {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 1,
          "D3D10_BIND_DEPTH_STENCIL needs a depth format"},
         {DXGI_FORMAT_BC4_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 1,
-         "a depth or block-compressed format cannot be a render target"},
+         "a depth, block-compressed or shared-exponent format cannot be a render target"},
         {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DYNAMIC, D3D10_BIND_SHADER_RESOURCE, D3D10_CPU_ACCESS_READ, 1,
          "DYNAMIC usage takes CPUAccessFlags D3D10_CPU_ACCESS_WRITE alone"},
         {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 4,
@@ -180,6 +180,14 @@ TEST_F(GlDeviceTest, FormatsWithoutDeviceFormOrBadDescriptionsAreRefused) {
          1, "a depth format with D3D10_BIND_SHADER_RESOURCE must be typeless"},
         {DXGI_FORMAT_D32_FLOAT, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 1,
          "a depth format with D3D10_BIND_SHADER_RESOURCE must be typeless"},
+        {DXGI_FORMAT_R9G9B9E5_SHAREDEXP, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 1,
+         "a depth, block-compressed or shared-exponent format cannot be a render target"},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_IMMUTABLE, D3D10_BIND_RENDER_TARGET, 0, 1,
+         "IMMUTABLE usage cannot bind as a render, depth or stream-output target"},
+        {DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_DYNAMIC, D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET,
+         D3D10_CPU_ACCESS_WRITE, 1, "DYNAMIC usage cannot bind as a render, depth or stream-output target"},
+        {DXGI_FORMAT_A8_UNORM, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 1,
+         "A8_UNORM cannot be a render target on this device (GL has no alpha-only colour target)"},
     };
     for (const auto &c : cases) {
         D3D10_TEXTURE2D_DESC d{4, 4, c.mips, 1, c.format, {1, 0}, c.usage, c.bind, c.cpu, 0};

@@ -41,6 +41,17 @@ VsOut main(uint id : SV_VertexID) {
 }
 )";
 
+DXGI_SWAP_CHAIN_DESC swapChainDesc(UINT w, UINT h, DXGI_FORMAT format, DXGI_USAGE usage, UINT buffers) {
+    DXGI_SWAP_CHAIN_DESC d{};
+    d.BufferDesc = {w, h, {60, 1}, format, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
+    d.SampleDesc = {1, 0};
+    d.BufferUsage = usage;
+    d.BufferCount = buffers;
+    d.OutputWindow = reinterpret_cast<HWND>(uintptr_t(0x1000));
+    d.Windowed = TRUE;
+    return d;
+}
+
 void GlDeviceTest::SetUp() {
     HRESULT hr = D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                                     D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, device.put());

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <dxgi.h>
+
 struct SDL_Window;
 
 namespace zd::test {
@@ -21,6 +23,10 @@ namespace zd::test {
 extern SDL_Window *testWindowSurface;
 
 using zd::ComPtr;
+
+// A windowed swap chain's description: w x h buffers of `format` on the tests' window handle.
+DXGI_SWAP_CHAIN_DESC swapChainDesc(UINT w, UINT h, DXGI_FORMAT format = DXGI_FORMAT_R8G8B8A8_UNORM,
+                                   DXGI_USAGE usage = DXGI_USAGE_RENDER_TARGET_OUTPUT, UINT buffers = 1);
 
 class GlDeviceTest : public ::testing::Test {
 protected:

@@ -105,9 +105,6 @@ TEST_F(LayoutTest, LayoutsThatDoNotFeedTheVertexStageAreRefused) {
         {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
           {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
          "no element gives the vertex stage's input TEXCOORD0"},
-        {{{"POSITION", 0, DXGI_FORMAT_R32G32_UINT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
-          {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
-         "element 0 gives integer values to the float input POSITION0"},
         {{{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
           {"TEXCOORD", 0, DXGI_FORMAT_UNKNOWN, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
          "element 1: Format 0 is no vertex format"},
@@ -122,6 +119,12 @@ TEST_F(LayoutTest, LayoutsThatDoNotFeedTheVertexStageAreRefused) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("d3d10: CreateInputLayout: ") + c.rule + "\n");
         EXPECT_EQ(result, nullptr) << c.rule;
     }
+    // Integer data may feed a float input.
+    ComPtr<ID3D10InputLayout> integer;
+    EXPECT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_UINT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+                      {"TEXCOORD", 0, DXGI_FORMAT_R16G16_SINT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0}},
+                     integer.put()),
+              S_OK);
     // Extra elements the stage does not read are allowed.
     ComPtr<ID3D10InputLayout> extra;
     EXPECT_EQ(layout({{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
@@ -135,6 +138,89 @@ TEST_F(LayoutTest, LayoutsThatDoNotFeedTheVertexStageAreRefused) {
     D3D10_INPUT_ELEMENT_DESC e{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
     ID3D10InputLayout *bad = nullptr;
     EXPECT_EQ(device->CreateInputLayout(&e, 1, junk, sizeof junk, &bad), E_INVALIDARG);
+}
+
+// One point per format: the vertex stage hands the attribute to a one-pixel float or integer
+// target as it reads it.
+TEST_F(GlDeviceTest, VertexFormatsReachTheShaderAsDirect3DReadsThem) {
+    const char *floatVS = R"(
+struct VsOut { float4 pos : SV_Position; float4 v : VALUE; };
+VsOut main(float4 v : VALUE, uint id : SV_VertexID) { VsOut o; float2 uv = float2((id << 1) & 2, id & 2); o.pos = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0.5, 1); o.v = v; return o; })";
+    const char *uintVS = R"(
+struct VsOut { float4 pos : SV_Position; nointerpolation uint4 v : VALUE; };
+VsOut main(uint4 v : VALUE, uint id : SV_VertexID) { VsOut o; float2 uv = float2((id << 1) & 2, id & 2); o.pos = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0.5, 1); o.v = v; return o; })";
+    const char *intVS = R"(
+struct VsOut { float4 pos : SV_Position; nointerpolation int4 v : VALUE; };
+VsOut main(int4 v : VALUE, uint id : SV_VertexID) { VsOut o; float2 uv = float2((id << 1) & 2, id & 2); o.pos = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0.5, 1); o.v = v; return o; })";
+    enum Kind { Float, Uint, Sint };
+    struct {
+        DXGI_FORMAT format;
+        uint8_t bytes[8];
+        Kind kind;
+        float expected[4];  // missing components read 0, 0, 0, 1
+    } cases[] = {
+        {DXGI_FORMAT_R8_UINT, {200}, Uint, {200, 0, 0, 1}},
+        {DXGI_FORMAT_R8_SINT, {0xfe}, Sint, {-2, 0, 0, 1}},
+        {DXGI_FORMAT_R16_UINT, {0x34, 0x12}, Uint, {0x1234, 0, 0, 1}},
+        {DXGI_FORMAT_R16_SINT, {0xff, 0xff}, Sint, {-1, 0, 0, 1}},
+        {DXGI_FORMAT_R16G16_UINT, {1, 0, 2, 0}, Uint, {1, 2, 0, 1}},
+        {DXGI_FORMAT_R16G16_SINT, {0xfd, 0xff, 3, 0}, Sint, {-3, 3, 0, 1}},
+        {DXGI_FORMAT_R16G16B16A16_UINT, {1, 0, 2, 0, 3, 0, 4, 0}, Uint, {1, 2, 3, 4}},
+        {DXGI_FORMAT_R16G16B16A16_SINT, {0xff, 0xff, 2, 0, 3, 0, 4, 0}, Sint, {-1, 2, 3, 4}},
+        {DXGI_FORMAT_R8G8B8A8_SINT, {0xff, 2, 0x80, 4}, Sint, {-1, 2, -128, 4}},
+        // r 1023, g 0, b 512, a 3: 0x3ff | 0 << 10 | 512 << 20 | 3 << 30.
+        {DXGI_FORMAT_R10G10B10A2_UNORM, {0xff, 0x03, 0x00, 0xe0}, Float, {1, 0, 512.0f / 1023, 1}},
+        // r 1.0, g 2.0, b 0.5 as 11, 11 and 10-bit floats: 0x3c0 | 0x400 << 11 | 0x1c0 << 22.
+        {DXGI_FORMAT_R11G11B10_FLOAT, {0xc0, 0x03, 0x20, 0x70}, Float, {1, 2, 0.5f, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << int(c.format));
+        std::vector<uint8_t> code;
+        ComPtr<ID3D10VertexShader> vs = vertexShader(c.kind == Float  ? floatVS
+                                                     : c.kind == Uint ? uintVS
+                                                                      : intVS,
+                                                     &code);
+        ComPtr<ID3D10PixelShader> ps = pixelShader(
+            c.kind == Float  ? "float4 main(float4 p : SV_Position, float4 v : VALUE) : SV_Target { return v; }"
+            : c.kind == Uint ? "uint4 main(float4 p : SV_Position, nointerpolation uint4 v : VALUE) : SV_Target "
+                               "{ return v; }"
+                             : "int4 main(float4 p : SV_Position, nointerpolation int4 v : VALUE) : SV_Target "
+                               "{ return v; }");
+        const DXGI_FORMAT targetFormat = c.kind == Float  ? DXGI_FORMAT_R32G32B32A32_FLOAT
+                                         : c.kind == Uint ? DXGI_FORMAT_R32G32B32A32_UINT
+                                                          : DXGI_FORMAT_R32G32B32A32_SINT;
+        ComPtr<ID3D10RenderTargetView> rtv;
+        ComPtr<ID3D10Texture2D> out = target(1, 1, targetFormat, rtv.put());
+        bindTarget(rtv.get(), 1, 1);
+        ComPtr<ID3D10InputLayout> layout;
+        D3D10_INPUT_ELEMENT_DESC e{"VALUE", 0, c.format, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
+        ASSERT_EQ(S_OK, device->CreateInputLayout(&e, 1, code.data(), code.size(), layout.put()));
+        ComPtr<ID3D10Buffer> vb = vertexBuffer(device.get(), c.bytes, sizeof c.bytes);
+        ID3D10Buffer *b[] = {vb.get()};
+        const UINT stride = 0, offset = 0;  // every vertex reads the one element
+        device->IASetVertexBuffers(0, 1, b, &stride, &offset);
+        device->IASetInputLayout(layout.get());
+        device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        device->VSSetShader(vs.get());
+        device->PSSetShader(ps.get());
+        device->Draw(3, 0);
+        const std::vector<uint8_t> bytes = readBack(out.get());
+        for (int i = 0; i < 4; ++i) {
+            float got;
+            if (c.kind == Float) {
+                std::memcpy(&got, bytes.data() + 4 * i, 4);
+            } else if (c.kind == Uint) {
+                uint32_t u;
+                std::memcpy(&u, bytes.data() + 4 * i, 4);
+                got = float(u);
+            } else {
+                int32_t v;
+                std::memcpy(&v, bytes.data() + 4 * i, 4);
+                got = float(v);
+            }
+            EXPECT_NEAR(c.expected[i], got, 1e-3) << "component " << i;
+        }
+    }
 }
 
 TEST_F(LayoutTest, IndexedDrawsWithSixteenAndThirtyTwoBitIndices) {

@@ -110,8 +110,9 @@ TEST_F(StateTest, BlendSettings) {
         const uint32_t px = at(4, 4);
         for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(channel(px, ch), c.expected[ch], 1.0f / 255) << "channel " << ch;
     }
-    // Alpha factors cannot name a colour.
+    // Alpha factors cannot name a colour (checked where blending is on).
     D3D10_BLEND_DESC bad{};
+    bad.BlendEnable[0] = TRUE;
     bad.SrcBlend = bad.DestBlend = D3D10_BLEND_ONE;
     bad.SrcBlendAlpha = D3D10_BLEND_SRC_COLOR, bad.DestBlendAlpha = D3D10_BLEND_ONE;
     bad.BlendOp = bad.BlendOpAlpha = D3D10_BLEND_OP_ADD;

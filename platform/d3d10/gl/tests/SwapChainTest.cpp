@@ -9,12 +9,6 @@
 #include "GlTestSupport.h"
 
 namespace zd::test {
-namespace {
-
-HWND fakeWindow() { return reinterpret_cast<HWND>(uintptr_t(0x1000)); }
-
-}  // namespace
-
 class SwapChainTest : public GlDeviceTest {
 protected:
     void SetUp() override {
@@ -26,18 +20,7 @@ protected:
         GlDeviceTest::TearDown();
     }
     ComPtr<IDXGISwapChain> chain(UINT w, UINT h) {
-        DXGI_SWAP_CHAIN_DESC d{};
-        d.BufferDesc = {w,
-                        h,
-                        {60, 1},
-                        DXGI_FORMAT_R8G8B8A8_UNORM,
-                        DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
-                        DXGI_MODE_SCALING_UNSPECIFIED};
-        d.SampleDesc = {1, 0};
-        d.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-        d.BufferCount = 1;
-        d.OutputWindow = fakeWindow();
-        d.Windowed = TRUE;
+        DXGI_SWAP_CHAIN_DESC d = swapChainDesc(w, h);
         d.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
         ComPtr<IDXGISwapChain> c;
         EXPECT_EQ(factory->CreateSwapChain(device.get(), &d, c.put()), S_OK);

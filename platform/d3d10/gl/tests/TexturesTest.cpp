@@ -265,7 +265,12 @@ TEST_F(GlDeviceTest, AnErrorLeftByAnEarlierCallDoesNotFailTheNextCreation) {
     ComPtr<ID3D10Texture2D> texture = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, view.put());
     ASSERT_TRUE(texture);
     glEnable(0x7FFF);
-    // A view of another format is a GL texture view: the other check of GL's error state.
+    // A view of another member of a typeless family is a GL texture view: the other check of
+    // GL's error state.
+    const D3D10_TEXTURE2D_DESC typeless{
+        4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_TYPELESS, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    ASSERT_EQ(device->CreateTexture2D(&typeless, nullptr, texture.put()), S_OK);
+    glEnable(0x7FFF);
     D3D10_SHADER_RESOURCE_VIEW_DESC1 d{};
     d.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
     d.ViewDimension = D3D10_1_SRV_DIMENSION_TEXTURE2D;
