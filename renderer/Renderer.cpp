@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "error/ShowError.h"
 #include "image/Image.h"
 #include "renderer/String.h"
 

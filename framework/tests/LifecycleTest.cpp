@@ -325,6 +325,8 @@ TEST_F(Lifecycle, WindowSizeMessagesUpdateTheSizeAndTitle) {
 }
 
 TEST_F(Lifecycle, ShowErrorIsAnOwnerlessErrorBox) {
+    // The application object installs the box: in a program it exists before anything can fail.
+    zd::test::TestApp application;
     showError("Couldn't load \"x.shd\"");
     ASSERT_EQ(zd::test::scripted::messageBoxes().size(), 1u);
     const auto &box = zd::test::scripted::messageBoxes()[0];

@@ -68,13 +68,9 @@ target_link_libraries(zd_com INTERFACE zd_win32_headers)
 # application and the allocation counter stand on the Linux layer's doubles).
 add_subdirectory(tests/support)
 set_target_properties(zd_alloc_counter zd_test_app PROPERTIES EXCLUDE_FROM_ALL TRUE)
-add_subdirectory(math)
-add_subdirectory(image)
-add_subdirectory(renderer)
-add_subdirectory(gui)
-add_subdirectory(framework)
-add_subdirectory(device)
-add_subdirectory(demo)
+foreach(folder ${ZANDORIA_SYSTEM_FOLDERS})
+  add_subdirectory(${folder})
+endforeach()
 
 # The program, its icon and its data files, laid out as on Linux: run/Zandoria/zandoria.exe.
 add_executable(zandoria WIN32 ${PROJECT_SOURCE_DIR}/demo/program/AppObject.cpp ${zd_windows_dir}/zandoria.rc)
@@ -84,17 +80,6 @@ set_target_properties(zandoria PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZANDORIA_RU
 # WinMain lives in zd_framework; the C runtime that calls it is linked after every library.
 target_link_options(zandoria PRIVATE -Wl,--undefined=WinMain)
 add_dependencies(zandoria zd_demo_data)
-
-# The tools: imagetool comes from image/; bc4compress runs the pass on a device of its own.
-zandoria_library(zd_demo_tools
-  SOURCES ${PROJECT_SOURCE_DIR}/demo/tools/Headless.cpp
-  PUBLIC_INCLUDE ${PROJECT_SOURCE_DIR}
-  PUBLIC_LIBS zd_demo_pass zd_d3d10_headers zd_com
-  PRIVATE_LIBS zd_renderer zd_image)
-add_executable(bc4compress ${PROJECT_SOURCE_DIR}/demo/tools/bc4compress.cpp)
-zandoria_warnings(bc4compress)
-target_link_libraries(bc4compress PRIVATE zd_demo_tools)
-target_compile_definitions(bc4compress PRIVATE ZD_DEFAULT_COMPRESS_SHADER="compress.shd")
 
 # The tests that run only here, against the real platform (Wine's).
 add_subdirectory(tests/windows)

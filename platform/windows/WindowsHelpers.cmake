@@ -32,6 +32,7 @@ function(zandoria_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()
+  zandoria_module_internals(${name})
   set_property(GLOBAL APPEND PROPERTY ZANDORIA_WINDOWS_TESTS ${name})
 endfunction()
 
