@@ -104,7 +104,6 @@ public:
     POINT clientOrigin(const zd::win32::Window &w) override;
     RECT outerRect(const zd::win32::Window &w) override;
     bool isMaximized(const zd::win32::Window &) override { return false; }
-    SDL_Window *surface(const zd::win32::Window &) override { return nullptr; }
     int displayCount() override { return 1; }
     bool displayRects(int display, RECT &bounds, RECT &work) override;
     int windowDisplay(const zd::win32::Window &) override { return 0; }

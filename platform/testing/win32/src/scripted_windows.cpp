@@ -9,6 +9,8 @@
 #include "window_list.h"
 #include "window_metrics.h"
 
+#include <zd_window_surface.h>
+
 #include <cstdio>
 
 namespace zd::test::scripted::detail {
@@ -202,3 +204,6 @@ void ScriptedBackend::queueDrained() {
 }
 
 }  // namespace zd::test::scripted::detail
+
+// Scripted windows have no native surface: the graphics layer renders into a hidden one of its own.
+SDL_Window *zdWindowSurface(HWND) { return nullptr; }
