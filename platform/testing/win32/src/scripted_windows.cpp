@@ -89,11 +89,6 @@ void reportEmpty() {
 
 bool ScriptedBackend::createWindow(Window &w, const zd::win32::NativeWindowSpec &request) {
     State &s = state();
-    if (s.failNextCreate) {
-        s.failNextCreate = false;
-        SetLastError(ERROR_OUTOFMEMORY);
-        return false;
-    }
     WindowEntry &e = s.windows.emplace_back();
     WindowRecord &r = e.record;
     r.hwnd = w.hwnd;
