@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZANDORIA_WINDOWS_BUILD_DIR:-$root/build-windows}
 deps=$build/deps
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-jobs=$(nproc)
+# Parallel jobs: every processor unless ZANDORIA_JOBS says otherwise (a shared machine), as ./dev.
+jobs=${ZANDORIA_JOBS:-$(nproc)}
 
 install_packages() {
   local missing=()
