@@ -25,7 +25,8 @@ define_property(DIRECTORY PROPERTY ZANDORIA_MODULE_PRIVATE INHERITED
 function(zandoria_module_folders name exports)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(root ${CMAKE_BINARY_DIR}/modules/${name})
-  # Made afresh at every configure, so a header taken out of EXPORTS is no longer reachable.
+  # Made afresh at every configure (a changed EXPORTS list reconfigures, as any CMakeLists change
+  # does), so a header taken out of the list is no longer reachable.
   file(REMOVE_RECURSE ${root})
   foreach(header ${exports})
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
@@ -38,8 +39,6 @@ function(zandoria_module_folders name exports)
   get_filename_component(dir ${root}/private/${folder} DIRECTORY)
   file(MAKE_DIRECTORY ${dir} ${root}/public)
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/private/${folder} SYMBOLIC)
-  # The exports are configure-time links: a changed list must reconfigure.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_FILE})
   get_property(privates DIRECTORY PROPERTY ZANDORIA_MODULE_PRIVATE)
   list(APPEND privates ${root}/private)
   list(REMOVE_DUPLICATES privates)
