@@ -80,28 +80,6 @@ zd::ComPtr<View> makeAttachmentView(ID3D10Device1 *device,
     return view;
 }
 
-// The texture behind a colour or depth target: one level, `arraySize` slices or the six faces of
-// a cube. Null, after showing `failure`, when the device refuses it.
-ID3D10Texture2D *createTargetTexture(ID3D10Device1 *device, int width, int height, int arraySize, DXGI_FORMAT format,
-                                     int msaaSamples, UINT bind, bool cube, const char *failure) {
-    D3D10_TEXTURE2D_DESC desc = {UINT(width),
-                                 UINT(height),
-                                 1,
-                                 cube ? 6u : UINT(arraySize),
-                                 format,
-                                 {UINT(msaaSamples), 0},
-                                 D3D10_USAGE_DEFAULT,
-                                 bind,
-                                 0,
-                                 cube ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
-    ID3D10Texture2D *resource = nullptr;
-    if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
-        showError(failure);
-        return nullptr;
-    }
-    return resource;
-}
-
 }  // namespace
 
 zd::ComPtr<ID3D10ShaderResourceView1> Direct3D10Renderer::makeResourceView(ID3D10Resource *resource, DXGI_FORMAT format,
@@ -285,10 +263,22 @@ TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int dept
                                                  int msaaSamples, SamplerStateID, uint32_t flags) {
     if (depth > 1) return HANDLE_NONE;
     const DXGI_FORMAT dxgi = toDxgiFormat(format);
-    ID3D10Texture2D *resource = createTargetTexture(device, width, height, arraySize, dxgi, msaaSamples,
-                                                    D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET,
-                                                    flags & TEXTURE_CUBE, "Couldn't create render target");
-    if (!resource) return HANDLE_NONE;
+    const bool cube = flags & TEXTURE_CUBE;
+    D3D10_TEXTURE2D_DESC desc = {UINT(width),
+                                 UINT(height),
+                                 1,
+                                 cube ? 6u : UINT(arraySize),
+                                 dxgi,
+                                 {UINT(msaaSamples), 0},
+                                 D3D10_USAGE_DEFAULT,
+                                 D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET,
+                                 0,
+                                 cube ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
+    ID3D10Texture2D *resource = nullptr;
+    if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
+        showError("Couldn't create render target");
+        return HANDLE_NONE;
+    }
     Texture texture;
     texture.resource = zd::ComPtr<ID3D10Resource>::adopt(resource);
     texture.textureFormat = texture.resourceViewFormat = texture.targetViewFormat = dxgi;
@@ -321,9 +311,22 @@ TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int array
         }
         bind |= D3D10_BIND_SHADER_RESOURCE;
     }
-    ID3D10Texture2D *resource = createTargetTexture(device, width, height, arraySize, textureFormat, msaaSamples, bind,
-                                                    flags & TEXTURE_CUBE, "Couldn't create depth target");
-    if (!resource) return HANDLE_NONE;
+    const bool cube = flags & TEXTURE_CUBE;
+    D3D10_TEXTURE2D_DESC desc = {UINT(width),
+                                 UINT(height),
+                                 1,
+                                 cube ? 6u : UINT(arraySize),
+                                 textureFormat,
+                                 {UINT(msaaSamples), 0},
+                                 D3D10_USAGE_DEFAULT,
+                                 bind,
+                                 0,
+                                 cube ? UINT(D3D10_RESOURCE_MISC_TEXTURECUBE) : 0u};
+    ID3D10Texture2D *resource = nullptr;
+    if (FAILED(device->CreateTexture2D(&desc, nullptr, &resource)) || !resource) {
+        showError("Couldn't create depth target");
+        return HANDLE_NONE;
+    }
     Texture texture;
     texture.resource = zd::ComPtr<ID3D10Resource>::adopt(resource);
     texture.depthStencilView = makeDepthView(resource, depthFormat, -1);
