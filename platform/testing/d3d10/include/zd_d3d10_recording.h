@@ -46,9 +46,10 @@ public:
     // How many GetData calls of an event query report "not yet" before the result is ready.
     void setQueryPolls(int polls) { queryPolls = polls; }
 
-    // With recording off the device still works but keeps no list and allocates nothing per call,
-    // so a benchmark can count the caller's allocations alone.
+    // With recording off the device still works and counts calls but keeps no list and allocates
+    // nothing per call, so a benchmark can count the caller's allocations alone.
     void setRecording(bool on) { recording = on; }
+    uint64_t callCount() const { return totalCalls; }
 
     void clearCalls() { calls.clear(); }
     std::vector<std::string> texts() const;
@@ -69,6 +70,7 @@ public:
     bool takeFailure(const char *method);
     int queryPolls = 0;
     bool recording = true;
+    uint64_t totalCalls = 0;
 
 private:
     std::map<const void *, std::string> live;

@@ -90,7 +90,10 @@ void RecordingDevice::IASetInputLayout(ID3D10InputLayout *layout) {
 
 void RecordingDevice::IASetVertexBuffers(UINT StartSlot, UINT Num, ID3D10Buffer *const *buffers, const UINT *strides,
                                          const UINT *offsets) {
-    if (!recording) return;
+    if (!recording) {
+        ++totalCalls;
+        return;
+    }
     CallBuilder b(*this, "IASetVertexBuffers");
     b.i(StartSlot).i(Num).objects(asObjects(buffers), Num);
     std::string s = "strides {", o = "offsets {";

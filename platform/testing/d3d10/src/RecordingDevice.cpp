@@ -11,6 +11,7 @@ namespace zd::test {
 // ---- CallBuilder ----
 
 CallBuilder::CallBuilder(RecordingDevice &d, const char *method) : device(d), live(d.recording) {
+    ++device.totalCalls;
     if (!live) return;
     call.method = method;
     call.text = std::string(method) + "(";
