@@ -32,7 +32,7 @@ bool App::loadResources() {
         renderer->createRenderTarget(kBlockTargetSize, kBlockTargetSize, 1, 1, FORMAT_RG32UI, 1, HANDLE_NONE, 0);
     if (blockTarget == HANDLE_NONE) return false;
 
-    compressedTexture = createCompressedTexture(*d3dRenderer(), device);
+    compressedTexture = createCompressedTexture(*d3dRenderer(), device.get());
     return compressedTexture != HANDLE_NONE;
 }
 
@@ -57,7 +57,7 @@ CompressionPass App::compression() const {
             bilinearClampSampler, twoSidedRaster, depthDisabled};
 }
 
-void App::compressionPass() { compression().run(*d3dRenderer(), device); }
+void App::compressionPass() { compression().run(*d3dRenderer(), device.get()); }
 
 void App::displayPass(const mat4 &viewProj) {
     renderer->resetSelection(SEL_ALL);

@@ -10,10 +10,7 @@
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 
-D3D10App::D3D10App()
-    : device(nullptr), swapChain(nullptr), backBuffer(nullptr), depthBuffer(nullptr), backBufferView(nullptr),
-      depthBufferView(nullptr), backBufferFormat(DXGI_FORMAT_UNKNOWN), depthBufferFormat(DXGI_FORMAT_UNKNOWN),
-      msaaSamples(0) {}
+D3D10App::D3D10App() : backBufferFormat(DXGI_FORMAT_UNKNOWN), depthBufferFormat(DXGI_FORMAT_UNKNOWN), msaaSamples(0) {}
 
 D3D10App::~D3D10App() {
     // A cycle whose creation failed is not torn down by the main loop; what it made goes here.
@@ -41,13 +38,9 @@ void D3D10App::destroyDevice() {
     if (swapChain) {
         // A swap chain must be windowed when it is released.
         if (fullscreen) swapChain->SetFullscreenState(FALSE, nullptr);
-        swapChain->Release();
-        swapChain = nullptr;
+        swapChain.reset();
     }
-    if (device) {
-        device->Release();
-        device = nullptr;
-    }
+    device.reset();
     // WM_DESTROY posts the WM_QUIT that ends the frame loop.
     if (hwnd) DestroyWindow(hwnd);
     hwnd = nullptr;
@@ -69,18 +62,18 @@ void D3D10App::onSize(int w, int h) {
     swapChain->ResizeBuffers(1, UINT(w), UINT(h), backBufferFormat, 0);
     createBufferViews();
     if (Direct3D10Renderer *r = d3dRenderer()) {
-        r->backBufferView = backBufferView;
-        r->depthBufferView = depthBufferView;
+        r->backBufferView = backBufferView.get();
+        r->depthBufferView = depthBufferView.get();
     }
 }
 
 bool D3D10App::createBufferViews() {
-    if (FAILED(swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer))) || !backBuffer) {
-        backBuffer = nullptr;
+    if (FAILED(swapChain->GetBuffer(0, IID_PPV_ARGS(backBuffer.put()))) || !backBuffer) {
+        backBuffer.reset();
         return false;
     }
-    if (FAILED(device->CreateRenderTargetView(backBuffer, nullptr, &backBufferView)) || !backBufferView) {
-        backBufferView = nullptr;
+    if (FAILED(device->CreateRenderTargetView(backBuffer.get(), nullptr, backBufferView.put())) || !backBufferView) {
+        backBufferView.reset();
         return false;
     }
     if (depthBufferFormat != DXGI_FORMAT_UNKNOWN) {
@@ -94,8 +87,8 @@ bool D3D10App::createBufferViews() {
         desc.SampleDesc.Quality = 0;
         desc.Usage = D3D10_USAGE_DEFAULT;
         desc.BindFlags = D3D10_BIND_DEPTH_STENCIL;
-        if (FAILED(device->CreateTexture2D(&desc, nullptr, &depthBuffer)) || !depthBuffer) {
-            depthBuffer = nullptr;
+        if (FAILED(device->CreateTexture2D(&desc, nullptr, depthBuffer.put())) || !depthBuffer) {
+            depthBuffer.reset();
             showError("Couldn't create main depth buffer");
             return false;
         }
@@ -103,12 +96,14 @@ bool D3D10App::createBufferViews() {
         view.Format = depthBufferFormat;
         view.ViewDimension = msaaSamples > 1 ? D3D10_DSV_DIMENSION_TEXTURE2DMS : D3D10_DSV_DIMENSION_TEXTURE2D;
         view.Texture2D.MipSlice = 0;
-        if (FAILED(device->CreateDepthStencilView(depthBuffer, &view, &depthBufferView)) || !depthBufferView) {
-            depthBufferView = nullptr;
+        if (FAILED(device->CreateDepthStencilView(depthBuffer.get(), &view, depthBufferView.put())) ||
+            !depthBufferView) {
+            depthBufferView.reset();
             return false;
         }
     }
-    device->OMSetRenderTargets(1, &backBufferView, depthBufferView);
+    ID3D10RenderTargetView *target = backBufferView.get();
+    device->OMSetRenderTargets(1, &target, depthBufferView.get());
     D3D10_VIEWPORT viewport = {0, 0, UINT(width), UINT(height), 0.0f, 1.0f};
     device->RSSetViewports(1, &viewport);
     return true;
@@ -116,14 +111,10 @@ bool D3D10App::createBufferViews() {
 
 void D3D10App::releaseBufferViews() {
     if (device) device->OMSetRenderTargets(0, nullptr, nullptr);
-    if (backBuffer) backBuffer->Release();
-    if (backBufferView) backBufferView->Release();
-    if (depthBuffer) depthBuffer->Release();
-    if (depthBufferView) depthBufferView->Release();
-    backBuffer = nullptr;
-    backBufferView = nullptr;
-    depthBuffer = nullptr;
-    depthBufferView = nullptr;
+    backBuffer.reset();
+    backBufferView.reset();
+    depthBuffer.reset();
+    depthBufferView.reset();
 }
 
 bool D3D10App::captureScreenshot(Image &image) {
@@ -147,10 +138,10 @@ bool D3D10App::captureScreenshot(Image &image) {
         // A multisampled back buffer cannot be copied into the staging texture as it is: without
         // the resolve texture the staging texture would hold no frame, so there is no screenshot.
         if (FAILED(device->CreateTexture2D(&desc, nullptr, resolved.put())) || !resolved) return false;
-        device->ResolveSubresource(resolved.get(), 0, backBuffer, 0, backBufferFormat);
+        device->ResolveSubresource(resolved.get(), 0, backBuffer.get(), 0, backBufferFormat);
         device->CopyResource(staging.get(), resolved.get());
     } else {
-        device->CopyResource(staging.get(), backBuffer);
+        device->CopyResource(staging.get(), backBuffer.get());
     }
 
     D3D10_MAPPED_TEXTURE2D mapped;

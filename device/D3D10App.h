@@ -5,6 +5,7 @@
 
 #include <d3d10_1.h>
 #include <dxgi.h>
+#include <zd_com.h>
 
 #include "framework/BaseApp.h"
 
@@ -23,12 +24,14 @@ public:
     void onSize(int w, int h) override;
     bool captureScreenshot(Image &image) override;
 
-    ID3D10Device1 *device;
-    IDXGISwapChain *swapChain;
-    ID3D10Texture2D *backBuffer;
-    ID3D10Texture2D *depthBuffer;
-    ID3D10RenderTargetView *backBufferView;
-    ID3D10DepthStencilView *depthBufferView;
+    // The device objects of the cycle, released by destroyDevice (the buffers and their views
+    // also around a resize); null between cycles.
+    zd::ComPtr<ID3D10Device1> device;
+    zd::ComPtr<IDXGISwapChain> swapChain;
+    zd::ComPtr<ID3D10Texture2D> backBuffer;
+    zd::ComPtr<ID3D10Texture2D> depthBuffer;
+    zd::ComPtr<ID3D10RenderTargetView> backBufferView;
+    zd::ComPtr<ID3D10DepthStencilView> depthBufferView;
     DXGI_FORMAT backBufferFormat;
     DXGI_FORMAT depthBufferFormat;
     int msaaSamples;

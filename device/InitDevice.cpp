@@ -57,9 +57,9 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
 
     if (FAILED(D3D10CreateDevice1(adapter.get(), D3D10_DRIVER_TYPE_HARDWARE, nullptr,
                                   D3D10_CREATE_DEVICE_SINGLETHREADED, D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION,
-                                  &device)) ||
+                                  device.put())) ||
         !device) {
-        device = nullptr;
+        device.reset();
         showError("Couldn't create D3D10 device");
         return false;
     }
@@ -79,8 +79,8 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
     sd.Windowed = fullscreen ? FALSE : TRUE;
     sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
     sd.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-    if (FAILED(factory->CreateSwapChain(device, &sd, &swapChain)) || !swapChain) {
-        swapChain = nullptr;
+    if (FAILED(factory->CreateSwapChain(device.get(), &sd, swapChain.put())) || !swapChain) {
+        swapChain.reset();
         showError("Couldn't create swapchain");
         return false;
     }
@@ -91,9 +91,9 @@ bool D3D10App::initDevice(DXGI_FORMAT depthFormat, int sampleCount) {
 
     captureMouseForFullscreen();
 
-    Direct3D10Renderer *r = new Direct3D10Renderer(device);
-    r->backBufferView = backBufferView;
-    r->depthBufferView = depthBufferView;
+    Direct3D10Renderer *r = new Direct3D10Renderer(device.get());
+    r->backBufferView = backBufferView.get();
+    r->depthBufferView = depthBufferView.get();
     renderer = r;
 
     selectAntiAliasEntry();

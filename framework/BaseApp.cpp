@@ -5,6 +5,13 @@
 
 #include <cstring>
 
+namespace {
+
+// Where a program on the framework shows its errors: a message box without owner window.
+void showErrorBox(const char *text) { MessageBoxA(nullptr, text, "Error", MB_ICONERROR); }
+
+}  // namespace
+
 BaseApp::BaseApp()
     : renderer(nullptr), wx(0), wy(0), speed(1000.0f), time(0), frameTime(0), uiFont(HANDLE_NONE),
       bilinearClampSampler(HANDLE_NONE), translucentBlend(HANDLE_NONE), depthDisabled(HANDLE_NONE),
@@ -14,6 +21,9 @@ BaseApp::BaseApp()
       fullscreenBox(nullptr), sensitivitySlider(nullptr), resolutionList(nullptr), antiAliasList(nullptr),
       applyButton(nullptr), configureKeysButton(nullptr), configureJoystickButton(nullptr), depthBits(24),
       mouseCaptured(false), quitRequested(false), benchmarkFile(nullptr) {
+    // The application object exists before anything can fail, so every message of the program
+    // reaches the box; a sink installed before it (a test's recorder) stays.
+    if (!zd::errorSink()) zd::setErrorSink(showErrorBox);
     config.load();
     // The entry point reads the settings into the fields again before anything uses them; doing
     // it here as well leaves no field undefined in between.
@@ -64,5 +74,3 @@ void BaseApp::closeDevice(bool quit, bool unload) {
     // The GUI's cached textures belonged to the renderer that just went away.
     resetWidgetTextures();
 }
-
-void showError(const char *text) { MessageBoxA(nullptr, text, "Error", MB_ICONERROR); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "error/ShowError.h"  // showError, whose message box the framework installs
 #include "framework/Config.h"
 #include "gui/Widget.h"
 #include "math/Vector.h"
@@ -140,9 +141,6 @@ public:
 
 // The one application object, created by the application during static initialisation.
 extern BaseApp *app;
-
-// The one way errors reach the user: a message box without owner, caption "Error".
-void showError(const char *text);
 
 // Seconds on the performance counter, counted from start-up.
 float getCurrentTime();

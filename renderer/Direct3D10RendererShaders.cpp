@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "error/ShowError.h"
 #include "renderer/Direct3D10Renderer.h"
 #include "renderer/String.h"
 

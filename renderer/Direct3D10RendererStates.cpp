@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "error/ShowError.h"
 #include "renderer/Direct3D10Renderer.h"
 
 namespace {
@@ -45,6 +46,18 @@ const FilterMode kFilters[kFilterCount] = {
 
 D3D10_TEXTURE_ADDRESS_MODE addressMode(int mode) {
     return mode == ADDRESS_WRAP ? D3D10_TEXTURE_ADDRESS_WRAP : D3D10_TEXTURE_ADDRESS_CLAMP;
+}
+
+// The end of every creation below: the device object (with the rest of its record, if any) goes
+// into its table and the new handle is returned; without one, `failure` is shown, nothing is
+// added and the handle is -1.
+template <typename Table, typename Object, typename... Rest>
+int32_t addCreated(Table &table, const char *failure, zd::ComPtr<Object> &&object, Rest... rest) {
+    if (!object) {
+        showError(failure);
+        return HANDLE_NONE;
+    }
+    return table.add({std::move(object), rest...});
 }
 
 }  // namespace
@@ -115,12 +128,8 @@ static zd::ComPtr<ID3D10Buffer> makeBuffer(ID3D10Device1 *device, int size, int 
 }
 
 VertexBufferID Direct3D10Renderer::createVertexBuffer(int size, int access, const void *data) {
-    zd::ComPtr<ID3D10Buffer> buffer = makeBuffer(device, size, access, D3D10_BIND_VERTEX_BUFFER, data);
-    if (!buffer) {
-        showError("Couldn't create vertex buffer");
-        return HANDLE_NONE;
-    }
-    return vertexBuffers.add({std::move(buffer), size});
+    return addCreated(vertexBuffers, "Couldn't create vertex buffer",
+                      makeBuffer(device, size, access, D3D10_BIND_VERTEX_BUFFER, data), size);
 }
 
 IndexBufferID Direct3D10Renderer::createIndexBuffer(int indexCount, int indexSize, int access, const void *data) {
@@ -128,11 +137,7 @@ IndexBufferID Direct3D10Renderer::createIndexBuffer(int indexCount, int indexSiz
     int64_t bytes = int64_t(indexCount) * int64_t(indexSize);
     zd::ComPtr<ID3D10Buffer> buffer;
     if (bytes <= 0x7FFFFFFF) buffer = makeBuffer(device, int(bytes), access, D3D10_BIND_INDEX_BUFFER, data);
-    if (!buffer) {
-        showError("Couldn't create vertex buffer");
-        return HANDLE_NONE;
-    }
-    return indexBuffers.add({std::move(buffer), indexCount, indexSize});
+    return addCreated(indexBuffers, "Couldn't create vertex buffer", std::move(buffer), indexCount, indexSize);
 }
 
 SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, int r, float lodBias, int maxAnisotropy,
@@ -153,11 +158,7 @@ SamplerStateID Direct3D10Renderer::createSamplerState(int filter, int s, int t, 
         desc.MaxLOD = mode.maxLod;
         if (FAILED(device->CreateSamplerState(&desc, state.put()))) state.reset();
     }
-    if (!state) {
-        showError("Couldn't create samplerstate");
-        return HANDLE_NONE;
-    }
-    return samplerStates.add(std::move(state));
+    return addCreated(samplerStates, "Couldn't create samplerstate", std::move(state));
 }
 
 BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor, int blendOp, uint8_t writeMask) {
@@ -172,11 +173,8 @@ BlendStateID Direct3D10Renderer::createBlendState(int srcFactor, int destFactor,
     // target 0 only.
     for (UINT8 &mask : desc.RenderTargetWriteMask) mask = writeMask;
     zd::ComPtr<ID3D10BlendState> state;
-    if (FAILED(device->CreateBlendState(&desc, state.put())) || !state) {
-        showError("Couldn't create blendstate");
-        return HANDLE_NONE;
-    }
-    return blendStates.add(std::move(state));
+    if (FAILED(device->CreateBlendState(&desc, state.put()))) state.reset();
+    return addCreated(blendStates, "Couldn't create blendstate", std::move(state));
 }
 
 DepthStateID Direct3D10Renderer::createDepthState(bool depthTest, bool depthWrite, int depthFunc, bool stencilTest,
@@ -193,11 +191,8 @@ DepthStateID Direct3D10Renderer::createDepthState(bool depthTest, bool depthWrit
                       D3D10_COMPARISON_FUNC(stencilFunc)};
     desc.BackFace = desc.FrontFace;
     zd::ComPtr<ID3D10DepthStencilState> state;
-    if (FAILED(device->CreateDepthStencilState(&desc, state.put())) || !state) {
-        showError("Couldn't create depthstate");
-        return HANDLE_NONE;
-    }
-    return depthStates.add(std::move(state));
+    if (FAILED(device->CreateDepthStencilState(&desc, state.put()))) state.reset();
+    return addCreated(depthStates, "Couldn't create depthstate", std::move(state));
 }
 
 RasterizerStateID Direct3D10Renderer::createRasterizerState(int cullMode, int fillMode, bool multisample,
@@ -212,11 +207,8 @@ RasterizerStateID Direct3D10Renderer::createRasterizerState(int cullMode, int fi
     desc.MultisampleEnable = multisample;
     desc.AntialiasedLineEnable = FALSE;
     zd::ComPtr<ID3D10RasterizerState> state;
-    if (FAILED(device->CreateRasterizerState(&desc, state.put())) || !state) {
-        showError("Couldn't create rasterizerstate");
-        return HANDLE_NONE;
-    }
-    return rasterizerStates.add(std::move(state));
+    if (FAILED(device->CreateRasterizerState(&desc, state.put()))) state.reset();
+    return addCreated(rasterizerStates, "Couldn't create rasterizerstate", std::move(state));
 }
 
 void Direct3D10Renderer::drawVertices(int primitive, int firstVertex, int vertexCount) {

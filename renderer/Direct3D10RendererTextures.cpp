@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "image/Image.h"
+#include "error/ShowError.h"
 #include "renderer/Direct3D10Renderer.h"
 
 namespace {
@@ -38,10 +39,13 @@ ResourceInfo describe(ID3D10Resource *resource) {
     return info;
 }
 
-// Empty holders for `count` slice views; null when they cannot be allocated.
-template <typename View>
-SliceViews<View> allocateSlices(int count) {
-    return SliceViews<View>(new (std::nothrow) zd::ComPtr<View>[size_t(count > 0 ? count : 1)]);
+// The views of slices 0 to count - 1, each made by make(slice); null when the holders cannot be
+// allocated.
+template <typename View, typename Make>
+SliceViews<View> makeSliceViews(int count, Make make) {
+    SliceViews<View> views(new (std::nothrow) zd::ComPtr<View>[size_t(count > 0 ? count : 1)]);
+    for (int i = 0; views && i < count; ++i) views[i] = make(i);
+    return views;
 }
 
 // Colour and depth targets are viewed the same way: every slice of an array (or the one asked
@@ -281,9 +285,8 @@ TextureID Direct3D10Renderer::createRenderTarget(int width, int height, int dept
     texture.shaderResourceView = makeResourceView(resource, dxgi, -1);
     texture.renderTargetView = makeTargetView(resource, dxgi, -1);
     if ((flags & TEXTURE_SLICE_TARGETS) && arraySize > 0) {
-        texture.sliceTargetViews = allocateSlices<ID3D10RenderTargetView>(arraySize);
-        for (int i = 0; texture.sliceTargetViews && i < arraySize; ++i)
-            texture.sliceTargetViews[i] = makeTargetView(resource, dxgi, i);
+        texture.sliceTargetViews = makeSliceViews<ID3D10RenderTargetView>(
+            arraySize, [&](int slice) { return makeTargetView(resource, dxgi, slice); });
     }
     texture.width = width;
     texture.height = height;
@@ -328,16 +331,14 @@ TextureID Direct3D10Renderer::createDepthTarget(int width, int height, int array
     texture.resource = zd::ComPtr<ID3D10Resource>::adopt(resource);
     texture.depthStencilView = makeDepthView(resource, depthFormat, -1);
     if ((flags & TEXTURE_SLICE_TARGETS) && arraySize > 0) {
-        texture.sliceDepthViews = allocateSlices<ID3D10DepthStencilView>(arraySize);
-        for (int i = 0; texture.sliceDepthViews && i < arraySize; ++i)
-            texture.sliceDepthViews[i] = makeDepthView(resource, depthFormat, i);
+        texture.sliceDepthViews = makeSliceViews<ID3D10DepthStencilView>(
+            arraySize, [&](int slice) { return makeDepthView(resource, depthFormat, slice); });
     }
     if (sampled) {
         texture.shaderResourceView = makeResourceView(resource, viewFormat, -1);
         if ((flags & TEXTURE_SLICE_VIEWS) && arraySize > 0) {
-            texture.sliceResourceViews = allocateSlices<ID3D10ShaderResourceView1>(arraySize);
-            for (int i = 0; texture.sliceResourceViews && i < arraySize; ++i)
-                texture.sliceResourceViews[i] = makeResourceView(resource, viewFormat, i);
+            texture.sliceResourceViews = makeSliceViews<ID3D10ShaderResourceView1>(
+                arraySize, [&](int slice) { return makeResourceView(resource, viewFormat, slice); });
         }
     }
     texture.textureFormat = textureFormat;
@@ -389,21 +390,18 @@ bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height,
     }
     if (texture.sliceTargetViews) {
         texture.sliceTargetViews.reset();
-        texture.sliceTargetViews = allocateSlices<ID3D10RenderTargetView>(arraySize);
-        for (int i = 0; texture.sliceTargetViews && i < arraySize; ++i)
-            texture.sliceTargetViews[i] = makeTargetView(resource, texture.targetViewFormat, i);
+        texture.sliceTargetViews = makeSliceViews<ID3D10RenderTargetView>(
+            arraySize, [&](int slice) { return makeTargetView(resource, texture.targetViewFormat, slice); });
     }
     if (texture.sliceDepthViews) {
         texture.sliceDepthViews.reset();
-        texture.sliceDepthViews = allocateSlices<ID3D10DepthStencilView>(arraySize);
-        for (int i = 0; texture.sliceDepthViews && i < arraySize; ++i)
-            texture.sliceDepthViews[i] = makeDepthView(resource, texture.depthViewFormat, i);
+        texture.sliceDepthViews = makeSliceViews<ID3D10DepthStencilView>(
+            arraySize, [&](int slice) { return makeDepthView(resource, texture.depthViewFormat, slice); });
     }
     if (texture.sliceResourceViews) {
         texture.sliceResourceViews.reset();
-        texture.sliceResourceViews = allocateSlices<ID3D10ShaderResourceView1>(arraySize);
-        for (int i = 0; texture.sliceResourceViews && i < arraySize; ++i)
-            texture.sliceResourceViews[i] = makeResourceView(resource, texture.resourceViewFormat, i);
+        texture.sliceResourceViews = makeSliceViews<ID3D10ShaderResourceView1>(
+            arraySize, [&](int slice) { return makeResourceView(resource, texture.resourceViewFormat, slice); });
     }
     texture.width = width;
     texture.height = height;

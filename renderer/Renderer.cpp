@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "error/ShowError.h"
 #include "image/Image.h"
 #include "renderer/String.h"
 
@@ -63,8 +64,7 @@ void Renderer::resetStateCache() {
     resetSelection(SEL_ALL);
 }
 
-// The order matters: constants follow their shader, vertex buffers take their stride from the
-// vertex format committed just before them.
+// A handle of the table, -1 or -2; anything else is reported and refused.
 bool Renderer::checkHandle(const char *call, const char *kind, int32_t id, int count) {
     if (id == HANDLE_NONE || id == HANDLE_UNCHANGED || (id >= 0 && id < count)) return true;
     std::fprintf(stderr, "renderer: %s: %s %d does not exist\n", call, kind, int(id));
@@ -84,6 +84,8 @@ void Renderer::commitState() {
     keep(selectedDepthState, "depth state", depthStates.count);
     keep(selectedBlendState, "blend state", blendStates.count);
     keep(selectedRasterizerState, "rasterizer state", rasterizerStates.count);
+    // The order matters: constants follow their shader, vertex buffers take their stride from the
+    // vertex format committed just before them.
     if (selectedShader != HANDLE_UNCHANGED) {
         commitShader(selectedShader);
         commitConstants();

@@ -15,9 +15,6 @@
 class Image;
 enum Format : int32_t;
 
-// Shows a message to the user; the framework defines it (a message box captioned "Error").
-void showError(const char *text);
-
 // Shader stages, in the order every per-stage array of the renderer keeps them.
 enum : int32_t {
     STAGE_VERTEX = 0,

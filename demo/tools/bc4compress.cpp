@@ -13,14 +13,12 @@
 #include <windows.h>
 #endif
 
+#include "error/ShowError.h"
 #include "image/Image.h"
 
 #ifndef ZD_DEFAULT_COMPRESS_SHADER
 #define ZD_DEFAULT_COMPRESS_SHADER "compress.shd"
 #endif
-
-// The renderer's messages go to standard error: there is nobody to click a box.
-void showError(const char *text) { std::fprintf(stderr, "bc4compress: %s\n", text); }
 
 namespace {
 
@@ -53,6 +51,8 @@ std::string defaultShader() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The renderer's messages go to standard error, named as this tool's: nobody clicks a box.
+    zd::setErrorSink([](const char *text) { std::fprintf(stderr, "bc4compress: %s\n", text); });
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: bc4compress IN OUT.dds [compress.shd]\n");
         return 2;

@@ -246,19 +246,19 @@ TEST_F(Device, DepthBitsChooseTheMainDepthBuffer) {
         ASSERT_TRUE(create());
         EXPECT_EQ(probe->depthBufferFormat, c.format);
         auto *renderer = static_cast<Direct3D10Renderer *>(probe->renderer);
-        EXPECT_EQ(renderer->backBufferView, probe->backBufferView);
-        EXPECT_EQ(renderer->depthBufferView, probe->depthBufferView);
+        EXPECT_EQ(renderer->backBufferView, probe->backBufferView.get());
+        EXPECT_EQ(renderer->depthBufferView, probe->depthBufferView.get());
         auto binds = zd::test::dxgi::device()->named("OMSetRenderTargets");
         ASSERT_FALSE(binds.empty());
         ASSERT_EQ(binds[0].objects.size(), 2u);
-        EXPECT_EQ(binds[0].objects[0], probe->backBufferView);
-        EXPECT_EQ(binds[0].objects[1], probe->depthBufferView);
+        EXPECT_EQ(binds[0].objects[0], probe->backBufferView.get());
+        EXPECT_EQ(binds[0].objects[1], probe->depthBufferView.get());
         if (c.format == DXGI_FORMAT_UNKNOWN) {
-            EXPECT_EQ(probe->depthBuffer, nullptr);
-            EXPECT_EQ(probe->depthBufferView, nullptr);
+            EXPECT_EQ(probe->depthBuffer.get(), nullptr);
+            EXPECT_EQ(probe->depthBufferView.get(), nullptr);
             continue;
         }
-        ASSERT_NE(probe->depthBuffer, nullptr);
+        ASSERT_NE(probe->depthBuffer.get(), nullptr);
         D3D10_TEXTURE2D_DESC d;
         probe->depthBuffer->GetDesc(&d);
         EXPECT_EQ(d.Width, 640u);
@@ -334,8 +334,8 @@ TEST_F(Device, ResizingRecreatesTheBuffersAtTheNewSize) {
               "ResizeBuffers(1,800,600," + std::to_string(int(DXGI_FORMAT_R8G8B8A8_UNORM)) + ",0)");
     EXPECT_EQ(chain.back(), "GetBuffer(0)");
     auto *renderer = static_cast<Direct3D10Renderer *>(probe->renderer);
-    EXPECT_EQ(renderer->backBufferView, probe->backBufferView);
-    EXPECT_EQ(renderer->depthBufferView, probe->depthBufferView);
+    EXPECT_EQ(renderer->backBufferView, probe->backBufferView.get());
+    EXPECT_EQ(renderer->depthBufferView, probe->depthBufferView.get());
     D3D10_TEXTURE2D_DESC d;
     probe->depthBuffer->GetDesc(&d);
     EXPECT_EQ(d.Width, 800u);

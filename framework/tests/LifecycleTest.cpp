@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -326,6 +328,8 @@ TEST_F(Lifecycle, WindowSizeMessagesUpdateTheSizeAndTitle) {
 }
 
 TEST_F(Lifecycle, ShowErrorIsAnOwnerlessErrorBox) {
+    // The application object installs the box: in a program it exists before anything can fail.
+    zd::test::TestApp application;
     showError("Couldn't load \"x.shd\"");
     ASSERT_EQ(zd::test::scripted::messageBoxes().size(), 1u);
     const auto &box = zd::test::scripted::messageBoxes()[0];
@@ -333,6 +337,21 @@ TEST_F(Lifecycle, ShowErrorIsAnOwnerlessErrorBox) {
     EXPECT_EQ(box.text, "Couldn't load \"x.shd\"");
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.type, (UINT) MB_ICONERROR);
+}
+
+// A sink installed before the application object (a test's recorder) keeps the messages: the
+// framework puts its box only where there is none.
+TEST_F(Lifecycle, ASinkInstalledBeforeTheApplicationKeepsTheMessages) {
+    static std::vector<std::string> kept;
+    kept.clear();
+    const zd::ErrorSink previous = zd::setErrorSink([](const char *text) { kept.push_back(text); });
+    {
+        zd::test::TestApp application;
+        showError("Couldn't create texture");
+    }
+    zd::setErrorSink(previous);
+    EXPECT_EQ(kept, std::vector<std::string>{"Couldn't create texture"});
+    EXPECT_TRUE(zd::test::scripted::messageBoxes().empty());
 }
 
 // ---- Joystick ----------------------------------------------------------------------------------

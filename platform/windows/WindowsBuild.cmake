@@ -110,13 +110,9 @@ add_library(zd_win32_import_slots OBJECT ${zd_win32_shadow_source})
 # which the Windows build does not have.
 add_subdirectory(tests/support)
 set_target_properties(zd_alloc_counter PROPERTIES EXCLUDE_FROM_ALL TRUE)
-add_subdirectory(math)
-add_subdirectory(image)
-add_subdirectory(renderer)
-add_subdirectory(gui)
-add_subdirectory(framework)
-add_subdirectory(device)
-add_subdirectory(demo)
+foreach(folder ${ZANDORIA_SYSTEM_FOLDERS})
+  add_subdirectory(${folder})
+endforeach()
 
 # The program, its icon and its data files, laid out as on Linux: run/Zandoria/zandoria.exe.
 add_executable(zandoria WIN32 ${PROJECT_SOURCE_DIR}/demo/program/AppObject.cpp ${zd_windows_dir}/zandoria.rc
@@ -130,16 +126,9 @@ set_target_properties(zandoria PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZANDORIA_RU
 target_link_options(zandoria PRIVATE -Wl,--undefined=WinMain)
 add_dependencies(zandoria zd_demo_data)
 
-# The tools: imagetool comes from image/; bc4compress runs the pass on a device of its own.
-zandoria_library(zd_demo_tools
-  SOURCES ${PROJECT_SOURCE_DIR}/demo/tools/Headless.cpp
-  PUBLIC_INCLUDE ${PROJECT_SOURCE_DIR}
-  PUBLIC_LIBS zd_demo_pass zd_d3d10_headers zd_com
-  PRIVATE_LIBS zd_renderer zd_image)
-add_executable(bc4compress ${PROJECT_SOURCE_DIR}/demo/tools/bc4compress.cpp ${zd_windows_dir}/MissingD3dx.cpp)
-zandoria_warnings(bc4compress)
-target_link_libraries(bc4compress PRIVATE zd_demo_tools)
-target_compile_definitions(bc4compress PRIVATE ZD_DEFAULT_COMPRESS_SHADER="compress.shd")
+# bc4compress (demo/) asks for d3dx10_43.dll as zandoria.exe does: late, with a message naming
+# the runtime when it is missing.
+target_sources(bc4compress PRIVATE ${zd_windows_dir}/MissingD3dx.cpp)
 
 # The tests that run only here, against the real platform (Wine's).
 add_subdirectory(tests/windows)

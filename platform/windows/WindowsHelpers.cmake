@@ -38,6 +38,7 @@ function(zandoria_test name)
   if(scripted)
     zd_windows_scripted(${name})
   endif()
+  zandoria_module_internals(${name})
   set_property(GLOBAL APPEND PROPERTY ZANDORIA_WINDOWS_TESTS ${name})
 endfunction()
 

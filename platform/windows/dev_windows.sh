@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZANDORIA_WINDOWS_BUILD_DIR:-$root/build-windows}
 deps=$build/deps
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-# Parallel jobs: every processor unless ZANDORIA_JOBS says otherwise (a shared machine).
+# Parallel jobs: every processor unless ZANDORIA_JOBS says otherwise (a shared machine), as ./dev.
 jobs=${ZANDORIA_JOBS:-$(nproc)}
 
 install_packages() {

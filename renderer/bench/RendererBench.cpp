@@ -10,8 +10,6 @@
 #include "tests/support/AllocationCounter.h"
 #include "zd_d3d10_recording.h"
 
-void showError(const char *text) { std::fprintf(stderr, "renderer-bench: %s\n", text); }
-
 // The OpenGL layer's device (RealLayerBench.cpp); null where it cannot be made.
 ID3D10Device1 *createRealDevice();
 

@@ -80,8 +80,8 @@ TEST_F(Demo, BlocksOfThePassAreTheEncodersAndCopyBitForBitIntoTheBc4Texture) {
     a->onFrame = [&](ProbeApp &p, int frame) {
         frames = frame;
         if (frame == 1) {
-            written = asBlocks(readBack(p.device, p.renderer->textures[p.blockTarget].resource.get()));
-            copied = asBlocks(readBack(p.device, p.renderer->textures[p.compressedTexture].resource.get()));
+            written = asBlocks(readBack(p.device.get(), p.renderer->textures[p.blockTarget].resource.get()));
+            copied = asBlocks(readBack(p.device.get(), p.renderer->textures[p.compressedTexture].resource.get()));
             font = p.uiFont;
         }
         if (frame == 3) zd::test::scripted::closeRequest();
@@ -244,12 +244,12 @@ TEST_F(Demo, ARestartCreatesEveryHandleAnewAndKeepsRendering) {
         if (frame == 2 || frame == 5) {
             Cycle c;
             c.window = p.hwnd;
-            c.device = p.device;
+            c.device = p.device.get();
             c.shaders[0] = p.compressShader, c.shaders[1] = p.viewShader;
             c.textures[0] = p.sourceTexture, c.textures[1] = p.blockTarget, c.textures[2] = p.compressedTexture;
             c.textureCount = p.renderer->textures.count;
             c.font = p.uiFont;
-            c.blocks = asBlocks(readBack(p.device, p.renderer->textures[p.compressedTexture].resource.get()));
+            c.blocks = asBlocks(readBack(p.device.get(), p.renderer->textures[p.compressedTexture].resource.get()));
             cycles.push_back(std::move(c));
         }
         // The restart comes from a window message, as "Apply" and Alt+Enter do.

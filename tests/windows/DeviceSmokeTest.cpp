@@ -28,7 +28,7 @@ public:
     const char *getTitle() const override { return "Smoke"; }
     void renderFrame() override {
         const FLOAT teal[4] = {0.0f, 0.5f, 0.75f, 1.0f};
-        device->ClearRenderTargetView(backBufferView, teal);
+        device->ClearRenderTargetView(backBufferView.get(), teal);
     }
 };
 
@@ -74,11 +74,11 @@ protected:
 };
 
 TEST_F(Device, CreateDeviceMakesTheWindowDeviceSwapChainAndBackBufferView) {
-    ASSERT_NE(smoke->device, nullptr);
+    ASSERT_NE(smoke->device.get(), nullptr);
     EXPECT_EQ(smoke->device->GetFeatureLevel(), D3D10_FEATURE_LEVEL_10_1);
-    ASSERT_NE(smoke->swapChain, nullptr);
-    ASSERT_NE(smoke->backBuffer, nullptr);
-    EXPECT_NE(smoke->backBufferView, nullptr);
+    ASSERT_NE(smoke->swapChain.get(), nullptr);
+    ASSERT_NE(smoke->backBuffer.get(), nullptr);
+    EXPECT_NE(smoke->backBufferView.get(), nullptr);
     EXPECT_NE(smoke->renderer, nullptr);
 
     D3D10_TEXTURE2D_DESC desc;
@@ -95,12 +95,12 @@ TEST_F(Device, CreateDeviceMakesTheWindowDeviceSwapChainAndBackBufferView) {
 
     const FLOAT blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     smoke->beginFrame();
-    smoke->device->ClearRenderTargetView(smoke->backBufferView, blue);
+    smoke->device->ClearRenderTargetView(smoke->backBufferView.get(), blue);
     smoke->endFrame();
 }
 
 TEST_F(Device, BlocksWrittenAsR32G32UintCopyIntoBc4BitForBit) {
-    ID3D10Device1 *device = smoke->device;
+    ID3D10Device1 *device = smoke->device.get();
     ASSERT_NE(device, nullptr);
     std::vector<uint32_t> words(256 * 256 * 2);
     uint32_t state = 0x12345678u;

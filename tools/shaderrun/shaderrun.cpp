@@ -1,7 +1,9 @@
 // shaderrun FILE.shd OUT.dds [options]: draws a shader file once, headless, and saves what it drew.
 // For people writing shaders on the renderer, and for black-box tests of the graphics layer: the
 // file goes through loadShader, the draw has no vertex input (the vertex stage makes positions
-// from SV_VertexID), and the target is read back and written with saveDDS.
+// from SV_VertexID), and the target is read back and written with saveDDS. The renderer's
+// messages (the compiler's "file:line: message", "Couldn't load ...") reach standard error as they
+// stand: showError's fallback, since no sink is installed.
 #include <d3d10_1.h>
 #include <zd_com.h>
 
@@ -162,14 +164,6 @@ bool parseArguments(int argc, char **argv, Options &o) {
     o.output = files[1];
     return true;
 }
-
-}  // namespace
-
-// What the renderer shows goes to standard error as it stands: the compiler's "file:line:
-// message" or "Couldn't load "FILE"", which is what a person writing the shader needs.
-void showError(const char *text) { std::fprintf(stderr, "%s\n", text); }
-
-namespace {
 
 // The target's level 0 as an Image of `format`, through a staging copy.
 bool readBack(ID3D10Device1 *device, ID3D10Resource *resource, Format format, Image &out) {

@@ -1,15 +1,14 @@
-// Picture reading for the quality tool: JPEG through libjpeg with the default decompression
-// settings (what the demo's image library uses), and binary PPM/PGM with 8-bit samples. A broken
-// file is an error message, never a crash: libjpeg's fatal errors come back through longjmp.
+// Picture reading for the quality tool: JPEG through the image library (the decoding the demo's
+// picture goes through), and binary PPM/PGM with 8-bit samples. A broken file is an error
+// message, never a crash.
 #include "demo/bc4/tool/PictureFile.h"
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include <jpeglib.h>
+#include "image/Image.h"
 
 namespace bc4 {
 namespace {
@@ -22,58 +21,29 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegErrorExit(j_common_ptr cinfo) {
-    JpegError *err = reinterpret_cast<JpegError *>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    longjmp(err->jump, 1);
-}
-
-void jpegQuiet(j_common_ptr) {}
-
-// No C++ object with a destructor lives in this frame across setjmp: the output belongs to the
-// caller, and so does the file.
-bool readJpeg(FILE *file, Channel &channel, std::string &error) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.output_message = jpegQuiet;
-    err.message[0] = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        error = std::string("JPEG: ") + err.message;
+// JPEG through the image library, which decodes it as the demo's picture is decoded; each of
+// its 8-bit formats keeps red (or grey) in the first byte of a texel.
+bool readJpeg(const std::string &path, Channel &channel, std::string &error) {
+    Image image;
+    if (!image.loadJPEG(path.c_str())) {
+        error = "JPEG: not a picture the image library can decode";
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const size_t width = cinfo.output_width, height = cinfo.output_height;
-    if (cinfo.output_components != 3 || width == 0 || height == 0 || width * height > kMaxTexels) {
-        jpeg_destroy_decompress(&cinfo);
-        error = "JPEG: unsupported size or layout";
+    if (image.format != FORMAT_R8 && image.format != FORMAT_RGB8 && image.format != FORMAT_RGBA8) {
+        error = "JPEG: unsupported layout";
         return false;
     }
+    const size_t width = size_t(image.width), height = size_t(image.height);
+    if (width == 0 || height == 0 || width * height > kMaxTexels) {
+        error = "JPEG: unsupported size";
+        return false;
+    }
+    const size_t stride = size_t(Image::getBytesPerPixel(image.format));
+    const uint8_t *pixels = image.getPixels(0);
     channel.width = width;
     channel.height = height;
     channel.texels.resize(width * height);
-    // The scan line lives in libjpeg's pool, freed with the decompressor on every path.
-    JSAMPARRAY row =
-        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, JDIMENSION(width * 3), 1);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        size_t y = cinfo.output_scanline;
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
-        for (size_t x = 0; x < width; x++) channel.texels[y * width + x] = row[0][x * 3];
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    for (size_t i = 0; i < width * height; i++) channel.texels[i] = pixels[i * stride];
     return true;
 }
 
@@ -127,10 +97,7 @@ bool readRedChannel(const std::string &path, Channel &channel, std::string &erro
         return false;
     }
     int c0 = fgetc(file.get()), c1 = fgetc(file.get());
-    if (c0 == 0xFF && c1 == 0xD8) {
-        rewind(file.get());
-        return readJpeg(file.get(), channel, error);
-    }
+    if (c0 == 0xFF && c1 == 0xD8) return readJpeg(path, channel, error);
     if (c0 == 'P' && (c1 == '5' || c1 == '6')) return readNetpbm(file.get(), c1, channel, error);
     error = "not a JPEG, binary PPM or PGM file";
     return false;

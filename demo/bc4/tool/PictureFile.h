@@ -1,5 +1,5 @@
-// Reading the channel the demo encodes (red) from a picture file, for the quality tool. The image
-// library will take this over; until then the tool reads JPEG through libjpeg and binary PPM/PGM.
+// Reading the channel the demo encodes (red) from a picture file, for the quality tool: JPEG
+// through the image library, and binary PPM/PGM.
 #pragma once
 
 #include <cstdint>

@@ -341,9 +341,9 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD d
 BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 
-// The message queue. Messages are taken by the thread that created the window.
+// The message queue. Messages are taken by the thread that created the window. The layer makes
+// no character messages, so it offers no TranslateMessage.
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
-BOOL WINAPI TranslateMessage(const MSG *lpMsg);
 LRESULT WINAPI DispatchMessageA(const MSG *lpMsg);
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -366,11 +366,10 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 
 // Cursor. The cursor is shown while the display counter is 0 or more; ShowCursor returns the new
-// counter.
+// counter. Its shape is always the class's arrow: there is no SetCursor.
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
 BOOL WINAPI SetCursorPos(int X, int Y);
 int WINAPI ShowCursor(BOOL bShow);
-HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 
 // Mouse capture. Mouse messages go to the window under the cursor, in its client area only;
 // while a window holds the capture it gets them all, wherever the cursor is. SetCapture returns

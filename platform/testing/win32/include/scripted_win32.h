@@ -82,7 +82,6 @@ const WindowRecord *window(HWND hwnd);
 HWND currentWindow();  // newest live window, or null
 const std::vector<ClassRecord> &classes();
 std::vector<UINT> dispatchedMessages();  // message ids delivered to window procedures, in order
-void failNextCreateWindow();             // the next CreateWindowExA returns null
 
 // Monitor 0's bounds and work area (default 1920 x 1080, work area 1920 x 1040 from the top-left).
 void setMonitor(RECT bounds, RECT work);
@@ -93,7 +92,6 @@ void setMonitor(RECT bounds, RECT work);
 // that frames are never zero-length.
 void setPerformanceFrequency(int64_t ticksPerSecond);
 void setPerformanceCounter(int64_t ticks);
-void advanceCounter(int64_t ticks);
 void advanceSeconds(double seconds);
 void setCounterStepPerQuery(int64_t ticks);
 int64_t performanceCounter();
@@ -115,7 +113,6 @@ void setClientOrigin(POINT screen);
 
 // ---- Clipboard -------------------------------------------------------------------------------------
 std::string clipboardText();  // CF_TEXT last set (empty when none)
-int clipboardEmptyCount();    // EmptyClipboard calls that succeeded
 bool clipboardIsOpen();
 void setClipboardText(const std::string &text);
 void failOpenClipboard(bool fail);  // OpenClipboard returns FALSE while set
@@ -129,8 +126,7 @@ struct MessageBoxRecord {
     std::string caption;
     UINT type = 0;
 };
-const std::vector<MessageBoxRecord> &messageBoxes();
-void setMessageBoxResult(int result);  // what MessageBoxA returns (default IDOK)
+const std::vector<MessageBoxRecord> &messageBoxes();  // each box answers IDOK
 
 // ---- Registry (HKEY_CURRENT_USER only; key paths relative to it, e.g. "SOFTWARE\\Tarvo") ----------
 // Same semantics as the real layer: key paths and value names are matched case-insensitively and
@@ -146,7 +142,6 @@ struct RegistryValue {
 void setRegistryValue(const std::string &keyPath, const std::string &name, uint32_t type, std::vector<uint8_t> data);
 void setRegistryDword(const std::string &keyPath, const std::string &name, uint32_t value);
 void setRegistryString(const std::string &keyPath, const std::string &name, const std::string &value);
-void createRegistryKey(const std::string &keyPath);
 bool registryKeyExists(const std::string &keyPath);
 std::optional<RegistryValue> registryValue(const std::string &keyPath, const std::string &name);
 std::optional<DWORD> registryDword(const std::string &keyPath, const std::string &name);
@@ -167,7 +162,6 @@ struct JoystickState {
 // Attach a joystick with these capabilities; without one, both joystick calls fail with
 // JOYERR_UNPLUGGED.
 void attachJoystick(const JOYCAPSA &caps);
-void detachJoystick();
 JOYCAPSA defaultJoystickCaps(UINT axes = 2, UINT buttons = 4);  // 0..65535 ranges, Z/R/U/V by count
 // States are taken one per joyGetPosEx; the last one stays once the queue runs dry.
 void queueJoystickState(const JoystickState &state);

@@ -146,7 +146,6 @@ const std::vector<ClassRecord> &classes() {
     return s.classesView;
 }
 std::vector<UINT> dispatchedMessages() { return state().dispatched; }
-void failNextCreateWindow() { state().failNextCreate = true; }
 
 void setMonitor(RECT bounds, RECT work) {
     state().monitorBounds = bounds;
@@ -157,7 +156,6 @@ void setMonitor(RECT bounds, RECT work) {
 
 void setPerformanceFrequency(int64_t ticksPerSecond) { state().frequency = ticksPerSecond > 0 ? ticksPerSecond : 1; }
 void setPerformanceCounter(int64_t ticks) { state().counter = ticks; }
-void advanceCounter(int64_t ticks) { state().counter += ticks; }
 void advanceSeconds(double seconds) { state().counter += int64_t(seconds * double(state().frequency)); }
 void setCounterStepPerQuery(int64_t ticks) { state().stepPerQuery = ticks; }
 int64_t performanceCounter() { return state().counter; }
@@ -180,7 +178,6 @@ void setClientOrigin(POINT screen) {
 }
 
 std::string clipboardText() { return state().clipboard; }
-int clipboardEmptyCount() { return state().clipboardEmptyCount; }
 bool clipboardIsOpen() { return zd::win32::clipboardIsOpen(); }
 void setClipboardText(const std::string &text) { state().clipboard = text; }
 void failOpenClipboard(bool fail) { state().failOpenClipboard = fail; }
@@ -188,7 +185,6 @@ void failGlobalAlloc(bool fail) { zd::win32::setGlobalAllocFails(fail); }
 int liveGlobalBlocks() { return zd::win32::globalBlockCount(); }
 
 const std::vector<MessageBoxRecord> &messageBoxes() { return state().boxes; }
-void setMessageBoxResult(int result) { state().boxResult = result; }
 
 // ---- Registry -------------------------------------------------------------------------------------
 
@@ -207,7 +203,6 @@ void setRegistryString(const std::string &keyPath, const std::string &name, cons
     setRegistryValue(keyPath, name, REG_SZ, std::move(bytes));
 }
 
-void createRegistryKey(const std::string &keyPath) { state().registry.createKey(fullKey(keyPath)); }
 bool registryKeyExists(const std::string &keyPath) { return state().registry.keyExists(fullKey(keyPath)); }
 
 std::optional<RegistryValue> registryValue(const std::string &keyPath, const std::string &name) {
@@ -239,7 +234,6 @@ int openRegistryKeys() { return zd::win32::registryOpenHandleCount(); }
 void setDesktopFolder(const std::string &path) { state().desktop = path; }
 
 void attachJoystick(const JOYCAPSA &caps) { state().joystick = caps; }
-void detachJoystick() { state().joystick.reset(); }
 
 JOYCAPSA defaultJoystickCaps(UINT axes, UINT buttons) {
     return zd::win32::standardJoystickCaps("Scripted joystick", int(std::min(axes, 6u)), int(std::min(buttons, 32u)),

@@ -44,7 +44,6 @@ struct State {
     std::vector<WindowRecord> recordsView;
     std::vector<ClassRecord> classesView;
     std::vector<UINT> dispatched;
-    bool failNextCreate = false;
     RECT monitorBounds{0, 0, 1920, 1080};
     RECT monitorWork{0, 0, 1920, 1040};
     // The script, and the pump's idle hook and guard.
@@ -72,9 +71,7 @@ struct State {
     // Clipboard and boxes.
     std::string clipboard;
     bool failOpenClipboard = false;
-    int clipboardEmptyCount = 0;
     std::vector<MessageBoxRecord> boxes;
-    int boxResult = IDOK;
     // Registry (what has been committed) and shell.
     zd::win32::RegistryDocument registry;
     int registryCommits = 0;
@@ -104,7 +101,6 @@ public:
     POINT clientOrigin(const zd::win32::Window &w) override;
     RECT outerRect(const zd::win32::Window &w) override;
     bool isMaximized(const zd::win32::Window &) override { return false; }
-    SDL_Window *surface(const zd::win32::Window &) override { return nullptr; }
     int displayCount() override { return 1; }
     bool displayRects(int display, RECT &bounds, RECT &work) override;
     int windowDisplay(const zd::win32::Window &) override { return 0; }

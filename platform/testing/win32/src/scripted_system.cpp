@@ -11,10 +11,7 @@ namespace zd::test::scripted::detail {
 
 DWORD clockMilliseconds() { return DWORD(state().counter * 1000 / state().frequency); }
 
-void ScriptedBackend::emptyClipboard() {
-    state().clipboard.clear();
-    ++state().clipboardEmptyCount;
-}
+void ScriptedBackend::emptyClipboard() { state().clipboard.clear(); }
 
 bool ScriptedBackend::setClipboardText(const std::string &text) {
     state().clipboard = text;
@@ -24,7 +21,7 @@ bool ScriptedBackend::setClipboardText(const std::string &text) {
 int ScriptedBackend::messageBox(HWND owner, const char *text, const char *caption, UINT type) {
     State &s = state();
     s.boxes.push_back(MessageBoxRecord{owner, text, caption, type});
-    return s.boxResult;
+    return IDOK;
 }
 
 bool ScriptedBackend::modulePath(std::string &path) {

@@ -9,6 +9,8 @@
 #include "window_list.h"
 #include "window_metrics.h"
 
+#include <zd_window_surface.h>
+
 #include <cstdio>
 
 namespace zd::test::scripted::detail {
@@ -87,11 +89,6 @@ void reportEmpty() {
 
 bool ScriptedBackend::createWindow(Window &w, const zd::win32::NativeWindowSpec &request) {
     State &s = state();
-    if (s.failNextCreate) {
-        s.failNextCreate = false;
-        SetLastError(ERROR_OUTOFMEMORY);
-        return false;
-    }
     WindowEntry &e = s.windows.emplace_back();
     WindowRecord &r = e.record;
     r.hwnd = w.hwnd;
@@ -202,3 +199,6 @@ void ScriptedBackend::queueDrained() {
 }
 
 }  // namespace zd::test::scripted::detail
+
+// Scripted windows have no native surface: the graphics layer renders into a hidden one of its own.
+SDL_Window *zdWindowSurface(HWND) { return nullptr; }

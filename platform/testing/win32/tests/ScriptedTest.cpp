@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 // RegCreateKeyExA takes the class as LPSTR, as the platform does.
@@ -33,6 +35,7 @@ LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SIZE: got.back().second = MAKELONG(LOWORD(lParam), HIWORD(lParam)) | (wParam << 30); return 0;
+    case WM_USER + 7: return lParam + 1;  // SendMessageA's answer
     default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
@@ -358,3 +361,107 @@ TEST_F(Scripted, ClipboardAndJoystickAreRecorded) {
 }
 
 }  // namespace
+
+// Calls the system itself does not make, but a program built on the framework calls the platform
+// directly and may: each does what the platform documents, through the layer's shared code.
+TEST_F(Scripted, CallsAProgramMayMakeBehaveAsDocumented) {
+    struct Case {
+        const char *call;
+        std::function<void(HWND)> check;
+    } cases[] = {
+        {"GetCurrentDirectoryA: the length without the terminator, or the size a buffer needs",
+         [](HWND) {
+             ASSERT_TRUE(SetCurrentDirectoryA("/scripted/data"));
+             char small[14], exact[15];
+             EXPECT_EQ(GetCurrentDirectoryA(sizeof small, small), 15u);
+             EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), 15u);
+             EXPECT_EQ(GetCurrentDirectoryA(sizeof exact, exact), 14u);
+             EXPECT_STREQ(exact, "/scripted/data");
+         }},
+        {"GlobalSize: the bytes of a live block, 0 for no block",
+         [](HWND) {
+             HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 100);
+             ASSERT_NE(block, nullptr);
+             EXPECT_EQ(GlobalSize(block), 100u);
+             EXPECT_EQ(GlobalFree(block), nullptr);
+             EXPECT_EQ(GlobalSize(nullptr), 0u);
+         }},
+        {"IsIconic: true only while minimised, false for no window",
+         [](HWND hwnd) {
+             EXPECT_FALSE(IsIconic(hwnd));
+             zd::test::scripted::minimize();
+             pump();
+             EXPECT_TRUE(IsIconic(hwnd));
+             zd::test::scripted::restore();
+             pump();
+             EXPECT_FALSE(IsIconic(hwnd));
+             EXPECT_FALSE(IsIconic(reinterpret_cast<HWND>(0x7777)));
+         }},
+        {"UpdateWindow: a pending paint goes to the procedure at once, none when nothing is invalid",
+         [](HWND hwnd) {
+             pump();
+             InvalidateRect(hwnd, nullptr, FALSE);
+             got.clear();
+             EXPECT_TRUE(UpdateWindow(hwnd));
+             ASSERT_EQ(got.size(), 1u);
+             EXPECT_EQ(got[0].first, UINT(WM_PAINT));
+             EXPECT_TRUE(UpdateWindow(hwnd));
+             EXPECT_EQ(got.size(), 1u);
+             EXPECT_TRUE(pump().empty());  // the paint was taken, not queued as well
+             EXPECT_FALSE(UpdateWindow(reinterpret_cast<HWND>(0x7777)));
+         }},
+        {"SendMessageA: the procedure's answer, delivered before returning and never queued",
+         [](HWND hwnd) {
+             pump();
+             got.clear();
+             EXPECT_EQ(SendMessageA(hwnd, WM_USER + 7, 0, 41), 42);
+             EXPECT_EQ(got.size(), 1u);
+             EXPECT_TRUE(pump().empty());
+             EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(0x7777), WM_USER + 7, 0, 41), 0);
+         }},
+        {"SetRect: the four edges as given; a null rectangle fails",
+         [](HWND) {
+             RECT r{};
+             EXPECT_TRUE(SetRect(&r, -3, 4, 50, 60));
+             EXPECT_EQ(r.left, -3);
+             EXPECT_EQ(r.top, 4);
+             EXPECT_EQ(r.right, 50);
+             EXPECT_EQ(r.bottom, 60);
+             EXPECT_FALSE(SetRect(nullptr, 0, 0, 1, 1));
+         }},
+        {"MonitorFromPoint: the monitor holding the point; outside it what the flag asks for",
+         [](HWND) {
+             zd::test::scripted::setMonitor(RECT{0, 0, 1280, 1024}, RECT{0, 0, 1280, 984});
+             HMONITOR inside = MonitorFromPoint(POINT{1279, 1023}, MONITOR_DEFAULTTONULL);
+             ASSERT_NE(inside, nullptr);
+             MONITORINFO info{};
+             info.cbSize = sizeof info;
+             ASSERT_TRUE(GetMonitorInfoA(inside, &info));
+             EXPECT_EQ(info.rcMonitor.right, 1280);
+             EXPECT_EQ(info.rcWork.bottom, 984);
+             EXPECT_EQ(MonitorFromPoint(POINT{1280, 10}, MONITOR_DEFAULTTONULL), nullptr);
+             EXPECT_EQ(MonitorFromPoint(POINT{-5, -5}, MONITOR_DEFAULTTOPRIMARY), inside);
+             EXPECT_EQ(MonitorFromPoint(POINT{5000, 300}, MONITOR_DEFAULTTONEAREST), inside);
+         }},
+        {"joyGetNumDevs: the ids the driver takes; the first one past them is refused",
+         [](HWND) {
+             zd::test::scripted::attachJoystick(zd::test::scripted::defaultJoystickCaps());
+             const UINT ids = joyGetNumDevs();
+             EXPECT_EQ(ids, 16u);
+             JOYCAPSA caps{};
+             EXPECT_EQ(joyGetDevCapsA(0, &caps, sizeof caps), MMRESULT(JOYERR_NOERROR));
+             EXPECT_EQ(joyGetDevCapsA(ids, &caps, sizeof caps), MMRESULT(JOYERR_PARMS));
+         }},
+        {"OutputDebugStringA: the text as it stands, on standard error (the debugger's stand-in)",
+         [](HWND) {
+             ::testing::internal::CaptureStderr();
+             OutputDebugStringA("frame 12: 3 draws\n");
+             OutputDebugStringA(nullptr);
+             EXPECT_EQ(::testing::internal::GetCapturedStderr(), "frame 12: 3 draws\n");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        c.check(hwnd);
+    }
+}

@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <string>
 
-struct SDL_Window;
-
 namespace zd::win32 {
 
 struct Window;
@@ -50,7 +48,8 @@ public:
     virtual POINT clientOrigin(const Window &w) = 0;  // client (0, 0) on the screen
     virtual RECT outerRect(const Window &w) = 0;      // GetWindowRect and WINDOWPOS
     virtual bool isMaximized(const Window &w) = 0;
-    virtual SDL_Window *surface(const Window &w) = 0;  // for the graphics layer; null without one
+    // What the graphics layer draws into (zd_window_surface.h) is the backend's to answer: it
+    // defines zdWindowSurface from Window::native, which this code never looks into.
 
     // ---- Input -----------------------------------------------------------------------------------
     // The queue has nothing to give: move the next native input into it (queueMessage), one

@@ -15,7 +15,6 @@ namespace {
 struct CursorState {
     POINT position{0, 0};
     int displayCounter = 0;
-    HCURSOR current = nullptr;
     HWND capture = nullptr;
 };
 
@@ -76,12 +75,6 @@ int WINAPI ShowCursor(BOOL bShow) {
     counter += bShow ? 1 : -1;
     backend().showCursor(bShow, counter);
     return counter;
-}
-
-HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
-    HCURSOR previous = cursor().current;
-    cursor().current = hCursor;
-    return previous;
 }
 
 HWND WINAPI SetCapture(HWND hWnd) {

@@ -146,8 +146,6 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     return FALSE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG *) { return FALSE; }  // no character messages in this layer
-
 LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
     Window *w = lpMsg ? findWindow(lpMsg->hwnd) : nullptr;
     return w ? callWindowProc(*w, lpMsg->message, lpMsg->wParam, lpMsg->lParam) : 0;

@@ -6,6 +6,8 @@
 
 #include <zd_window_surface.h>
 
+#include <cstdint>
+
 using namespace zd::win32;
 
 HMONITOR zdMonitorForDisplay(int displayIndex) {
@@ -29,15 +31,26 @@ HMONITOR WINAPI MonitorFromWindow(HWND hwnd, DWORD dwFlags) {
     return zdMonitorForDisplay(display);
 }
 
+// The display that holds the point; outside every display null, the primary (display 0) or the
+// display nearest to the point, as the flags ask.
 HMONITOR WINAPI MonitorFromPoint(POINT pt, DWORD dwFlags) {
     int count = backend().displayCount();
+    int nearest = -1;
+    int64_t nearestDistance = 0;
     for (int i = 0; i < count; ++i) {
         RECT bounds, work;
-        if (backend().displayRects(i, bounds, work) && pt.x >= bounds.left && pt.x < bounds.right &&
-            pt.y >= bounds.top && pt.y < bounds.bottom)
-            return zdMonitorForDisplay(i);
+        if (!backend().displayRects(i, bounds, work)) continue;
+        // How far the point lies outside the display on each axis (0 inside).
+        int64_t dx = pt.x < bounds.left ? bounds.left - pt.x : pt.x >= bounds.right ? pt.x - bounds.right + 1 : 0;
+        int64_t dy = pt.y < bounds.top ? bounds.top - pt.y : pt.y >= bounds.bottom ? pt.y - bounds.bottom + 1 : 0;
+        if (dx == 0 && dy == 0) return zdMonitorForDisplay(i);
+        if (nearest < 0 || dx * dx + dy * dy < nearestDistance) {
+            nearest = i;
+            nearestDistance = dx * dx + dy * dy;
+        }
     }
     if (dwFlags == MONITOR_DEFAULTTONULL || count < 1) return nullptr;
+    if (dwFlags == MONITOR_DEFAULTTONEAREST && nearest >= 0) return zdMonitorForDisplay(nearest);
     return zdMonitorForDisplay(0);
 }
 

@@ -3,8 +3,6 @@
 #include "backend.h"
 #include "window_list.h"
 
-#include <zd_window_surface.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -125,8 +123,3 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 }
 
 BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT *) { return findWindow(hWnd) ? TRUE : FALSE; }
-
-SDL_Window *zdWindowSurface(HWND hwnd) {
-    Window *w = findWindow(hwnd);
-    return w ? backend().surface(*w) : nullptr;
-}

@@ -21,7 +21,6 @@ public:
     POINT clientOrigin(const Window &w) override;
     RECT outerRect(const Window &w) override;
     bool isMaximized(const Window &w) override;
-    SDL_Window *surface(const Window &w) override;
     int displayCount() override;
     bool displayRects(int display, RECT &bounds, RECT &work) override;
     int windowDisplay(const Window &w) override;

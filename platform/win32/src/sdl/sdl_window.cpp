@@ -5,9 +5,11 @@
 
 #include "app_icon.h"
 #include "sdl_video.h"
+#include "window_list.h"
 #include "window_metrics.h"
 
 #include <SDL.h>
+#include <zd_window_surface.h>
 
 #include <algorithm>
 
@@ -91,8 +93,6 @@ bool SdlBackend::isMaximized(const Window &w) {
     return sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED);
 }
 
-SDL_Window *SdlBackend::surface(const Window &w) { return sdlWindow(w); }
-
 int SdlBackend::displayCount() { return ensureVideo() ? SDL_GetNumVideoDisplays() : 0; }
 
 bool SdlBackend::displayRects(int display, RECT &bounds, RECT &work) {
@@ -110,3 +110,9 @@ int SdlBackend::windowDisplay(const Window &w) {
 }
 
 }  // namespace zd::win32
+
+// The graphics layer's GL context goes on the SDL window behind the handle.
+SDL_Window *zdWindowSurface(HWND hwnd) {
+    zd::win32::Window *w = zd::win32::findWindow(hwnd);
+    return w ? zd::win32::sdlWindow(*w) : nullptr;
+}
