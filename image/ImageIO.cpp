@@ -6,7 +6,11 @@
 #include <cstdlib>
 
 #include <sys/stat.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -109,5 +113,133 @@ bool readRest(FILE *file, Buffer &buffer) {
     buffer.size = size_t(size);
     return true;
 }
+
+}  // namespace imageio
+
+namespace imageio {
+
+namespace {
+
+bool failWith(OpenFailure *failure, bool notRegularFile, int error) {
+    refuse(failure, notRegularFile, error);
+    return false;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows: no links to follow; the temporary name is made unique by an exclusive create, and
+// MoveFileEx replaces the target (rename does not replace an existing file there).
+bool beginReplacement(const char *fileName, Replacement &out, OpenFailure *failure) {
+    if (fileName == nullptr || *fileName == 0) return failWith(failure, false, EINVAL);
+    out = Replacement();
+    out.target = fileName;
+    struct _stat64 st;
+    if (_stat64(fileName, &st) == 0 && (st.st_mode & _S_IFMT) != _S_IFREG) return failWith(failure, true, 0);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        snprintf(suffix, sizeof suffix, ".%u-%u.tmp", unsigned(GetCurrentProcessId()), attempt);
+        out.temp = out.target + suffix;
+        const int fd = _open(out.temp.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return failWith(failure, false, errno);
+        out.stream = _fdopen(fd, "wb");
+        if (out.stream == nullptr) {
+            const int error = errno;
+            _close(fd);
+            _unlink(out.temp.c_str());
+            return failWith(failure, false, error);
+        }
+        return true;
+    }
+    return failWith(failure, false, EEXIST);
+}
+
+bool commitReplacement(Replacement &file, bool ok, OpenFailure *failure) {
+    int error = ok ? 0 : EIO;
+    if (ok && fflush(file.stream) != 0) error = errno;
+    if (fclose(file.stream) != 0 && error == 0) error = errno;
+    file.stream = nullptr;
+    if (error == 0 &&
+        !MoveFileExA(file.temp.c_str(), file.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = EACCES;
+    if (error == 0) return true;
+    _unlink(file.temp.c_str());
+    return failWith(failure, false, error);
+}
+#else
+namespace {
+
+constexpr int MAX_LINK_HOPS = 16;
+
+// The file a link chain ends at (which may not exist yet); empty with errno set when the chain
+// loops or a link cannot be read.
+std::string followLinks(std::string path) {
+    for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), &link[0], link.size());
+        if (n <= 0 || size_t(n) >= link.size()) return std::string();
+        link.resize(size_t(n));
+        if (link[0] == '/') {
+            path = link;
+        } else {
+            const size_t slash = path.find_last_of('/');
+            path = slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+        }
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+mode_t newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool beginReplacement(const char *fileName, Replacement &out, OpenFailure *failure) {
+    if (fileName == nullptr || *fileName == 0) return failWith(failure, false, EINVAL);
+    out = Replacement();
+    out.target = followLinks(fileName);
+    if (out.target.empty()) return failWith(failure, false, errno != 0 ? errno : EINVAL);
+    struct stat st;
+    const bool exists = stat(out.target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return failWith(failure, false, errno);
+    if (exists && !S_ISREG(st.st_mode)) return failWith(failure, true, 0);
+
+    out.temp = out.target + ".XXXXXX";
+    const int fd = mkstemp(&out.temp[0]);
+    if (fd < 0) return failWith(failure, false, errno);
+    // mkstemp makes the file private: give it the replaced file's owner and mode, or the mode a
+    // new file would have had. Another user's ownership is kept where the system allows it (as
+    // the superuser); elsewhere the replaced file becomes ours, as any rewrite would make it.
+    if (exists && (st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0)
+        errno = 0;
+    if (fchmod(fd, exists ? st.st_mode & 07777 : newFileMode()) != 0 || (out.stream = fdopen(fd, "wb")) == nullptr) {
+        const int error = errno;
+        close(fd);
+        unlink(out.temp.c_str());
+        return failWith(failure, false, error);
+    }
+    return true;
+}
+
+bool commitReplacement(Replacement &file, bool ok, OpenFailure *failure) {
+    int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    // A full disk may report itself only at the flush, the sync or the close.
+    if (error == 0 && fflush(file.stream) != 0) error = errno;
+    if (error == 0 && fsync(fileno(file.stream)) != 0) error = errno;
+    if (fclose(file.stream) != 0 && error == 0) error = errno;
+    file.stream = nullptr;
+    if (error == 0 && rename(file.temp.c_str(), file.target.c_str()) != 0) error = errno;
+    if (error == 0) return true;
+    unlink(file.temp.c_str());
+    return failWith(failure, false, error);
+}
+#endif
 
 }  // namespace imageio

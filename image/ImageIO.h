@@ -1,6 +1,7 @@
 // What the readers share inside the image library: the stream entry of every reader (the file
 // entries open the file and call these; the fuzz targets feed them memory streams), bounds-checked
-// size arithmetic, and whole-stream reading. Not for use outside image/.
+// size arithmetic, and whole-stream reading. Not for use outside image/, except openForReading,
+// which is how the renderer opens its shader and font files too.
 #pragma once
 
 #include "image/Image.h"
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace imageio {
 
@@ -86,6 +88,20 @@ struct OpenFailure {
 // Opens fileName for binary reading, once. Only regular files are read: anything else is refused
 // without blocking (opening a FIFO that has no writer would wait for one for ever).
 FILE *openForReading(const char *fileName, OpenFailure *failure = nullptr);
+
+// A whole file written in place of another: the stream writes a temporary file beside the target
+// (links followed to the file they name), and commitReplacement renames it over the target when
+// everything was written, or removes it. What was at the target is never truncated or removed,
+// and only regular files (or names that do not exist yet) are replaced. A replaced file keeps its
+// mode and, where the system allows, its owner; a new one gets the usual mode for new files.
+struct Replacement {
+    FILE *stream = nullptr;
+    std::string target;
+    std::string temp;
+};
+bool beginReplacement(const char *fileName, Replacement &out, OpenFailure *failure);
+// Flushes, syncs and closes the stream; ok says whether the caller's writes all succeeded.
+bool commitReplacement(Replacement &file, bool ok, OpenFailure *failure);
 
 // The stream entry of the reader that fileName's extension chooses (the text from the last dot,
 // compared without regard to case), or null when no reader matches.

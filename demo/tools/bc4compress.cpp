@@ -48,8 +48,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::memcpy(pixels, blocks.data(), blocks.size() * 8);
-    if (!compressed.saveDDS(output)) {
-        std::fprintf(stderr, "bc4compress: couldn't write \"%s\"\n", output);
+    Image::SaveFailure failure;
+    if (!compressed.saveDDS(output, &failure)) {
+        std::fprintf(stderr, "bc4compress: couldn't write \"%s\": %s\n", output, Image::describe(failure));
         return 1;
     }
     return 0;
