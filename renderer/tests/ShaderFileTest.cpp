@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "RendererFixture.h"
 
 namespace {
@@ -114,6 +116,34 @@ TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
     shownErrors.clear();
     EXPECT_EQ(renderer->loadShader(write("empty.shd", "just words\n").c_str()), HANDLE_NONE);
     EXPECT_TRUE(shownErrors.empty());
+    EXPECT_EQ(renderer->shaders.count, 0);
+}
+
+// A file that gives no shader says on standard error which file and what is wrong with it; a
+// FIFO (or anything else that is not a regular file) is refused at once instead of blocking.
+TEST_F(ShaderFileTest, UnusableFilesAreNamedWithTheReason) {
+    const std::string fifo = (dir / "fifo.shd").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path, reason;
+        bool box;  // the "Couldn't load" box of a file that cannot be read
+    } cases[] = {
+        {fifo, "not a regular file", true},
+        {dir.string(), "not a regular file", true},
+        {write("empty.shd", ""), "the file is empty", false},
+        {write("words.shd", "just words\n"), "no section marker", false},
+        {write("garbage.shd", std::string("\x7f\x45\0\x01[Vertex shader]\n", 20)), "not a text file", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        shownErrors.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(renderer->loadShader(c.path.c_str()), HANDLE_NONE);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.path + ": " + c.reason), std::string::npos) << err;
+        EXPECT_EQ(shownErrors.size(), c.box ? 1u : 0u);
+    }
+    EXPECT_EQ(renderer->loadFont(fifo.c_str(), fifo.c_str(), HANDLE_NONE), HANDLE_NONE);
     EXPECT_EQ(renderer->shaders.count, 0);
 }
 
