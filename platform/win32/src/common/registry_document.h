@@ -31,6 +31,31 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 
 class RegistryDocument {
 public:
+    RegistryDocument() = default;
+    // The index holds positions in this document's own lines: a copy builds its own.
+    RegistryDocument(const RegistryDocument &other) : lines_(other.lines_), generation_(other.generation_) {}
+    RegistryDocument &operator=(const RegistryDocument &other) {
+        if (this != &other) {
+            lines_ = other.lines_;
+            generation_ = other.generation_;
+            dropIndex();
+        }
+        return *this;
+    }
+    RegistryDocument(RegistryDocument &&other) noexcept
+        : lines_(std::move(other.lines_)), generation_(other.generation_) {
+        other.dropIndex();
+    }
+    RegistryDocument &operator=(RegistryDocument &&other) noexcept {
+        if (this != &other) {
+            lines_ = std::move(other.lines_);
+            generation_ = other.generation_;
+            dropIndex();
+            other.dropIndex();
+        }
+        return *this;
+    }
+
     // Parsing never fails: unreadable lines become kept lines.
     static RegistryDocument parse(std::string_view text);
     std::string serialize() const;
@@ -67,6 +92,11 @@ private:
     using Lines = std::list<Line>;
     std::optional<Lines::iterator> findLine(std::string_view path, std::string_view name) const;
     void buildIndex() const;
+    void dropIndex() {
+        index_.clear();
+        sectionEnds_.clear();
+        indexValid_ = false;
+    }
     Lines::iterator insertionPoint(std::string_view path);
     static std::string formatValue(const RegistryEntry &entry);
 
