@@ -82,6 +82,46 @@ FILE *openForReading(const char *fileName, OpenFailure *failure) {
 #endif
 }
 
+#ifdef _WIN32
+// Windows: a link at the name is a reparse point that the C runtime cannot tell apart; the name's
+// own kind is checked as for reading.
+FILE *openForRewriting(const char *fileName, bool text, OpenFailure *failure) {
+    if (fileName == nullptr) return refuse(failure, false, EINVAL);
+    struct _stat64 st;
+    if (_stat64(fileName, &st) == 0 && (st.st_mode & _S_IFMT) != _S_IFREG) return refuse(failure, true, 0);
+    FILE *file = fopen(fileName, text ? "w" : "wb");
+    return file != nullptr ? file : refuse(failure, false, errno);
+}
+#else
+FILE *openForRewriting(const char *fileName, bool text, OpenFailure *failure) {
+    (void) text;  // POSIX streams have no text mode
+    if (fileName == nullptr) return refuse(failure, false, EINVAL);
+    // O_NONBLOCK: opening a FIFO without a reader for writing would wait for one (or fail with
+    // ENXIO, which says the same: not a regular file).
+    const int fd = open(fileName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == ENXIO || errno == EISDIR ? refuse(failure, true, 0) : refuse(failure, false, errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return refuse(failure, false, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return refuse(failure, true, 0);
+    }
+    const int status = fcntl(fd, F_GETFL);
+    FILE *file = status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0 ? nullptr
+                                                                                                      : fdopen(fd, "w");
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        return refuse(failure, false, error);
+    }
+    return file;
+}
+#endif
+
 int64_t remainingBytes(FILE *file) {
     long here = ftell(file);
     if (here < 0 || fseek(file, 0, SEEK_END) != 0) return -1;

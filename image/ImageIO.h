@@ -1,7 +1,7 @@
 // What the readers share inside the image library: the stream entry of every reader (the file
 // entries open the file and call these; the fuzz targets feed them memory streams), bounds-checked
-// size arithmetic, and whole-stream reading. Not for use outside image/, except openForReading,
-// which is how the renderer opens its shader and font files too.
+// size arithmetic, and whole-stream reading. Not for use outside image/, except openForReading and
+// openForRewriting, which are how the renderer and the framework open their files too.
 #pragma once
 
 #include "image/Image.h"
@@ -88,6 +88,12 @@ struct OpenFailure {
 // Opens fileName for binary reading, once. Only regular files are read: anything else is refused
 // without blocking (opening a FIFO that has no writer would wait for one for ever).
 FILE *openForReading(const char *fileName, OpenFailure *failure = nullptr);
+
+// Opens fileName for writing, replacing its contents in place (created when absent, with the usual
+// mode; an existing file keeps its owner, mode and links to it). Never follows a link at the name
+// itself (failure.error is then ELOOP) and never blocks: only regular files are opened. `text`
+// gives a text-mode stream where the platform has one.
+FILE *openForRewriting(const char *fileName, bool text, OpenFailure *failure = nullptr);
 
 // A whole file written in place of another: the stream writes a temporary file beside the target
 // (links followed to the file they name), and commitReplacement renames it over the target when
