@@ -8,6 +8,10 @@
 #include "ShaderCache.h"
 #include "TestShaders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +132,68 @@ TEST_F(ShaderCacheTest, TheKeyCoversSourceNameEntryProfileFlagsAndDefines) {
     a.defines = {{"AB", "C"}};
     b.defines = {{"A", "BC"}};
     EXPECT_NE(shaderCacheKey(a), shaderCacheKey(b));
+}
+
+// What a folder can hold besides good entries: an empty folder where an entry goes is replaced by
+// the entry (a non-empty one is not ours and stays), temporary files of killed stores go while a
+// live store's (locked) stays, and past the bound the entries used longest ago go first.
+TEST_F(ShaderCacheTest, TheFolderIsTidiedAndBounded) {
+    const std::string text = kPlainPs;
+    const HlslSource source = hlsl(text, "ps_4_1");
+    const fs::path entry = folder / (shaderCacheKey(source) + ".zsc");
+    fs::create_directory(entry);
+    const fs::path stale = folder / "0123.zsc.Ab12Cd", live = folder / "4567.zsc.LiVe99";
+    writeBytes(stale, "half an entry");
+    writeBytes(live, "being written");
+    const int liveFd = open(live.c_str(), O_RDONLY);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(flock(liveFd, LOCK_EX), 0);
+    CompiledShader out;
+    std::string errors;
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    EXPECT_TRUE(fs::is_regular_file(entry));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    close(liveFd);
+    fs::remove(live);
+
+    fs::remove(entry);
+    fs::create_directories(entry / "something");
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    EXPECT_TRUE(fs::is_directory(entry / "something"));
+    fs::remove_all(entry);
+
+    // A full folder: the oldest entries go, the recently used one and the new one stay.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (size_t i = 0; i < kMaxCacheEntries; ++i) {
+        const fs::path p = folder / (std::to_string(i) + ".zsc");
+        writeBytes(p, "x");
+        fs::last_write_time(p, old + std::chrono::seconds(i));
+    }
+    CompiledShader loaded;
+    EXPECT_FALSE(shaderCacheLoad(shaderCacheKey(source), loaded));
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    EXPECT_LE(entries().size(), kMaxCacheEntries / 4 * 3 + 1);
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_TRUE(fs::exists(folder / (std::to_string(kMaxCacheEntries - 1) + ".zsc")));
+    EXPECT_FALSE(fs::exists(folder / "0.zsc"));
+}
+
+// Relative settings name folders below the one the program started in, wherever it is now.
+TEST_F(ShaderCacheTest, RelativeFoldersAreTakenFromTheStartingFolder) {
+    const fs::path start = fs::current_path();  // no test of this program changes it before
+    fs::current_path(folder);
+    setenv("ZANDORIA_SHADER_CACHE", "relative/cache", 1);
+    EXPECT_EQ(shaderCacheFolder(), (start / "relative/cache").string());
+    unsetenv("ZANDORIA_SHADER_CACHE");
+    const char *xdg = std::getenv("XDG_CACHE_HOME");
+    const std::string savedXdg = xdg ? xdg : "", savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", "somewhere", 1);
+    EXPECT_EQ(shaderCacheFolder(), (start / "somewhere/.cache/zandoria/shaders").string());
+    setenv("HOME", savedHome.c_str(), 1);
+    if (!savedXdg.empty()) setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1);
+    fs::current_path(start);
 }
 
 TEST_F(ShaderCacheTest, TheSettingZeroTurnsTheCacheOff) {
