@@ -6,10 +6,14 @@
 #include "gui/WidgetImages.h"
 
 #include <cstring>
+#include <vector>
 
 bool paintable = true;
 
 namespace {
+
+// The longest executable path looked for: Windows' long-path limit, far past Linux's PATH_MAX.
+constexpr size_t kMaxModulePath = 32768;
 
 // The axes WinMM reports, in its order X, Y, Z, R, U, V: the first of the framework's axes.
 constexpr int kWinMMAxes = 6;
@@ -95,18 +99,25 @@ void pollJoystick(const Joystick &joy) {
     }
 }
 
-// Makes the executable's folder the working directory, so data files are found beside it.
+// Makes the executable's folder the working directory, so data files are found beside it. The
+// path may be longer than the Windows call's classic 260 characters (long paths there, any path
+// on Linux): the buffer grows until the path fits. A path that still fills it may have been cut
+// short: staying put beats a wrong folder.
 void enterExecutableFolder() {
-    char path[260];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    // A path that filled the buffer may have been cut short: staying put beats a wrong folder.
-    if (length == 0 || length >= sizeof path) return;
+    std::vector<char> path(260);
+    DWORD length = 0;
+    for (;;) {
+        length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0 || length < path.size() || path.size() >= kMaxModulePath) break;
+        path.resize(path.size() * 2);
+    }
+    if (length == 0 || length >= path.size()) return;
     char *cut = nullptr;
-    for (char *p = path; *p; p++)
+    for (char *p = path.data(); *p; p++)
         if (*p == '\\' || *p == '/') cut = p;
     if (!cut) return;
     *cut = 0;
-    SetCurrentDirectoryA(path[0] ? path : "/");
+    SetCurrentDirectoryA(path[0] ? path.data() : "/");
 }
 
 // Takes and dispatches every waiting message; true when WM_QUIT was among them.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
+#include <direct.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -121,6 +122,17 @@ FILE *openForRewriting(const char *fileName, bool text, OpenFailure *failure) {
     return file;
 }
 #endif
+
+bool currentFolder(char *out, size_t size) {
+    if (out == nullptr || size == 0) return false;
+#ifdef _WIN32
+    const bool ok = _getcwd(out, int(size)) != nullptr;
+#else
+    const bool ok = getcwd(out, size) != nullptr;
+#endif
+    if (!ok) out[0] = 0;
+    return ok;
+}
 
 int64_t remainingBytes(FILE *file) {
     long here = ftell(file);

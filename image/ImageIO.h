@@ -95,6 +95,10 @@ FILE *openForReading(const char *fileName, OpenFailure *failure = nullptr);
 // gives a text-mode stream where the platform has one.
 FILE *openForRewriting(const char *fileName, bool text, OpenFailure *failure = nullptr);
 
+// The working folder, for messages about a relative name that was not found; false (and an empty
+// text) when it cannot be told or does not fit.
+bool currentFolder(char *out, size_t size);
+
 // A whole file written in place of another: the stream writes a temporary file beside the target
 // (links followed to the file they name), and commitReplacement renames it over the target when
 // everything was written, or removes it. What was at the target is never truncated or removed,

@@ -202,7 +202,11 @@ ShaderID Renderer::loadShader(const char *fileName) {
     const char *why = "";
     char *buffer = readWholeFile(fileName, size, why);
     if (!buffer) {
-        std::fprintf(stderr, "%s: %s\n", fileName, why);
+        // A relative name is looked for in the working folder (the executable's): say which.
+        char folder[4096];
+        if (fileName && fileName[0] != '/' && fileName[0] != '\\' && imageio::currentFolder(folder, sizeof folder))
+            std::fprintf(stderr, "%s: %s (looked for in %s)\n", fileName, why, folder);
+        else std::fprintf(stderr, "%s: %s\n", fileName, why);
         String quoted = String::concat("\"", fileName);
         quoted.append("\"");
         String message = String::concat("Couldn't load ", quoted.str());

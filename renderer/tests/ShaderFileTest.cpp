@@ -143,6 +143,14 @@ TEST_F(ShaderFileTest, UnusableFilesAreNamedWithTheReason) {
         EXPECT_NE(err.find(c.path + ": " + c.reason), std::string::npos) << err;
         EXPECT_EQ(shownErrors.size(), c.box ? 1u : 0u);
     }
+    // A relative name that is not there: the message says where it was looked for.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(renderer->loadShader("zd-no-such-file.shd"), HANDLE_NONE);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        err.find("zd-no-such-file.shd: No such file or directory (looked for in " + fs::current_path().string() + ")"),
+        std::string::npos)
+        << err;
     EXPECT_EQ(renderer->loadFont(fifo.c_str(), fifo.c_str(), HANDLE_NONE), HANDLE_NONE);
     EXPECT_EQ(renderer->shaders.count, 0);
 }
