@@ -12,6 +12,9 @@ bool paintable = true;
 
 namespace {
 
+// The exit code of a run that ended on an error: start-up failed, or a device could not be made.
+constexpr int kExitOnError = 1;
+
 // The longest executable path looked for: Windows' long-path limit, far past Linux's PATH_MAX.
 constexpr size_t kMaxModulePath = 32768;
 
@@ -152,12 +155,13 @@ void runFrameLoop(const Joystick &joy, WPARAM &lastWParam) {
     }
 }
 
-// Device cycles until one ends as a quit, or a device cannot be made.
-void runDeviceCycles(const Joystick &joy, WPARAM &lastWParam) {
+// Device cycles until one ends as a quit, or a device cannot be made; false when the program
+// ends on such an error.
+bool runDeviceCycles(const Joystick &joy, WPARAM &lastWParam) {
     for (;;) {
         app->loadSettings();
-        if (!app->checkCapabilities()) return;
-        if (!app->createDevice()) return;
+        if (!app->checkCapabilities()) return false;
+        if (!app->createDevice()) return false;
         if (!app->loadResources()) {
             app->quitRequested = true;
             app->destroyDevice();
@@ -165,10 +169,10 @@ void runDeviceCycles(const Joystick &joy, WPARAM &lastWParam) {
             // Nothing is drawn with a device that is gone: only the messages the destroyed
             // window left behind are handled, then the program ends.
             pumpMessages(lastWParam);
-            return;
+            return false;
         }
         runFrameLoop(joy, lastWParam);
-        if (app->quitRequested) return;
+        if (app->quitRequested) return true;
     }
 }
 
@@ -198,10 +202,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCE(101));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "Tarvo";
-    if (!RegisterClassA(&wc)) return 0;
+    // A program that ends on an error says so in its exit code (the message box has said why).
+    if (!RegisterClassA(&wc)) return kExitOnError;
 
     // Without an application object (its allocation failed) there is nothing to run.
-    if (!app) return 0;
+    if (!app) return kExitOnError;
     app->hInstance = hInstance;
 
     Joystick joy = calibrateJoystick();
@@ -220,14 +225,15 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     SetThreadAffinityMask(GetCurrentThread(), 1);
 
     WPARAM lastWParam = 0;
-    if (app->init()) {
+    bool ok = app->init();
+    if (ok) {
         app->resetCamera();
-        runDeviceCycles(joy, lastWParam);
+        ok = runDeviceCycles(joy, lastWParam);
         app->exit();
     }
 
     delete app;
     // Nothing may reach the deleted object through the pointer afterwards.
     app = nullptr;
-    return (int) lastWParam;
+    return ok ? (int) lastWParam : kExitOnError;
 }

@@ -134,7 +134,7 @@ TEST_F(Lifecycle, FailuresEndTheProgramAtTheDocumentedPoint) {
         zd::test::scripted::reset();
         checkTexture = 3;
         cornerTexture = 4;
-        runProgram(c.script);
+        EXPECT_EQ(runProgram(c.script), 1) << c.name << ": a run that ends on an error exits non-zero";
         EXPECT_EQ(record.calls, c.calls) << c.name;
         EXPECT_EQ(record.frames, 0) << c.name;
         EXPECT_EQ(app, nullptr) << c.name;
