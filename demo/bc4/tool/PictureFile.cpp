@@ -1,15 +1,14 @@
-// Picture reading for the quality tool: JPEG through libjpeg with the default decompression
-// settings (what the demo's image library uses), and binary PPM/PGM with 8-bit samples. A broken
-// file is an error message, never a crash: libjpeg's fatal errors come back through longjmp.
+// Picture reading for the quality tool: JPEG through the demo's image library, and binary PPM/PGM
+// with 8-bit samples. A broken file is an error message, never a crash.
 #include "demo/bc4/tool/PictureFile.h"
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include <jpeglib.h>
+#include "image/Image.h"
+#include "image/ImageIO.h"
 
 namespace bc4 {
 namespace {
@@ -22,58 +21,24 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegErrorExit(j_common_ptr cinfo) {
-    JpegError *err = reinterpret_cast<JpegError *>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    longjmp(err->jump, 1);
-}
-
-void jpegQuiet(j_common_ptr) {}
-
-// No C++ object with a destructor lives in this frame across setjmp: the output belongs to the
-// caller, and so does the file.
-bool readJpeg(FILE *file, Channel &channel, std::string &error) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.output_message = jpegQuiet;
-    err.message[0] = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        error = std::string("JPEG: ") + err.message;
+// JPEG goes through the image library's reader, as every other user of pictures does: a file that
+// ends early or whose entropy data stops short is refused, never measured with made-up rows.
+bool readJpeg(const std::string &path, Channel &channel, std::string &error) {
+    Image image;
+    if (!image.loadJPEG(path.c_str())) {
+        error = "JPEG: damaged, truncated or an unsupported variant";
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const size_t width = cinfo.output_width, height = cinfo.output_height;
-    if (cinfo.output_components != 3 || width == 0 || height == 0 || width * height > kMaxTexels) {
-        jpeg_destroy_decompress(&cinfo);
+    const size_t width = size_t(image.width), height = size_t(image.height);
+    const int components = Image::getChannelCount(image.format);
+    if (components < 1 || width == 0 || height == 0 || width * height > kMaxTexels) {
         error = "JPEG: unsupported size or layout";
         return false;
     }
     channel.width = width;
     channel.height = height;
     channel.texels.resize(width * height);
-    // The scan line lives in libjpeg's pool, freed with the decompressor on every path.
-    JSAMPARRAY row =
-        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, JDIMENSION(width * 3), 1);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        size_t y = cinfo.output_scanline;
-        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
-        for (size_t x = 0; x < width; x++) channel.texels[y * width + x] = row[0][x * 3];
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    for (size_t i = 0; i < width * height; i++) channel.texels[i] = image.pixels[i * size_t(components)];
     return true;
 }
 
@@ -121,15 +86,17 @@ bool readNetpbm(FILE *file, int kind, Channel &channel, std::string &error) {
 }  // namespace
 
 bool readRedChannel(const std::string &path, Channel &channel, std::string &error) {
-    File file(fopen(path.c_str(), "rb"));
+    // Regular files only, as the image library opens them: a FIFO would wait for a writer.
+    imageio::OpenFailure failure;
+    File file(imageio::openForReading(path.c_str(), &failure));
     if (!file) {
-        error = "cannot open: " + std::string(strerror(errno));
+        error = failure.notRegularFile ? "not a regular file" : "cannot open: " + std::string(strerror(failure.error));
         return false;
     }
     int c0 = fgetc(file.get()), c1 = fgetc(file.get());
     if (c0 == 0xFF && c1 == 0xD8) {
-        rewind(file.get());
-        return readJpeg(file.get(), channel, error);
+        file.reset();
+        return readJpeg(path, channel, error);
     }
     if (c0 == 'P' && (c1 == '5' || c1 == '6')) return readNetpbm(file.get(), c1, channel, error);
     error = "not a JPEG, binary PPM or PGM file";
