@@ -155,6 +155,30 @@ TEST_F(ShaderFileTest, UnusableFilesAreNamedWithTheReason) {
     EXPECT_EQ(renderer->shaders.count, 0);
 }
 
+// The seeds of the loader's fuzz target: the shapes of file the tests above exercise. Each must
+// still make exactly the sections it made when it was chosen.
+TEST_F(ShaderFileTest, WriteFuzzSeeds) {
+    const struct {
+        const char *name;
+        std::string text;
+        int sections;
+    } seeds[] = {
+        {"stages",
+         std::string("// header\n[Vertex shader]\r\n\r\n") + kVertexA + "\n[Fragment shader]\n" + kPixelB + "\n", 2},
+        {"geometry-first", std::string("[Geometry shader] tail\nx\n[Vertex shader]\ny\n"), 2},
+        {"no-marker", "just words\n", 0},
+        {"zero-byte", std::string("a\0[Vertex shader]\n", 19), 0},
+    };
+    const fs::path folder = fs::path(ZD_FUZZ_SEED_DIR) / "fuzz_shd";
+    fs::create_directories(folder);
+    for (const auto &seed : seeds) {
+        std::ofstream(folder / seed.name, std::ios::binary) << seed.text;
+        renderer->calls = 0;
+        renderer->loadShader((folder / seed.name).c_str());
+        EXPECT_EQ(renderer->calls, seed.sections ? 1 : 0) << seed.name;
+    }
+}
+
 // The error is on line 6 of the file: the message must say so, and the stages after it are not
 // compiled.
 TEST_F(ShaderFileTest, CompileErrorNamesTheFileAndItsLine) {

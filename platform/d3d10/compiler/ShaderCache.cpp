@@ -239,32 +239,40 @@ std::string shaderCacheKey(const HlslSource &source) {
     return d.hex();
 }
 
-bool shaderCacheLoad(const std::string &key, CompiledShader &out) {
-    const std::string path = entryPath(key);
-    std::vector<uint8_t> bytes;
-    if (path.empty() || key.size() != kKeyLength || !readWholeFile(path, bytes)) return false;
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, 4) != 0 ||
-        getLE(bytes.data() + 4, 4) != kEntryFormat || std::memcmp(bytes.data() + 8, key.data(), kKeyLength) != 0)
+bool parseShaderCacheEntry(const uint8_t *bytes, size_t length, const std::string &key, CompiledShader &out) {
+    if (key.size() != kKeyLength || length < kHeaderSize || std::memcmp(bytes, kMagic, 4) != 0 ||
+        getLE(bytes + 4, 4) != kEntryFormat || std::memcmp(bytes + 8, key.data(), kKeyLength) != 0)
         return false;
-    const uint64_t size = getLE(bytes.data() + 8 + kKeyLength, 8);
-    const uint64_t sum = getLE(bytes.data() + 16 + kKeyLength, 8);
-    if (size != bytes.size() - kHeaderSize || checksum(bytes.data() + kHeaderSize, size_t(size)) != sum) return false;
+    const uint64_t size = getLE(bytes + 8 + kKeyLength, 8);
+    const uint64_t sum = getLE(bytes + 16 + kKeyLength, 8);
+    if (size != length - kHeaderSize || checksum(bytes + kHeaderSize, size_t(size)) != sum) return false;
     CompiledShader shader;
-    if (!parseCompiledShader(bytes.data() + kHeaderSize, size_t(size), shader)) return false;
+    if (!parseCompiledShader(bytes + kHeaderSize, size_t(size), shader)) return false;
     out = std::move(shader);
     return true;
 }
 
-void shaderCacheStore(const std::string &key, const CompiledShader &shader) {
-    const std::string path = entryPath(key);
-    if (path.empty() || key.size() != kKeyLength) return;
-    const std::vector<uint8_t> record = serializeCompiledShader(shader);
+std::vector<uint8_t> makeShaderCacheEntry(const std::string &key, const std::vector<uint8_t> &record) {
     std::vector<uint8_t> bytes(kMagic, kMagic + 4);
     putU32(bytes, kEntryFormat);
     bytes.insert(bytes.end(), key.begin(), key.end());
     putU64(bytes, record.size());
     putU64(bytes, checksum(record.data(), record.size()));
     bytes.insert(bytes.end(), record.begin(), record.end());
+    return bytes;
+}
+
+bool shaderCacheLoad(const std::string &key, CompiledShader &out) {
+    const std::string path = entryPath(key);
+    std::vector<uint8_t> bytes;
+    if (path.empty() || key.size() != kKeyLength || !readWholeFile(path, bytes)) return false;
+    return parseShaderCacheEntry(bytes.data(), bytes.size(), key, out);
+}
+
+void shaderCacheStore(const std::string &key, const CompiledShader &shader) {
+    const std::string path = entryPath(key);
+    if (path.empty() || key.size() != kKeyLength) return;
+    const std::vector<uint8_t> bytes = makeShaderCacheEntry(key, serializeCompiledShader(shader));
 
     const std::string folder = path.substr(0, path.find_last_of('/'));
     makeFolders(folder);

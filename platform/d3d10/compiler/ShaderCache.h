@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "HlslCompiler.h"
 
@@ -30,6 +31,11 @@ std::string shaderCacheKey(const HlslSource &source);
 bool shaderCacheLoad(const std::string &key, CompiledShader &out);
 // Stores the record under the key; failures (a full disk, a read-only home) are silent.
 void shaderCacheStore(const std::string &key, const CompiledShader &shader);
+// An entry's bytes, verified against the key and parsed: what shaderCacheLoad does with a file (and
+// what its fuzz target feeds). makeShaderCacheEntry builds the bytes of an entry.
+bool parseShaderCacheEntry(const uint8_t *bytes, size_t size, const std::string &key, CompiledShader &out);
+std::vector<uint8_t> makeShaderCacheEntry(const std::string &key, const std::vector<uint8_t> &record);
+
 // Removes the entry of the key, if there is one.
 void shaderCacheDrop(const std::string &key);
 // The checksum entries keep of their record, for bytes in that form.

@@ -97,6 +97,12 @@ TEST_F(ShaderCacheTest, ADamagedOrForeignEntryIsCompiledAnewAndReplaced) {
     const fs::path entry = folder / (shaderCacheKey(hlsl(text, "ps_4_1")) + ".zsc");
     ASSERT_TRUE(fs::exists(entry));
     const std::string good = readBytes(entry);
+    // The seeds of the cache's fuzz target: this entry as it is (first byte even), and its record
+    // for the target to wrap in a valid header (first byte odd).
+    const fs::path seeds = fs::path(ZD_FUZZ_SEED_DIR) / "fuzz_shader_cache";
+    fs::create_directories(seeds);
+    writeBytes(seeds / "entry", std::string(1, '\0') + good);
+    writeBytes(seeds / "record", std::string(1, '\1') + good.substr(56));
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
