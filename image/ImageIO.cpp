@@ -35,6 +35,33 @@ FILE *unbuffered(FILE *file) {
     return file;
 }
 
+#ifndef _WIN32
+// The stream of a descriptor opened without blocking, when it is a regular file: blocking again for
+// the reads or writes that follow, emptied first when `truncate` says so. Closes fd on failure.
+FILE *streamOfRegularFile(int fd, const char *mode, bool truncate, OpenFailure *failure) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return refuse(failure, false, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return refuse(failure, true, 0);
+    }
+    const int status = fcntl(fd, F_GETFL);
+    FILE *file = status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)
+                     ? nullptr
+                     : fdopen(fd, mode);
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        return refuse(failure, false, error);
+    }
+    return file;
+}
+#endif
+
 }  // namespace
 
 // The one place where the platforms differ. POSIX: open without blocking, so that a FIFO or a
@@ -62,23 +89,8 @@ FILE *openForReading(const char *fileName, OpenFailure *failure) {
 #endif
     const int fd = open(fileName, flags);
     if (fd < 0) return refuse(failure, false, errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        return refuse(failure, false, error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return refuse(failure, true, 0);
-    }
-    const int status = fcntl(fd, F_GETFL);
-    FILE *file = status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "rb");
-    if (file == nullptr) {
-        const int error = errno;
-        close(fd);
-        return refuse(failure, false, error);
-    }
+    FILE *file = streamOfRegularFile(fd, "rb", false, failure);
+    if (file == nullptr) return nullptr;
     return unbuffered(file);
 #endif
 }
@@ -101,25 +113,7 @@ FILE *openForRewriting(const char *fileName, bool text, OpenFailure *failure) {
     // ENXIO, which says the same: not a regular file).
     const int fd = open(fileName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return errno == ENXIO || errno == EISDIR ? refuse(failure, true, 0) : refuse(failure, false, errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        return refuse(failure, false, error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return refuse(failure, true, 0);
-    }
-    const int status = fcntl(fd, F_GETFL);
-    FILE *file = status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || ftruncate(fd, 0) != 0 ? nullptr
-                                                                                                      : fdopen(fd, "w");
-    if (file == nullptr) {
-        const int error = errno;
-        close(fd);
-        return refuse(failure, false, error);
-    }
-    return file;
+    return streamOfRegularFile(fd, "w", true, failure);
 }
 #endif
 
