@@ -217,6 +217,9 @@ bool commitReplacement(Replacement &file, bool ok, OpenFailure *failure) {
 namespace {
 
 constexpr int MAX_LINK_HOPS = 16;
+// The part of the target's name a temporary name keeps: with ".XXXXXX" it stays within the 255
+// bytes of a folder entry.
+constexpr size_t MAX_TEMP_STEM = 200;
 
 // The file a link chain ends at (which may not exist yet); empty with errno set when the chain
 // loops or a link cannot be read.
@@ -257,7 +260,12 @@ bool beginReplacement(const char *fileName, Replacement &out, OpenFailure *failu
     if (!exists && errno != ENOENT) return failWith(failure, false, errno);
     if (exists && !S_ISREG(st.st_mode)) return failWith(failure, true, 0);
 
-    out.temp = out.target + ".XXXXXX";
+    // Beside the target, under its name cut short where the suffix would pass the longest name a
+    // folder entry may have (a target with a name of nearly that length is still written).
+    const size_t slash = out.target.find_last_of('/');
+    const size_t nameLength = out.target.size() - (slash == std::string::npos ? 0 : slash + 1);
+    out.temp = out.target.substr(0, out.target.size() - (nameLength > MAX_TEMP_STEM ? nameLength - MAX_TEMP_STEM : 0)) +
+               ".XXXXXX";
     const int fd = mkstemp(&out.temp[0]);
     if (fd < 0) return failWith(failure, false, errno);
     // mkstemp makes the file private: give it the replaced file's owner and mode, or the mode a

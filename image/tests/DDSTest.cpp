@@ -395,6 +395,12 @@ TEST(DDSSave, AReplacedFileKeepsItsModeOwnerAndLinks) {
     EXPECT_EQ(back.format, FORMAT_RGBA8);
     EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"kept.dds", "link.dds"}));
 
+    // A name as long as a folder entry's may be is written too (its temporary name is shorter).
+    const std::string longName = folder + "/" + std::string(251, 'n') + ".dds";
+    ASSERT_TRUE(first.saveDDS(longName.c_str()));
+    EXPECT_TRUE(back.loadDDS(longName.c_str()));
+    ASSERT_EQ(unlink(longName.c_str()), 0);
+
     // A new file has the mode any new file would have, not a temporary file's private one.
     const mode_t mask = umask(022);
     ASSERT_TRUE(first.saveDDS((folder + "/new.dds").c_str()));

@@ -16,10 +16,14 @@
 
 #include <chrono>
 #include <future>
+#include <iterator>
+
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zd::test::SmallDisk;
 
 const char *kKeyPath = "SOFTWARE\\Tarvo";
 
@@ -193,7 +197,8 @@ TEST_F(HostileRegistryFile, ARelativePathStaysInTheStartingFolder) {
 }
 
 // The save never writes a file the next start would refuse: one that would pass the limit is
-// not written (the old file stays, and says so), and the largest file a save writes loads again.
+// not written (the old file stays, and says so), nor one the disk has no room for, and the
+// largest file a save writes loads again.
 TEST_F(HostileRegistryFile, ASaveNeverWritesAFileTheLoaderWouldRefuse) {
     const std::string original = "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n\"KeyLeft\"=dword:00000025\n";
     TempFolder::write(file, original);
@@ -202,6 +207,19 @@ TEST_F(HostileRegistryFile, ASaveNeverWritesAFileTheLoaderWouldRefuse) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("not saved")) << err;
     EXPECT_EQ(original, TempFolder::read(file));
+
+    // A disk too full for the new file: the old one stays, and no temporary file is left.
+    SmallDisk disk(64 << 10);
+    if (disk.mounted()) {
+        zd::win32::registryResetForTests();
+        const fs::path small = disk.file("registry.reg");
+        TempFolder::write(small, original);
+        setenv("ZANDORIA_REGISTRY_FILE", small.c_str(), 1);
+        EXPECT_NE(ERROR_SUCCESS, setBytes("Big", std::vector<uint8_t>(40 << 10, 0xAB)));  // ~120 KiB of hex
+        EXPECT_EQ(original, TempFolder::read(small));
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()));
+        setenv("ZANDORIA_REGISTRY_FILE", file.c_str(), 1);
+    }
 
     zd::win32::registryResetForTests();
     ASSERT_EQ(ERROR_SUCCESS, setBytes("Large", std::vector<uint8_t>(4 << 20, 0xCD)));  // ~12 MiB: saved
