@@ -103,9 +103,34 @@ void Renderer::commitState() {
     if (selectedRasterizerState != HANDLE_UNCHANGED) commitRasterizerState(selectedRasterizerState);
 }
 
+namespace {
+
+// Why a file cannot be used, on stderr: the system's reason when it cannot be opened (and, for a
+// relative name, the folder it was looked for in), else `otherwise`.
+void reportFileFailure(const char *fileName, const char *why) {
+    char folder[4096];
+    if (fileName && fileName[0] != '/' && fileName[0] != '\\' && imageio::currentFolder(folder, sizeof folder))
+        std::fprintf(stderr, "%s: %s (looked for in %s)\n", fileName, why, folder);
+    else std::fprintf(stderr, "%s: %s\n", fileName, why);
+}
+
+void reportUnreadableImage(const char *fileName) {
+    imageio::OpenFailure failure;
+    if (FILE *file = imageio::openForReading(fileName, &failure)) {
+        std::fclose(file);
+        std::fprintf(stderr, "%s: not a readable image (damaged, truncated, too large or of an unknown kind)\n",
+                     fileName);
+        return;
+    }
+    reportFileFailure(fileName, failure.notRegularFile ? "not a regular file" : std::strerror(failure.error));
+}
+
+}  // namespace
+
 TextureID Renderer::loadTexture(const char *fileName, SamplerStateID sampler) {
     Image image;
     if (!image.loadImage(fileName, IMAGE_TOP_LEVEL_ONLY)) {
+        reportUnreadableImage(fileName);
         String message;
         message.appendFormat("Couldn't open \"%s\"", fileName);
         showError(message.str());
@@ -203,10 +228,7 @@ ShaderID Renderer::loadShader(const char *fileName) {
     char *buffer = readWholeFile(fileName, size, why);
     if (!buffer) {
         // A relative name is looked for in the working folder (the executable's): say which.
-        char folder[4096];
-        if (fileName && fileName[0] != '/' && fileName[0] != '\\' && imageio::currentFolder(folder, sizeof folder))
-            std::fprintf(stderr, "%s: %s (looked for in %s)\n", fileName, why, folder);
-        else std::fprintf(stderr, "%s: %s\n", fileName, why);
+        reportFileFailure(fileName, why);
         String quoted = String::concat("\"", fileName);
         quoted.append("\"");
         String message = String::concat("Couldn't load ", quoted.str());

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "image/Image.h"
+#include "image/ImageIO.h"
 
 #ifndef ZD_DEFAULT_COMPRESS_SHADER
 #define ZD_DEFAULT_COMPRESS_SHADER "compress.shd"
@@ -25,7 +26,13 @@ int main(int argc, char **argv) {
 
     Image source;
     if (!source.loadImage(input, IMAGE_TOP_LEVEL_ONLY)) {
-        std::fprintf(stderr, "bc4compress: couldn't read the picture \"%s\"\n", input);
+        imageio::OpenFailure failure;
+        FILE *file = imageio::openForReading(input, &failure);
+        const char *why = file                     ? "not a readable picture"
+                          : failure.notRegularFile ? "not a regular file"
+                                                   : std::strerror(failure.error);
+        if (file) std::fclose(file);
+        std::fprintf(stderr, "bc4compress: couldn't read the picture \"%s\": %s\n", input, why);
         return 1;
     }
     demo_tools::HeadlessCompressor compressor;

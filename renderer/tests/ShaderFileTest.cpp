@@ -152,6 +152,10 @@ TEST_F(ShaderFileTest, UnusableFilesAreNamedWithTheReason) {
         std::string::npos)
         << err;
     EXPECT_EQ(renderer->loadFont(fifo.c_str(), fifo.c_str(), HANDLE_NONE), HANDLE_NONE);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(renderer->loadTexture(fifo.c_str(), HANDLE_NONE), HANDLE_NONE);
+    const std::string textureErr = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(textureErr.find(fifo + ": not a regular file"), std::string::npos) << textureErr;
     EXPECT_EQ(renderer->shaders.count, 0);
 }
 

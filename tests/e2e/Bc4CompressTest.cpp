@@ -121,15 +121,18 @@ TEST(Bc4Compress, RefusesWhatItCannotEncode) {
     std::remove(small.c_str());
 }
 
-// An output it cannot write is reported with the reason, and what was at the name stays: a FIFO
-// (refused, not opened) and a full disk (an older file there is kept whole).
-TEST(Bc4Compress, AnOutputItCannotWriteLeavesWhatWasThere) {
+// An input or output it cannot use is reported with the reason, and what was at the name stays:
+// a FIFO (refused, not opened) and a full disk (an older file there is kept whole).
+TEST(Bc4Compress, FifosAndAFullDiskAreReportedAndLeaveWhatWasThere) {
     const std::string picture = std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' ";
     const std::string fifo = tempPath("out.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string errors;
     EXPECT_EQ(runTool(picture + "'" + fifo + "'", errors), 1);
     EXPECT_NE(errors.find("couldn't write \"" + fifo + "\": not a regular file"), std::string::npos) << errors;
+    EXPECT_EQ(runTool("'" + fifo + "' '" + tempPath("o.dds") + "'", errors), 1);
+    EXPECT_NE(errors.find("couldn't read the picture \"" + fifo + "\": not a regular file"), std::string::npos)
+        << errors;
     struct stat st {};
     EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     std::remove(fifo.c_str());
