@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <mutex>
 
 #include <glslang/build_info.h>
 #include <spirv-tools/libspirv.h>
@@ -139,10 +140,10 @@ bool isTempName(const std::string &name) {
     return dot > 0 && name[dot] == '.' && endsWith(name.substr(0, dot), ".zsc");
 }
 
-// One pass over the folder when a store adds an entry: temporary files that no live store holds
-// locked (stores killed half-way) are removed, and while the entries pass the folder's bound,
-// the ones used longest ago go, down to three quarters of it, so the pass is rare.
-void tidyFolder(const std::string &folder) {
+// One pass over the folder: temporary files that no live store holds locked (stores killed
+// half-way) are removed; with `bound` (a store is about to add an entry), while the entries pass
+// the folder's bound the ones used longest ago go, down to three quarters of it, so that is rare.
+void tidyFolder(const std::string &folder, bool bound) {
     DIR *dir = opendir(folder.c_str());
     if (!dir) return;
     struct Entry {
@@ -163,12 +164,13 @@ void tidyFolder(const std::string &folder) {
             continue;
         }
         struct stat st {};
-        if (!endsWith(name, ".zsc") || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!bound || !endsWith(name, ".zsc") || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         entries.push_back({path, uint64_t(st.st_size), st.st_mtim});
         total += uint64_t(st.st_size);
     }
     closedir(dir);
-    if (total <= kMaxCacheBytes && entries.size() < kMaxCacheEntries) return;  // room for the one being added
+    if (!bound || (total <= kMaxCacheBytes && entries.size() < kMaxCacheEntries))
+        return;  // room for the one being added
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec : a.used.tv_nsec < b.used.tv_nsec;
     });
@@ -265,7 +267,20 @@ std::vector<uint8_t> makeShaderCacheEntry(const std::string &key, const std::vec
 bool shaderCacheLoad(const std::string &key, CompiledShader &out) {
     const std::string path = entryPath(key);
     std::vector<uint8_t> bytes;
-    if (path.empty() || key.size() != kKeyLength || !readWholeFile(path, bytes)) return false;
+    if (path.empty() || key.size() != kKeyLength) return false;
+    // Once per folder and process, even when every compile is answered from the cache: what
+    // killed stores left behind goes.
+    {
+        static std::mutex mutex;
+        static std::string tidied;
+        const std::string folder = path.substr(0, path.find_last_of('/'));
+        std::lock_guard<std::mutex> lock(mutex);
+        if (tidied != folder) {
+            tidied = folder;
+            tidyFolder(folder, false);
+        }
+    }
+    if (!readWholeFile(path, bytes)) return false;
     return parseShaderCacheEntry(bytes.data(), bytes.size(), key, out);
 }
 
@@ -276,7 +291,7 @@ void shaderCacheStore(const std::string &key, const CompiledShader &shader) {
 
     const std::string folder = path.substr(0, path.find_last_of('/'));
     makeFolders(folder);
-    tidyFolder(folder);
+    tidyFolder(folder, true);
     std::string temp;
     const int fd = makeLockedTemp(path, temp);
     if (fd < 0) return;

@@ -163,6 +163,20 @@ TEST_F(ShaderCacheTest, TheFolderIsTidiedAndBounded) {
     close(liveFd);
     fs::remove(live);
 
+    // A run whose every compile is answered from the cache removes them too (once per folder).
+    const fs::path other = folder / "again";
+    fs::create_directory(other);
+    setenv("ZANDORIA_SHADER_CACHE", other.c_str(), 1);
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;  // stored there
+    writeBytes(other / "89ab.zsc.Zz12Yy", "half an entry");
+    setenv("ZANDORIA_SHADER_CACHE", folder.c_str(), 1);
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    setenv("ZANDORIA_SHADER_CACHE", other.c_str(), 1);
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;  // a hit
+    EXPECT_FALSE(fs::exists(other / "89ab.zsc.Zz12Yy"));
+    setenv("ZANDORIA_SHADER_CACHE", folder.c_str(), 1);
+    fs::remove_all(other);
+
     fs::remove(entry);
     fs::create_directories(entry / "something");
     ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
