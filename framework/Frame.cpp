@@ -4,7 +4,10 @@
 #include "framework/BaseApp.h"
 #include "framework/Internal.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "image/Files.h"
 
 namespace {
 
@@ -51,10 +54,14 @@ void toggleBenchmark(BaseApp &app) {
         app.benchmarkFile = nullptr;
         return;
     }
-    // An existing file is replaced. One that cannot be opened leaves benchmarking off, silently.
-    // The name is removed and made anew ("x": never through an existing name), so a link placed
-    // at "Benchmark.xls" is replaced itself instead of truncating whatever it points to.
-    std::remove("Benchmark.xls");
-    app.benchmarkFile = std::fopen("Benchmark.xls", "wx");
+    // An existing file's contents are replaced in place, so it keeps its owner and mode and the
+    // folder need not be writable. A link at the name is not followed (it could point anywhere),
+    // and what is not a regular file (a FIFO would block the frame loop) is not opened; both
+    // leave benchmarking off and say why. Any other failure leaves it off silently.
+    imageio::OpenFailure failure;
+    app.benchmarkFile = imageio::openForRewriting("Benchmark.xls", true, &failure);
     if (app.benchmarkFile) std::fputs("Frames/s\n", app.benchmarkFile);
+    else if (failure.notRegularFile || failure.error == ELOOP)
+        std::fprintf(stderr, "Benchmark.xls is %s: not opened, benchmarking stays off\n",
+                     failure.notRegularFile ? "not a regular file" : "a link");
 }

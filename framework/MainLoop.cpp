@@ -6,10 +6,17 @@
 #include "gui/WidgetImages.h"
 
 #include <cstring>
+#include <vector>
 
 bool paintable = true;
 
 namespace {
+
+// The exit code of a run that ended on an error: start-up failed, or a device could not be made.
+constexpr int kExitOnError = 1;
+
+// The longest executable path looked for: Windows' long-path limit, far past Linux's PATH_MAX.
+constexpr size_t kMaxModulePath = 32768;
 
 // The axes WinMM reports, in its order X, Y, Z, R, U, V: the first of the framework's axes.
 constexpr int kWinMMAxes = 6;
@@ -95,18 +102,25 @@ void pollJoystick(const Joystick &joy) {
     }
 }
 
-// Makes the executable's folder the working directory, so data files are found beside it.
+// Makes the executable's folder the working directory, so data files are found beside it. The
+// path may be longer than the Windows call's classic 260 characters (long paths there, any path
+// on Linux): the buffer grows until the path fits. A path that still fills it may have been cut
+// short: staying put beats a wrong folder.
 void enterExecutableFolder() {
-    char path[260];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    // A path that filled the buffer may have been cut short: staying put beats a wrong folder.
-    if (length == 0 || length >= sizeof path) return;
+    std::vector<char> path(260);
+    DWORD length = 0;
+    for (;;) {
+        length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0 || length < path.size() || path.size() >= kMaxModulePath) break;
+        path.resize(path.size() * 2);
+    }
+    if (length == 0 || length >= path.size()) return;
     char *cut = nullptr;
-    for (char *p = path; *p; p++)
+    for (char *p = path.data(); *p; p++)
         if (*p == '\\' || *p == '/') cut = p;
     if (!cut) return;
     *cut = 0;
-    SetCurrentDirectoryA(path[0] ? path : "/");
+    SetCurrentDirectoryA(path[0] ? path.data() : "/");
 }
 
 // Takes and dispatches every waiting message; true when WM_QUIT was among them.
@@ -141,12 +155,13 @@ void runFrameLoop(const Joystick &joy, WPARAM &lastWParam) {
     }
 }
 
-// Device cycles until one ends as a quit, or a device cannot be made.
-void runDeviceCycles(const Joystick &joy, WPARAM &lastWParam) {
+// Device cycles until one ends as a quit, or a device cannot be made; false when the program
+// ends on such an error.
+bool runDeviceCycles(const Joystick &joy, WPARAM &lastWParam) {
     for (;;) {
         app->loadSettings();
-        if (!app->checkCapabilities()) return;
-        if (!app->createDevice()) return;
+        if (!app->checkCapabilities()) return false;
+        if (!app->createDevice()) return false;
         if (!app->loadResources()) {
             app->quitRequested = true;
             app->destroyDevice();
@@ -154,10 +169,10 @@ void runDeviceCycles(const Joystick &joy, WPARAM &lastWParam) {
             // Nothing is drawn with a device that is gone: only the messages the destroyed
             // window left behind are handled, then the program ends.
             pumpMessages(lastWParam);
-            return;
+            return false;
         }
         runFrameLoop(joy, lastWParam);
-        if (app->quitRequested) return;
+        if (app->quitRequested) return true;
     }
 }
 
@@ -187,10 +202,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCE(101));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "Tarvo";
-    if (!RegisterClassA(&wc)) return 0;
+    // A program that ends on an error says so in its exit code (the message box has said why).
+    if (!RegisterClassA(&wc)) return kExitOnError;
 
     // Without an application object (its allocation failed) there is nothing to run.
-    if (!app) return 0;
+    if (!app) return kExitOnError;
     app->hInstance = hInstance;
 
     Joystick joy = calibrateJoystick();
@@ -209,14 +225,15 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     SetThreadAffinityMask(GetCurrentThread(), 1);
 
     WPARAM lastWParam = 0;
-    if (app->init()) {
+    bool ok = app->init();
+    if (ok) {
         app->resetCamera();
-        runDeviceCycles(joy, lastWParam);
+        ok = runDeviceCycles(joy, lastWParam);
         app->exit();
     }
 
     delete app;
     // Nothing may reach the deleted object through the pointer afterwards.
     app = nullptr;
-    return (int) lastWParam;
+    return ok ? (int) lastWParam : kExitOnError;
 }

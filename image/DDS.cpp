@@ -4,6 +4,7 @@
 #include "image/ImageIO.h"
 #include "image/PixelKernels.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -330,16 +331,31 @@ bool Image::saveDDS(FILE *file) {
     return ok && writePixels(*this, file) && fflush(file) == 0;
 }
 
-bool Image::saveDDS(const char *fileName) {
-    if (fileName == nullptr || pixels == nullptr || checkedImageSize(*this) < 0) return false;
+bool Image::saveDDS(const char *fileName, SaveFailure *failure) {
+    SaveFailure none;
+    SaveFailure &why = failure != nullptr ? *failure : none;
+    why = SaveFailure();
     uint8_t header[HEADER_SIZE], ext[DX10_SIZE];
-    if (!buildHeader(*this, header, ext)) return false;
-
-    FILE *file = fopen(fileName, "wb");
-    if (file == nullptr) return false;
-    bool ok = saveDDS(file);
-    ok = (fclose(file) == 0) && ok;
-    // A torn file would read back as a picture with garbage in it: do not leave one behind.
-    if (!ok) remove(fileName);
+    if (fileName == nullptr || pixels == nullptr || checkedImageSize(*this) < 0 || !buildHeader(*this, header, ext)) {
+        why.noFileForm = true;
+        return false;
+    }
+    OpenFailure openFailure;
+    Replacement file;
+    bool ok = beginReplacement(fileName, file, &openFailure);
+    if (ok) {
+        errno = 0;
+        ok = commitReplacement(file, saveDDS(file.stream), &openFailure);
+    }
+    if (!ok) {
+        why.notRegularFile = openFailure.notRegularFile;
+        why.error = openFailure.error;
+    }
     return ok;
+}
+
+const char *Image::describe(const SaveFailure &failure) {
+    if (failure.noFileForm) return "the format has no DDS form";
+    if (failure.notRegularFile) return "not a regular file";
+    return strerror(failure.error != 0 ? failure.error : EIO);
 }

@@ -136,8 +136,20 @@ public:
     bool loadBMP(const char *fileName);
     bool loadPCX(const char *fileName);
 
-    // The image is unchanged afterwards.
-    bool saveDDS(const char *fileName);
+    // Why saveDDS(fileName) failed: the image has no DDS form (nothing was touched), the name is
+    // not a regular file (a FIFO, a device, a folder: refused unopened), or the errno of the call
+    // that failed.
+    struct SaveFailure {
+        bool noFileForm = false;
+        bool notRegularFile = false;
+        int error = 0;
+    };
+    // The image is unchanged afterwards. The file is written beside the target under a temporary
+    // name and renamed over it once complete: a failed or killed save leaves what was there.
+    bool saveDDS(const char *fileName, SaveFailure *failure = nullptr);
+    // The reason in words, for messages: "the format has no DDS form", "not a regular file" or
+    // the system's text for the error.
+    static const char *describe(const SaveFailure &failure);
     // The same into a file the caller opened (and closes): for callers that must create the file
     // themselves, exclusively. Nothing is removed on failure; the caller owns the file.
     bool saveDDS(FILE *file);

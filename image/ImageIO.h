@@ -1,13 +1,16 @@
 // What the readers share inside the image library: the stream entry of every reader (the file
 // entries open the file and call these; the fuzz targets feed them memory streams), bounds-checked
-// size arithmetic, and whole-stream reading. Not for use outside image/.
+// size arithmetic, and whole-stream reading. Not for use outside image/; how files are opened and
+// replaced, which the renderer, the framework and the tools share, is image/Files.h.
 #pragma once
 
+#include "image/Files.h"
 #include "image/Image.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace imageio {
 
@@ -76,16 +79,6 @@ inline uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t le32(const uint8_t *p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-
-// Why openForReading gave no stream: the name is not a regular file (a FIFO, a device, a folder),
-// or the errno of the call that failed.
-struct OpenFailure {
-    bool notRegularFile = false;
-    int error = 0;
-};
-// Opens fileName for binary reading, once. Only regular files are read: anything else is refused
-// without blocking (opening a FIFO that has no writer would wait for one for ever).
-FILE *openForReading(const char *fileName, OpenFailure *failure = nullptr);
 
 // The stream entry of the reader that fileName's extension chooses (the text from the last dot,
 // compared without regard to case), or null when no reader matches.

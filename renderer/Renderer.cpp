@@ -2,12 +2,14 @@
 // read files before handing the contents to the implementation.
 #include "renderer/Renderer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "error/ShowError.h"
 #include "image/Image.h"
+#include "image/Files.h"
 #include "renderer/String.h"
 
 Renderer::Renderer()
@@ -103,9 +105,34 @@ void Renderer::commitState() {
     if (selectedRasterizerState != HANDLE_UNCHANGED) commitRasterizerState(selectedRasterizerState);
 }
 
+namespace {
+
+// Why a file cannot be used, on stderr: the system's reason when it cannot be opened (and, for a
+// relative name, the folder it was looked for in), else `otherwise`.
+void reportFileFailure(const char *fileName, const char *why) {
+    char folder[4096];
+    if (fileName && fileName[0] != '/' && fileName[0] != '\\' && imageio::currentFolder(folder, sizeof folder))
+        std::fprintf(stderr, "%s: %s (looked for in %s)\n", fileName, why, folder);
+    else std::fprintf(stderr, "%s: %s\n", fileName, why);
+}
+
+void reportUnreadableImage(const char *fileName) {
+    imageio::OpenFailure failure;
+    if (FILE *file = imageio::openForReading(fileName, &failure)) {
+        std::fclose(file);
+        std::fprintf(stderr, "%s: not a readable image (damaged, truncated, too large or of an unknown kind)\n",
+                     fileName);
+        return;
+    }
+    reportFileFailure(fileName, failure.notRegularFile ? "not a regular file" : std::strerror(failure.error));
+}
+
+}  // namespace
+
 TextureID Renderer::loadTexture(const char *fileName, SamplerStateID sampler) {
     Image image;
     if (!image.loadImage(fileName, IMAGE_TOP_LEVEL_ONLY)) {
+        reportUnreadableImage(fileName);
         String message;
         message.appendFormat("Couldn't open \"%s\"", fileName);
         showError(message.str());
@@ -125,15 +152,22 @@ const char kFragmentMarker[] = "[Fragment shader]";
 // text buffers of the loader towards their limits (a device file or a damaged disk never ends).
 constexpr size_t kMaxShaderFileSize = size_t(16) << 20;
 
-// Reads a whole file into a zero-terminated buffer the caller frees; null when it cannot, or when
-// the file is larger than a shader file can be.
-char *readWholeFile(const char *fileName) {
-    FILE *file = std::fopen(fileName, "rb");
-    if (!file) return nullptr;
+// Reads a whole file into a zero-terminated buffer the caller frees, and its size; null when it
+// cannot, with the reason in `why` for the message. Only regular files are read (a FIFO would
+// block the program for ever), and nothing larger than a shader file can be.
+char *readWholeFile(const char *fileName, size_t &size, const char *&why) {
+    imageio::OpenFailure failure;
+    FILE *file = imageio::openForReading(fileName, &failure);
+    if (!file) {
+        why = failure.notRegularFile ? "not a regular file" : std::strerror(failure.error);
+        return nullptr;
+    }
     char *buffer = nullptr;
-    size_t size = 0, capacity = 0;
+    size_t capacity = 0;
+    size = 0;
     for (;;) {
         if (size > kMaxShaderFileSize) {
+            why = "larger than a shader file can be";
             std::free(buffer);
             std::fclose(file);
             return nullptr;
@@ -142,6 +176,7 @@ char *readWholeFile(const char *fileName) {
             capacity = capacity ? capacity * 2 : 8192;
             char *grown = static_cast<char *>(std::realloc(buffer, capacity));
             if (!grown) {
+                why = "out of memory";
                 std::free(buffer);
                 std::fclose(file);
                 return nullptr;
@@ -152,14 +187,31 @@ char *readWholeFile(const char *fileName) {
         size += got;
         if (got < 4096) break;
     }
-    bool failed = std::ferror(file) != 0;
+    const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
-    if (failed) {
+    if (error != 0) {
+        why = std::strerror(error);
         std::free(buffer);
         return nullptr;
     }
     buffer[size] = '\0';
     return buffer;
+}
+
+// Says what is wrong with a shader file in which no section was found, for the person who wrote
+// it. (Plain stdio: this library's objects stay free of the standard string's code.)
+void reportMissingSections(const char *fileName, const char *buffer, size_t size) {
+    if (size == 0) {
+        std::fprintf(stderr, "%s: the file is empty\n", fileName);
+        return;
+    }
+    const char *zero = static_cast<const char *>(std::memchr(buffer, 0, size));
+    if (zero)
+        std::fprintf(stderr, "%s: not a text file (a zero byte at offset %zu), and no section marker before it\n",
+                     fileName, size_t(zero - buffer));
+    else
+        std::fprintf(stderr, "%s: no section marker (\"%s\", \"%s\" or \"%s\") in the file\n", fileName, kVertexMarker,
+                     kGeometryMarker, kFragmentMarker);
 }
 
 int countLineFeeds(const char *from, const char *to) {
@@ -173,8 +225,12 @@ int countLineFeeds(const char *from, const char *to) {
 // Splits a .shd file at its three markers. Each marker is cut out by a zero over its first
 // character, which also ends the header or the section before it.
 ShaderID Renderer::loadShader(const char *fileName) {
-    char *buffer = readWholeFile(fileName);
+    size_t size = 0;
+    const char *why = "";
+    char *buffer = readWholeFile(fileName, size, why);
     if (!buffer) {
+        // A relative name is looked for in the working folder (the executable's): say which.
+        reportFileFailure(fileName, why);
         String quoted = String::concat("\"", fileName);
         quoted.append("\"");
         String message = String::concat("Couldn't load ", quoted.str());
@@ -203,6 +259,9 @@ ShaderID Renderer::loadShader(const char *fileName) {
     if (texts[STAGE_VERTEX] || texts[STAGE_GEOMETRY] || texts[STAGE_PIXEL]) {
         id = createShader(texts[STAGE_VERTEX], texts[STAGE_GEOMETRY], texts[STAGE_PIXEL], lines[STAGE_VERTEX],
                           lines[STAGE_GEOMETRY], lines[STAGE_PIXEL], header, nullptr, fileName);
+    } else {
+        // No message box for this case; the text still says which file and why.
+        reportMissingSections(fileName, buffer, size);
     }
     std::free(buffer);
     return id;
@@ -218,7 +277,7 @@ constexpr size_t kMaxTextVertexBytes = 65536;
 }  // namespace
 
 FontID Renderer::loadFont(const char *fontFile, const char *textureFile, SamplerStateID sampler) {
-    FILE *file = std::fopen(fontFile, "rb");
+    FILE *file = imageio::openForReading(fontFile);
     if (!file) return HANDLE_NONE;
     Font font;
     // A file shorter than a full table leaves its missing records empty: they draw nothing.

@@ -15,6 +15,7 @@
 
 #include "error/ShowError.h"
 #include "image/Image.h"
+#include "image/Files.h"
 
 #ifndef ZD_DEFAULT_COMPRESS_SHADER
 #define ZD_DEFAULT_COMPRESS_SHADER "compress.shd"
@@ -63,7 +64,13 @@ int main(int argc, char **argv) {
 
     Image source;
     if (!source.loadImage(input, IMAGE_TOP_LEVEL_ONLY)) {
-        std::fprintf(stderr, "bc4compress: couldn't read the picture \"%s\"\n", input);
+        imageio::OpenFailure failure;
+        FILE *file = imageio::openForReading(input, &failure);
+        const char *why = file                     ? "not a readable picture"
+                          : failure.notRegularFile ? "not a regular file"
+                                                   : std::strerror(failure.error);
+        if (file) std::fclose(file);
+        std::fprintf(stderr, "bc4compress: couldn't read the picture \"%s\": %s\n", input, why);
         return 1;
     }
     demo_tools::HeadlessCompressor compressor;
@@ -86,8 +93,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::memcpy(pixels, blocks.data(), blocks.size() * 8);
-    if (!compressed.saveDDS(output)) {
-        std::fprintf(stderr, "bc4compress: couldn't write \"%s\"\n", output);
+    Image::SaveFailure failure;
+    if (!compressed.saveDDS(output, &failure)) {
+        std::fprintf(stderr, "bc4compress: couldn't write \"%s\": %s\n", output, Image::describe(failure));
         return 1;
     }
     return 0;

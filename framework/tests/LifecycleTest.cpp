@@ -77,18 +77,21 @@ TEST_F(Lifecycle, StartUpRunsInOrderAndClosingTheWindowQuits) {
 }
 
 TEST_F(Lifecycle, WorkingDirectoryIsCutAtTheLastSeparator) {
+    // Paths past the classic 260 characters are whole paths too (any path on Linux).
+    const std::string deep = "/" + std::string(300, 'd') + "/" + std::string(4000, 'e');
     struct {
-        const char *module, *folder;
+        std::string module, folder;
     } cases[] = {
         {"/a/b/zandoria", "/a/b"},
         {"C:\\Games\\Zandoria\\zandoria.exe", "C:\\Games\\Zandoria"},
         {"/zandoria", "/"},
+        {deep + "/zandoria", deep},
     };
     for (const auto &c : cases) {
         zd::test::scripted::reset();
         zd::test::scripted::setModuleFileName(c.module);
         runProgram(closeAfter(1));
-        EXPECT_EQ(zd::test::scripted::currentDirectory(), c.folder) << c.module;
+        EXPECT_EQ(zd::test::scripted::currentDirectory(), c.folder) << c.module.substr(0, 40);
     }
 }
 
@@ -133,7 +136,7 @@ TEST_F(Lifecycle, FailuresEndTheProgramAtTheDocumentedPoint) {
         zd::test::scripted::reset();
         checkTexture = 3;
         cornerTexture = 4;
-        runProgram(c.script);
+        EXPECT_EQ(runProgram(c.script), 1) << c.name << ": a run that ends on an error exits non-zero";
         EXPECT_EQ(record.calls, c.calls) << c.name;
         EXPECT_EQ(record.frames, 0) << c.name;
         EXPECT_EQ(app, nullptr) << c.name;

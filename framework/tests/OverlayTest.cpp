@@ -7,6 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -257,18 +260,53 @@ TEST_F(OverlayTest, ScreenshotsNeverWriteThroughAnExistingName) {
     }
 }
 
-// "Benchmark.xls" that is a link: the link is replaced by the log, its target left alone.
-TEST_F(OverlayTest, TheBenchmarkFileIsNeverWrittenThroughALink) {
+#ifndef _WIN32
+// Links, FIFOs, inodes and modes are POSIX's; Windows (and Wine) makes none of them for us.
+// "Benchmark.xls" is opened without following a link and without blocking: a link or a FIFO at
+// the name leaves benchmarking off with a message, and the link's target is left alone. An
+// existing file is emptied in place, keeping its inode and mode (so the folder need not be
+// writable).
+TEST_F(OverlayTest, TheBenchmarkFileIsRewrittenInPlaceAndNeverThroughALink) {
     namespace fs = std::filesystem;
+    const fs::path log = folder / "Benchmark.xls";
     const fs::path target = desktop / "precious.txt";
     std::ofstream(target) << "precious";
-    if (!makeLink(target, folder / "Benchmark.xls")) GTEST_SKIP() << "this system makes no symbolic links for us";
+    struct {
+        const char *name;
+        std::function<void()> make;
+        std::function<bool()> stillThere;
+    } refused[] = {
+        {"a link", [&] { fs::create_symlink(target, log); }, [&] { return fs::is_symlink(fs::symlink_status(log)); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); },
+         [&] { return fs::is_fifo(fs::symlink_status(log)); }},
+    };
+    for (const auto &c : refused) {
+        fs::remove(log);
+        c.make();
+        ::testing::internal::CaptureStderr();
+        toggleBenchmark(*a);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(a->benchmarkFile, nullptr) << c.name;
+        EXPECT_NE(err.find("Benchmark.xls is"), std::string::npos) << c.name << ": " << err;
+        EXPECT_TRUE(c.stillThere()) << c.name;
+        if (a->benchmarkFile) toggleBenchmark(*a);
+    }
+    EXPECT_EQ(fileText(target), "precious");
+
+    fs::remove(log);
+    std::ofstream(log) << "an old log, longer than the new one\n";
+    ASSERT_EQ(chmod(log.c_str(), 0640), 0);
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(stat(log.c_str(), &before), 0);
     toggleBenchmark(*a);
     ASSERT_NE(a->benchmarkFile, nullptr);
     toggleBenchmark(*a);
-    EXPECT_EQ(fileText(target), "precious");
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "Benchmark.xls")));
-    EXPECT_EQ(fileText(folder / "Benchmark.xls"), "Frames/s\n");
+    ASSERT_EQ(stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(fileText(log), "Frames/s\n");
 }
+#endif
 
 }  // namespace

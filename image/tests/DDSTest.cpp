@@ -6,7 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "tests/support/SmallDisk.h"
+#endif
 
 using namespace zd::test;
 
@@ -300,3 +310,102 @@ TEST(DDSRead, DamagedFilesFailWithoutPixels) {
         EXPECT_EQ(image.pixels, nullptr);
     }
 }
+
+#if !defined(_WIN32)
+// Saving over what is already at a name: the old file survives every failure, only regular files
+// are replaced, and a replaced file keeps its mode, owner and links.
+namespace {
+
+std::vector<std::string> folderEntries(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(DDSSave, AFailedSaveOnAFullDiskLeavesTheOldFile) {
+    SmallDisk disk(64 << 10);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs the superuser";
+    Image small, large;
+    makeImage(small, FORMAT_RGBA8, 4, 4, 1, 1);
+    makeImage(large, FORMAT_RGBA8, 256, 256, 1, 1);  // 256 KiB: more than the disk holds
+    const std::string path = disk.file("old.dds");
+    ASSERT_TRUE(small.saveDDS(path.c_str()));
+    const Bytes before = readFile(path);
+
+    Image::SaveFailure why;
+    EXPECT_FALSE(large.saveDDS(path.c_str(), &why));
+    EXPECT_EQ(why.error, ENOSPC);
+    EXPECT_FALSE(why.noFileForm || why.notRegularFile);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(folderEntries(disk.path()), std::vector<std::string>{"old.dds"});  // no temporary file left
+}
+
+TEST(DDSSave, OnlyRegularFilesAreReplaced) {
+    Image image;
+    makeImage(image, FORMAT_RGBA8, 4, 4, 1, 1);
+    const std::string fifo = tempPath("save-fifo.dds"), folder = tempPath("save-folder.dds");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::vector<std::string> nodes = {fifo, folder};
+    const std::string device = tempPath("save-null.dds");
+    if (geteuid() == 0 && mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) nodes.push_back(device);
+    for (const std::string &path : nodes) {
+        SCOPED_TRACE(path);
+        struct stat before {
+        }, after{};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        Image::SaveFailure why;
+        EXPECT_FALSE(image.saveDDS(path.c_str(), &why));  // at once: a FIFO is not opened
+        EXPECT_TRUE(why.notRegularFile);
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+TEST(DDSSave, AReplacedFileKeepsItsModeOwnerAndLinks) {
+    Image first, second;
+    makeImage(first, FORMAT_R8, 4, 4, 1, 1);
+    makeImage(second, FORMAT_RGBA8, 8, 8, 1, 1);
+    const std::string folder = tempPath("keep");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string file = folder + "/kept.dds", link = folder + "/link.dds";
+    ASSERT_TRUE(first.saveDDS(file.c_str()));
+    ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(file.c_str(), 4321, 4321), 0);
+    }
+    ASSERT_EQ(symlink("kept.dds", link.c_str()), 0);
+
+    ASSERT_TRUE(second.saveDDS(link.c_str()));
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));  // written through, not replaced by a file
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+    }
+    Image back;
+    ASSERT_TRUE(back.loadDDS(file.c_str()));
+    EXPECT_EQ(back.format, FORMAT_RGBA8);
+    EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"kept.dds", "link.dds"}));
+
+    // A name as long as a folder entry's may be is written too (its temporary name is shorter).
+    const std::string longName = folder + "/" + std::string(251, 'n') + ".dds";
+    ASSERT_TRUE(first.saveDDS(longName.c_str()));
+    EXPECT_TRUE(back.loadDDS(longName.c_str()));
+    ASSERT_EQ(unlink(longName.c_str()), 0);
+
+    // A new file has the mode any new file would have, not a temporary file's private one.
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(first.saveDDS((folder + "/new.dds").c_str()));
+    umask(mask);
+    ASSERT_EQ(stat((folder + "/new.dds").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+#endif

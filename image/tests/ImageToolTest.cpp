@@ -11,6 +11,8 @@
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include "tests/support/SmallDisk.h"
 #endif
 
 using namespace zd::test;
@@ -137,7 +139,9 @@ TEST(ImageTool, NonRegularFilesAreRefusedAtOnceWithTheReason) {
         {"convert " + tempPath("pipe.dds") + " " + tempPath("p.dds"), "pipe.dds: not a regular file\n"},
         {"info " + tempPath("dir.jpg"), "dir.jpg: not a regular file\n"},
         {"info " + tempPath("absent.bmp"), "absent.bmp: cannot open: No such file or directory\n"},
+        {"convert " + tempPath("fifo-in.jpg") + " " + tempPath("pipe.dds"), "pipe.dds: not a regular file\n"},
     };
+    ASSERT_TRUE(writeFile(tempPath("fifo-in.jpg"), jpegFile(pattern(8, 8, 3), 90, false)));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args);
         Result r = tool(c.args);
@@ -145,5 +149,19 @@ TEST(ImageTool, NonRegularFilesAreRefusedAtOnceWithTheReason) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fileExists(tempPath("p.dds")));
+}
+#endif
+
+#if !defined(_WIN32)
+TEST(ImageTool, AFullDiskIsReportedAsSuchAndTheOldOutputStays) {
+    SmallDisk disk(64 << 10);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs the superuser";
+    ASSERT_TRUE(writeFile(tempPath("big.jpg"), jpegFile(pattern(256, 256, 3), 90, false)));
+    const Bytes old(1000, 7);
+    ASSERT_TRUE(writeFile(disk.file("old.dds"), old));
+    Result r = tool("convert " + tempPath("big.jpg") + " " + disk.file("old.dds") + " RGBA8");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("old.dds: No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(disk.file("old.dds")), old);
 }
 #endif

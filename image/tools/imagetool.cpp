@@ -85,9 +85,11 @@ int convertFile(const char *in, const char *out, const char *formatName) {
                 formatLabel(image.format), formatLabel(target));
         return 1;
     }
-    if (!image.saveDDS(out)) {
-        fprintf(stderr, "imagetool: cannot save %s (format %s has no DDS form, or the file cannot be written)\n", out,
-                formatLabel(image.format));
+    Image::SaveFailure failure;
+    if (!image.saveDDS(out, &failure)) {
+        if (failure.noFileForm)
+            fprintf(stderr, "imagetool: cannot save %s: format %s has no DDS form\n", out, formatLabel(image.format));
+        else fprintf(stderr, "imagetool: cannot write %s: %s\n", out, Image::describe(failure));
         return 1;
     }
     return 0;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "RendererFixture.h"
 
 namespace {
@@ -115,6 +117,70 @@ TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
     EXPECT_EQ(renderer->loadShader(write("empty.shd", "just words\n").c_str()), HANDLE_NONE);
     EXPECT_TRUE(shownErrors.empty());
     EXPECT_EQ(renderer->shaders.count, 0);
+}
+
+// A file that gives no shader says on standard error which file and what is wrong with it; a
+// FIFO (or anything else that is not a regular file) is refused at once instead of blocking.
+TEST_F(ShaderFileTest, UnusableFilesAreNamedWithTheReason) {
+    const std::string fifo = (dir / "fifo.shd").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path, reason;
+        bool box;  // the "Couldn't load" box of a file that cannot be read
+    } cases[] = {
+        {fifo, "not a regular file", true},
+        {dir.string(), "not a regular file", true},
+        {write("empty.shd", ""), "the file is empty", false},
+        {write("words.shd", "just words\n"), "no section marker", false},
+        {write("garbage.shd", std::string("\x7f\x45\0\x01[Vertex shader]\n", 20)), "not a text file", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        shownErrors.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(renderer->loadShader(c.path.c_str()), HANDLE_NONE);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.path + ": " + c.reason), std::string::npos) << err;
+        EXPECT_EQ(shownErrors.size(), c.box ? 1u : 0u);
+    }
+    // A relative name that is not there: the message says where it was looked for.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(renderer->loadShader("zd-no-such-file.shd"), HANDLE_NONE);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        err.find("zd-no-such-file.shd: No such file or directory (looked for in " + fs::current_path().string() + ")"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(renderer->loadFont(fifo.c_str(), fifo.c_str(), HANDLE_NONE), HANDLE_NONE);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(renderer->loadTexture(fifo.c_str(), HANDLE_NONE), HANDLE_NONE);
+    const std::string textureErr = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(textureErr.find(fifo + ": not a regular file"), std::string::npos) << textureErr;
+    EXPECT_EQ(renderer->shaders.count, 0);
+}
+
+// The seeds of the loader's fuzz target: the shapes of file the tests above exercise. Each must
+// still make exactly the sections it made when it was chosen.
+TEST_F(ShaderFileTest, WriteFuzzSeeds) {
+    const struct {
+        const char *name;
+        std::string text;
+        int sections;
+    } seeds[] = {
+        {"stages",
+         std::string("// header\n[Vertex shader]\r\n\r\n") + kVertexA + "\n[Fragment shader]\n" + kPixelB + "\n", 2},
+        {"geometry-first", std::string("[Geometry shader] tail\nx\n[Vertex shader]\ny\n"), 2},
+        {"no-marker", "just words\n", 0},
+        {"zero-byte", std::string("a\0[Vertex shader]\n", 19), 0},
+    };
+    const fs::path folder = fs::path(ZD_FUZZ_SEED_DIR) / "fuzz_shd";
+    fs::create_directories(folder);
+    for (const auto &seed : seeds) {
+        std::ofstream(folder / seed.name, std::ios::binary) << seed.text;
+        renderer->calls = 0;
+        renderer->loadShader((folder / seed.name).c_str());
+        EXPECT_EQ(renderer->calls, seed.sections ? 1 : 0) << seed.name;
+    }
 }
 
 // The error is on line 6 of the file: the message must say so, and the stages after it are not

@@ -14,8 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -27,7 +30,8 @@ std::string tempPath(const char *name) {
 int runTool(const std::string &args, std::string &errors) {
     const std::string errFile = tempPath("stderr.txt");
     const std::string command =
-        std::string("SDL_VIDEODRIVER=offscreen '") + ZD_BC4COMPRESS + "' " + args + " 2>'" + errFile + "'";
+        // A tool that blocks (on a FIFO, say) is stopped, so a case fails instead of hanging the suite.
+        std::string("SDL_VIDEODRIVER=offscreen timeout 120 '") + ZD_BC4COMPRESS + "' " + args + " 2>'" + errFile + "'";
     int status = std::system(command.c_str());
     std::ifstream in(errFile);
     errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -115,6 +119,32 @@ TEST(Bc4Compress, RefusesWhatItCannotEncode) {
         EXPECT_NE(access(out.c_str(), F_OK), 0) << "a refused input left an output file";
     }
     std::remove(small.c_str());
+}
+
+// An input or output it cannot use is reported with the reason, and what was at the name stays:
+// a FIFO (refused, not opened) and a full disk (an older file there is kept whole).
+TEST(Bc4Compress, FifosAndAFullDiskAreReportedAndLeaveWhatWasThere) {
+    const std::string picture = std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' ";
+    const std::string fifo = tempPath("out.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string errors;
+    EXPECT_EQ(runTool(picture + "'" + fifo + "'", errors), 1);
+    EXPECT_NE(errors.find("couldn't write \"" + fifo + "\": not a regular file"), std::string::npos) << errors;
+    EXPECT_EQ(runTool("'" + fifo + "' '" + tempPath("o.dds") + "'", errors), 1);
+    EXPECT_NE(errors.find("couldn't read the picture \"" + fifo + "\": not a regular file"), std::string::npos)
+        << errors;
+    struct stat st {};
+    EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    std::remove(fifo.c_str());
+
+    zd::test::SmallDisk disk(64 << 10);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs the superuser";
+    const std::string old = disk.file("old.dds");
+    std::ofstream(old, std::ios::binary) << "an older file";
+    EXPECT_EQ(runTool(picture + "'" + old + "'", errors), 1);  // 512 KiB of blocks
+    EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
+    std::ifstream in(old, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older file");
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_F(Demo, AMissingDataFileIsReportedAndNoFrameIsRendered) {
         ProbeApp *a = makeApp();
         int frames = 0;
         a->onFrame = [&](ProbeApp &, int frame) { frames = frame; };
-        EXPECT_EQ(runProgram(a), 0);
+        EXPECT_EQ(runProgram(a), 1) << "a run that ends on an error exits non-zero";
 
         EXPECT_EQ(frames, 0);
         ASSERT_EQ(zd::test::scripted::messageBoxes().size(), 1u);

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Run under an X server of its own (under_xvfb.sh): the demo in a copy of the runnable tree
 # without "viewTex.shd" must show its error in a message box on the display, wait there, and
-# end once the box is closed with Return; the same text also reaches standard error.
+# end once the box is closed with Return, with a non-zero exit code; the same text also reaches
+# standard error. The box ends with the program: a SIGTERM while it is up ends both, and after a
+# SIGKILL of the program no box stays on the display.
 set -u
 exe=$1
 dir=$(mktemp -d "${TMPDIR:-/tmp}/zd_errorbox.XXXXXX")
@@ -14,30 +16,55 @@ cp -R "$run/Textures/Fonts" "$dir/run/Textures/"
 cp "$exe" "$run/Zandoria/compress.shd" "$run/Zandoria/Image.jpg" "$dir/run/Zandoria/"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$dir/xdg HOME=$dir
 export ZANDORIA_REGISTRY_FILE=$dir/registry.reg ZANDORIA_SHADER_CACHE=0
-"$dir/run/Zandoria/zandoria" >"$dir/out.txt" 2>&1 &
-pid=$!
 
-# The box is a top-level window named by its caption.
-box=""
-for _ in $(seq 1 100); do
-  box=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Error": .*/\1/p' | head -n 1)
-  [ -n "$box" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended without a box"
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no message box on the display"
+boxes() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Error": .*/\1/p'; }
+
+# Starts the program and waits for its box, a top-level window named by its caption.
+start() {
+  "$dir/run/Zandoria/zandoria" >"$dir/out.txt" 2>&1 &
+  pid=$!
+  box=""
+  for _ in $(seq 1 100); do
+    box=$(boxes | head -n 1)
+    [ -n "$box" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended without a box"
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no message box on the display"
+}
+
+# Waits up to five seconds for the program to end and its box to go.
+gone() {
+  for _ in $(seq 1 50); do
+    if ! kill -0 "$pid" 2>/dev/null && [ -z "$(boxes)" ]; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start
 grep -q "viewTex.shd" "$dir/out.txt" || fail "the error did not reach standard error"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
 
-# Return closes it, and the program goes on to its end.
+# Return closes it, and the program goes on to its end, which is an error's.
 xdotool windowfocus --sync "$box" key Return || fail "xdotool could not press Return"
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program still waits after Return"
+gone || fail "the program still waits after Return"
 wait "$pid"
+status=$?
+[ "$status" -ne 0 ] || fail "a run that ended on an error exited 0"
+
+# A termination request while the box is up ends the box and the program.
+start
+kill -TERM "$pid"
+gone || fail "SIGTERM while the box is up left the program or its box running"
+wait "$pid" 2>/dev/null
+
+# A killed program takes its box with it.
+start
+kill -KILL "$pid"
+gone || fail "the box stayed on the display after the program was killed"
+wait "$pid" 2>/dev/null
 pid=""
 rm -rf "$dir"
 exit 0

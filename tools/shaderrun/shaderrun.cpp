@@ -203,8 +203,14 @@ bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Option
     r.clearTargets(true, false, false, clear, 1.0f, 0);
     r.resetSelection(SEL_ALL);
     r.setShader(shader);
-    for (const Constant &c : o.constants) r.setConstantBytes(c.name.c_str(), c.words.data(), int(c.words.size() * 4));
     const Shader &s = r.shaders[shader];
+    for (const Constant &c : o.constants) {
+        // The renderer ignores a name the shader does not have; a person who typed it wants to know.
+        bool known = false;
+        for (int i = 0; i < s.constantCount && !known; ++i) known = c.name == s.constants[i].name;
+        if (!known) return fail(std::string(o.shader) + " has no constant \"" + c.name + "\" (--set)");
+        r.setConstantBytes(c.name.c_str(), c.words.data(), int(c.words.size() * 4));
+    }
     for (int i = 0; i < s.samplerBindingCount; ++i) r.bindSamplerState(s.samplerBindings[i].name, point);
     for (const Binding &b : o.samplers) r.bindSamplerState(b.name.c_str(), b.value == "linear" ? linear : point);
     for (size_t i = 0; i < textures.size(); ++i) r.bindTexture(o.textures[i].name.c_str(), textures[i]);
@@ -245,7 +251,8 @@ int main(int argc, char **argv) {
         if (target != HANDLE_NONE && draw(renderer, shader, target, o)) {
             if (!readBack(device.get(), renderer.textures[target].resource.get(), o.format, image))
                 fail("couldn't read the target back");
-            else if (!image.saveDDS(o.output)) fail(std::string("couldn't write \"") + o.output + "\"");
+            else if (Image::SaveFailure why; !image.saveDDS(o.output, &why))
+                fail(std::string("couldn't write \"") + o.output + "\": " + Image::describe(why));
             else status = 0;
         }
     }

@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -74,6 +79,23 @@ TEST(PictureFile, BrokenFilesFailCleanly) {
     std::string error;
     EXPECT_FALSE(bc4::readRedChannel("/nonexistent/bc4/picture.jpg", channel, error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+
+    // A JPEG cut short would decode with made-up grey rows: it is refused, as the image library's
+    // other users refuse it.
+    std::ifstream in(std::string(ZD_DEMO_DATA_DIR) + "/Image.jpg", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_FALSE(bc4::readRedChannel(writeTemp("cut.jpg", whole.substr(0, whole.size() / 2)), channel, error));
+    EXPECT_NE(error.find("JPEG"), std::string::npos) << error;
+
+#if !defined(_WIN32)  // FIFOs are POSIX's
+    // A FIFO is refused at once instead of waiting for a writer.
+    const std::filesystem::path fifo = std::filesystem::temp_directory_path() / "bc4_picture_fifo.jpg";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(bc4::readRedChannel(fifo.string(), channel, error));
+    EXPECT_EQ(error, "not a regular file");
+    std::filesystem::remove(fifo);
+#endif
 }
 
 }  // namespace

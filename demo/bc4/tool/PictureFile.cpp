@@ -1,6 +1,5 @@
-// Picture reading for the quality tool: JPEG through the image library (the decoding the demo's
-// picture goes through), and binary PPM/PGM with 8-bit samples. A broken file is an error
-// message, never a crash.
+// Picture reading for the quality tool: JPEG through the demo's image library, and binary PPM/PGM
+// with 8-bit samples. A broken file is an error message, never a crash.
 #include "demo/bc4/tool/PictureFile.h"
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "image/Files.h"
 #include "image/Image.h"
 
 namespace bc4 {
@@ -26,7 +26,7 @@ using File = std::unique_ptr<FILE, FileCloser>;
 bool readJpeg(const std::string &path, Channel &channel, std::string &error) {
     Image image;
     if (!image.loadJPEG(path.c_str())) {
-        error = "JPEG: not a picture the image library can decode";
+        error = "JPEG: damaged, truncated or an unsupported variant";
         return false;
     }
     if (image.format != FORMAT_R8 && image.format != FORMAT_RGB8 && image.format != FORMAT_RGBA8) {
@@ -91,13 +91,18 @@ bool readNetpbm(FILE *file, int kind, Channel &channel, std::string &error) {
 }  // namespace
 
 bool readRedChannel(const std::string &path, Channel &channel, std::string &error) {
-    File file(fopen(path.c_str(), "rb"));
+    // Regular files only, as the image library opens them: a FIFO would wait for a writer.
+    imageio::OpenFailure failure;
+    File file(imageio::openForReading(path.c_str(), &failure));
     if (!file) {
-        error = "cannot open: " + std::string(strerror(errno));
+        error = failure.notRegularFile ? "not a regular file" : "cannot open: " + std::string(strerror(failure.error));
         return false;
     }
     int c0 = fgetc(file.get()), c1 = fgetc(file.get());
-    if (c0 == 0xFF && c1 == 0xD8) return readJpeg(path, channel, error);
+    if (c0 == 0xFF && c1 == 0xD8) {
+        file.reset();
+        return readJpeg(path, channel, error);
+    }
     if (c0 == 'P' && (c1 == '5' || c1 == '6')) return readNetpbm(file.get(), c1, channel, error);
     error = "not a JPEG, binary PPM or PGM file";
     return false;

@@ -40,6 +40,14 @@ inline constexpr unsigned kTextureUnitsPerStage = 16;
 // Never throws, and survives the compiler crashing or hanging: it runs in a child process.
 bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &errors);
 
+// For the device, when it refuses compiled code: if the code is a record this process took from
+// the shader cache (it passed the cache's checks, yet a damaged byte with a matching checksum, or
+// a record from before a driver or library change, is not what the device takes), the cache
+// entry is dropped, the source is compiled afresh and the new record stored, and its bytes are
+// returned for the device to try instead. Empty when the code did not come from the cache or the
+// fresh compile fails.
+std::vector<uint8_t> recompileRefusedShader(const void *code, size_t size);
+
 // The same work in this process: faster to debug, but a source that crashes glslang takes the
 // process with it. compileHlsl's child runs this.
 bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::string &errors);

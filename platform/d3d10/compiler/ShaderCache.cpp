@@ -5,7 +5,9 @@
 // (the folder is the user's own), only a collision rate no real set of shaders reaches.
 #include "ShaderCache.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +15,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <vector>
 
+#include <algorithm>
+#include <mutex>
+
 #include <glslang/build_info.h>
+#include <spirv-tools/libspirv.h>
 
 #include "zd_compiler_identity.h"
 
@@ -73,6 +80,22 @@ uint64_t getLE(const uint8_t *p, int bytes) {
     return v;
 }
 
+// The folder the program started in, taken before anything changes the working folder (static
+// initialisation), so relative settings name the same place for the whole run.
+std::string startFolder() {
+    static const std::string folder = [] {
+        char cwd[PATH_MAX];
+        return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+    }();
+    return folder;
+}
+[[maybe_unused]] const bool kStartFolderPinned = (startFolder(), true);
+
+std::string fromStartFolder(const char *path) {
+    if (path[0] == '/' || startFolder().empty()) return path;
+    return startFolder() + "/" + path;
+}
+
 std::string entryPath(const std::string &key) {
     std::string folder = shaderCacheFolder();
     return folder.empty() ? std::string() : folder + "/" + key + ".zsc";
@@ -83,6 +106,8 @@ bool readWholeFile(const std::string &path, std::vector<uint8_t> &bytes) {
     if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kHeaderSize + kMaxRecordSize;
+    // A hit counts as a use: the folder's bound removes the entries used longest ago.
+    if (ok) futimens(fd, nullptr);
     if (ok) {
         bytes.resize(size_t(st.st_size));
         size_t done = 0;
@@ -102,18 +127,97 @@ void makeFolders(const std::string &folder) {
         if (pos == folder.size() || folder[pos] == '/') mkdir(folder.substr(0, pos).c_str(), 0700);
 }
 
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+
+bool endsWith(const std::string &name, const char *suffix) {
+    const size_t n = std::strlen(suffix);
+    return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
+}
+
+// "<key>.zsc.XXXXXX": a store's temporary file.
+bool isTempName(const std::string &name) {
+    const size_t dot = name.size() > kTempSuffixLength ? name.size() - kTempSuffixLength - 1 : 0;
+    return dot > 0 && name[dot] == '.' && endsWith(name.substr(0, dot), ".zsc");
+}
+
+// One pass over the folder: temporary files that no live store holds locked (stores killed
+// half-way) are removed; with `bound` (a store is about to add an entry), while the entries pass
+// the folder's bound the ones used longest ago go, down to three quarters of it, so that is rare.
+void tidyFolder(const std::string &folder, bool bound) {
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return;
+    struct Entry {
+        std::string path;
+        uint64_t size;
+        struct timespec used;
+    };
+    std::vector<Entry> entries;
+    uint64_t total = 0;
+    while (dirent *e = readdir(dir)) {
+        const std::string name = e->d_name, path = folder + "/" + name;
+        if (isTempName(name)) {
+            const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) continue;
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+            close(fd);
+            continue;
+        }
+        struct stat st {};
+        if (!bound || !endsWith(name, ".zsc") || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        entries.push_back({path, uint64_t(st.st_size), st.st_mtim});
+        total += uint64_t(st.st_size);
+    }
+    closedir(dir);
+    if (!bound || (total <= kMaxCacheBytes && entries.size() < kMaxCacheEntries))
+        return;  // room for the one being added
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec : a.used.tv_nsec < b.used.tv_nsec;
+    });
+    size_t count = entries.size();
+    for (const Entry &e : entries) {
+        if (total <= kMaxCacheBytes / 4 * 3 && count <= kMaxCacheEntries / 4 * 3) break;
+        if (unlink(e.path.c_str()) == 0) {
+            total -= e.size;
+            --count;
+        }
+    }
+}
+
+// A locked temporary file beside the entry; a tidy pass of another process may unlink it between
+// its creation and its lock, and then it is made again.
+int makeLockedTemp(const std::string &path, std::string &temp) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        temp = path + ".XXXXXX";
+        const int fd = mkstemp(temp.data());
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        close(fd);
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::string shaderCacheFolder() {
     if (const char *setting = std::getenv("ZANDORIA_SHADER_CACHE"); setting && *setting) {
         if (std::strcmp(setting, "0") == 0) return std::string();
-        return setting;
+        return fromStartFolder(setting);
     }
+    // A relative XDG_CACHE_HOME is to be ignored, says its definition; HOME has no such rule.
     if (const char *cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
         return std::string(cache) + "/zandoria/shaders";
-    if (const char *home = std::getenv("HOME"); home && home[0] == '/')
-        return std::string(home) + "/.cache/zandoria/shaders";
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return fromStartFolder(home) + "/.cache/zandoria/shaders";
     return std::string();
+}
+
+uint64_t shaderCacheChecksum(const void *data, size_t size) { return checksum(data, size); }
+
+void shaderCacheDrop(const std::string &key) {
+    const std::string path = entryPath(key);
+    if (!path.empty() && key.size() == kKeyLength) unlink(path.c_str());
 }
 
 std::string shaderCacheKey(const HlslSource &source) {
@@ -122,6 +226,7 @@ std::string shaderCacheKey(const HlslSource &source) {
     std::snprintf(version, sizeof version, "glslang %d.%d.%d%s", GLSLANG_VERSION_MAJOR, GLSLANG_VERSION_MINOR,
                   GLSLANG_VERSION_PATCH, GLSLANG_VERSION_FLAVOR);
     d.field(version);
+    d.field(spvSoftwareVersionDetailsString());  // a shared library: it may change under us
     d.field(ZD_COMPILER_IDENTITY);
     d.field(source.text, source.length);
     d.field(source.fileName);
@@ -136,36 +241,59 @@ std::string shaderCacheKey(const HlslSource &source) {
     return d.hex();
 }
 
-bool shaderCacheLoad(const std::string &key, CompiledShader &out) {
-    const std::string path = entryPath(key);
-    std::vector<uint8_t> bytes;
-    if (path.empty() || key.size() != kKeyLength || !readWholeFile(path, bytes)) return false;
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, 4) != 0 ||
-        getLE(bytes.data() + 4, 4) != kEntryFormat || std::memcmp(bytes.data() + 8, key.data(), kKeyLength) != 0)
+bool parseShaderCacheEntry(const uint8_t *bytes, size_t length, const std::string &key, CompiledShader &out) {
+    if (key.size() != kKeyLength || length < kHeaderSize || std::memcmp(bytes, kMagic, 4) != 0 ||
+        getLE(bytes + 4, 4) != kEntryFormat || std::memcmp(bytes + 8, key.data(), kKeyLength) != 0)
         return false;
-    const uint64_t size = getLE(bytes.data() + 8 + kKeyLength, 8);
-    const uint64_t sum = getLE(bytes.data() + 16 + kKeyLength, 8);
-    if (size != bytes.size() - kHeaderSize || checksum(bytes.data() + kHeaderSize, size_t(size)) != sum) return false;
+    const uint64_t size = getLE(bytes + 8 + kKeyLength, 8);
+    const uint64_t sum = getLE(bytes + 16 + kKeyLength, 8);
+    if (size != length - kHeaderSize || checksum(bytes + kHeaderSize, size_t(size)) != sum) return false;
     CompiledShader shader;
-    if (!parseCompiledShader(bytes.data() + kHeaderSize, size_t(size), shader)) return false;
+    if (!parseCompiledShader(bytes + kHeaderSize, size_t(size), shader)) return false;
     out = std::move(shader);
     return true;
 }
 
-void shaderCacheStore(const std::string &key, const CompiledShader &shader) {
-    const std::string path = entryPath(key);
-    if (path.empty() || key.size() != kKeyLength) return;
-    const std::vector<uint8_t> record = serializeCompiledShader(shader);
+std::vector<uint8_t> makeShaderCacheEntry(const std::string &key, const std::vector<uint8_t> &record) {
     std::vector<uint8_t> bytes(kMagic, kMagic + 4);
     putU32(bytes, kEntryFormat);
     bytes.insert(bytes.end(), key.begin(), key.end());
     putU64(bytes, record.size());
     putU64(bytes, checksum(record.data(), record.size()));
     bytes.insert(bytes.end(), record.begin(), record.end());
+    return bytes;
+}
 
-    makeFolders(path.substr(0, path.find_last_of('/')));
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+bool shaderCacheLoad(const std::string &key, CompiledShader &out) {
+    const std::string path = entryPath(key);
+    std::vector<uint8_t> bytes;
+    if (path.empty() || key.size() != kKeyLength) return false;
+    // Once per folder and process, even when every compile is answered from the cache: what
+    // killed stores left behind goes.
+    {
+        static std::mutex mutex;
+        static std::string tidied;
+        const std::string folder = path.substr(0, path.find_last_of('/'));
+        std::lock_guard<std::mutex> lock(mutex);
+        if (tidied != folder) {
+            tidied = folder;
+            tidyFolder(folder, false);
+        }
+    }
+    if (!readWholeFile(path, bytes)) return false;
+    return parseShaderCacheEntry(bytes.data(), bytes.size(), key, out);
+}
+
+void shaderCacheStore(const std::string &key, const CompiledShader &shader) {
+    const std::string path = entryPath(key);
+    if (path.empty() || key.size() != kKeyLength) return;
+    const std::vector<uint8_t> bytes = makeShaderCacheEntry(key, serializeCompiledShader(shader));
+
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    makeFolders(folder);
+    tidyFolder(folder, true);
+    std::string temp;
+    const int fd = makeLockedTemp(path, temp);
     if (fd < 0) return;
     bool ok = true;
     for (size_t done = 0; ok && done < bytes.size();) {
@@ -174,8 +302,13 @@ void shaderCacheStore(const std::string &key, const CompiledShader &shader) {
         if (n <= 0) ok = false;
         else done += size_t(n);
     }
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+    // An empty folder where the entry goes (left by hand or by another tool) would refuse every
+    // rename: it is removed. A folder with something in it is not ours to remove.
+    if (ok && rename(temp.c_str(), path.c_str()) != 0)
+        ok = (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) && rmdir(path.c_str()) == 0 &&
+             rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    close(fd);  // the lock goes with it, after the rename: until then a tidy pass leaves it alone
 }
 
 }  // namespace zd::d3d10

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "Device.h"
+#include "HlslCompiler.h"
 #include "Semantics.h"
 
 namespace zd::d3d10::gl {
@@ -103,6 +104,17 @@ HRESULT createShader(const char *call, Device *device, const void *code, SIZE_T 
     if (out) *out = nullptr;
     auto *shader = new T(device);
     HRESULT hr = makeProgram(call, device, code, size, stage, shader->program);
+    if (FAILED(hr)) {
+        // Code from the compiler's cache that this device does not take is compiled afresh (and
+        // the cache entry replaced), so a damaged or outdated entry costs one start, not all.
+        const std::vector<uint8_t> fresh = recompileRefusedShader(code, size);
+        if (!fresh.empty()) {
+            std::fprintf(stderr, "%s: the shader cache's record was refused; compiled afresh\n", call);
+            shader->Release();
+            shader = new T(device);
+            hr = makeProgram(call, device, fresh.data(), fresh.size(), stage, shader->program);
+        }
+    }
     if (FAILED(hr) || !out) {
         shader->Release();
         return FAILED(hr) ? hr : S_FALSE;

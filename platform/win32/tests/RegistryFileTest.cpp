@@ -197,6 +197,26 @@ TEST(RegistryDocumentParse, LongHexContinuesOnTheNextLines) {
     EXPECT_TRUE(doc.find("K", "b"));
 }
 
+// New values join the last section of their key, in the order they were set, when other sections
+// follow it; lookups keep finding every line after inserts and after a removal among them.
+TEST(RegistryDocumentParse, NewValuesJoinTheirSectionWhenAnotherFollows) {
+    auto doc =
+        RegistryDocument::parse("[A]\n\"x\"=dword:00000001\n\n[B]\n\"y\"=dword:00000002\n[A]\n\"z\"=dword:3\n[C]\n");
+    auto dword = [](uint8_t v) { return RegistryData{REG_DWORD, {v, 0, 0, 0}}; };
+    for (uint8_t i = 0; i < 3; ++i) doc.set("a", "n" + std::to_string(i), dword(i));
+    doc.set("B", "w", dword(9));
+    EXPECT_TRUE(doc.remove("A", "N1"));
+    doc.set("A", "n3", dword(3));
+    doc.set("D", "d", dword(4));
+    EXPECT_EQ(
+        "[A]\n\"x\"=dword:00000001\n\n[B]\n\"y\"=dword:00000002\n\"w\"=dword:00000009\n[A]\n\"z\"=dword:3\n"
+        "\"n0\"=dword:00000000\n\"n2\"=dword:00000002\n\"n3\"=dword:00000003\n[C]\n\n[D]\n\"d\"=dword:00000004\n",
+        doc.serialize());
+    for (const char *name : {"x", "z", "n0", "n2", "n3"}) EXPECT_TRUE(doc.find("A", name)) << name;
+    EXPECT_FALSE(doc.find("A", "n1"));
+    EXPECT_TRUE(doc.find("b", "W"));
+}
+
 // Whatever the bytes, parsing keeps them: serialising an untouched document gives them back, and
 // a value written into it survives a second parse.
 TEST(RegistryDocumentParse, ArbitraryBytesRoundTrip) {

@@ -16,10 +16,14 @@
 
 #include <chrono>
 #include <future>
+#include <iterator>
+
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zd::test::SmallDisk;
 
 const char *kKeyPath = "SOFTWARE\\Tarvo";
 
@@ -50,6 +54,13 @@ protected:
             out.push_back(std::string(name, length));
         RegCloseKey(key);
         return out;
+    }
+    static LSTATUS setBytes(const char *name, const std::vector<uint8_t> &bytes) {
+        HKEY key = nullptr;
+        LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+        if (status != ERROR_SUCCESS) return status;
+        RegSetValueExA(key, name, 0, REG_BINARY, bytes.data(), DWORD(bytes.size()));
+        return RegCloseKey(key);
     }
     static DWORD query(const char *name) {
         HKEY key = nullptr;
@@ -183,6 +194,108 @@ TEST_F(HostileRegistryFile, ARelativePathStaysInTheStartingFolder) {
     fs::current_path(previous);
     EXPECT_FALSE(fs::exists(moved / "conf"));
     EXPECT_NE(std::string::npos, TempFolder::read(start / "conf" / "registry.reg").find("dword:00000041"));
+}
+
+// The save never writes a file the next start would refuse: one that would pass the limit is
+// not written (the old file stays, and says so), nor one the disk has no room for, and the
+// largest file a save writes loads again.
+TEST_F(HostileRegistryFile, ASaveNeverWritesAFileTheLoaderWouldRefuse) {
+    const std::string original = "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n\"KeyLeft\"=dword:00000025\n";
+    TempFolder::write(file, original);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(ERROR_SUCCESS, setBytes("Huge", std::vector<uint8_t>(6 << 20, 0xAB)));  // ~18 MiB of hex
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("not saved")) << err;
+    EXPECT_EQ(original, TempFolder::read(file));
+
+    // A disk too full for the new file: the old one stays, and no temporary file is left.
+    SmallDisk disk(64 << 10);
+    if (disk.mounted()) {
+        zd::win32::registryResetForTests();
+        const fs::path small = disk.file("registry.reg");
+        TempFolder::write(small, original);
+        setenv("ZANDORIA_REGISTRY_FILE", small.c_str(), 1);
+        EXPECT_NE(ERROR_SUCCESS, setBytes("Big", std::vector<uint8_t>(40 << 10, 0xAB)));  // ~120 KiB of hex
+        EXPECT_EQ(original, TempFolder::read(small));
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()));
+        setenv("ZANDORIA_REGISTRY_FILE", file.c_str(), 1);
+    }
+
+    zd::win32::registryResetForTests();
+    ASSERT_EQ(ERROR_SUCCESS, setBytes("Large", std::vector<uint8_t>(4 << 20, 0xCD)));  // ~12 MiB: saved
+    zd::win32::registryResetForTests();
+    EXPECT_EQ(0x25u, query("KeyLeft")) << "the file the save wrote must load";
+}
+
+// A read-only settings file is kept as it is and the changes are lost, as Windows does with a
+// read-only hive, even for the superuser (who could replace it). A file of another owner keeps
+// its owner and mode when it can be replaced at all.
+TEST_F(HostileRegistryFile, AReadOnlyFileIsKeptAndAReplacedFileKeepsItsOwner) {
+    const std::string original = "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n\"KeyLeft\"=dword:00000025\n";
+    TempFolder::write(file, original);
+    ASSERT_EQ(0, chmod(file.c_str(), 0444));
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(0, stat(file.c_str(), &before));
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(ERROR_SUCCESS, setDword("KeyLeft", 0x41));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("read-only")) << err;
+    ASSERT_EQ(0, stat(file.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(original, TempFolder::read(file));
+
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs the superuser";
+    zd::win32::registryResetForTests();
+    ASSERT_EQ(0, chmod(file.c_str(), 0640));
+    ASSERT_EQ(0, chown(file.c_str(), 4321, 4321));
+    ASSERT_EQ(ERROR_SUCCESS, setDword("KeyLeft", 0x41));
+    ASSERT_EQ(0, stat(file.c_str(), &after));
+    EXPECT_EQ(4321u, after.st_uid);
+    EXPECT_EQ(4321u, after.st_gid);
+    EXPECT_EQ(0640u, after.st_mode & 07777u);
+    EXPECT_EQ(0x41u, query("KeyLeft"));
+}
+
+// A .reg file as Windows exports it (UTF-16 with a byte-order mark, CR LF) is read, and a save
+// writes it back in the same encoding. One that claims UTF-16 but is not is neither read nor
+// replaced, and says so.
+TEST_F(HostileRegistryFile, Utf16FilesAreReadAndSavedInTheirOwnEncoding) {
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\r\n"
+        "\"KeyLeft\"=dword:00000025\r\n\"Name\"=\"K\xc3\xa4se\"\r\n";
+    auto encode = [](const std::string &utf8, bool bigEndian) {
+        std::string out = bigEndian ? "\xfe\xff" : "\xff\xfe";
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            uint32_t c = uint8_t(utf8[i]);
+            if (c == 0xc3) c = 0xc0 | (uint8_t(utf8[++i]) & 0x3f);  // the one two-byte character above
+            out += char(bigEndian ? 0 : c);
+            out += char(bigEndian ? c : 0);
+        }
+        return out;
+    };
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        zd::win32::registryResetForTests();
+        TempFolder::write(file, encode(text, bigEndian));
+        EXPECT_EQ(0x25u, query("KeyLeft"));
+        ASSERT_EQ(ERROR_SUCCESS, setDword("KeyRight", 0x27));
+        const std::string saved = TempFolder::read(file);
+        EXPECT_EQ(0u, saved.find(encode(text, bigEndian))) << "the old lines, in their encoding, unchanged";
+        EXPECT_NE(std::string::npos, saved.find(encode("\"KeyRight\"=dword:00000027\n", bigEndian).substr(2)));
+        EXPECT_EQ(std::string::npos, saved.find("KeyRight")) << "no line in another encoding";
+        zd::win32::registryResetForTests();
+        EXPECT_EQ(0x27u, query("KeyRight"));
+    }
+
+    zd::win32::registryResetForTests();
+    const std::string broken = std::string("\xff\xfe[\0\x00\xdc", 5);  // odd length, a lone low surrogate
+    TempFolder::write(file, broken);
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(ERROR_SUCCESS, setDword("KeyLeft", 0x41));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("UTF-16")) << err;
+    EXPECT_EQ(broken, TempFolder::read(file));
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 namespace {
 
 TEST(DesktopDir, UserDirsValues) {
@@ -66,6 +70,20 @@ TEST_F(DesktopFolder, APathTooLongForTheBufferFails) {
     std::filesystem::create_directories(home.path / ".config");
     TempFolder::write(home.path / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + deep.string() + "\"\n");
     EXPECT_EQ("(failed)", desktop());
+}
+
+// A FIFO where user-dirs.dirs should be is not read (it would block), and a relative HOME names a
+// folder below the one the program started in, not below wherever it is now.
+TEST_F(DesktopFolder, AFifoIsNotReadAndARelativeHomeIsTakenFromTheStartingFolder) {
+    std::filesystem::create_directories(home.path / ".config");
+    ASSERT_EQ(0, mkfifo((home.path / ".config/user-dirs.dirs").c_str(), 0600));
+    EXPECT_EQ(home.path.string(), desktop());  // at once, from the fallback
+
+    const std::filesystem::path start = std::filesystem::current_path();  // where this program started
+    std::filesystem::current_path(home.path);
+    setenv("HOME", "relative-home", 1);
+    EXPECT_EQ((start / "relative-home").string(), zd::win32::homeFolder());
+    std::filesystem::current_path(start);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // DDS it writes read back and compared pixel by pixel; a failed load exits 1 with the message.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,8 @@ protected:
     // Runs the tool; returns its exit status and keeps what it wrote to stderr.
     int run(const std::string &arguments) {
         const std::string err = folder + "/stderr.txt";
-        const std::string command = std::string("'") + ZD_SHADERRUN + "' " + arguments + " 2>'" + err + "'";
+        // A tool that blocks (on a FIFO, say) is stopped and exits 124 instead of hanging the suite.
+        const std::string command = std::string("timeout 60 '") + ZD_SHADERRUN + "' " + arguments + " 2>'" + err + "'";
         const int status = std::system(command.c_str());
         std::ifstream in(err);
         std::stringstream text;
@@ -166,6 +168,30 @@ TEST_F(ShaderRunTest, FailuresSayWhy) {
         const std::string args = *options ? "'" + good + "' '" + folder + "/o.dds' " + options : "'" + good + "'";
         EXPECT_EQ(run(args), 2);
         EXPECT_NE(errors.find("usage: shaderrun"), std::string::npos) << errors;
+    }
+}
+
+// What keeps the tool from drawing or saving is named on stderr with exit status 1: a file that is
+// no shader file, a FIFO as input or output (refused at once), a constant the shader lacks.
+TEST_F(ShaderRunTest, UnusableFilesAndUnknownConstantsExitOneWithTheReason) {
+    const std::string good = write("good.shd", std::string(kFullScreen) + "float4 main() : SV_Target { return 1; }\n");
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = "'" + folder + "/o.dds'";
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"'" + write("empty.shd", "") + "' " + out, "empty.shd: the file is empty"},
+        {"'" + write("plain.shd", "float4 main() : SV_Target { return 1; }\n") + "' " + out,
+         "plain.shd: no section marker"},
+        {"'" + fifo + "' " + out, "fifo: not a regular file"},
+        {"'" + good + "' '" + fifo + "'", "fifo\": not a regular file"},
+        {"'" + good + "' " + out + " --set nope=f:1", "has no constant \"nope\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args), 1);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     }
 }
 

@@ -8,6 +8,10 @@
 #include "ShaderCache.h"
 #include "TestShaders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +97,12 @@ TEST_F(ShaderCacheTest, ADamagedOrForeignEntryIsCompiledAnewAndReplaced) {
     const fs::path entry = folder / (shaderCacheKey(hlsl(text, "ps_4_1")) + ".zsc");
     ASSERT_TRUE(fs::exists(entry));
     const std::string good = readBytes(entry);
+    // The seeds of the cache's fuzz target: this entry as it is (first byte even), and its record
+    // for the target to wrap in a valid header (first byte odd).
+    const fs::path seeds = fs::path(ZD_FUZZ_SEED_DIR) / "fuzz_shader_cache";
+    fs::create_directories(seeds);
+    writeBytes(seeds / "entry", std::string(1, '\0') + good);
+    writeBytes(seeds / "record", std::string(1, '\1') + good.substr(56));
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +138,82 @@ TEST_F(ShaderCacheTest, TheKeyCoversSourceNameEntryProfileFlagsAndDefines) {
     a.defines = {{"AB", "C"}};
     b.defines = {{"A", "BC"}};
     EXPECT_NE(shaderCacheKey(a), shaderCacheKey(b));
+}
+
+// What a folder can hold besides good entries: an empty folder where an entry goes is replaced by
+// the entry (a non-empty one is not ours and stays), temporary files of killed stores go while a
+// live store's (locked) stays, and past the bound the entries used longest ago go first.
+TEST_F(ShaderCacheTest, TheFolderIsTidiedAndBounded) {
+    const std::string text = kPlainPs;
+    const HlslSource source = hlsl(text, "ps_4_1");
+    const fs::path entry = folder / (shaderCacheKey(source) + ".zsc");
+    fs::create_directory(entry);
+    const fs::path stale = folder / "0123.zsc.Ab12Cd", live = folder / "4567.zsc.LiVe99";
+    writeBytes(stale, "half an entry");
+    writeBytes(live, "being written");
+    const int liveFd = open(live.c_str(), O_RDONLY);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(flock(liveFd, LOCK_EX), 0);
+    CompiledShader out;
+    std::string errors;
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    EXPECT_TRUE(fs::is_regular_file(entry));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    close(liveFd);
+    fs::remove(live);
+
+    // A run whose every compile is answered from the cache removes them too (once per folder).
+    const fs::path other = folder / "again";
+    fs::create_directory(other);
+    setenv("ZANDORIA_SHADER_CACHE", other.c_str(), 1);
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;  // stored there
+    writeBytes(other / "89ab.zsc.Zz12Yy", "half an entry");
+    setenv("ZANDORIA_SHADER_CACHE", folder.c_str(), 1);
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    setenv("ZANDORIA_SHADER_CACHE", other.c_str(), 1);
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;  // a hit
+    EXPECT_FALSE(fs::exists(other / "89ab.zsc.Zz12Yy"));
+    setenv("ZANDORIA_SHADER_CACHE", folder.c_str(), 1);
+    fs::remove_all(other);
+
+    fs::remove(entry);
+    fs::create_directories(entry / "something");
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    EXPECT_TRUE(fs::is_directory(entry / "something"));
+    fs::remove_all(entry);
+
+    // A full folder: the oldest entries go, the recently used one and the new one stay.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (size_t i = 0; i < kMaxCacheEntries; ++i) {
+        const fs::path p = folder / (std::to_string(i) + ".zsc");
+        writeBytes(p, "x");
+        fs::last_write_time(p, old + std::chrono::seconds(i));
+    }
+    CompiledShader loaded;
+    EXPECT_FALSE(shaderCacheLoad(shaderCacheKey(source), loaded));
+    ASSERT_TRUE(compileHlsl(source, out, errors)) << errors;
+    EXPECT_LE(entries().size(), kMaxCacheEntries / 4 * 3 + 1);
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_TRUE(fs::exists(folder / (std::to_string(kMaxCacheEntries - 1) + ".zsc")));
+    EXPECT_FALSE(fs::exists(folder / "0.zsc"));
+}
+
+// Relative settings name folders below the one the program started in, wherever it is now.
+TEST_F(ShaderCacheTest, RelativeFoldersAreTakenFromTheStartingFolder) {
+    const fs::path start = fs::current_path();  // no test of this program changes it before
+    fs::current_path(folder);
+    setenv("ZANDORIA_SHADER_CACHE", "relative/cache", 1);
+    EXPECT_EQ(shaderCacheFolder(), (start / "relative/cache").string());
+    unsetenv("ZANDORIA_SHADER_CACHE");
+    const char *xdg = std::getenv("XDG_CACHE_HOME");
+    const std::string savedXdg = xdg ? xdg : "", savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", "somewhere", 1);
+    EXPECT_EQ(shaderCacheFolder(), (start / "somewhere/.cache/zandoria/shaders").string());
+    setenv("HOME", savedHome.c_str(), 1);
+    if (!savedXdg.empty()) setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1);
+    fs::current_path(start);
 }
 
 TEST_F(ShaderCacheTest, TheSettingZeroTurnsTheCacheOff) {

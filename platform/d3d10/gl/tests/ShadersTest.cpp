@@ -4,8 +4,14 @@
 #include <zd_d3d10_gl_stats.h>
 
 #include "GlTestSupport.h"
+#include "ShaderCache.h"
 #include "shader_blob.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace zd::test {
@@ -130,6 +136,58 @@ TEST_F(ShadersTest, ForgedCodeIsRefusedWithItsRule) {
                   std::string("d3d10: CreatePixelShader: the code names ") + c.rule + "\n");
         EXPECT_EQ(ps, nullptr);
     }
+}
+
+// A cache entry that passes the cache's checks (here a byte of its GLSL damaged and the checksum
+// made to match) but that the device refuses: the device still gets a working program, from a
+// fresh compile, and the entry on disk is the fresh record again, so the next start works too.
+TEST_F(ShadersTest, ACachedRecordTheDeviceRefusesIsCompiledAfreshAndReplaced) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/zd-refused-cache.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const char *old = std::getenv("ZANDORIA_SHADER_CACHE");
+    const std::string previous = old ? old : "";
+    setenv("ZANDORIA_SHADER_CACHE", folder.c_str(), 1);
+
+    const std::string source = "float4 main() : SV_Target { return float4(0.25, 0.5, 0.75, 1); }";
+    const std::vector<uint8_t> good = compile(source, "ps_4_1");
+    std::vector<fs::path> entries;
+    for (const auto &e : fs::directory_iterator(folder)) entries.push_back(e.path());
+    ASSERT_EQ(entries.size(), 1u);
+    std::string entry;
+    {
+        std::ifstream in(entries[0], std::ios::binary);
+        entry.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string original = entry;
+    const size_t kHeader = 56, kChecksumAt = 48;
+    const size_t main = entry.find("void main()", kHeader);
+    ASSERT_NE(main, std::string::npos);
+    entry[main + 5] = '#';  // "void m#in()": no GL compiler takes that
+    const uint64_t sum = shaderCacheChecksum(entry.data() + kHeader, entry.size() - kHeader);
+    for (int i = 0; i < 8; ++i) entry[kChecksumAt + i] = char(sum >> (8 * i));
+    std::ofstream(entries[0], std::ios::binary | std::ios::trunc) << entry;
+
+    const std::vector<uint8_t> damaged = compile(source, "ps_4_1");  // from the cache
+    EXPECT_NE(damaged, good);
+    ComPtr<ID3D10PixelShader> ps;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(device->CreatePixelShader(damaged.data(), damaged.size(), ps.put()), S_OK);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("compiled afresh"), std::string::npos) << err;
+    ASSERT_TRUE(ps);
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    EXPECT_EQ(drawWith(vs.get(), ps.get()), 0xFFBF8040u);
+    {
+        std::ifstream in(entries[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+    }
+    EXPECT_EQ(compile(source, "ps_4_1"), good);
+
+    if (previous.empty()) unsetenv("ZANDORIA_SHADER_CACHE");
+    else setenv("ZANDORIA_SHADER_CACHE", previous.c_str(), 1);
+    fs::remove_all(folder);
 }
 
 }  // namespace

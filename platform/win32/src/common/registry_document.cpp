@@ -276,29 +276,24 @@ bool RegistryDocument::createKey(std::string_view path) {
     return true;
 }
 
-std::optional<size_t> RegistryDocument::findLine(std::string_view path, std::string_view name) const {
-    if (!indexValid_) {
-        index_.clear();
-        index_.reserve(lines_.size());
-        for (size_t i = 0; i < lines_.size(); ++i) {
-            const Line &l = lines_[i];
-            if (l.kind == Kind::Value) index_.emplace(indexKey(l.key, l.entry.name), i);  // first wins
-        }
-        indexValid_ = true;
+void RegistryDocument::buildIndex() const {
+    index_.clear();
+    sectionEnds_.clear();
+    index_.reserve(lines_.size());
+    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+        if (it->kind == Kind::Value) index_.emplace(indexKey(it->key, it->entry.name), it);  // first wins
+        // A later section of the same key takes over: new values go to the key's last section.
+        if (it->kind == Kind::Value || it->kind == Kind::Header) sectionEnds_[lowered(it->key)] = it;
     }
+    indexValid_ = true;
+}
+
+std::optional<RegistryDocument::Lines::iterator> RegistryDocument::findLine(std::string_view path,
+                                                                            std::string_view name) const {
+    if (!indexValid_) buildIndex();
     auto it = index_.find(indexKey(path, name));
     if (it == index_.end()) return std::nullopt;
     return it->second;
-}
-
-void RegistryDocument::insertLine(size_t at, Line line) {
-    if (at < lines_.size()) {
-        lines_.insert(lines_.begin() + ptrdiff_t(at), std::move(line));
-        indexValid_ = false;  // every line after it moved
-        return;
-    }
-    if (indexValid_ && line.kind == Kind::Value) index_.emplace(indexKey(line.key, line.entry.name), lines_.size());
-    lines_.push_back(std::move(line));
 }
 
 std::vector<RegistryEntry> RegistryDocument::values(std::string_view path) const {
@@ -311,47 +306,37 @@ std::vector<RegistryEntry> RegistryDocument::values(std::string_view path) const
 }
 
 std::optional<RegistryEntry> RegistryDocument::find(std::string_view path, std::string_view name) const {
-    if (auto i = findLine(path, name)) return lines_[*i].entry;
+    if (auto i = findLine(path, name)) return (*i)->entry;
     return std::nullopt;
 }
 
-// Where a new value of the key goes: after the last value of its last section, or a new section
-// at the end of the document when the key has none (the header is added here).
-size_t RegistryDocument::insertionPoint(std::string_view path) {
-    std::optional<size_t> after;
-    bool inSection = false;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const Line &l = lines_[i];
-        if (l.kind == Kind::Header) {
-            inSection = equalsNoCase(l.key, path);
-            if (inSection) after = i;
-        } else if (l.kind == Kind::Value && inSection) {
-            after = i;
-        }
-    }
-    if (after) return *after + 1;
-    // Lines appended at the end move no other line, so the index stays valid.
-    if (lines_.empty()) {
-        lines_.push_back({Kind::Kept, std::string(kSignature), {}, {}, false});
-    }
+// Where a new value of the key goes: after the last value of its last section (or its header),
+// or a new section at the end of the document when the key has none (the header is added here).
+RegistryDocument::Lines::iterator RegistryDocument::insertionPoint(std::string_view path) {
+    if (!indexValid_) buildIndex();
+    if (auto end = sectionEnds_.find(lowered(path)); end != sectionEnds_.end()) return std::next(end->second);
+    if (lines_.empty()) lines_.push_back({Kind::Kept, std::string(kSignature), {}, {}, false});
     const Line &last = lines_.back();
     if (last.rewritten || !trim(last.text).empty()) lines_.push_back({Kind::Kept, "", {}, {}, false});
     lines_.push_back({Kind::Header, "[" + std::string(path) + "]", std::string(path), {}, false});
+    sectionEnds_[lowered(path)] = std::prev(lines_.end());
     ++generation_;
-    return lines_.size();
+    return lines_.end();
 }
 
 bool RegistryDocument::set(std::string_view path, std::string_view name, const RegistryData &data) {
     if (auto i = findLine(path, name)) {
-        Line &l = lines_[*i];
+        Line &l = **i;
         if (l.entry.data == data) return false;
         l.entry.data = data;
         l.rewritten = true;
         ++generation_;
         return true;
     }
-    size_t at = insertionPoint(path);
-    insertLine(at, Line{Kind::Value, "", std::string(path), {std::string(name), data}, true});
+    auto at = insertionPoint(path);
+    auto line = lines_.insert(at, Line{Kind::Value, "", std::string(path), {std::string(name), data}, true});
+    index_.emplace(indexKey(path, name), line);
+    sectionEnds_[lowered(path)] = line;
     ++generation_;
     return true;
 }
@@ -359,8 +344,8 @@ bool RegistryDocument::set(std::string_view path, std::string_view name, const R
 bool RegistryDocument::remove(std::string_view path, std::string_view name) {
     auto i = findLine(path, name);
     if (!i) return false;
-    lines_.erase(lines_.begin() + ptrdiff_t(*i));
-    indexValid_ = false;
+    lines_.erase(*i);
+    indexValid_ = false;  // the index and the section ends may name the erased line
     ++generation_;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,31 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 
 class RegistryDocument {
 public:
+    RegistryDocument() = default;
+    // The index holds positions in this document's own lines: a copy builds its own.
+    RegistryDocument(const RegistryDocument &other) : lines_(other.lines_), generation_(other.generation_) {}
+    RegistryDocument &operator=(const RegistryDocument &other) {
+        if (this != &other) {
+            lines_ = other.lines_;
+            generation_ = other.generation_;
+            dropIndex();
+        }
+        return *this;
+    }
+    RegistryDocument(RegistryDocument &&other) noexcept
+        : lines_(std::move(other.lines_)), generation_(other.generation_) {
+        other.dropIndex();
+    }
+    RegistryDocument &operator=(RegistryDocument &&other) noexcept {
+        if (this != &other) {
+            lines_ = std::move(other.lines_);
+            generation_ = other.generation_;
+            dropIndex();
+            other.dropIndex();
+        }
+        return *this;
+    }
+
     // Parsing never fails: unreadable lines become kept lines.
     static RegistryDocument parse(std::string_view text);
     std::string serialize() const;
@@ -60,17 +86,28 @@ private:
         RegistryEntry entry;  // Value only
         bool rewritten = false;
     };
-    std::optional<size_t> findLine(std::string_view path, std::string_view name) const;
-    size_t insertionPoint(std::string_view path);
-    void insertLine(size_t at, Line line);
+    // A list, so that a line inserted in the middle of the document moves no other line: the
+    // iterators the index holds stay valid across inserts, and a save that adds n values to a
+    // section followed by another costs n steps, not n times the length of the file.
+    using Lines = std::list<Line>;
+    std::optional<Lines::iterator> findLine(std::string_view path, std::string_view name) const;
+    void buildIndex() const;
+    void dropIndex() {
+        index_.clear();
+        sectionEnds_.clear();
+        indexValid_ = false;
+    }
+    Lines::iterator insertionPoint(std::string_view path);
     static std::string formatValue(const RegistryEntry &entry);
 
-    std::vector<Line> lines_;
+    mutable Lines lines_;
     uint64_t generation_ = 0;
     // Value lookups go through an index of (key, name) folded to lower case -> the first line
     // that holds it, so loading a file of n values costs n lookups, not n times n line scans.
-    // It is rebuilt lazily whenever lines have moved (an insertion or a removal).
-    mutable std::unordered_map<std::string, size_t> index_;
+    // Beside it, each key's last header or value line (folded key -> line), where the key's next
+    // new value goes. Both are kept up to date by inserts and rebuilt lazily after a removal.
+    mutable std::unordered_map<std::string, Lines::iterator> index_;
+    mutable std::unordered_map<std::string, Lines::iterator> sectionEnds_;
     mutable bool indexValid_ = false;
 };
 

@@ -36,12 +36,20 @@ const std::vector<int> &processProcessors() {
 
 }  // namespace
 
+// The whole path, however long: a result that fills the buffer may have been cut, so the buffer
+// grows until it does not.
 bool SdlBackend::modulePath(std::string &path) {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return false;
-    path.assign(buf, size_t(n));
-    return true;
+    std::string buf(4096, '\0');
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n <= 0) return false;
+        if (size_t(n) < buf.size()) {
+            path.assign(buf.data(), size_t(n));
+            return true;
+        }
+        if (buf.size() >= (size_t(1) << 20)) return false;
+        buf.resize(buf.size() * 2);
+    }
 }
 
 bool SdlBackend::setCurrentDirectory(const char *path) {

@@ -7,10 +7,13 @@
 
 #include <shlobj.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,14 +27,37 @@ bool isDirectory(const std::string &path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Regular files only, opened without blocking: a FIFO in its place must not stall the program.
 std::string readSmallFile(const std::string &path, size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text(limit, '\0');
-    in.read(text.data(), std::streamsize(limit));
-    text.resize(size_t(in.gcount()));
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    std::string text;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text.resize(limit);
+        size_t done = 0;
+        while (done < limit) {
+            const ssize_t n = read(fd, text.data() + done, limit - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        text.resize(done);
+    }
+    close(fd);
     return text;
 }
+
+// The folder the program started in, taken at static initialisation, before WinMain moves to the
+// executable's folder: a relative HOME names a folder below it.
+const std::string &startFolder() {
+    static const std::string folder = [] {
+        char cwd[PATH_MAX];
+        return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+    }();
+    return folder;
+}
+[[maybe_unused]] const bool kStartFolderPinned = (startFolder(), true);
 
 std::string trimmed(const std::string &s) {
     size_t b = s.find_first_not_of(" \t\r");
@@ -43,7 +69,8 @@ std::string trimmed(const std::string &s) {
 }  // namespace
 
 std::string homeFolder() {
-    if (const char *home = std::getenv("HOME"); home && *home) return home;
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return home[0] == '/' || startFolder().empty() ? std::string(home) : startFolder() + "/" + home;
     std::vector<char> buf(16384);
     passwd pw{}, *result = nullptr;
     if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_dir)
