@@ -65,9 +65,10 @@ inline constexpr bool kOffscreenDriverListsNoModes = true;
 // error text and not the end of the program (compileHlsl, HlslCompiler.cpp; CompilerProcess.cpp).
 inline constexpr bool kHlslFrontEndCrashesOnSomeSources = true;
 
-// glslang runs HLSL legalisation in its SPIR-V optimiser, which it leaves off by default; without
-// it a texture or sampler passed to a function loses its slot. The front end turns the optimiser
-// on (hlslToSpirv, HlslFrontEnd.cpp).
+// glslang's SPIR-V needs HLSL legalisation, which glslang leaves off by default; without it a
+// texture or sampler passed to a function loses its slot. The front end runs SPIRV-Tools'
+// legalisation passes itself, after putting Direct3D's remainders in (hlslToSpirv,
+// HlslFrontEnd.cpp; SpirvPasses.cpp).
 inline constexpr bool kLegalisationNeedsTheOptimiser = true;
 
 // A #pragma in the source's own string moves every line of the messages down by one, so the

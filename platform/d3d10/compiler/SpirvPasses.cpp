@@ -1,0 +1,206 @@
+// The passes between the HLSL front end and the GLSL back end (SpirvPasses.h). They walk the
+// module as words: a five-word header, then instructions whose first word holds the word count in
+// its high half and the opcode in its low half.
+#include "SpirvPasses.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
+#include <spirv-tools/libspirv.hpp>
+#include <spirv-tools/optimizer.hpp>
+
+namespace zd::d3d10 {
+namespace {
+
+// Opcodes and GLSL.std.450 instruction numbers, from the SPIR-V specification.
+enum : uint32_t {
+    kOpSourceContinued = 2,
+    kOpSource = 3,
+    kOpSourceExtension = 4,
+    kOpString = 7,
+    kOpLine = 8,
+    kOpExtInstImport = 11,
+    kOpExtInst = 12,
+    kOpConvertFToU = 109,
+    kOpConvertFToS = 110,
+    kOpSRem = 138,
+    kOpSMod = 139,
+    kOpFRem = 140,
+    kOpFMod = 141,
+    kOpBitReverse = 204,
+    kOpBitCount = 205,
+    kOpNoLine = 317,
+};
+enum : uint32_t { kPackHalf2x16 = 58, kUnpackHalf2x16 = 62, kFindILsb = 73, kFindSMsb = 74, kFindUMsb = 75 };
+
+constexpr size_t kHeaderWords = 5;
+
+// Calls `visit(offset, opcode, wordCount)` for each instruction; stops at a malformed count.
+void forEachInstruction(const std::vector<uint32_t> &spirv,
+                        const std::function<void(size_t, uint32_t, uint32_t)> &visit) {
+    for (size_t at = kHeaderWords; at < spirv.size();) {
+        const uint32_t count = spirv[at] >> 16;
+        if (count == 0 || at + count > spirv.size()) return;
+        visit(at, spirv[at] & 0xffffu, count);
+        at += count;
+    }
+}
+
+std::string literalString(const std::vector<uint32_t> &spirv, size_t first, size_t end) {
+    std::string s;
+    for (size_t i = first; i < end; ++i)
+        for (int b = 0; b < 4; ++b) {
+            const char c = char(spirv[i] >> (8 * b));
+            if (!c) return s;
+            s += c;
+        }
+    return s;
+}
+
+// Where each instruction came from, as the front end's OpLine instructions say.
+class LineTable {
+public:
+    explicit LineTable(const std::vector<uint32_t> &spirv) {
+        forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
+            if (op == kOpString && count >= 3) files[spirv[at + 1]] = literalString(spirv, at + 2, at + count);
+            if (op == kOpLine && count >= 4) current = {spirv[at + 1], spirv[at + 2]};
+            if (op == kOpNoLine) current = {};
+            byOffset.push_back({at, current});
+        });
+    }
+    // "file:line: " of the instruction at word `offset` (or of ordinal `index` with byIndex),
+    // or `fallback` when the code says nothing.
+    std::string where(size_t offset, const std::string &fallback) const {
+        for (const Entry &e : byOffset)
+            if (e.offset == offset) return text(e.line, fallback);
+        return fallback;
+    }
+    std::string whereIndex(size_t index, const std::string &fallback) const {
+        return index < byOffset.size() ? text(byOffset[index].line, fallback) : fallback;
+    }
+
+private:
+    struct Line {
+        uint32_t file = 0, line = 0;
+    };
+    struct Entry {
+        size_t offset;
+        Line line;
+    };
+    std::string text(const Line &l, const std::string &fallback) const {
+        if (l.line == 0) return fallback;
+        auto f = files.find(l.file);
+        const std::string file = f != files.end() && !f->second.empty() ? f->second : fallback;
+        return (file.empty() ? std::string() : file + ":") + std::to_string(l.line) + ": ";
+    }
+    std::unordered_map<uint32_t, std::string> files;
+    std::vector<Entry> byOffset;
+    Line current;
+};
+
+std::string sourceName(const char *fileName) { return fileName && *fileName ? fileName : ""; }
+
+}  // namespace
+
+void useTruncatingRemainders(std::vector<uint32_t> &spirv) {
+    std::vector<size_t> swaps;
+    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t) {
+        if (op == kOpSMod || op == kOpFMod) swaps.push_back(at);
+    });
+    for (size_t at : swaps) {
+        const uint32_t op = spirv[at] & 0xffffu;
+        spirv[at] = (spirv[at] & 0xffff0000u) | (op == kOpSMod ? kOpSRem : kOpFRem);
+    }
+}
+
+bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, std::string &errors) {
+    const LineTable lines(spirv);
+    uint32_t glslSet = 0;
+    bool ok = true;
+    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
+        if (op == kOpExtInstImport && count >= 3 && literalString(spirv, at + 2, at + count) == "GLSL.std.450")
+            glslSet = spirv[at + 1];
+        const char *name = nullptr;
+        if (op == kOpBitCount) name = "countbits";
+        if (op == kOpBitReverse) name = "reversebits";
+        if (op == kOpExtInst && count >= 5 && spirv[at + 3] == glslSet) {
+            switch (spirv[at + 4]) {
+            case kFindUMsb:
+            case kFindSMsb: name = "firstbithigh"; break;
+            case kFindILsb: name = "firstbitlow"; break;
+            case kPackHalf2x16: name = "f32tof16"; break;
+            case kUnpackHalf2x16: name = "f16tof32"; break;
+            default: break;
+            }
+        }
+        if (!name) return;
+        errors += lines.where(at, "") + "error: '" + name + "' needs shader model 5; profile " +
+                  (profile ? profile : "") + " does not have it\n";
+        ok = false;
+    });
+    return ok;
+}
+
+bool legaliseSpirv(std::vector<uint32_t> &spirv, std::string &errors) {
+    spvtools::Optimizer optimizer(SPV_ENV_VULKAN_1_0);
+    std::string messages;
+    optimizer.SetMessageConsumer(
+        [&](spv_message_level_t level, const char *, const spv_position_t &, const char *message) {
+            if (level <= SPV_MSG_ERROR) messages += std::string("error: ") + message + "\n";
+        });
+    optimizer.RegisterLegalizationPasses();
+    spvtools::OptimizerOptions options;
+    options.set_run_validator(false);  // validateSpirv runs after, with the source lines
+    std::vector<uint32_t> legal;
+    if (!optimizer.Run(spirv.data(), spirv.size(), &legal, options) || legal.empty()) {
+        errors += messages.empty() ? "error: the shader cannot be legalised\n" : messages;
+        return false;
+    }
+    spirv = std::move(legal);
+    return true;
+}
+
+bool validateSpirv(const std::vector<uint32_t> &spirv, const char *fileName, std::string &errors) {
+    spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_0);
+    std::string message;
+    size_t index = 0;
+    tools.SetMessageConsumer(
+        [&](spv_message_level_t level, const char *, const spv_position_t &position, const char *text) {
+            if (level > SPV_MSG_ERROR || !message.empty()) return;
+            message = text;
+            index = position.index;
+        });
+    // Block layouts are the back end's to make (Direct3D's packing, ConstantLayout.cpp).
+    spvtools::ValidatorOptions options;
+    options.SetSkipBlockLayout(true);
+    if (tools.Validate(spirv.data(), spirv.size(), options)) return true;
+    const LineTable lines(spirv);
+    const std::string file = sourceName(fileName);
+    const std::string where = lines.whereIndex(index, file.empty() ? std::string() : file + ": ");
+    // The first line of the validator's text says what is wrong; the rest quotes the code.
+    const std::string first = message.substr(0, message.find('\n'));
+    errors += where + "error: this construct is not translated (" + first + ")\n";
+    return false;
+}
+
+bool convertsFloatsToIntegers(const std::vector<uint32_t> &spirv) {
+    bool found = false;
+    forEachInstruction(
+        spirv, [&](size_t, uint32_t op, uint32_t) { found = found || op == kOpConvertFToS || op == kOpConvertFToU; });
+    return found;
+}
+
+void stripDebugLines(std::vector<uint32_t> &spirv) {
+    std::vector<uint32_t> out(spirv.begin(), spirv.begin() + std::min(spirv.size(), kHeaderWords));
+    out.reserve(spirv.size());
+    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
+        if (op == kOpLine || op == kOpNoLine || op == kOpString || op == kOpSource || op == kOpSourceContinued ||
+            op == kOpSourceExtension)
+            return;
+        out.insert(out.end(), spirv.begin() + long(at), spirv.begin() + long(at + count));
+    });
+    spirv = std::move(out);
+}
+
+}  // namespace zd::d3d10
