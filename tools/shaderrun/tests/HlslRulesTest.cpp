@@ -1,0 +1,172 @@
+// HLSL computed as Direct3D 10 computes it, seen through shaderrun: each case's value is the one
+// Direct3D's rules give (C's truncating remainder, fmod with the dividend's sign, saturating
+// float-to-integer conversion with NaN as 0, constant buffers at their registers, SV_Position.w
+// as the clip-space w), whether the operands arrive at run time or are literals folded by the
+// compiler. Shaders a user gets wrong fail with the file and line.
+#include <cstdint>
+#include <cstring>
+
+#include "ShaderRunFixture.h"
+
+namespace {
+
+using zd::test::kFullScreen;
+
+class HlslRulesTest : public zd::test::ShaderRunFixture {
+protected:
+    // Draws `pixelStage` (writing uint4) into a 1x1 RGBA32UI target; the first word is returned.
+    bool firstWord(const std::string &pixelStage, const std::string &options, uint32_t &word) {
+        Image image;
+        if (!draw(pixelStage, "--size 1x1 --format RGBA32UI " + options, image)) return false;
+        uint32_t w[4];
+        words(image, 0, 0, w);
+        word = w[0];
+        return true;
+    }
+};
+
+uint32_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+TEST_F(HlslRulesTest, IntegerAndFloatArithmeticFollowsDirect3D) {
+    // i = (-7, -2, 7, 2); f = (-7.5, 2, 3e9, NaN); g = (+inf, -inf, -5, 5.5)
+    const std::string values = "--set i=i:-7,-2,7,2 --set f=f:-7.5,2,3e9,nan --set g=f:inf,-inf,-5,5.5";
+    struct {
+        const char *expression;  // read as asuint(...)
+        uint32_t expected;
+    } cases[] = {
+        // % truncates as in C: the result has the dividend's sign
+        {"i.x % i.y", uint32_t(-1)},
+        {"i.x % i.w", uint32_t(-1)},
+        {"i.z % i.y", 1},
+        {"-7 % -2", uint32_t(-1)},
+        {"7 % -2", 1},
+        // fmod and float % take the dividend's sign: x - y * trunc(x / y)
+        {"fmod(f.x, f.y)", bits(-1.5f)},
+        {"fmod(g.w, -f.y)", bits(1.5f)},
+        {"f.x % f.y", bits(-1.5f)},
+        {"fmod(-7.5, 2)", bits(-1.5f)},
+        {"fmod(float2(-7.5, 5.5), float2(2, -2)).y", bits(1.5f)},
+        // conversions saturate, and NaN becomes 0
+        {"(int)f.z", 0x7fffffff},
+        {"(int)-f.z", 0x80000000},
+        {"(int)g.x", 0x7fffffff},
+        {"(int)g.y", 0x80000000},
+        {"(int)f.w", 0},
+        {"(uint)f.w", 0},
+        {"(uint)g.z", 0},
+        {"(uint)f.z", 3000000000u},
+        {"(uint)g.x", 0xffffffff},
+        {"((int2)f.zw).y", 0},
+        {"(int)f.x", uint32_t(-7)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        const std::string ps = std::string("int4 i; float4 f; float4 g;\n") +
+                               "uint4 main() : SV_Target { return uint4(asuint(" + c.expression + "), 0, 0, 1); }\n";
+        uint32_t word = 0;
+        ASSERT_TRUE(firstWord(ps, values, word)) << errors;
+        EXPECT_EQ(word, c.expected);
+    }
+}
+
+// A buffer declared at register bN is read from slot N; undeclared ones take the free slots.
+TEST_F(HlslRulesTest, ConstantBuffersAreBoundAtTheirRegisters) {
+    struct {
+        const char *what, *declarations;
+    } cases[] = {
+        {"b2 and b5", "cbuffer A : register(b2) { float4 a; }\ncbuffer B : register(b5) { float4 b; }\n"},
+        {"b5 declared first", "cbuffer B : register(b5) { float4 b; }\ncbuffer A : register(b2) { float4 a; }\n"},
+        {"one undeclared", "cbuffer A { float4 a; }\ncbuffer B : register(b0) { float4 b; }\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Image image;
+        const std::string ps =
+            std::string(c.declarations) + "float4 main() : SV_Target { return float4(a.x, b.x, a.w, b.w); }\n";
+        ASSERT_TRUE(draw(ps, "--size 1x1 --set a=f:1,0,0,2 --set b=f:3,0,0,4", image)) << errors;
+        EXPECT_TRUE(pixelIs(image, 0, 0, {1, 3, 2, 4}));
+    }
+}
+
+// Multi-element matrix swizzles, in both packings: _mRC counts from 0, _RC from 1.
+TEST_F(HlslRulesTest, MatrixSwizzlesSelectTheirElements) {
+    const std::string m = "--set m=f:1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";  // row by row when row_major
+    struct {
+        const char *declaration, *swizzle;
+        float expected[4];
+    } cases[] = {
+        {"row_major float4x4 m;", "m._m00_m11_m23_m32", {1, 6, 12, 15}},
+        {"row_major float4x4 m;", "m._11_22_34_43", {1, 6, 12, 15}},
+        {"row_major float4x4 m;", "float4(m._m30_m03, 0, 0)", {13, 4, 0, 0}},
+        // column-major: the words arrive column by column, so m[r][c] is word 4c + r
+        {"column_major float4x4 m;", "m._m00_m11_m23_m32", {1, 6, 15, 12}},
+        {"column_major float4x4 m;", "float4(m._m01_m10, m._12_21)", {5, 2, 5, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.declaration) + " " + c.swizzle);
+        Image image;
+        const std::string ps =
+            std::string(c.declaration) + "\nfloat4 main() : SV_Target { return " + c.swizzle + "; }\n";
+        ASSERT_TRUE(draw(ps, "--size 1x1 " + m, image)) << errors;
+        EXPECT_TRUE(pixelIs(image, 0, 0, c.expected));
+    }
+}
+
+// The pixel stage's SV_Position.w is the clip-space w (here 2 everywhere), not 1/w.
+TEST_F(HlslRulesTest, PixelPositionWIsTheClipSpaceW) {
+    const std::string shd =
+        write("w.shd",
+              "[Vertex shader]\n"
+              "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+              "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+              "    return float4(uv.x * 4 - 2, 2 - uv.y * 4, 0, 2);\n"
+              "}\n"
+              "[Fragment shader]\n"
+              "float4 main(float4 p : SV_Position) : SV_Target { return float4(p.xy, p.z, p.w); }\n");
+    ASSERT_EQ(run("'" + shd + "' '" + folder + "/w.dds' --size 2x2"), 0) << errors;
+    Image image;
+    ASSERT_TRUE(image.loadDDS((folder + "/w.dds").c_str()));
+    EXPECT_TRUE(pixelIs(image, 1, 0, {1.5f, 0.5f, 0, 2}));
+}
+
+// What the profile or the language does not allow fails with the file and the line.
+TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
+    struct {
+        const char *what, *pixelStage, *inErrors;
+    } cases[] = {
+        {"countbits under ps_4_1", "uint u;\nuint4 main() : SV_Target { return countbits(u); }\n",
+         "case.shd:8: error: 'countbits' needs shader model 5"},
+        {"firstbithigh", "uint u;\n\nuint4 main() : SV_Target { return firstbithigh(u); }\n",
+         "case.shd:9: error: 'firstbithigh' needs shader model 5"},
+        {"f32tof16", "float f;\nuint4 main() : SV_Target { return f32tof16(f); }\n", "case.shd:8: error: 'f32tof16'"},
+        {"reversebits of a literal", "uint4 main() : SV_Target { return reversebits(1u); }\n",
+         "case.shd:7: error: 'reversebits'"},
+        {"recursion",
+         "float f(float x);\nfloat g(float x) { return f(x); }\nfloat f(float x) { return x > 0 ? g(x - 1) : 0; }\n"
+         "float4 main() : SV_Target { return f(3); }\n",
+         "case.shd:9: error: recursive call: 'f' calls 'g'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shd = write("case.shd", kFullScreen + std::string(c.pixelStage));
+        EXPECT_EQ(run("'" + shd + "' '" + folder + "/o.dds'"), 1);
+        EXPECT_NE(errors.find(c.inErrors), std::string::npos) << errors;
+    }
+}
+
+// Nothing drawn is a failure: no vertex stage, too few vertices for the topology.
+TEST_F(HlslRulesTest, NothingToDrawExitsWithAMessage) {
+    const std::string pixelOnly = write("p.shd", "[Fragment shader]\nfloat4 main() : SV_Target { return 1; }\n");
+    EXPECT_EQ(run("'" + pixelOnly + "' '" + folder + "/o.dds'"), 1);
+    EXPECT_NE(errors.find("no [Vertex shader] section"), std::string::npos) << errors;
+    const std::string full = write("f.shd", std::string(kFullScreen) + "float4 main() : SV_Target { return 1; }\n");
+    EXPECT_EQ(run("'" + full + "' '" + folder + "/o.dds' --vertices 2"), 1);
+    EXPECT_NE(errors.find("nothing is drawn"), std::string::npos) << errors;
+    EXPECT_EQ(run("'" + full + "' '" + folder + "/o.dds' --vertices 1 --topology points"), 0) << errors;
+}
+
+}  // namespace
