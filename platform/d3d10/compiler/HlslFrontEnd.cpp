@@ -59,6 +59,36 @@ std::string messagePrefix(const char *fileName) {
 
 namespace {
 
+bool identifierChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "unsigned int" is HLSL's long name of uint, which glslang refuses ("unsigned" is reserved in
+// GLSL). Each becomes "uint" followed by the line feeds it spanned, so lines stay where they were.
+std::string withUnsignedIntAsUint(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const std::string_view word = "unsigned";
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, word.size(), word) == 0 && (i == 0 || !identifierChar(text[i - 1]))) {
+            size_t j = i + word.size();
+            std::string feeds;
+            while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) {
+                if (text[j] == '\n') feeds += '\n';
+                ++j;
+            }
+            if (j > i + word.size() && text.compare(j, 3, "int") == 0 &&
+                (j + 3 == text.size() || !identifierChar(text[j + 3]))) {
+                out += "uint" + feeds;
+                i = j + 3;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
 std::string plainName(const std::string &mangled) { return mangled.substr(0, mangled.find('(')); }
 
 // glslang's linker words recursion as "Recursion detected:\n    f(f1; calling g(f1;" without a
@@ -110,8 +140,9 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
 
     const EShLanguage lang = glslangStage(stage);
     glslang::TShader shader(lang);
-    const char *texts[] = {source.text};
-    const int lengths[] = {int(source.length)};
+    const std::string text = withUnsignedIntAsUint(std::string_view(source.text, source.length));
+    const char *texts[] = {text.data()};
+    const int lengths[] = {int(text.size())};
     const char *names[] = {source.fileName};
     if (source.fileName) shader.setStringsWithLengthsAndNames(texts, lengths, names, 1);
     else shader.setStringsWithLengths(texts, lengths, 1);
@@ -168,6 +199,7 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         return false;
     }
     useTruncatingRemainders(spirv);
+    frontFacingAsBool(spirv);
     if (!checkShaderModel4(spirv, source.profile, errors)) return false;
     if (quirks::kLegalisationNeedsTheOptimiser && !legaliseSpirv(spirv, errors)) {
         errors = where + errors;

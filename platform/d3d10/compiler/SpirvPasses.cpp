@@ -22,6 +22,14 @@ enum : uint32_t {
     kOpLine = 8,
     kOpExtInstImport = 11,
     kOpExtInst = 12,
+    kOpTypeBool = 20,
+    kOpTypeInt = 21,
+    kOpTypePointer = 32,
+    kOpConstant = 43,
+    kOpVariable = 59,
+    kOpLoad = 61,
+    kOpDecorate = 71,
+    kOpSelect = 169,
     kOpConvertFToU = 109,
     kOpConvertFToS = 110,
     kOpSRem = 138,
@@ -112,6 +120,63 @@ void useTruncatingRemainders(std::vector<uint32_t> &spirv) {
         const uint32_t op = spirv[at] & 0xffffu;
         spirv[at] = (spirv[at] & 0xffff0000u) | (op == kOpSMod ? kOpSRem : kOpFRem);
     }
+}
+
+void frontFacingAsBool(std::vector<uint32_t> &spirv) {
+    constexpr uint32_t kDecorationBuiltIn = 11, kDecorationFlat = 14, kBuiltInFrontFacing = 17, kInput = 1;
+    uint32_t variable = 0;
+    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
+        if (op == kOpDecorate && count == 4 && spirv[at + 2] == kDecorationBuiltIn &&
+            spirv[at + 3] == kBuiltInFrontFacing)
+            variable = spirv[at + 1];
+    });
+    if (!variable || spirv.size() < kHeaderWords) return;
+    std::unordered_map<uint32_t, size_t> definitions;  // result id -> offset, for types and the variable
+    uint32_t boolType = 0, boolPointer = 0;
+    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
+        if (op == kOpTypeBool && count == 2) boolType = spirv[at + 1];
+        if ((op == kOpTypeInt || op == kOpTypePointer) && count >= 2) definitions[spirv[at + 1]] = at;
+        if (op == kOpVariable && count >= 4 && spirv[at + 2] == variable) definitions[variable] = at;
+    });
+    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
+        if (op == kOpTypePointer && count == 4 && spirv[at + 2] == kInput && boolType && spirv[at + 3] == boolType)
+            boolPointer = spirv[at + 1];
+    });
+    auto var = definitions.find(variable);
+    if (var == definitions.end()) return;
+    auto pointer = definitions.find(spirv[var->second + 1]);
+    if (pointer == definitions.end() || (spirv[pointer->second] & 0xffffu) != kOpTypePointer) return;
+    const uint32_t integerType = spirv[pointer->second + 3];
+    auto integer = definitions.find(integerType);
+    if (integer == definitions.end() || (spirv[integer->second] & 0xffffu) != kOpTypeInt) return;
+
+    uint32_t bound = spirv[3];
+    auto word = [](uint32_t op, uint32_t count) { return count << 16 | op; };
+    std::vector<uint32_t> declarations;
+    if (!boolType) declarations.insert(declarations.end(), {word(kOpTypeBool, 2), boolType = bound++});
+    if (!boolPointer)
+        declarations.insert(declarations.end(), {word(kOpTypePointer, 4), boolPointer = bound++, kInput, boolType});
+    const uint32_t allOnes = bound++, zero = bound++;
+    declarations.insert(declarations.end(), {word(kOpConstant, 4), integerType, allOnes, 0xffffffffu});
+    declarations.insert(declarations.end(), {word(kOpConstant, 4), integerType, zero, 0u});
+    std::vector<uint32_t> out(spirv.begin(), spirv.begin() + kHeaderWords);
+    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
+        if (op == kOpDecorate && count == 3 && spirv[at + 1] == variable && spirv[at + 2] == kDecorationFlat) return;
+        if (at == var->second) {
+            out.insert(out.end(), declarations.begin(), declarations.end());
+            out.insert(out.end(), {spirv[at], boolPointer, variable, spirv[at + 3]});
+            return;
+        }
+        if (op == kOpLoad && count >= 4 && spirv[at + 3] == variable) {
+            const uint32_t loaded = bound++;
+            out.insert(out.end(), {word(kOpLoad, 4), boolType, loaded, variable});
+            out.insert(out.end(), {word(kOpSelect, 6), spirv[at + 1], spirv[at + 2], loaded, allOnes, zero});
+            return;
+        }
+        out.insert(out.end(), spirv.begin() + long(at), spirv.begin() + long(at + count));
+    });
+    out[3] = bound;
+    spirv = std::move(out);
 }
 
 bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, std::string &errors) {

@@ -13,6 +13,11 @@ namespace zd::d3d10 {
 // emits the floored kinds. Swapped before legalisation, so folded constants follow HLSL as well.
 void useTruncatingRemainders(std::vector<uint32_t> &spirv);
 
+// Direct3D's SV_IsFrontFace may be read as uint (0xffffffff for a front face, 0 otherwise);
+// glslang declares the built-in with that type, which GL and SPIR-V allow only as bool. The
+// variable becomes bool and each read selects the integer.
+void frontFacingAsBool(std::vector<uint32_t> &spirv);
+
 // Refuses instructions shader model 4 does not have (countbits, firstbithigh, firstbitlow,
 // reversebits, f32tof16, f16tof32), naming each with its line. Reads the unlegalised code, which
 // still holds every call with its OpLine.

@@ -62,6 +62,7 @@ TEST_F(HlslRulesTest, IntegerAndFloatArithmeticFollowsDirect3D) {
         {"(uint)g.x", 0xffffffff},
         {"((int2)f.zw).y", 0},
         {"(int)f.x", uint32_t(-7)},
+        {"(unsigned int)f.z", 3000000000u},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);
@@ -131,6 +132,27 @@ TEST_F(HlslRulesTest, PixelPositionWIsTheClipSpaceW) {
     Image image;
     ASSERT_TRUE(image.loadDDS((folder + "/w.dds").c_str()));
     EXPECT_TRUE(pixelIs(image, 1, 0, {1.5f, 0.5f, 0, 2}));
+}
+
+// SV_IsFrontFace read as uint is all ones on a front face (clockwise as seen) and 0 on a back face.
+TEST_F(HlslRulesTest, FrontFaceAsUint) {
+    for (const char *winding : {"1 - uv.y * 2", "uv.y * 2 - 1"}) {
+        SCOPED_TRACE(winding);
+        const std::string shd =
+            write("face.shd", std::string("[Vertex shader]\n"
+                                          "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+                                          "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+                                          "    return float4(uv.x * 2 - 1, ") +
+                                  winding +
+                                  ", 0, 1);\n}\n[Fragment shader]\n"
+                                  "uint4 main(uint front : SV_IsFrontFace) : SV_Target { return front; }\n");
+        ASSERT_EQ(run("'" + shd + "' '" + folder + "/f.dds' --size 1x1 --format RGBA32UI"), 0) << errors;
+        Image image;
+        ASSERT_TRUE(image.loadDDS((folder + "/f.dds").c_str()));
+        uint32_t w[4];
+        words(image, 0, 0, w);
+        EXPECT_EQ(w[0], winding[0] == '1' ? 0xffffffffu : 0u);
+    }
 }
 
 // What the profile or the language does not allow fails with the file and the line.
