@@ -102,6 +102,7 @@ struct GlState {
     bool multisample = true;
     bool polygonOffset = false;
     PolygonOffset offset;
+    bool clipDistance[8] = {};  // GL_CLIP_DISTANCE0 + i
 };
 
 // ---- The state objects in GL's terms ----

@@ -1,5 +1,6 @@
 // Shader stages as separable GL programs made from the GLSL in the compiled blob, and input
 // layouts as vertex array objects, matched by semantic against the vertex stage's inputs.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,20 @@ GLuint linkProgram(const Program &p, const uint8_t *locations, const char *call)
     return name;
 }
 
+// The size of the gl_ClipDistance array the stage's GLSL declares ("float gl_ClipDistance[3];").
+uint32_t clipDistanceCount(const std::string &glsl) {
+    const std::string name = "gl_ClipDistance[";
+    for (size_t at = glsl.find(name); at != std::string::npos; at = glsl.find(name, at + 1)) {
+        uint32_t n = 0;
+        size_t i = at + name.size();
+        for (; i < glsl.size() && std::isdigit(static_cast<unsigned char>(glsl[i])) && n < 100; ++i)
+            n = n * 10 + uint32_t(glsl[i] - '0');
+        if (i < glsl.size() && glsl[i] == ']' && i + 1 < glsl.size() && glsl[i + 1] == ';' && n > 0)
+            return std::min<uint32_t>(n, 8);
+    }
+    return 0;
+}
+
 HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, Program &p) {
     if (!code) return refuse(call, "no code");
     if (!parseCompiledShader(code, size, p.shader))
@@ -94,6 +109,7 @@ HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T s
     }
     uint8_t locations[kVaryingLocationCount];
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) locations[k] = uint8_t(p.shader.inputs[k].location);
+    p.clipDistances = stage == ShaderStage::Pixel ? 0 : clipDistanceCount(p.shader.glsl);
     p.name = linkProgram(p, stage == ShaderStage::Vertex ? nullptr : locations, call);
     return p.name ? S_OK : E_INVALIDARG;
 }

@@ -155,6 +155,43 @@ TEST_F(HlslRulesTest, FrontFaceAsUint) {
     }
 }
 
+// Clip distances cut the triangle where they are negative (here x < 0, or x > 0.5), and a cull
+// distance drops a triangle whose vertices all have it negative; a 4x1 target sees x at -0.75,
+// -0.25, 0.25 and 0.75.
+TEST_F(HlslRulesTest, ClipAndCullDistancesCut) {
+    struct {
+        const char *what, *members, *assign;
+        float expected[4];
+    } cases[] = {
+        {"one clip distance", "float c : SV_ClipDistance0;", "v.c = v.p.x;", {0, 0, 1, 1}},
+        {"two registers",
+         "float2 c : SV_ClipDistance0; float d : SV_ClipDistance1;",
+         "v.c = float2(1, v.p.x); v.d = 0.5 - v.p.x;",
+         {0, 0, 1, 0}},
+        {"cull, partly negative", "float c : SV_CullDistance0;", "v.c = v.p.x;", {1, 1, 1, 1}},
+        {"cull, all negative", "float c : SV_CullDistance0;", "v.c = -1;", {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shd =
+            write("clip.shd", std::string("[Vertex shader]\nstruct V { float4 p : SV_Position; ") + c.members +
+                                  " };\n"
+                                  "V main(uint id : SV_VertexID) {\n"
+                                  "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+                                  "    V v; v.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); " +
+                                  c.assign +
+                                  " return v;\n}\n"
+                                  "[Fragment shader]\nfloat4 main() : SV_Target { return 1; }\n");
+        ASSERT_EQ(run("'" + shd + "' '" + folder + "/c.dds' --size 4x1"), 0) << errors;
+        Image image;
+        ASSERT_TRUE(image.loadDDS((folder + "/c.dds").c_str()));
+        for (int x = 0; x < 4; ++x) {
+            const float v = c.expected[x];
+            EXPECT_TRUE(pixelIs(image, x, 0, {v, v, v, v})) << "x = " << x;
+        }
+    }
+}
+
 // What the profile or the language does not allow fails with the file and the line.
 TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
     struct {
