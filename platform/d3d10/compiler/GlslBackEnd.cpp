@@ -50,16 +50,6 @@ protected:
     }
 };
 
-// Locations one varying occupies: a matrix takes one per column, an array one per element. A
-// geometry stage's inputs carry an outer per-vertex array that does not count.
-uint32_t locationCount(const spirv_cross::SPIRType &type, bool perVertexArray) {
-    uint32_t n = type.columns ? type.columns : 1;
-    size_t dims = type.array.size();
-    if (perVertexArray && dims > 0) --dims;  // SPIRV-Cross keeps the outermost size last
-    for (size_t i = 0; i < dims; ++i) n *= type.array[i] ? type.array[i] : 1;
-    return n;
-}
-
 bool isInteger(const spirv_cross::SPIRType &type) {
     return type.basetype == spirv_cross::SPIRType::Int || type.basetype == spirv_cross::SPIRType::UInt;
 }
@@ -115,6 +105,7 @@ bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShad
                 c.set_decoration(r.id, spv::DecorationFlat);
             out.inputs.push_back(std::move(sig));
         }
+        numberSplitElements(out.inputs);
     }
     uint32_t next = 0;
     for (const spirv_cross::Resource &r : res.stage_outputs) {
@@ -143,6 +134,7 @@ bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShad
         c.set_decoration(r.id, spv::DecorationLocation, sig.location);
         out.outputs.push_back(std::move(sig));
     }
+    numberSplitElements(out.outputs);
     return (stage == ShaderStage::Vertex || semanticsDistinct(out.inputs, "input", errors)) &&
            semanticsDistinct(out.outputs, "output", errors);
 }

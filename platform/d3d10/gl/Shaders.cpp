@@ -127,7 +127,11 @@ HRESULT createShader(const char *call, Device *device, const void *code, SIZE_T 
     return S_OK;
 }
 
-bool isSystemValue(const std::string &name) { return name.size() > 3 && strncasecmp(name.c_str(), "SV_", 3) == 0; }
+// The vertex stage's inputs that the input assembler makes itself; any other name, SV_Position
+// among them, is read from the input layout.
+bool isSystemValue(const std::string &name) {
+    return strcasecmp(name.c_str(), "SV_VERTEXID") == 0 || strcasecmp(name.c_str(), "SV_INSTANCEID") == 0;
+}
 
 constexpr const char *kLayoutCall = "CreateInputLayout";
 constexpr UINT kMaxElements = 16;
@@ -154,30 +158,37 @@ HRESULT readElements(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count, UINT 
     return S_OK;
 }
 
-// Every input the vertex stage reads needs an element of the same semantic and class of type:
-// match[s] is the element of input s (-1 for system values), or a refusal names the input.
+// Every attribute the vertex stage reads needs an element of the same semantic and class of type:
+// an input array or matrix reads one attribute per element, under consecutive semantic indices.
+// Fills `attributes` (location, element) or a refusal names the input.
+struct Attribute {
+    GLuint location;
+    UINT element;
+};
 HRESULT matchInputs(const std::vector<Signature> &inputs, const D3D10_INPUT_ELEMENT_DESC *elements, UINT count,
-                    const VertexFormatInfo (&formats)[kMaxElements], int (&match)[16]) {
+                    const VertexFormatInfo (&formats)[kMaxElements], std::vector<Attribute> &attributes) {
     if (inputs.size() > 16) return refuse(kLayoutCall, "the vertex stage reads more than 16 inputs");
-    for (size_t s = 0; s < inputs.size(); ++s) {
-        const Signature &in = inputs[s];
-        match[s] = -1;
+    for (const Signature &in : inputs) {
         if (isSystemValue(in.semanticName)) continue;
-        if (in.location >= 16)
+        if (in.location >= 16 || in.locationCount > 16 - in.location)
             return refuse(kLayoutCall, "input %s%u has location %u, above 15", in.semanticName.c_str(),
-                          in.semanticIndex, in.location);
-        for (UINT i = 0; i < count && match[s] < 0; ++i)
-            if (elements[i].SemanticIndex == in.semanticIndex &&
-                strcasecmp(elements[i].SemanticName, in.semanticName.c_str()) == 0)
-                match[s] = static_cast<int>(i);
-        if (match[s] < 0)
-            return refuse(kLayoutCall, "no element gives the vertex stage's input %s%u", in.semanticName.c_str(),
-                          in.semanticIndex);
-        const bool integerInput = in.componentType == 1 || in.componentType == 2;
-        if (integerInput != formats[match[s]].integer)
-            return refuse(kLayoutCall, "element %d gives %s values to the %s input %s%u", match[s],
-                          formats[match[s]].integer ? "integer" : "float", integerInput ? "integer" : "float",
-                          in.semanticName.c_str(), in.semanticIndex);
+                          in.semanticIndex, in.location + in.locationCount - 1);
+        for (uint32_t j = 0; j < in.locationCount; ++j) {
+            int match = -1;
+            for (UINT i = 0; i < count && match < 0; ++i)
+                if (elements[i].SemanticIndex == in.semanticIndex + j &&
+                    strcasecmp(elements[i].SemanticName, in.semanticName.c_str()) == 0)
+                    match = static_cast<int>(i);
+            if (match < 0)
+                return refuse(kLayoutCall, "no element gives the vertex stage's input %s%u", in.semanticName.c_str(),
+                              in.semanticIndex + j);
+            const bool integerInput = in.componentType == 1 || in.componentType == 2;
+            if (integerInput != formats[match].integer)
+                return refuse(kLayoutCall, "element %d gives %s values to the %s input %s%u", match,
+                              formats[match].integer ? "integer" : "float", integerInput ? "integer" : "float",
+                              in.semanticName.c_str(), in.semanticIndex + j);
+            attributes.push_back({in.location + j, UINT(match)});
+        }
     }
     return S_OK;
 }
@@ -303,21 +314,20 @@ HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT
     UINT offsets[kMaxElements] = {};
     VertexFormatInfo formats[kMaxElements];
     if (HRESULT hr = readElements(elements, count_, offsets, formats); FAILED(hr)) return hr;
-    int match[16];
-    if (HRESULT hr = matchInputs(inputs, elements, count_, formats, match); FAILED(hr)) return hr;
+    std::vector<Attribute> attributes;
+    if (HRESULT hr = matchInputs(inputs, elements, count_, formats, attributes); FAILED(hr)) return hr;
     if (!out) return S_FALSE;
     auto *layout = new InputLayout(this);
     ZGL(objects, glCreateVertexArrays)(1, &layout->vao);
-    for (size_t s = 0; s < inputs.size(); ++s) {
-        if (match[s] < 0) continue;
-        const auto &e = elements[match[s]];
-        const VertexFormatInfo &f = formats[match[s]];
-        const GLuint location = inputs[s].location;
+    for (const Attribute &a : attributes) {
+        const auto &e = elements[a.element];
+        const VertexFormatInfo &f = formats[a.element];
+        const GLuint location = a.location;
         ZGL(objects, glEnableVertexArrayAttrib)(layout->vao, location);
         if (f.integer)
-            ZGL(objects, glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[match[s]]);
+            ZGL(objects, glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[a.element]);
         else ZGL(objects, glVertexArrayAttribFormat)
-        (layout->vao, location, f.size, f.type, f.normalized, offsets[match[s]]);
+        (layout->vao, location, f.size, f.type, f.normalized, offsets[a.element]);
         ZGL(objects, glVertexArrayAttribBinding)(layout->vao, location, e.InputSlot);
         if (e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA)
             ZGL(objects, glVertexArrayBindingDivisor)(layout->vao, e.InputSlot, e.InstanceDataStepRate);
