@@ -117,6 +117,42 @@ TEST_F(HlslRulesTest, MatrixSwizzlesSelectTheirElements) {
     }
 }
 
+// A struct may mix row_major and column_major matrices; each member is read as it is packed.
+// row_major float2x3 a takes two registers of three floats, column_major float2x3 b three of two,
+// and tail packs after b's last column.
+TEST_F(HlslRulesTest, StructsMixingMatrixPackingsReadEachMemberItsWay) {
+    const std::string words = "f:1,2,3,0,4,5,6,0,7,8,0,0,9,10,0,0,11,12,13,0";
+    struct {
+        const char *declarations, *result, *set;
+        float expected[4];
+    } cases[] = {
+        {"struct S { row_major float2x3 a; column_major float2x3 b; float tail; };\ncbuffer B { S s; };",
+         "float4(s.a[1][2], s.b[0][2], s.b[1][0], s.tail)",
+         "s=",
+         {6, 11, 8, 13}},
+        {"struct S { row_major float2x3 a; column_major float2x3 b; float tail; };\ncbuffer B { S s; };",
+         "float4(s.a[0][1], s.b[1][1], s.a._m10, s.b._m12)",
+         "s=",
+         {2, 10, 4, 12}},
+        {"struct S { column_major float2x2 c; row_major float2x2 r; };\ncbuffer B { S t[2]; };",
+         "float4(t[1].c[0][1], t[1].c[1][0], t[1].r[0][1], t[1].r[1][0])",
+         "t=",
+         {7, 6, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.result);
+        Image image;
+        const std::string ps =
+            std::string(c.declarations) + "\nfloat4 main() : SV_Target { return " + c.result + "; }\n";
+        // t[1] starts at register 4: its c columns are (5, 6) and (7, 8), its r rows (1, 2) and (3, 4).
+        const std::string set = std::string(c.set) == "t="
+                                    ? "t=f:0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,5,6,0,0,7,8,0,0,1,2,0,0,3,4"
+                                    : std::string(c.set) + words;
+        ASSERT_TRUE(draw(ps, "--size 1x1 --set " + set, image)) << errors;
+        EXPECT_TRUE(pixelIs(image, 0, 0, c.expected));
+    }
+}
+
 // The pixel stage's SV_Position.w is the clip-space w (here 2 everywhere), not 1/w.
 TEST_F(HlslRulesTest, PixelPositionWIsTheClipSpaceW) {
     const std::string shd =
