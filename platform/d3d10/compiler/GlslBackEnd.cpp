@@ -8,6 +8,7 @@
 #include <spirv_cross/spirv_glsl.hpp>
 
 #include "HlslCompiler.h"
+#include "Quirks.h"
 #include "ConstantLayout.h"
 #include "Semantics.h"
 #include "SpirvPasses.h"
@@ -73,6 +74,19 @@ bool semanticsDistinct(const std::vector<Signature> &list, const char *what, std
     return true;
 }
 
+// A float scalar or vector varying declared noperspective, which gets a perspective copy
+// (Quirks.h: kNoPerspectiveIsNaNOnClippedTriangles).
+bool linearCopyFits(const spirv_cross::CompilerGLSL &c, const spirv_cross::Resource &r) {
+    const spirv_cross::SPIRType &type = c.get_type(r.type_id);
+    return quirks::kNoPerspectiveIsNaNOnClippedTriangles && c.has_decoration(r.id, spv::DecorationNoPerspective) &&
+           type.basetype == spirv_cross::SPIRType::Float && type.array.empty() && type.columns <= 1;
+}
+
+const char *glslFloatType(uint32_t components) {
+    static const char *const kNames[] = {"float", "float", "vec2", "vec3", "vec4"};
+    return kNames[std::min<uint32_t>(components, 4)];
+}
+
 // Stage-to-stage varyings take consecutive locations in declaration order, so any semantic
 // fits as long as the stage's varyings fit in the locations GL offers. A geometry or pixel
 // stage's inputs are named zd_in_<k> so their locations can be given when the stages meet.
@@ -103,6 +117,7 @@ bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShad
             // GL refuses interpolated integers; Direct3D never interpolates them either.
             if (stage == ShaderStage::Pixel && isInteger(c.get_type(r.type_id)))
                 c.set_decoration(r.id, spv::DecorationFlat);
+            if (stage == ShaderStage::Pixel && linearCopyFits(c, r)) sig.noPerspective = 1;
             out.inputs.push_back(std::move(sig));
         }
         numberSplitElements(out.inputs);
@@ -132,15 +147,66 @@ bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShad
             }
         }
         c.set_decoration(r.id, spv::DecorationLocation, sig.location);
+        if (stage != ShaderStage::Pixel && linearCopyFits(c, r)) {
+            sig.linearCopy = 0;  // placed after the outputs
+            c.set_name(r.id, "zd_out_" + std::to_string(out.outputs.size()));
+        }
         out.outputs.push_back(std::move(sig));
+    }
+    for (size_t j = 0; j < out.outputs.size(); ++j) {
+        Signature &sig = out.outputs[j];
+        if (sig.linearCopy == kNoLinearCopy) continue;
+        if (next + 1 > kVaryingLocationCount) {
+            errors += "error: output " + semanticText(sig) +
+                      " is noperspective and its copy does not fit: a stage "
+                      "writes at most " +
+                      std::to_string(kVaryingLocationCount) + " varying vectors\n";
+            return false;
+        }
+        sig.linearCopy = next++;
     }
     numberSplitElements(out.outputs);
     return (stage == ShaderStage::Vertex || semanticsDistinct(out.inputs, "input", errors)) &&
            semanticsDistinct(out.outputs, "output", errors);
 }
 
-// The declarations of zd_in_<k> read location ZD_IN_<k>, a macro the device defines.
-bool templateInputLocations(std::string &glsl, size_t inputCount, std::string &errors) {
+// Each noperspective output zd_out_<j> is written once more, times the clip-space w, into
+// zd_linear_<j> at its copy's location: at the end of a vertex stage, before each EmitVertex of
+// a geometry stage.
+bool addLinearCopies(std::string &glsl, ShaderStage stage, const std::vector<Signature> &outputs, std::string &errors) {
+    std::string declarations, copies;
+    for (size_t j = 0; j < outputs.size(); ++j) {
+        if (outputs[j].linearCopy == kNoLinearCopy) continue;
+        const std::string n = std::to_string(j);
+        declarations += "layout(location = " + std::to_string(outputs[j].linearCopy) + ") out " +
+                        glslFloatType(outputs[j].componentCount) + " zd_linear_" + n + ";\n";
+        copies += "zd_linear_" + n + " = zd_out_" + n + " * gl_Position.w; ";
+    }
+    if (copies.empty()) return true;
+    const size_t main = glsl.find("\nvoid main()");
+    const size_t end = glsl.rfind('}');
+    if (main == std::string::npos || end == std::string::npos || end < main) {
+        errors += "error: internal: the generated code has no main to copy noperspective outputs in\n";
+        return false;
+    }
+    if (stage == ShaderStage::Geometry) {
+        const std::string emit = "EmitVertex();";
+        for (size_t at = glsl.find(emit, main); at != std::string::npos; at = glsl.find(emit, at)) {
+            glsl.insert(at, copies);
+            at += copies.size() + emit.size();
+        }
+    } else {
+        glsl.insert(end, "    " + copies + "\n");
+    }
+    glsl.insert(main + 1, declarations);
+    return true;
+}
+
+// The declarations of zd_in_<k> read location ZD_IN_<k>, a macro the device defines. A
+// noperspective input reads the upstream stage's perspective copy instead where the device
+// defines ZD_NP_<k>.
+bool templateInputLocations(std::string &glsl, const std::vector<Signature> &inputs, std::string &errors) {
+    const size_t inputCount = inputs.size();
     for (size_t k = 0; k < inputCount; ++k) {
         const std::string name = " zd_in_" + std::to_string(k);
         size_t at = std::string::npos;
@@ -159,7 +225,20 @@ bool templateInputLocations(std::string &glsl, size_t inputCount, std::string &e
         }
         const size_t digits = line + prefix.size();
         const size_t close = glsl.find(')', digits);
-        glsl.replace(digits, close - digits, "ZD_IN_" + std::to_string(k));
+        const std::string n = std::to_string(k);
+        glsl.replace(digits, close - digits, "ZD_IN_" + n);
+        if (!inputs[k].noPerspective) continue;
+        const size_t lineEnd = glsl.find('\n', line);
+        const std::string declaration = glsl.substr(line, lineEnd - line);
+        const std::string qualifier = "noperspective ";
+        const size_t q = declaration.find(qualifier);
+        if (q == std::string::npos) continue;
+        std::string perspective = declaration;
+        perspective.erase(q, qualifier.size());
+        perspective.replace(perspective.rfind(" zd_in_" + n), n.size() + 7, " zd_in_" + n + "_w");
+        glsl.replace(line, lineEnd - line,
+                     "#ifdef ZD_NP_" + n + "\n" + perspective + "\n#define zd_in_" + n + " (zd_in_" + n +
+                         "_w * gl_FragCoord.w)\n#else\n" + declaration + "\n#endif");
     }
     return true;
 }
@@ -263,7 +342,8 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
         !bindTextures(c, stage, out, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
         return false;
     out.glsl = c.compile();
-    if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs.size(), errors)) return false;
+    if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs, errors)) return false;
+    if (stage != ShaderStage::Pixel && !addLinearCopies(out.glsl, stage, out.outputs, errors)) return false;
     out.spirv = std::move(spirv);
     return true;
 }

@@ -15,6 +15,10 @@ namespace {
 
 const char *kStageNames[3] = {"vertex", "geometry", "pixel"};
 
+// A downstream input's location byte: the location, and whether a noperspective input reads the
+// upstream's perspective copy there (Quirks.h: kNoPerspectiveIsNaNOnClippedTriangles).
+constexpr uint8_t kLocationMask = 0x3f, kReadsLinearCopy = 0x80;
+
 // The blob comes from outside the device: every slot and unit it names must be in range. Says
 // which rule failed, or returns null.
 const char *blobFault(const CompiledShader &s) {
@@ -38,7 +42,8 @@ const char *blobFault(const CompiledShader &s) {
         if (i.location >= limit || i.locationCount > limit - i.location || i.componentCount < 1 || i.componentCount > 4)
             return "an input location out of range";
     for (const auto &o : s.outputs)
-        if (o.location >= kVaryingLocationCount || o.locationCount > kVaryingLocationCount - o.location)
+        if (o.location >= kVaryingLocationCount || o.locationCount > kVaryingLocationCount - o.location ||
+            (o.linearCopy != kNoLinearCopy && o.linearCopy >= kVaryingLocationCount))
             return "an output location out of range";
     return nullptr;
 }
@@ -50,8 +55,10 @@ GLuint linkProgram(const Program &p, const uint8_t *locations, const char *call)
     const std::string &glsl = p.shader.glsl;
     const size_t body = glsl.find('\n') + 1;  // after "#version 450"
     std::string defines;
-    for (size_t k = 0; locations && k < p.shader.inputs.size(); ++k)
-        defines += "#define ZD_IN_" + std::to_string(k) + " " + std::to_string(locations[k]) + "\n";
+    for (size_t k = 0; locations && k < p.shader.inputs.size(); ++k) {
+        defines += "#define ZD_IN_" + std::to_string(k) + " " + std::to_string(locations[k] & kLocationMask) + "\n";
+        if (locations[k] & kReadsLinearCopy) defines += "#define ZD_NP_" + std::to_string(k) + "\n";
+    }
     const std::string version = glsl.substr(0, body);
     const char *sources[3] = {version.c_str(), defines.c_str(), glsl.c_str() + body};
     const GLuint name = ZGL(objects, glCreateShaderProgramv)(types[static_cast<int>(p.shader.stage)], 3, sources);
@@ -197,16 +204,21 @@ HRESULT matchInputs(const std::vector<Signature> &inputs, const D3D10_INPUT_ELEM
 // as Direct3D links stages. An input nothing upstream writes reads a location no output uses.
 void matchVaryings(const Program &p, const Program &upstream, uint8_t *locations) {
     uint64_t taken = 0;
-    for (const Signature &o : upstream.shader.outputs)
+    for (const Signature &o : upstream.shader.outputs) {
         for (uint32_t j = 0; j < o.locationCount; ++j) taken |= uint64_t(1) << (o.location + j);
+        if (o.linearCopy != kNoLinearCopy) taken |= uint64_t(1) << o.linearCopy;
+    }
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) {
         const Signature &in = p.shader.inputs[k];
         int found = -1;
         for (const Signature &o : upstream.shader.outputs)
             if (o.semanticIndex <= in.semanticIndex &&
                 in.semanticIndex + in.locationCount <= o.semanticIndex + o.locationCount &&
-                o.semanticName == in.semanticName)
+                o.semanticName == in.semanticName) {
                 found = int(o.location + (in.semanticIndex - o.semanticIndex));
+                if (in.noPerspective && o.linearCopy != kNoLinearCopy && o.semanticIndex == in.semanticIndex)
+                    found = int(o.linearCopy | kReadsLinearCopy);
+            }
         if (found < 0) {
             uint32_t free = kVaryingLocationCount - in.locationCount;
             while (free > 0 && (taken >> free) & ((uint64_t(1) << in.locationCount) - 1)) --free;

@@ -24,6 +24,14 @@ inline constexpr bool kDriverSizesWorkersFromFirstCaller = true;
 // that (GlslBackEnd.cpp, Shaders.cpp).
 inline constexpr bool kGlSpirvRendersZeros = true;
 
+// llvmpipe gives NaN for noperspective varyings in the part of a triangle its clipper makes when
+// the vertices' w differ (a bare GL program shows it too). A stage before the rasteriser writes
+// each noperspective output a second time, multiplied by the clip-space w, at a location of its
+// own; a pixel input declared noperspective reads that copy with perspective interpolation and
+// multiplies it by gl_FragCoord.w, which is the screen-linear value (placeVaryings and
+// addLinearCopies, GlslBackEnd.cpp; matchVaryings, gl/Shaders.cpp).
+inline constexpr bool kNoPerspectiveIsNaNOnClippedTriangles = true;
+
 // ---- GL's conventions as the layer sets them ----
 
 // With glClipControl(GL_UPPER_LEFT, ...) GL decides facing on the window as it is seen, y down,

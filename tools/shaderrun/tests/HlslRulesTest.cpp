@@ -228,6 +228,49 @@ TEST_F(HlslRulesTest, ClipAndCullDistancesCut) {
     }
 }
 
+// noperspective interpolates in screen space: t = uv.x gives the pixel's x / 8, also in the parts
+// of a triangle the clipper makes when the vertices' w differ (w = 1, 4, 0.5 here). A pixel stage
+// that does not ask for it interpolates with perspective, whatever the stage before declared.
+TEST_F(HlslRulesTest, NoPerspectiveInterpolatesInScreenSpace) {
+    auto shaderFile = [](const char *vsQualifier, const char *psQualifier, bool geometry) {
+        std::string text = std::string("[Vertex shader]\nstruct V { float4 p : SV_Position; ") + vsQualifier +
+                           " float t : TEXCOORD0; };\n"
+                           "V main(uint id : SV_VertexID) {\n"
+                           "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+                           "    float w = id == 0 ? 1 : id == 1 ? 4 : 0.5;\n"
+                           "    V v; v.p = float4((uv.x * 2 - 1) * w, (1 - uv.y * 2) * w, 0.5 * w, w); v.t = uv.x;\n"
+                           "    return v; }\n";
+        if (geometry)
+            text += std::string("[Geometry shader]\nstruct V { float4 p : SV_Position; ") + vsQualifier +
+                    " float t : TEXCOORD0; };\n[maxvertexcount(3)]\n"
+                    "void main(triangle V v[3], inout TriangleStream<V> s) { for (int i = 0; i < 3; i++) "
+                    "s.Append(v[i]); }\n";
+        return text + "[Fragment shader]\nfloat4 main(float4 p : SV_Position, " + psQualifier +
+               " float t : TEXCOORD0) : SV_Target { return t; }\n";
+    };
+    auto render = [&](const std::string &text, Image &image) {
+        const std::string shd = write("np.shd", text);
+        return run("'" + shd + "' '" + folder + "/np.dds' --size 8x8") == 0 &&
+               image.loadDDS((folder + "/np.dds").c_str());
+    };
+    for (bool geometry : {false, true}) {
+        SCOPED_TRACE(geometry ? "through a geometry stage" : "vertex to pixel");
+        Image linear;
+        ASSERT_TRUE(render(shaderFile("noperspective", "noperspective", geometry), linear)) << errors;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const float t = (x + 0.5f) / 8;
+                ASSERT_TRUE(pixelIs(linear, x, y, {t, t, t, t}, 1e-3f));
+            }
+        Image smooth, vertexOnly;
+        ASSERT_TRUE(render(shaderFile("", "", geometry), smooth)) << errors;
+        ASSERT_TRUE(render(shaderFile("noperspective", "", geometry), vertexOnly)) << errors;
+        const float *a = reinterpret_cast<const float *>(smooth.getPixels(0));
+        const float *b = reinterpret_cast<const float *>(vertexOnly.getPixels(0));
+        for (int i = 0; i < 8 * 8 * 4; ++i) ASSERT_NEAR(a[i], b[i], 1e-5f) << i;
+    }
+}
+
 // What the profile or the language does not allow fails with the file and the line.
 TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
     struct {
