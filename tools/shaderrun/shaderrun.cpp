@@ -327,8 +327,13 @@ bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Option
         samplers.push_back(r.samplerStates.add(std::move(state)));
     }
     std::vector<TextureID> textures;
+    // Every level the file holds (the renderer's loadTexture keeps only the top one), so the
+    // sampler's LOD range can be seen.
     for (const Binding &t : o.textures) {
-        const TextureID id = r.loadTexture(t.value.c_str(), HANDLE_NONE);
+        Image image;
+        if (!image.loadImage(t.value.c_str(), 0)) return fail("couldn't open \"" + t.value + "\" as an image");
+        if (image.format == FORMAT_RGBE8) image.unpackFormat();
+        const TextureID id = r.createTexture(image, HANDLE_NONE, 0);
         if (id == HANDLE_NONE) return false;  // the renderer said why
         textures.push_back(id);
     }

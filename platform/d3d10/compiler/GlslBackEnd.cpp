@@ -3,6 +3,7 @@
 // kVaryingLocationsFollowDeclarationOrder), textures combined with their samplers into per-stage
 // texture units, constant buffers as std140 uniform blocks filled by copy runs.
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include <spirv_cross/spirv_glsl.hpp>
@@ -202,6 +203,44 @@ bool addLinearCopies(std::string &glsl, ShaderStage stage, const std::vector<Sig
     return true;
 }
 
+// A geometry stage's clip and cull distance inputs come out of the GLSL back end as
+// gl_ClipDistance[vertex][k] with the input block sized by the vertex count; GL reads them as
+// gl_in[vertex].gl_ClipDistance[k] from a block sized by the distances each vertex has.
+void fixGeometryDistanceInputs(spirv_cross::CompilerGLSL &c, std::string &glsl) {
+    for (const spirv_cross::BuiltInResource &r : c.get_shader_resources().builtin_inputs) {
+        const spv::BuiltIn builtIn = r.builtin;
+        if (builtIn != spv::BuiltInClipDistance && builtIn != spv::BuiltInCullDistance) continue;
+        // A loose variable of type float[distances][vertices] (the outermost size last).
+        const spirv_cross::SPIRType &type = c.get_type(r.value_type_id);
+        if (type.array.size() != 2 || c.has_decoration(r.resource.id, spv::DecorationBlock) ||
+            c.get_type(r.resource.base_type_id).basetype == spirv_cross::SPIRType::Struct)
+            continue;
+        const std::string name = builtIn == spv::BuiltInClipDistance ? "gl_ClipDistance" : "gl_CullDistance";
+        // The block's declaration, "float gl_ClipDistance[3];" inside "in gl_PerVertex".
+        const size_t block = glsl.find("in gl_PerVertex");
+        const size_t blockEnd = block == std::string::npos ? block : glsl.find("} gl_in[]", block);
+        const size_t declared = block == std::string::npos ? block : glsl.find(name + "[", block);
+        if (declared != std::string::npos && declared < blockEnd) {
+            const size_t open = declared + name.size(), close = glsl.find(']', open);
+            glsl.replace(open + 1, close - open - 1, std::to_string(type.array[0]));
+        }
+        // Reads after the block: name[a][b] -> gl_in[a].name[b], brackets balanced.
+        for (size_t at = glsl.find(name + "[", blockEnd); at != std::string::npos; at = glsl.find(name + "[", at + 1)) {
+            if (at > 0 && (glsl[at - 1] == '.' || std::isalnum(static_cast<unsigned char>(glsl[at - 1])))) continue;
+            size_t i = at + name.size(), firstEnd = 0;
+            int depth = 0;
+            for (; i < glsl.size(); ++i) {
+                depth += glsl[i] == '[' ? 1 : glsl[i] == ']' ? -1 : 0;
+                if (depth == 0) break;
+            }
+            firstEnd = i;
+            if (firstEnd + 1 >= glsl.size() || glsl[firstEnd + 1] != '[') continue;  // a write: one index
+            const std::string vertex = glsl.substr(at + name.size() + 1, firstEnd - at - name.size() - 1);
+            glsl.replace(at, firstEnd + 1 - at, "gl_in[" + vertex + "]." + name);
+        }
+    }
+}
+
 // The declarations of zd_in_<k> read location ZD_IN_<k>, a macro the device defines. A
 // noperspective input reads the upstream stage's perspective copy instead where the device
 // defines ZD_NP_<k>.
@@ -344,6 +383,7 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
     out.glsl = c.compile();
     if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs, errors)) return false;
     if (stage != ShaderStage::Pixel && !addLinearCopies(out.glsl, stage, out.outputs, errors)) return false;
+    if (stage == ShaderStage::Geometry) fixGeometryDistanceInputs(c, out.glsl);
     out.spirv = std::move(spirv);
     return true;
 }

@@ -271,6 +271,36 @@ TEST_F(HlslRulesTest, NoPerspectiveInterpolatesInScreenSpace) {
     }
 }
 
+// A geometry stage reads the vertex stage's clip distances (as an input array) and writes its own:
+// here it negates them, so the right half is cut instead of the left. With the distances inside
+// an input struct the compiler fails, and the message says what compiles instead.
+TEST_F(HlslRulesTest, GeometryStageReadsAndWritesClipDistances) {
+    const std::string vertex =
+        "[Vertex shader]\nstruct V { float4 p : SV_Position; float c : SV_ClipDistance0; };\n"
+        "V main(uint id : SV_VertexID) {\n"
+        "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+        "    V v; v.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); v.c = v.p.x; return v; }\n";
+    const std::string geometry =
+        "[Geometry shader]\nstruct V { float4 p : SV_Position; float c : SV_ClipDistance0; };\n[maxvertexcount(3)]\n"
+        "void main(triangle float4 p[3] : SV_Position, triangle float c[3] : SV_ClipDistance0,\n"
+        "          inout TriangleStream<V> s) {\n"
+        "    for (int i = 0; i < 3; i++) { V o; o.p = p[i]; o.c = -c[i]; s.Append(o); } }\n";
+    const std::string pixel = "[Fragment shader]\nfloat4 main() : SV_Target { return 1; }\n";
+    const std::string shd = write("gs.shd", vertex + geometry + pixel);
+    ASSERT_EQ(run("'" + shd + "' '" + folder + "/gs.dds' --size 2x1"), 0) << errors;
+    Image image;
+    ASSERT_TRUE(image.loadDDS((folder + "/gs.dds").c_str()));
+    EXPECT_TRUE(pixelIs(image, 0, 0, {1, 1, 1, 1}));
+    EXPECT_TRUE(pixelIs(image, 1, 0, {0, 0, 0, 0}));
+
+    const std::string inStruct =
+        "[Geometry shader]\nstruct V { float4 p : SV_Position; float c : SV_ClipDistance0; };\n[maxvertexcount(3)]\n"
+        "void main(triangle V v[3], inout TriangleStream<V> s) { for (int i = 0; i < 3; i++) s.Append(v[i]); }\n";
+    const std::string bad = write("gs2.shd", vertex + inStruct + pixel);
+    EXPECT_EQ(run("'" + bad + "' '" + folder + "/gs.dds'"), 1);
+    EXPECT_NE(errors.find("read them as separate input arrays"), std::string::npos) << errors;
+}
+
 // What the profile or the language does not allow fails with the file and the line.
 TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
     struct {
@@ -294,6 +324,89 @@ TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
         EXPECT_EQ(run("'" + shd + "' '" + folder + "/o.dds'"), 1);
         EXPECT_NE(errors.find(c.inErrors), std::string::npos) << errors;
     }
+}
+
+// -D defines a macro for every stage (an error after it still names the file's own line), and
+// --depth draws with a less-than depth test against a target cleared to 1: of two triangles
+// over the pixel, the nearer wins whatever the order, and SV_Depth replaces the depth.
+TEST_F(HlslRulesTest, DefinesAndDepth) {
+    Image image;
+    ASSERT_TRUE(draw("float4 main() : SV_Target { return VALUE; }\n", "--size 1x1 -D VALUE=0.25", image)) << errors;
+    EXPECT_TRUE(pixelIs(image, 0, 0, {0.25f, 0.25f, 0.25f, 0.25f}));
+    const std::string broken =
+        write("d.shd", std::string(kFullScreen) + "float4 main() : SV_Target { return VALUE + ; }\n");
+    EXPECT_EQ(run("'" + broken + "' '" + folder + "/o.dds' -D VALUE=1"), 1);
+    EXPECT_NE(errors.find("d.shd:7:"), std::string::npos) << errors;
+
+    const std::string twoTriangles =
+        "[Vertex shader]\n"
+        "float4 main(uint id : SV_VertexID, out float z : DEPTH) : SV_Position {\n"
+        "    uint v = id % 3; float2 uv = float2((v << 1) & 2, v & 2);\n"
+        "    z = id < 3 ? FIRST : 1 - FIRST;\n"
+        "    return float4(uv.x * 2 - 1, 1 - uv.y * 2, z, 1); }\n"
+        "[Fragment shader]\n";
+    struct {
+        const char *pixel, *defines;
+        float expected;
+    } cases[] = {
+        {"float4 main(float4 p : SV_Position, float z : DEPTH) : SV_Target { return z; }", "-D FIRST=0.25", 0.25f},
+        {"float4 main(float4 p : SV_Position, float z : DEPTH) : SV_Target { return z; }", "-D FIRST=0.75", 0.25f},
+        // the depth written is 1 - z: the triangle drawn at 0.75 ends nearer
+        {"float4 main(float4 p : SV_Position, float z : DEPTH, out float d : SV_Depth) : SV_Target\n"
+         "{ d = 1 - z; return z; }",
+         "-D FIRST=0.25", 0.75f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.pixel) + " " + c.defines);
+        const std::string shd = write("z.shd", twoTriangles + c.pixel + "\n");
+        ASSERT_EQ(run("'" + shd + "' '" + folder + "/z.dds' --size 1x1 --depth D32F --vertices 6 " + c.defines), 0)
+            << errors;
+        ASSERT_TRUE(image.loadDDS((folder + "/z.dds").c_str()));
+        EXPECT_TRUE(pixelIs(image, 0, 0, {c.expected, c.expected, c.expected, c.expected}));
+    }
+}
+
+// --sampler sets filter, address mode and LOD range. The texture is a 2x2 level 0 (red left, blue
+// right) over a 1x1 level 1 (green), written as a DDS file with a mipmap chain.
+TEST_F(HlslRulesTest, SamplerOptions) {
+    auto u32 = [](std::string &out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+    };
+    std::string dds = "DDS ";
+    const uint32_t header[31] = {124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000, 2, 2, 8, 0, 2};
+    for (int i = 0; i < 18; ++i) u32(dds, header[i]);
+    const uint32_t pixelFormat[8] = {32, 0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000};
+    for (uint32_t v : pixelFormat) u32(dds, v);
+    for (uint32_t v : {0x401008u, 0u, 0u, 0u, 0u}) u32(dds, v);
+    const uint32_t red = 0xffff0000, blue = 0xff0000ff, green = 0xff00ff00;  // as A8R8G8B8 words
+    for (uint32_t v : {red, blue, red, blue, green}) u32(dds, v);
+    const std::string texture = write("mips.dds", dds);
+
+    struct {
+        const char *sampler, *lookup;
+        float expected[4];
+    } cases[] = {
+        {"point:wrap", "Tex.SampleLevel(s, float2(1.25, 0.5), 0)", {1, 0, 0, 1}},
+        {"point:clamp", "Tex.SampleLevel(s, float2(1.25, 0.5), 0)", {0, 0, 1, 1}},
+        {"point:mirror", "Tex.SampleLevel(s, float2(1.25, 0.5), 0)", {0, 0, 1, 1}},
+        {"point:border", "Tex.SampleLevel(s, float2(1.25, 0.5), 0)", {0, 0, 0, 0}},
+        {"linear", "Tex.SampleLevel(s, float2(0.5, 0.5), 0)", {0.5f, 0, 0.5f, 1}},
+        {"point", "Tex.SampleLevel(s, float2(0.25, 0.5), 1)", {0, 1, 0, 1}},
+        {"point:clamp:0:0", "Tex.SampleLevel(s, float2(0.25, 0.5), 1)", {1, 0, 0, 1}},
+        {"point:clamp:1:1", "Tex.SampleLevel(s, float2(0.25, 0.5), 0)", {0, 1, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sampler);
+        Image image;
+        const std::string ps =
+            std::string("Texture2D Tex; SamplerState s;\nfloat4 main() : SV_Target { return ") + c.lookup + "; }\n";
+        ASSERT_TRUE(draw(ps, "--size 1x1 --texture Tex='" + texture + "' --sampler s=" + c.sampler, image)) << errors;
+        EXPECT_TRUE(pixelIs(image, 0, 0, c.expected, 2.0f / 255));
+    }
+    EXPECT_EQ(run("'" + write("x.shd", std::string(kFullScreen) + "float4 main() : SV_Target { return 1; }\n") + "' '" +
+                  folder + "/o.dds' --sampler s=point:clamp:2:1"),
+              2);
+    EXPECT_NE(errors.find("MINLOD <= MAXLOD"), std::string::npos) << errors;
 }
 
 // Nothing drawn is a failure: no vertex stage, too few vertices for the topology.
