@@ -260,6 +260,10 @@ bool parseOption(const char *option, const char *value, Options &o) {
 bool parseArguments(int argc, char **argv, Options &o) {
     std::vector<const char *> files;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-D", 2) == 0 && argv[i][2]) {  // -DNAME=VALUE in one word
+            if (!parseDefine(argv[i] + 2, o.defines)) return false;
+            continue;
+        }
         if (std::strncmp(argv[i], "--", 2) != 0 && std::strcmp(argv[i], "-D") != 0) {
             files.push_back(argv[i]);
             continue;

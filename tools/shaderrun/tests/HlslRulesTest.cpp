@@ -331,7 +331,9 @@ TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
 // over the pixel, the nearer wins whatever the order, and SV_Depth replaces the depth.
 TEST_F(HlslRulesTest, DefinesAndDepth) {
     Image image;
-    ASSERT_TRUE(draw("float4 main() : SV_Target { return VALUE; }\n", "--size 1x1 -D VALUE=0.25", image)) << errors;
+    ASSERT_TRUE(
+        draw("float4 main() : SV_Target { return VALUE * SCALE; }\n", "--size 1x1 -D VALUE=0.125 -DSCALE=2", image))
+        << errors;
     EXPECT_TRUE(pixelIs(image, 0, 0, {0.25f, 0.25f, 0.25f, 0.25f}));
     const std::string broken =
         write("d.shd", std::string(kFullScreen) + "float4 main() : SV_Target { return VALUE + ; }\n");
