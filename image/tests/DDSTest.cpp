@@ -34,35 +34,10 @@ uint32_t field(const Bytes &file, size_t at) {
 
 TEST(DDSRoundTrip, EveryWrittenFormatReadsBackIdentical) {
     const Format formats[] = {
-        FORMAT_R8,
-        FORMAT_RG8,
-        FORMAT_RGB8,
-        FORMAT_RGBA8,
-        FORMAT_R16,
-        FORMAT_RGB10A2,
-        FORMAT_RG16,
-        FORMAT_RGBA16,
-        FORMAT_R16F,
-        FORMAT_RG16F,
-        FORMAT_RGBA16F,
-        FORMAT_R32F,
-        FORMAT_RG32F,
-        FORMAT_RGB32F,
-        FORMAT_RGBA32F,
-        FORMAT_RGB9E5,
-        FORMAT_RG11B10F,
-        FORMAT_DXT1,
-        FORMAT_DXT3,
-        FORMAT_DXT5,
-        FORMAT_ATI1N,
-        FORMAT_ATI2N,
-        // the integer formats of render targets, through the extension
-        FORMAT_R16I,
-        FORMAT_RGBA16I,
-        FORMAT_R32I,
-        FORMAT_RG32UI,
-        FORMAT_RGB32UI,
-        FORMAT_RGBA32UI,
+        FORMAT_R8,    FORMAT_RG8,    FORMAT_RGB8,    FORMAT_RGBA8,  FORMAT_R16,      FORMAT_RGB10A2,
+        FORMAT_RG16,  FORMAT_RGBA16, FORMAT_R16F,    FORMAT_RG16F,  FORMAT_RGBA16F,  FORMAT_R32F,
+        FORMAT_RG32F, FORMAT_RGB32F, FORMAT_RGBA32F, FORMAT_RGB9E5, FORMAT_RG11B10F, FORMAT_DXT1,
+        FORMAT_DXT3,  FORMAT_DXT5,   FORMAT_ATI1N,   FORMAT_ATI2N,
     };
     struct Shape {
         const char *what;
@@ -169,7 +144,8 @@ TEST(DDSWrite, CodedAndExtensionForms) {
 }
 
 TEST(DDSWrite, FormatsWithoutAFormAreRefusedBeforeAFileExists) {
-    const Format formats[] = {FORMAT_NONE, FORMAT_RGB565, FORMAT_RGBA4, FORMAT_RGB16, FORMAT_RGBE8, FORMAT_RGB16UI};
+    const Format formats[] = {FORMAT_NONE,  FORMAT_RGB565, FORMAT_RGBA4, FORMAT_RGBA32UI,
+                              FORMAT_RGB16, FORMAT_RGBE8,  FORMAT_R16I};
     for (Format f : formats) {
         SCOPED_TRACE(int(f));
         Image image;

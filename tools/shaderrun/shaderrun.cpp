@@ -1,7 +1,7 @@
 // shaderrun FILE.shd OUT.dds [options]: draws a shader file once, headless, and saves what it drew.
 // For people writing shaders on the renderer, and for black-box tests of the graphics layer: the
 // file goes through loadShader, the draw has no vertex input (the vertex stage makes positions
-// from SV_VertexID), and the target is read back and written with saveDDS.
+// from SV_VertexID), and the target is read back and written as a DDS file.
 #include <d3d10_1.h>
 #include <zd_com.h>
 
@@ -318,6 +318,40 @@ bool drawable(const Shader &shader, const Options &o) {
     return true;
 }
 
+// DXGI values of the integer formats, in the order of Format from FORMAT_R16I (0: no DXGI format).
+constexpr uint32_t kIntegerDxgi[] = {59, 38, 0, 14, 43, 18, 8, 4, 57, 36, 0, 12, 42, 17, 7, 3};
+
+// The image library writes the formats of the system's own files; an integer target is written
+// here, as a DDS file with the DX10 extension naming its DXGI format: 128 header bytes, the 20
+// extension bytes, then the rows.
+bool saveIntegerDDS(const Image &image, const char *path) {
+    const uint32_t dxgi = kIntegerDxgi[image.format - FORMAT_R16I];
+    if (!dxgi) return fail("the format has no DDS form: choose one with 1, 2 or 4 channels");
+    const uint32_t pitch = uint32_t(image.width * Image::getBytesPerPixel(image.format));
+    uint32_t words[37] = {};
+    words[0] = 0x20534444;             // "DDS "
+    words[1] = 124;                    // header size
+    words[2] = 0x1 | 0x2 | 0x4 | 0x8;  // caps, height, width, pitch
+    words[3] = uint32_t(image.height);
+    words[4] = uint32_t(image.width);
+    words[5] = pitch;
+    words[19] = 32;          // pixel format size
+    words[20] = 0x4;         // FourCC
+    words[21] = 0x30315844;  // "DX10"
+    words[27] = 0x1000;      // caps: texture
+    words[32] = dxgi;
+    words[33] = 3;  // 2D texture
+    words[35] = 1;  // array size
+    uint8_t header[sizeof words];
+    for (size_t i = 0; i < sizeof header; ++i) header[i] = uint8_t(words[i / 4] >> (8 * (i % 4)));  // little-endian
+    FILE *file = std::fopen(path, "wb");
+    if (!file) return false;
+    const size_t bytes = size_t(pitch) * size_t(image.height);
+    const bool ok = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+                    std::fwrite(image.getPixels(0), 1, bytes, file) == bytes;
+    return std::fclose(file) == 0 && ok;
+}
+
 // Selects the shader, its constants, textures and samplers, and draws once into `target`.
 bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Options &o) {
     const SamplerStateID point =
@@ -400,7 +434,8 @@ int main(int argc, char **argv) {
         if (target != HANDLE_NONE && draw(renderer, shader, target, o)) {
             if (!readBack(device.get(), renderer.textures[target].resource.get(), o.format, image))
                 fail("couldn't read the target back");
-            else if (!image.saveDDS(o.output)) fail(std::string("couldn't write \"") + o.output + "\"");
+            else if (!(isIntegerFormat(o.format) ? saveIntegerDDS(image, o.output) : image.saveDDS(o.output)))
+                fail(std::string("couldn't write \"") + o.output + "\"");
             else status = 0;
         }
     }

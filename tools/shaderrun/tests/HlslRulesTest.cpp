@@ -14,12 +14,24 @@ using zd::test::kFullScreen;
 
 class HlslRulesTest : public zd::test::ShaderRunFixture {
 protected:
+    // The first pixel of an RGBA32UI file shaderrun wrote: its words follow the 148 bytes of the
+    // header and its DX10 extension, whose DXGI format must say R32G32B32A32_UINT.
+    bool integerPixel(const std::string &path, uint32_t (&out)[4]) {
+        std::ifstream in(path, std::ios::binary);
+        uint8_t bytes[148 + 16];
+        if (!in.read(reinterpret_cast<char *>(bytes), sizeof bytes)) return false;
+        uint32_t dxgi;
+        std::memcpy(&dxgi, bytes + 128, 4);
+        std::memcpy(out, bytes + 148, 16);
+        return std::memcmp(bytes, "DDS ", 4) == 0 && dxgi == 3;
+    }
     // Draws `pixelStage` (writing uint4) into a 1x1 RGBA32UI target; the first word is returned.
     bool firstWord(const std::string &pixelStage, const std::string &options, uint32_t &word) {
-        Image image;
-        if (!draw(pixelStage, "--size 1x1 --format RGBA32UI " + options, image)) return false;
+        const std::string shd = write("case.shd", kFullScreen + pixelStage);
+        const std::string dds = folder + "/int.dds";
         uint32_t w[4];
-        words(image, 0, 0, w);
+        if (run("'" + shd + "' '" + dds + "' --size 1x1 --format RGBA32UI " + options) != 0 || !integerPixel(dds, w))
+            return false;
         word = w[0];
         return true;
     }
@@ -183,10 +195,8 @@ TEST_F(HlslRulesTest, FrontFaceAsUint) {
                                   ", 0, 1);\n}\n[Fragment shader]\n"
                                   "uint4 main(uint front : SV_IsFrontFace) : SV_Target { return front; }\n");
         ASSERT_EQ(run("'" + shd + "' '" + folder + "/f.dds' --size 1x1 --format RGBA32UI"), 0) << errors;
-        Image image;
-        ASSERT_TRUE(image.loadDDS((folder + "/f.dds").c_str()));
         uint32_t w[4];
-        words(image, 0, 0, w);
+        ASSERT_TRUE(integerPixel(folder + "/f.dds", w));
         EXPECT_EQ(w[0], winding[0] == '1' ? 0xffffffffu : 0u);
     }
 }

@@ -69,11 +69,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The four 32-bit words of pixel (x, y) of a 16-byte-per-pixel image.
-    static void words(const Image &image, int x, int y, uint32_t (&out)[4]) {
-        std::memcpy(out, image.getPixels(0) + (size_t(y) * image.width + x) * 16, 16);
-    }
-
     std::string folder, errors;
 };
 
