@@ -352,6 +352,38 @@ bool saveIntegerDDS(const Image &image, const char *path) {
     return std::fclose(file) == 0 && ok;
 }
 
+// The other way: a DDS file of one level whose DX10 extension names an integer DXGI format (as
+// saveIntegerDDS writes them), into `image`; false for anything else.
+bool loadIntegerDDS(const char *path, Image &image) {
+    FILE *file = std::fopen(path, "rb");
+    if (!file) return false;
+    uint8_t header[148];
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    auto word = [&](int i) {
+        return uint32_t(header[4 * i]) | uint32_t(header[4 * i + 1]) << 8 | uint32_t(header[4 * i + 2]) << 16 |
+               uint32_t(header[4 * i + 3]) << 24;
+    };
+    Format format = FORMAT_NONE;
+    for (int i = 0; read && i < int(std::size(kIntegerDxgi)); ++i)
+        if (kIntegerDxgi[i] && kIntegerDxgi[i] == word(32)) format = Format(FORMAT_R16I + i);
+    const uint32_t width = read ? word(4) : 0, height = read ? word(3) : 0;
+    bool ok = read && word(0) == 0x20534444 && word(21) == 0x30315844 && format != FORMAT_NONE && width >= 1 &&
+              height >= 1 && width <= 16384 && height <= 16384;
+    const size_t bytes = size_t(width) * height * size_t(Image::getBytesPerPixel(format));
+    if (ok) {  // no allocation larger than what the file holds
+        const long start = std::ftell(file);
+        ok = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) - start >= long(bytes) &&
+             std::fseek(file, start, SEEK_SET) == 0;
+    }
+    if (ok) {
+        std::vector<uint8_t> pixels(bytes);
+        ok = std::fread(pixels.data(), 1, pixels.size(), file) == pixels.size() &&
+             image.createFromPixels(pixels.data(), format, int(width), int(height));
+    }
+    std::fclose(file);
+    return ok;
+}
+
 // Selects the shader, its constants, textures and samplers, and draws once into `target`.
 bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Options &o) {
     const SamplerStateID point =
@@ -369,7 +401,8 @@ bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Option
     // sampler's LOD range can be seen.
     for (const Binding &t : o.textures) {
         Image image;
-        if (!image.loadImage(t.value.c_str(), 0)) return fail("couldn't open \"" + t.value + "\" as an image");
+        if (!image.loadImage(t.value.c_str(), 0) && !loadIntegerDDS(t.value.c_str(), image))
+            return fail("couldn't open \"" + t.value + "\" as an image");
         if (image.format == FORMAT_RGBE8) image.unpackFormat();
         const TextureID id = r.createTexture(image, HANDLE_NONE, 0);
         if (id == HANDLE_NONE) return false;  // the renderer said why

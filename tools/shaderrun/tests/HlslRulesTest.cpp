@@ -182,6 +182,30 @@ TEST_F(HlslRulesTest, PixelPositionWIsTheClipSpaceW) {
     EXPECT_TRUE(pixelIs(image, 1, 0, {1.5f, 0.5f, 0, 2}));
 }
 
+// An integer target shaderrun wrote is an integer texture for the next run: Load reads its words.
+TEST_F(HlslRulesTest, IntegerTargetsAndTextures) {
+    const std::string first = write("first.shd", std::string(kFullScreen) +
+                                                     "uint4 main(float4 p : SV_Position) : SV_Target {\n"
+                                                     "    return uint4(p.x, p.y, 0xfffffffe, 7); }\n");
+    ASSERT_EQ(run("'" + first + "' '" + folder + "/first.dds' --size 4x2 --format RGBA32UI"), 0) << errors;
+    uint32_t w[4];
+    ASSERT_TRUE(integerPixel(folder + "/first.dds", w));
+    EXPECT_EQ(w[2], 0xfffffffeu);
+    const std::string second =
+        write("second.shd", std::string(kFullScreen) +
+                                "Texture2D<uint4> Tex;\n"
+                                "uint4 main() : SV_Target { return Tex.Load(int3(3, 1, 0)); }\n");
+    ASSERT_EQ(run("'" + second + "' '" + folder + "/second.dds' --size 1x1 --format RGBA32UI --texture Tex='" + folder +
+                  "/first.dds'"),
+              0)
+        << errors;
+    ASSERT_TRUE(integerPixel(folder + "/second.dds", w));
+    EXPECT_EQ(w[0], 3u);
+    EXPECT_EQ(w[1], 1u);
+    EXPECT_EQ(w[2], 0xfffffffeu);
+    EXPECT_EQ(w[3], 7u);
+}
+
 // SV_IsFrontFace read as uint is all ones on a front face (clockwise as seen) and 0 on a back face.
 TEST_F(HlslRulesTest, FrontFaceAsUint) {
     for (const char *winding : {"1 - uv.y * 2", "uv.y * 2 - 1"}) {
