@@ -200,7 +200,7 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
     }
     useTruncatingRemainders(spirv);
     frontFacingAsBool(spirv);
-    if (!checkShaderModel4(spirv, source.profile, errors)) return false;
+    if (!checkShaderModel4(spirv, source.profile, source.fileName, errors)) return false;
     if (quirks::kLegalisationNeedsTheOptimiser && !legaliseSpirv(spirv, errors)) {
         errors = where + errors;
         return false;

@@ -36,11 +36,27 @@ enum : uint32_t {
     kOpSMod = 139,
     kOpFRem = 140,
     kOpFMod = 141,
+    kOpImageGather = 96,
     kOpBitReverse = 204,
     kOpBitCount = 205,
+    kOpDPdxFine = 210,
+    kOpDPdyFine = 211,
+    kOpFwidthFine = 212,
+    kOpDPdxCoarse = 213,
+    kOpDPdyCoarse = 214,
+    kOpFwidthCoarse = 215,
     kOpNoLine = 317,
 };
-enum : uint32_t { kPackHalf2x16 = 58, kUnpackHalf2x16 = 62, kFindILsb = 73, kFindSMsb = 74, kFindUMsb = 75 };
+enum : uint32_t {
+    kPackHalf2x16 = 58,
+    kUnpackHalf2x16 = 62,
+    kFindILsb = 73,
+    kFindSMsb = 74,
+    kFindUMsb = 75,
+    kInterpolateAtCentroid = 76,
+    kInterpolateAtSample = 77,
+    kInterpolateAtOffset = 78,
+};
 
 constexpr size_t kHeaderWords = 5;
 
@@ -179,16 +195,41 @@ void frontFacingAsBool(std::vector<uint32_t> &spirv) {
     spirv = std::move(out);
 }
 
-bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, std::string &errors) {
+bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, const char *fileName,
+                       std::string &errors) {
     const LineTable lines(spirv);
+    const std::string file = sourceName(fileName);
+    const std::string fallback = file.empty() ? std::string() : file + ": ";
+    const std::string p = profile ? profile : "";
+    const bool profile41 = p.size() > 2 && p.compare(p.size() - 2, 2, "_1") == 0;
     uint32_t glslSet = 0;
+    std::unordered_map<uint32_t, uint32_t> constants;  // 32-bit OpConstant values by id
     bool ok = true;
     forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
         if (op == kOpExtInstImport && count >= 3 && literalString(spirv, at + 2, at + count) == "GLSL.std.450")
             glslSet = spirv[at + 1];
+        if (op == kOpConstant && count == 4) constants[spirv[at + 2]] = spirv[at + 3];
         const char *name = nullptr;
-        if (op == kOpBitCount) name = "countbits";
-        if (op == kOpBitReverse) name = "reversebits";
+        const char *model = "5";
+        switch (op) {
+        case kOpBitCount: name = "countbits"; break;
+        case kOpBitReverse: name = "reversebits"; break;
+        case kOpDPdxFine: name = "ddx_fine"; break;
+        case kOpDPdyFine: name = "ddy_fine"; break;
+        case kOpDPdxCoarse: name = "ddx_coarse"; break;
+        case kOpDPdyCoarse: name = "ddy_coarse"; break;
+        case kOpFwidthFine:
+        case kOpFwidthCoarse: name = "fwidth of fine or coarse derivatives"; break;
+        case kOpImageGather:
+            if (count >= 6) {
+                auto component = constants.find(spirv[at + 5]);
+                if (component != constants.end() && component->second != 0)
+                    name = "GatherGreen, GatherBlue or GatherAlpha";
+                else if (!profile41) name = "Gather", model = "4.1";
+            }
+            break;
+        default: break;
+        }
         if (op == kOpExtInst && count >= 5 && spirv[at + 3] == glslSet) {
             switch (spirv[at + 4]) {
             case kFindUMsb:
@@ -196,12 +237,15 @@ bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, 
             case kFindILsb: name = "firstbitlow"; break;
             case kPackHalf2x16: name = "f32tof16"; break;
             case kUnpackHalf2x16: name = "f16tof32"; break;
+            case kInterpolateAtCentroid: name = "EvaluateAttributeAtCentroid"; break;
+            case kInterpolateAtSample: name = "EvaluateAttributeAtSample"; break;
+            case kInterpolateAtOffset: name = "EvaluateAttributeSnapped"; break;
             default: break;
             }
         }
         if (!name) return;
-        errors += lines.where(at, "") + "error: '" + name + "' needs shader model 5; profile " +
-                  (profile ? profile : "") + " does not have it\n";
+        errors += lines.where(at, fallback) + "error: '" + name + "' needs shader model " + model + "; profile " + p +
+                  " does not have it\n";
         ok = false;
     });
     return ok;

@@ -18,10 +18,12 @@ void useTruncatingRemainders(std::vector<uint32_t> &spirv);
 // variable becomes bool and each read selects the integer.
 void frontFacingAsBool(std::vector<uint32_t> &spirv);
 
-// Refuses instructions shader model 4 does not have (countbits, firstbithigh, firstbitlow,
-// reversebits, f32tof16, f16tof32), naming each with its line. Reads the unlegalised code, which
-// still holds every call with its OpLine.
-bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, std::string &errors);
+// Refuses what shader model 4 does not have (countbits, firstbithigh, firstbitlow, reversebits,
+// f32tof16, f16tof32, fine and coarse derivatives, EvaluateAttribute*, GatherGreen/Blue/Alpha),
+// and Gather under a 4.0 profile, naming each with its line. Reads the unlegalised
+// code, which still holds every call with its OpLine.
+bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, const char *fileName,
+                       std::string &errors);
 
 // HLSL legalisation (inlining, scalar replacement of resources, dead code) as one pass list.
 bool legaliseSpirv(std::vector<uint32_t> &spirv, std::string &errors);

@@ -347,6 +347,13 @@ TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
         {"f32tof16", "float f;\nuint4 main() : SV_Target { return f32tof16(f); }\n", "case.shd:8: error: 'f32tof16'"},
         {"reversebits of a literal", "uint4 main() : SV_Target { return reversebits(1u); }\n",
          "case.shd:7: error: 'reversebits'"},
+        {"ddx_fine", "float f;\nfloat4 main() : SV_Target { return ddx_fine(f); }\n", "case.shd:8: error: 'ddx_fine'"},
+        {"EvaluateAttributeAtCentroid",
+         "float4 main(float4 p : SV_Position, float4 t : TEXCOORD0) : SV_Target {\n"
+         "    return EvaluateAttributeAtCentroid(t); }\n",
+         "case.shd:8: error: 'EvaluateAttributeAtCentroid' needs shader model 5"},
+        {"GatherGreen", "Texture2D T; SamplerState s;\nfloat4 main() : SV_Target { return T.GatherGreen(s, 0.5); }\n",
+         "case.shd:8: error: 'GatherGreen"},
         {"recursion",
          "float f(float x);\nfloat g(float x) { return f(x); }\nfloat f(float x) { return x > 0 ? g(x - 1) : 0; }\n"
          "float4 main() : SV_Target { return f(3); }\n",
