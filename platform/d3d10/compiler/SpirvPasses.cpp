@@ -258,7 +258,38 @@ bool legaliseSpirv(std::vector<uint32_t> &spirv, std::string &errors) {
         [&](spv_message_level_t level, const char *, const spv_position_t &, const char *message) {
             if (level <= SPV_MSG_ERROR) messages += std::string("error: ") + message + "\n";
         });
-    optimizer.RegisterLegalizationPasses();
+    // The passes glslang runs for HLSL, in its order. SPIRV-Tools' own legalisation list does the
+    // same work at twice the time (it also unrolls loops): 290 ms against 140 ms for the demo's
+    // block encoder.
+    using Create = spvtools::Optimizer::PassToken (*)();
+    static const Create kPasses[] = {
+        spvtools::CreateWrapOpKillPass,
+        spvtools::CreateDeadBranchElimPass,
+        spvtools::CreateMergeReturnPass,
+        spvtools::CreateInlineExhaustivePass,
+        spvtools::CreateEliminateDeadFunctionsPass,
+        [] { return spvtools::CreateScalarReplacementPass(); },
+        spvtools::CreateLocalAccessChainConvertPass,
+        spvtools::CreateLocalSingleBlockLoadStoreElimPass,
+        spvtools::CreateLocalSingleStoreElimPass,
+        spvtools::CreateSimplificationPass,
+        spvtools::CreateAggressiveDCEPass,
+        spvtools::CreateVectorDCEPass,
+        spvtools::CreateDeadInsertElimPass,
+        spvtools::CreateAggressiveDCEPass,
+        spvtools::CreateDeadBranchElimPass,
+        spvtools::CreateBlockMergePass,
+        spvtools::CreateLocalMultiStoreElimPass,
+        spvtools::CreateIfConversionPass,
+        spvtools::CreateSimplificationPass,
+        spvtools::CreateAggressiveDCEPass,
+        spvtools::CreateVectorDCEPass,
+        spvtools::CreateDeadInsertElimPass,
+        spvtools::CreateInterpolateFixupPass,
+        spvtools::CreateAggressiveDCEPass,
+        spvtools::CreateCFGCleanupPass,
+    };
+    for (Create create : kPasses) optimizer.RegisterPass(create());
     spvtools::OptimizerOptions options;
     options.set_run_validator(false);  // validateSpirv runs after, with the source lines
     std::vector<uint32_t> legal;
