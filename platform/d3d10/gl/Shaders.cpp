@@ -210,15 +210,27 @@ void matchVaryings(const Program &p, const Program &upstream, uint8_t *locations
     }
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) {
         const Signature &in = p.shader.inputs[k];
-        int found = -1;
-        for (const Signature &o : upstream.shader.outputs)
-            if (o.semanticIndex <= in.semanticIndex &&
-                in.semanticIndex + in.locationCount <= o.semanticIndex + o.locationCount &&
-                o.semanticName == in.semanticName) {
-                found = int(o.location + (in.semanticIndex - o.semanticIndex));
-                if (in.noPerspective && o.linearCopy != kNoLinearCopy && o.semanticIndex == in.semanticIndex)
-                    found = int(o.linearCopy | kReadsLinearCopy);
-            }
+        // Where upstream writes semantic index `index` of the input's name, or -1.
+        auto locationOf = [&](uint32_t index, const Signature **writer) {
+            for (const Signature &o : upstream.shader.outputs)
+                if (o.semanticName == in.semanticName && o.semanticIndex <= index &&
+                    index < o.semanticIndex + o.locationCount) {
+                    *writer = &o;
+                    return int(o.location + (index - o.semanticIndex));
+                }
+            return -1;
+        };
+        const Signature *writer = nullptr;
+        int found = locationOf(in.semanticIndex, &writer);
+        // An input array reads consecutive locations: its elements must lie so upstream (they do
+        // when one array or consecutive outputs write them).
+        for (uint32_t j = 1; found >= 0 && j < in.locationCount; ++j) {
+            const Signature *next = nullptr;
+            if (locationOf(in.semanticIndex + j, &next) != found + int(j)) found = -1;
+        }
+        if (found >= 0 && in.noPerspective && writer->linearCopy != kNoLinearCopy &&
+            writer->semanticIndex == in.semanticIndex && in.locationCount == 1)
+            found = int(writer->linearCopy | kReadsLinearCopy);
         if (found < 0) {
             uint32_t free = kVaryingLocationCount - in.locationCount;
             while (free > 0 && (taken >> free) & ((uint64_t(1) << in.locationCount) - 1)) --free;

@@ -262,6 +262,40 @@ TEST_F(HlslRulesTest, ClipAndCullDistancesCut) {
     }
 }
 
+// A varying array takes one semantic index per element: float4 c[2] : TEXCOORD0 is TEXCOORD0 and
+// TEXCOORD1, and the pixel stage may read it as an array or element by element.
+TEST_F(HlslRulesTest, VaryingArraysTakeOneSemanticIndexPerElement) {
+    const std::string vertex =
+        "[Vertex shader]\n"
+        "struct V { float4 p : SV_Position; float4 c[2] : TEXCOORD0; float4 d : TEXCOORD2; };\n"
+        "V main(uint id : SV_VertexID) {\n"
+        "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+        "    V v; v.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1);\n"
+        "    v.c[0] = 0.25; v.c[1] = 0.5; v.d = 0.75; return v; }\n[Fragment shader]\n";
+    struct {
+        const char *pixel;
+        float expected[4];
+    } cases[] = {
+        {"struct V { float4 p : SV_Position; float4 c[2] : TEXCOORD0; float4 d : TEXCOORD2; };\n"
+         "float4 main(V v) : SV_Target { return float4(v.c[0].x, v.c[1].x, v.d.x, 1); }",
+         {0.25f, 0.5f, 0.75f, 1}},
+        {"float4 main(float4 p : SV_Position, float4 b : TEXCOORD1, float4 d : TEXCOORD2) : SV_Target\n"
+         "{ return float4(b.x, d.x, 0, 1); }",
+         {0.5f, 0.75f, 0, 1}},
+        {"float4 main(float4 p : SV_Position, float4 c[3] : TEXCOORD0) : SV_Target\n"
+         "{ return float4(c[0].x, c[1].x, c[2].x, 1); }",
+         {0.25f, 0.5f, 0.75f, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pixel);
+        const std::string shd = write("va.shd", vertex + c.pixel + "\n");
+        ASSERT_EQ(run("'" + shd + "' '" + folder + "/va.dds' --size 1x1"), 0) << errors;
+        Image image;
+        ASSERT_TRUE(image.loadDDS((folder + "/va.dds").c_str()));
+        EXPECT_TRUE(pixelIs(image, 0, 0, c.expected));
+    }
+}
+
 // noperspective interpolates in screen space: t = uv.x gives the pixel's x / 8, also in the parts
 // of a triangle the clipper makes when the vertices' w differ (w = 1, 4, 0.5 here). A pixel stage
 // that does not ask for it interpolates with perspective, whatever the stage before declared.
