@@ -109,6 +109,36 @@ std::string recursionMessage(const std::string &log, const glslang::TIntermediat
            "', which leads back to it; shaders cannot recurse\n";
 }
 
+// SPIR-V from the linked tree, in Direct3D's terms. Legalisation runs here rather than inside
+// glslang (Quirks.h: kLegalisationNeedsTheOptimiser), so Direct3D's remainders are in place before
+// it folds constants; the code carries OpLine until the checks that name lines are done.
+bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &source, std::vector<uint32_t> &spirv,
+                   std::string &errors) {
+    const std::string where = messagePrefix(source.fileName);
+    glslang::SpvOptions options;
+    options.disableOptimizer = true;
+    options.generateDebugInfo = true;
+    spv::SpvBuildLogger logger;
+    spirv.clear();
+    glslang::GlslangToSpv(intermediate, spirv, &logger, &options);
+    if (spirv.empty()) {
+        errors = where + "error: no code generated\n" + logger.getAllMessages();
+        return false;
+    }
+    useTruncatingRemainders(spirv);
+    frontFacingAsBool(spirv);
+    if (!checkShaderModel4(spirv, source.profile, source.fileName, errors)) return false;
+    if (quirks::kLegalisationNeedsTheOptimiser && !legaliseSpirv(spirv, errors)) {
+        errors = where + errors;
+        return false;
+    }
+    // glslang reports what it cannot translate (multi-element matrix swizzles among them) as a
+    // message and still returns code; the validator is what refuses that code.
+    if (!validateSpirv(spirv, source.fileName, errors)) return false;
+    stripDebugLines(spirv);
+    return true;
+}
+
 }  // namespace
 
 bool stageFromProfile(const char *profile, ShaderStage &stage) {
@@ -185,31 +215,7 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         errors = where + "error: no code generated\n";
         return false;
     }
-    // Legalisation runs here rather than inside glslang (Quirks.h: kLegalisationNeedsTheOptimiser),
-    // so Direct3D's remainders are in place before it folds constants; the code carries OpLine
-    // until the checks that name lines are done.
-    glslang::SpvOptions options;
-    options.disableOptimizer = true;
-    options.generateDebugInfo = true;
-    spv::SpvBuildLogger logger;
-    spirv.clear();
-    glslang::GlslangToSpv(*intermediate, spirv, &logger, &options);
-    if (spirv.empty()) {
-        errors = where + "error: no code generated\n" + logger.getAllMessages();
-        return false;
-    }
-    useTruncatingRemainders(spirv);
-    frontFacingAsBool(spirv);
-    if (!checkShaderModel4(spirv, source.profile, source.fileName, errors)) return false;
-    if (quirks::kLegalisationNeedsTheOptimiser && !legaliseSpirv(spirv, errors)) {
-        errors = where + errors;
-        return false;
-    }
-    // glslang reports what it cannot translate (multi-element matrix swizzles among them) as a
-    // message and still returns code; the validator is what refuses that code.
-    if (!validateSpirv(spirv, source.fileName, errors)) return false;
-    stripDebugLines(spirv);
-    return true;
+    return generateSpirv(*intermediate, source, spirv, errors);
 }
 
 }  // namespace zd::d3d10
