@@ -306,10 +306,14 @@ bool readBack(ID3D10Device1 *device, ID3D10Resource *resource, Format format, Im
     return true;
 }
 
-// Whether the draw can make any pixel: a vertex stage, and enough vertices for one primitive.
+// Whether the draw can make any pixel: a vertex stage, a pixel stage or a depth target to see its
+// work in, and enough vertices for one primitive.
 bool drawable(const Shader &shader, const Options &o) {
     if (!shader.vertexShader)
         return fail(std::string(o.shader) + ": no [Vertex shader] section: nothing can be drawn without one");
+    if (!shader.pixelShader && o.depth == FORMAT_NONE)
+        return fail(std::string(o.shader) +
+                    ": no [Fragment shader] section and no --depth: nothing reaches the target");
     const int least = o.primitive == PRIMITIVE_POINT_LIST                                         ? 1
                       : o.primitive == PRIMITIVE_LINE_LIST || o.primitive == PRIMITIVE_LINE_STRIP ? 2
                                                                                                   : 3;

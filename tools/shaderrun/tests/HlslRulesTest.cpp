@@ -491,6 +491,10 @@ TEST_F(HlslRulesTest, NothingToDrawExitsWithAMessage) {
     const std::string pixelOnly = write("p.shd", "[Fragment shader]\nfloat4 main() : SV_Target { return 1; }\n");
     EXPECT_EQ(run("'" + pixelOnly + "' '" + folder + "/o.dds'"), 1);
     EXPECT_NE(errors.find("no [Vertex shader] section"), std::string::npos) << errors;
+    const std::string vertexOnly = write("v.shd", std::string(kFullScreen).substr(0, std::strlen(kFullScreen) - 18));
+    EXPECT_EQ(run("'" + vertexOnly + "' '" + folder + "/o.dds'"), 1);
+    EXPECT_NE(errors.find("no [Fragment shader] section"), std::string::npos) << errors;
+    EXPECT_EQ(run("'" + vertexOnly + "' '" + folder + "/o.dds' --depth D32F"), 0) << errors;
     const std::string full = write("f.shd", std::string(kFullScreen) + "float4 main() : SV_Target { return 1; }\n");
     EXPECT_EQ(run("'" + full + "' '" + folder + "/o.dds' --vertices 2"), 1);
     EXPECT_NE(errors.find("nothing is drawn"), std::string::npos) << errors;
