@@ -73,13 +73,14 @@ void Direct3D10Renderer::commitShader(ShaderID id) {
         device->VSSetShader(shader.vertexShader.get());
         device->GSSetShader(shader.geometryShader.get());
         device->PSSetShader(shader.pixelShader.get());
-        const int32_t *counts = shader.constantBufferCounts;
+        // Each buffer at the register it declares: with none declared, buffer i at slot i.
+        const int32_t *counts = shader.constantSlotCounts;
         if (counts[STAGE_VERTEX] > 0)
-            device->VSSetConstantBuffers(0, UINT(counts[STAGE_VERTEX]), shader.constantBuffers[STAGE_VERTEX]);
+            device->VSSetConstantBuffers(0, UINT(counts[STAGE_VERTEX]), shader.constantBufferSlots[STAGE_VERTEX]);
         if (counts[STAGE_GEOMETRY] > 0)
-            device->GSSetConstantBuffers(0, UINT(counts[STAGE_GEOMETRY]), shader.constantBuffers[STAGE_GEOMETRY]);
+            device->GSSetConstantBuffers(0, UINT(counts[STAGE_GEOMETRY]), shader.constantBufferSlots[STAGE_GEOMETRY]);
         if (counts[STAGE_PIXEL] > 0)
-            device->PSSetConstantBuffers(0, UINT(counts[STAGE_PIXEL]), shader.constantBuffers[STAGE_PIXEL]);
+            device->PSSetConstantBuffers(0, UINT(counts[STAGE_PIXEL]), shader.constantBufferSlots[STAGE_PIXEL]);
     }
     currentShader = id;
 }

@@ -207,6 +207,35 @@ void collectBindings(Shader &shader, const Reflections &reflections, const D3D10
     shader.samplerBindingCount = counts[1];
 }
 
+// The register of each of the stage's buffers, from the bound resources of the constant-buffer
+// kind with the buffer's name; a buffer the reflection does not place keeps its index.
+void placeConstantBuffers(Shader &shader, int stage, ID3D10ShaderReflection &reflection,
+                          const D3D10_SHADER_DESC &desc) {
+    const int n = shader.constantBufferCounts[stage];
+    int slots[D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
+    int slotCount = 0;
+    for (int i = 0; i < n; ++i) {
+        D3D10_SHADER_BUFFER_DESC bufferDesc{};
+        reflection.GetConstantBufferByIndex(UINT(i))->GetDesc(&bufferDesc);
+        int slot = i;
+        for (UINT r = 0; r < desc.BoundResources && bufferDesc.Name; ++r) {
+            D3D10_SHADER_INPUT_BIND_DESC bind{};
+            if (SUCCEEDED(reflection.GetResourceBindingDesc(r, &bind)) && bind.Type == D3D10_SIT_CBUFFER && bind.Name &&
+                std::strcmp(bind.Name, bufferDesc.Name) == 0)
+                slot = int(bind.BindPoint);
+        }
+        // A register past the device's slots (malformed reflection) cannot be bound.
+        if (slot < 0 || slot >= D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT) slot = -1;
+        if (i < D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT) slots[i] = slot;
+        slotCount = std::max(slotCount, slot + 1);
+    }
+    auto **bound = static_cast<ID3D10Buffer **>(std::calloc(size_t(slotCount ? slotCount : 1), sizeof(ID3D10Buffer *)));
+    for (int i = 0; i < n && i < D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i)
+        if (slots[i] >= 0 && slots[i] < slotCount) bound[slots[i]] = shader.constantBuffers[stage][i];
+    shader.constantBufferSlots[stage] = bound;
+    shader.constantSlotCounts[stage] = slotCount;
+}
+
 }  // namespace
 
 // Constant buffers (a device buffer and a CPU copy of the reflected size each), then the
@@ -238,6 +267,9 @@ void Direct3D10Renderer::reflectShader(Shader &shader, const Reflections &reflec
             shader.constantBufferSizes[stage][i] = int32_t(bufferDesc.Size);
         }
     }
+    for (int stage = 0; stage < STAGE_COUNT; ++stage)
+        if (shader.constantBufferCounts[stage] > 0)
+            placeConstantBuffers(shader, stage, *reflections[stage].get(), descs[stage]);
     collectConstants(shader, reflections, totalVariables);
     collectBindings(shader, reflections, descs, totalResources);
 }
@@ -253,6 +285,7 @@ void Direct3D10Renderer::releaseShader(Shader &shader) {
             std::free(shader.constantStorage[stage][i]);
         }
         std::free(shader.constantBuffers[stage]);
+        std::free(shader.constantBufferSlots[stage]);
         std::free(shader.constantStorage[stage]);
         std::free(shader.dirtyFlags[stage]);
         std::free(shader.constantBufferSizes[stage]);

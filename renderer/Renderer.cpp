@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "error/ShowError.h"
 #include "image/Image.h"
@@ -224,7 +226,36 @@ int countLineFeeds(const char *from, const char *to) {
 
 // Splits a .shd file at its three markers. Each marker is cut out by a zero over its first
 // character, which also ends the header or the section before it.
-ShaderID Renderer::loadShader(const char *fileName) {
+namespace {
+
+// A line that reads like a section marker but is none of the three ("[Pixel shader]",
+// "[vertex Shader]"): without this check its section would silently join the one before it, or
+// the file would have no section at all. Returns its line number (from 1), or 0.
+int misspeltMarkerLine(const char *buffer) {
+    int line = 1;
+    for (const char *p = buffer; *p; ++line) {
+        const char *end = std::strchr(p, '\n');
+        if (!end) end = p + std::strlen(p);
+        const char *a = p, *b = end;
+        while (a < b && (*a == ' ' || *a == '\t')) ++a;
+        while (b > a && (b[-1] == ' ' || b[-1] == '\t' || b[-1] == '\r')) --b;
+        if (b - a > 2 && *a == '[' && b[-1] == ']' && !std::memchr(a, '(', size_t(b - a))) {
+            const std::string text(a, b);
+            std::string lower = text;
+            for (char &c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+            const bool marker = text == kVertexMarker || text == kGeometryMarker || text == kFragmentMarker;
+            if (!marker && lower.find("shader") != std::string::npos) return line;
+        }
+        p = *end ? end + 1 : end;
+    }
+    return 0;
+}
+
+}  // namespace
+
+ShaderID Renderer::loadShader(const char *fileName) { return loadShader(fileName, nullptr); }
+
+ShaderID Renderer::loadShader(const char *fileName, const char *extra) {
     size_t size = 0;
     const char *why = "";
     char *buffer = readWholeFile(fileName, size, why);
@@ -235,6 +266,14 @@ ShaderID Renderer::loadShader(const char *fileName) {
         quoted.append("\"");
         String message = String::concat("Couldn't load ", quoted.str());
         showError(message.str());
+        return HANDLE_NONE;
+    }
+    if (const int line = misspeltMarkerLine(buffer)) {
+        String message;
+        message.appendFormat("%s:%d: error: unknown section marker; the sections are %s, %s and %s", fileName, line,
+                             kVertexMarker, kGeometryMarker, kFragmentMarker);
+        showError(message.str());
+        std::free(buffer);
         return HANDLE_NONE;
     }
     const char *markers[STAGE_COUNT] = {kVertexMarker, kGeometryMarker, kFragmentMarker};
@@ -258,7 +297,7 @@ ShaderID Renderer::loadShader(const char *fileName) {
     ShaderID id = HANDLE_NONE;
     if (texts[STAGE_VERTEX] || texts[STAGE_GEOMETRY] || texts[STAGE_PIXEL]) {
         id = createShader(texts[STAGE_VERTEX], texts[STAGE_GEOMETRY], texts[STAGE_PIXEL], lines[STAGE_VERTEX],
-                          lines[STAGE_GEOMETRY], lines[STAGE_PIXEL], header, nullptr, fileName);
+                          lines[STAGE_GEOMETRY], lines[STAGE_PIXEL], header, extra, fileName);
     } else {
         // No message box for this case; the text still says which file and why.
         reportMissingSections(fileName, buffer, size);

@@ -150,6 +150,11 @@ struct Shader {
     // Plain pointers the record owns: the device takes a stage's buffers as one array of them.
     ID3D10Buffer **constantBuffers[STAGE_COUNT];
     int32_t constantBufferCounts[STAGE_COUNT];
+    // The same buffers by the register each declares (cbuffer B : register(b5) sits at 5; an
+    // undeclared one where the compiler put it), null where none is, up to the highest one used:
+    // what commitShader binds from slot 0. Not owning; constantBuffers owns.
+    ID3D10Buffer **constantBufferSlots[STAGE_COUNT];
+    int32_t constantSlotCounts[STAGE_COUNT];
     ShaderConstant *constants;
     ShaderBinding *textureBindings;
     ShaderBinding *samplerBindings;
@@ -268,6 +273,8 @@ public:
 
     TextureID loadTexture(const char *fileName, SamplerStateID sampler);
     ShaderID loadShader(const char *fileName);
+    // The same with `extra` compiled before the header (defines, for tools); null for none.
+    ShaderID loadShader(const char *fileName, const char *extra);
 
     // The bitmap font: a glyph table file and its texture. Text is drawn as two textured
     // triangles per byte (a newline starts the next line), in whatever 2D space the caller set.

@@ -113,9 +113,23 @@ TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
     EXPECT_EQ(renderer->loadShader(huge.c_str()), HANDLE_NONE);
     EXPECT_EQ(shownErrors, std::vector<std::string>{"Couldn't load \"" + huge + "\""});
 
-    shownErrors.clear();
-    EXPECT_EQ(renderer->loadShader(write("empty.shd", "just words\n").c_str()), HANDLE_NONE);
-    EXPECT_TRUE(shownErrors.empty());
+    // A file with a marker spelt wrong is refused with the file and the marker's line named,
+    // never silently (a file without any section is named on stderr: see below).
+    struct {
+        const char *name, *text, *inMessage;
+    } refused[] = {
+        {"pixel.shd", "[Pixel shader]\nfloat4 main() : SV_Target { return 1; }\n",
+         "pixel.shd:1: error: unknown section"},
+        {"case.shd", "[Vertex shader]\nfloat4 main() : SV_Position { return 1; }\n  [fragment Shader]\n",
+         "case.shd:3: error: unknown section"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        shownErrors.clear();
+        EXPECT_EQ(renderer->loadShader(write(c.name, c.text).c_str()), HANDLE_NONE);
+        ASSERT_EQ(shownErrors.size(), 1u);
+        EXPECT_NE(shownErrors[0].find(c.inMessage), std::string::npos) << shownErrors[0];
+    }
     EXPECT_EQ(renderer->shaders.count, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "CompilerProcess.h"
 #include "StartupProcessors.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -304,6 +305,20 @@ std::string failureText(const std::string &where, bool timedOut, int status) {
     return where + "error: the compiler failed on this source\n";
 }
 
+// glslang 12 crashes on a geometry stage whose input struct holds a clip or cull distance; the
+// message says so, and what compiles instead.
+std::string crashHint(const HlslSource &source) {
+    ShaderStage stage = ShaderStage::Vertex;
+    if (!stageFromProfile(source.profile, stage) || stage != ShaderStage::Geometry || !source.text) return "";
+    std::string upper(source.text, source.length);
+    for (char &c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("SV_CLIPDISTANCE") == std::string::npos && upper.find("SV_CULLDISTANCE") == std::string::npos)
+        return "";
+    return messagePrefix(source.fileName) +
+           "note: a geometry stage whose input struct holds SV_ClipDistance or SV_CullDistance is known to do "
+           "this; read them as separate input arrays (triangle float c[3] : SV_ClipDistance0)\n";
+}
+
 }  // namespace
 
 void setCompileBudgetForTests(int milliseconds) {
@@ -332,6 +347,7 @@ bool compileInCompilerProcess(const HlslSource &source, CompiledShader &out, std
     budget.lastEnd = Clock::now();
     if (!answered) {
         errors = failureText(where, timedOut, endChild(timedOut));
+        if (!timedOut) errors += crashHint(source);
         return false;
     }
     if (reply[0] != 1) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace zd::d3d10 {
 namespace {
@@ -17,10 +18,27 @@ using spirv_cross::SPIRType;
 
 uint32_t roundUp(uint32_t n, uint32_t a) { return (n + a - 1) / a * a; }
 
+// How a matrix lies in each layout: GLSL cannot give the members of one struct different
+// layouts, so matrices inside structs are read column by column by GL whatever Direct3D stores,
+// and the copy runs transpose those stored row by row.
+struct Majors {
+    bool d3dRows = false, glRows = false;
+};
+
 struct Walker {
     spirv_cross::CompilerGLSL &c;
     std::vector<ConstantRun> &runs;
     std::string &errors;
+    // Whether Direct3D stores each struct member's matrix row by row, as the front end decorated
+    // it before the walk changed the decorations GL reads (key: type id << 32 | member).
+    std::unordered_map<uint64_t, bool> &storedRows;
+
+    bool storedRowMajor(uint32_t typeId, uint32_t member) {
+        const uint64_t key = uint64_t(typeId) << 32 | member;
+        auto found = storedRows.find(key);
+        if (found != storedRows.end()) return found->second;
+        return storedRows[key] = c.has_member_decoration(typeId, member, spv::DecorationRowMajor);
+    }
 
     // A piece of the block at the same bytes in both layouts: merged into the previous run when
     // the distance between the layouts is the same (the bytes in between belong to neither).
@@ -41,13 +59,13 @@ struct Walker {
     }
 
     // Sizes of a type that is not an array: Direct3D's unpadded size, std140's padded size and
-    // alignment. `rowMajor` applies to matrices.
-    bool measure(const SPIRType &t, bool rowMajor, uint32_t &d3dSize, uint32_t &glSize, uint32_t &glAlign) {
+    // alignment. `majors` applies to matrices.
+    bool measure(const SPIRType &t, Majors majors, uint32_t &d3dSize, uint32_t &glSize, uint32_t &glAlign) {
         if (t.basetype == SPIRType::Struct) {
             uint32_t d = 0, g = 0;
             std::vector<ConstantRun> ignored;
-            Walker inner{c, ignored, errors};
-            if (!inner.layOutStruct(t.self, 0, 0, d, g, false)) return false;
+            Walker inner{c, ignored, errors, storedRows};
+            if (!inner.layOutStruct(t.self, 0, 0, d, g, false, true)) return false;
             d3dSize = d;
             glAlign = 16;
             glSize = roundUp(g, 16);
@@ -58,9 +76,10 @@ struct Walker {
             return false;
         }
         if (t.columns > 1) {
-            const uint32_t majors = rowMajor ? t.vecsize : t.columns, comps = rowMajor ? t.columns : t.vecsize;
-            d3dSize = (majors - 1) * 16 + comps * 4;
-            glSize = majors * 16;
+            const uint32_t d3dVectors = majors.d3dRows ? t.vecsize : t.columns;
+            const uint32_t d3dComps = majors.d3dRows ? t.columns : t.vecsize;
+            d3dSize = (d3dVectors - 1) * 16 + d3dComps * 4;
+            glSize = (majors.glRows ? t.vecsize : t.columns) * 16;
             glAlign = 16;
             return true;
         }
@@ -78,29 +97,36 @@ struct Walker {
     }
 
     // Emits the leaves of a value of type `t` at `d3d` / `gl`; for arrays, sets std140 strides.
-    bool emit(uint32_t typeId, bool rowMajor, uint32_t d3d, uint32_t gl, bool record) {
+    bool emit(uint32_t typeId, Majors majors, uint32_t d3d, uint32_t gl, bool record) {
         const SPIRType &t = c.get_type(typeId);
         if (!t.array.empty()) {
             uint32_t count = 0;
             if (!arrayCount(t, count)) return false;
             uint32_t ed = 0, eg = 0, ea = 0;
-            if (!measureAny(t.parent_type, rowMajor, ed, eg, ea)) return false;
+            if (!measureAny(t.parent_type, majors, ed, eg, ea)) return false;
             const uint32_t stride = roundUp(std::max(eg, ea), 16);
             c.set_decoration(typeId, spv::DecorationArrayStride, stride);
             for (uint32_t i = 0; i < count; ++i)
-                if (!emit(t.parent_type, rowMajor, d3d + i * roundUp(ed, 16), gl + i * stride, record)) return false;
+                if (!emit(t.parent_type, majors, d3d + i * roundUp(ed, 16), gl + i * stride, record)) return false;
             return true;
         }
         if (t.basetype == SPIRType::Struct) {
             uint32_t d = 0, g = 0;
-            return layOutStruct(typeId, d3d, gl, d, g, record);
+            return layOutStruct(typeId, d3d, gl, d, g, record, true);
         }
         uint32_t ds = 0, gs = 0, ga = 0;
-        if (!measure(t, rowMajor, ds, gs, ga)) return false;
+        if (!measure(t, majors, ds, gs, ga)) return false;
         if (!record) return true;
-        if (t.columns > 1) {
-            const uint32_t majors = rowMajor ? t.vecsize : t.columns, comps = rowMajor ? t.columns : t.vecsize;
-            for (uint32_t m = 0; m < majors; ++m) leaf(d3d + 16 * m, gl + 16 * m, comps * 4);
+        if (t.columns > 1 && majors.d3dRows == majors.glRows) {
+            const uint32_t vectors = majors.d3dRows ? t.vecsize : t.columns;
+            const uint32_t comps = majors.d3dRows ? t.columns : t.vecsize;
+            for (uint32_t m = 0; m < vectors; ++m) leaf(d3d + 16 * m, gl + 16 * m, comps * 4);
+        } else if (t.columns > 1) {
+            // Element (column k, row r) of the SPIR-V matrix, one float at a time.
+            auto at = [](bool rows, uint32_t k, uint32_t r) { return rows ? 16 * r + 4 * k : 16 * k + 4 * r; };
+            for (uint32_t k = 0; k < t.columns; ++k)
+                for (uint32_t r = 0; r < t.vecsize; ++r)
+                    leaf(d3d + at(majors.d3dRows, k, r), gl + at(majors.glRows, k, r), 4);
         } else {
             leaf(d3d, gl, ds);
         }
@@ -108,13 +134,13 @@ struct Walker {
     }
 
     // Sizes of any type, arrays included: Direct3D unpadded, std140 padded.
-    bool measureAny(uint32_t typeId, bool rowMajor, uint32_t &d3dSize, uint32_t &glSize, uint32_t &glAlign) {
+    bool measureAny(uint32_t typeId, Majors majors, uint32_t &d3dSize, uint32_t &glSize, uint32_t &glAlign) {
         const SPIRType &t = c.get_type(typeId);
-        if (t.array.empty()) return measure(t, rowMajor, d3dSize, glSize, glAlign);
+        if (t.array.empty()) return measure(t, majors, d3dSize, glSize, glAlign);
         uint32_t count = 0;
         if (!arrayCount(t, count)) return false;
         uint32_t ed = 0, eg = 0, ea = 0;
-        if (!measureAny(t.parent_type, rowMajor, ed, eg, ea)) return false;
+        if (!measureAny(t.parent_type, majors, ed, eg, ea)) return false;
         const uint32_t stride = roundUp(std::max(eg, ea), 16);
         d3dSize = (count - 1) * roundUp(ed, 16) + ed;
         glSize = count * stride;
@@ -123,18 +149,26 @@ struct Walker {
     }
 
     // Members of a struct placed from `d3dBase` / `glBase`; sets their std140 offsets. Returns the
-    // end of the last member in each layout, relative to the bases.
+    // end of the last member in each layout, relative to the bases. `nested`: a struct inside the
+    // block, whose matrices GL reads column by column.
     bool layOutStruct(uint32_t typeId, uint32_t d3dBase, uint32_t glBase, uint32_t &d3dEnd, uint32_t &glEnd,
-                      bool record, std::vector<ReflectedVariable> *variables = nullptr,
+                      bool record, bool nested, std::vector<ReflectedVariable> *variables = nullptr,
                       const PackOffsets *packOffsets = nullptr) {
         const SPIRType &t = c.get_type(typeId);
         uint32_t d = 0, g = 0, end = 0;
         for (uint32_t i = 0; i < t.member_types.size(); ++i) {
             const uint32_t member = t.member_types[i];
             const SPIRType &mt = c.get_type(member);
-            const bool rowMajor = c.has_member_decoration(typeId, i, spv::DecorationRowMajor);
+            Majors majors;
+            majors.d3dRows = storedRowMajor(typeId, i);
+            majors.glRows = !nested && majors.d3dRows;
+            if (nested || mt.basetype == SPIRType::Struct) {
+                // GL's reading of what is inside a struct follows the member's own decoration.
+                c.unset_member_decoration(typeId, i, spv::DecorationRowMajor);
+                if (mt.columns > 1) c.set_member_decoration(typeId, i, spv::DecorationColMajor);
+            }
             uint32_t ds = 0, gs = 0, ga = 0;
-            if (!measureAny(member, rowMajor, ds, gs, ga)) return false;
+            if (!measureAny(member, majors, ds, gs, ga)) return false;
             const bool startsRegister = !mt.array.empty() || mt.columns > 1 || mt.basetype == SPIRType::Struct;
             if (startsRegister || (d % 16) + ds > 16) d = roundUp(d, 16);
             if (packOffsets) {
@@ -144,7 +178,7 @@ struct Walker {
             g = roundUp(g, ga);
             c.set_member_decoration(typeId, i, spv::DecorationOffset, g);
             if (mt.columns > 1) c.set_member_decoration(typeId, i, spv::DecorationMatrixStride, 16);
-            if (!emit(member, rowMajor, d3dBase + d, glBase + g, record)) return false;
+            if (!emit(member, majors, d3dBase + d, glBase + g, record)) return false;
             if (variables) variables->push_back({c.get_member_name(typeId, i), d, ds});
             d += ds;
             g += gs;
@@ -230,9 +264,10 @@ PackOffsets findPackOffsets(std::string_view source) {
 
 bool layOutConstantBlock(spirv_cross::CompilerGLSL &c, uint32_t typeId, const PackOffsets &packOffsets,
                          BlockLayout &out, std::string &errors) {
-    Walker w{c, out.runs, errors};
+    std::unordered_map<uint64_t, bool> storedRows;
+    Walker w{c, out.runs, errors, storedRows};
     uint32_t d = 0, g = 0;
-    if (!w.layOutStruct(typeId, 0, 0, d, g, true, &out.variables, &packOffsets)) return false;
+    if (!w.layOutStruct(typeId, 0, 0, d, g, true, false, &out.variables, &packOffsets)) return false;
     out.d3dSize = d;
     out.glSize = std::max<uint32_t>(16, roundUp(g, 16));
     return true;

@@ -3,27 +3,54 @@
 // kVaryingLocationsFollowDeclarationOrder), textures combined with their samplers into per-stage
 // texture units, constant buffers as std140 uniform blocks filled by copy runs.
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include <spirv_cross/spirv_glsl.hpp>
 
 #include "HlslCompiler.h"
+#include "Quirks.h"
 #include "ConstantLayout.h"
 #include "Semantics.h"
+#include "SpirvPasses.h"
 #include "SpirvReflection.h"
 
 namespace zd::d3d10 {
 namespace {
 
-// Locations one varying occupies: a matrix takes one per column, an array one per element. A
-// geometry stage's inputs carry an outer per-vertex array that does not count.
-uint32_t locationCount(const spirv_cross::SPIRType &type, bool perVertexArray) {
-    uint32_t n = type.columns ? type.columns : 1;
-    size_t dims = type.array.size();
-    if (perVertexArray && dims > 0) --dims;  // SPIRV-Cross keeps the outermost size last
-    for (size_t i = 0; i < dims; ++i) n *= type.array[i] ? type.array[i] : 1;
-    return n;
-}
+// Shader model 4 converts floats to integers with saturation, and NaN to 0; GLSL leaves values out
+// of range undefined. Every conversion calls one of these instead (the largest float below 2^31 is
+// 2147483520, so the top of the range is a comparison, not a clamp).
+constexpr const char *kSaturatingConversions[] = {
+    "int zd_ftoi(float x) { return isnan(x) ? 0 : x >= 2147483648.0 ? 2147483647 : int(max(x, -2147483648.0)); }",
+    "ivec2 zd_ftoi(vec2 x) { return ivec2(zd_ftoi(x.x), zd_ftoi(x.y)); }",
+    "ivec3 zd_ftoi(vec3 x) { return ivec3(zd_ftoi(x.x), zd_ftoi(x.y), zd_ftoi(x.z)); }",
+    "ivec4 zd_ftoi(vec4 x) { return ivec4(zd_ftoi(x.x), zd_ftoi(x.y), zd_ftoi(x.z), zd_ftoi(x.w)); }",
+    "uint zd_ftou(float x) { return isnan(x) ? 0u : x >= 4294967296.0 ? 4294967295u : uint(max(x, 0.0)); }",
+    "uvec2 zd_ftou(vec2 x) { return uvec2(zd_ftou(x.x), zd_ftou(x.y)); }",
+    "uvec3 zd_ftou(vec3 x) { return uvec3(zd_ftou(x.x), zd_ftou(x.y), zd_ftou(x.z)); }",
+    "uvec4 zd_ftou(vec4 x) { return uvec4(zd_ftou(x.x), zd_ftou(x.y), zd_ftou(x.z), zd_ftou(x.w)); }",
+};
+
+// The GLSL back end with Direct3D's float-to-integer conversions.
+class Direct3DGlsl : public spirv_cross::CompilerGLSL {
+public:
+    explicit Direct3DGlsl(const std::vector<uint32_t> &spirv) : CompilerGLSL(spirv) {
+        if (convertsFloatsToIntegers(spirv))
+            for (const char *line : kSaturatingConversions) add_header_line(line);
+    }
+
+protected:
+    void emit_instruction(const spirv_cross::Instruction &instruction) override {
+        const auto op = spv::Op(instruction.op);
+        if (op != spv::OpConvertFToS && op != spv::OpConvertFToU) return CompilerGLSL::emit_instruction(instruction);
+        const uint32_t *ops = stream(instruction);
+        const uint32_t resultType = ops[0], id = ops[1], operand = ops[2];
+        const char *function = op == spv::OpConvertFToS ? "zd_ftoi(" : "zd_ftou(";
+        emit_op(resultType, id, function + to_unpacked_expression(operand) + ")", should_forward(operand));
+        inherit_expression_dependencies(id, operand);
+    }
+};
 
 bool isInteger(const spirv_cross::SPIRType &type) {
     return type.basetype == spirv_cross::SPIRType::Int || type.basetype == spirv_cross::SPIRType::UInt;
@@ -46,6 +73,19 @@ bool semanticsDistinct(const std::vector<Signature> &list, const char *what, std
             }
         }
     return true;
+}
+
+// A float scalar or vector varying declared noperspective, which gets a perspective copy
+// (Quirks.h: kNoPerspectiveIsNaNOnClippedTriangles).
+bool linearCopyFits(const spirv_cross::CompilerGLSL &c, const spirv_cross::Resource &r) {
+    const spirv_cross::SPIRType &type = c.get_type(r.type_id);
+    return quirks::kNoPerspectiveIsNaNOnClippedTriangles && c.has_decoration(r.id, spv::DecorationNoPerspective) &&
+           type.basetype == spirv_cross::SPIRType::Float && type.array.empty() && type.columns <= 1;
+}
+
+const char *glslFloatType(uint32_t components) {
+    static const char *const kNames[] = {"float", "float", "vec2", "vec3", "vec4"};
+    return kNames[std::min<uint32_t>(components, 4)];
 }
 
 // Stage-to-stage varyings take consecutive locations in declaration order, so any semantic
@@ -78,8 +118,10 @@ bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShad
             // GL refuses interpolated integers; Direct3D never interpolates them either.
             if (stage == ShaderStage::Pixel && isInteger(c.get_type(r.type_id)))
                 c.set_decoration(r.id, spv::DecorationFlat);
+            if (stage == ShaderStage::Pixel && linearCopyFits(c, r)) sig.noPerspective = 1;
             out.inputs.push_back(std::move(sig));
         }
+        numberSplitElements(out.inputs);
     }
     uint32_t next = 0;
     for (const spirv_cross::Resource &r : res.stage_outputs) {
@@ -106,14 +148,104 @@ bool placeVaryings(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShad
             }
         }
         c.set_decoration(r.id, spv::DecorationLocation, sig.location);
+        if (stage != ShaderStage::Pixel && linearCopyFits(c, r)) {
+            sig.linearCopy = 0;  // placed after the outputs
+            c.set_name(r.id, "zd_out_" + std::to_string(out.outputs.size()));
+        }
         out.outputs.push_back(std::move(sig));
     }
+    for (size_t j = 0; j < out.outputs.size(); ++j) {
+        Signature &sig = out.outputs[j];
+        if (sig.linearCopy == kNoLinearCopy) continue;
+        if (next + 1 > kVaryingLocationCount) {
+            errors += "error: output " + semanticText(sig) +
+                      " is noperspective and its copy does not fit: a stage "
+                      "writes at most " +
+                      std::to_string(kVaryingLocationCount) + " varying vectors\n";
+            return false;
+        }
+        sig.linearCopy = next++;
+    }
+    numberSplitElements(out.outputs);
     return (stage == ShaderStage::Vertex || semanticsDistinct(out.inputs, "input", errors)) &&
            semanticsDistinct(out.outputs, "output", errors);
 }
 
-// The declarations of zd_in_<k> read location ZD_IN_<k>, a macro the device defines.
-bool templateInputLocations(std::string &glsl, size_t inputCount, std::string &errors) {
+// Each noperspective output zd_out_<j> is written once more, times the clip-space w, into
+// zd_linear_<j> at its copy's location: at the end of a vertex stage, before each EmitVertex of
+// a geometry stage.
+bool addLinearCopies(std::string &glsl, ShaderStage stage, const std::vector<Signature> &outputs, std::string &errors) {
+    std::string declarations, copies;
+    for (size_t j = 0; j < outputs.size(); ++j) {
+        if (outputs[j].linearCopy == kNoLinearCopy) continue;
+        const std::string n = std::to_string(j);
+        declarations += "layout(location = " + std::to_string(outputs[j].linearCopy) + ") out " +
+                        glslFloatType(outputs[j].componentCount) + " zd_linear_" + n + ";\n";
+        copies += "zd_linear_" + n + " = zd_out_" + n + " * gl_Position.w; ";
+    }
+    if (copies.empty()) return true;
+    const size_t main = glsl.find("\nvoid main()");
+    const size_t end = glsl.rfind('}');
+    if (main == std::string::npos || end == std::string::npos || end < main) {
+        errors += "error: internal: the generated code has no main to copy noperspective outputs in\n";
+        return false;
+    }
+    if (stage == ShaderStage::Geometry) {
+        const std::string emit = "EmitVertex();";
+        for (size_t at = glsl.find(emit, main); at != std::string::npos; at = glsl.find(emit, at)) {
+            glsl.insert(at, copies);
+            at += copies.size() + emit.size();
+        }
+    } else {
+        glsl.insert(end, "    " + copies + "\n");
+    }
+    glsl.insert(main + 1, declarations);
+    return true;
+}
+
+// A geometry stage's clip and cull distance inputs come out of the GLSL back end as
+// gl_ClipDistance[vertex][k] with the input block sized by the vertex count; GL reads them as
+// gl_in[vertex].gl_ClipDistance[k] from a block sized by the distances each vertex has.
+void fixGeometryDistanceInputs(spirv_cross::CompilerGLSL &c, std::string &glsl) {
+    for (const spirv_cross::BuiltInResource &r : c.get_shader_resources().builtin_inputs) {
+        const spv::BuiltIn builtIn = r.builtin;
+        if (builtIn != spv::BuiltInClipDistance && builtIn != spv::BuiltInCullDistance) continue;
+        // A loose variable of type float[distances][vertices] (the outermost size last).
+        const spirv_cross::SPIRType &type = c.get_type(r.value_type_id);
+        if (type.array.size() != 2 || c.has_decoration(r.resource.id, spv::DecorationBlock) ||
+            c.get_type(r.resource.base_type_id).basetype == spirv_cross::SPIRType::Struct)
+            continue;
+        const std::string name = builtIn == spv::BuiltInClipDistance ? "gl_ClipDistance" : "gl_CullDistance";
+        // The block's declaration, "float gl_ClipDistance[3];" inside "in gl_PerVertex".
+        const size_t block = glsl.find("in gl_PerVertex");
+        const size_t blockEnd = block == std::string::npos ? block : glsl.find("} gl_in[]", block);
+        const size_t declared = block == std::string::npos ? block : glsl.find(name + "[", block);
+        if (declared != std::string::npos && declared < blockEnd) {
+            const size_t open = declared + name.size(), close = glsl.find(']', open);
+            glsl.replace(open + 1, close - open - 1, std::to_string(type.array[0]));
+        }
+        // Reads after the block: name[a][b] -> gl_in[a].name[b], brackets balanced.
+        for (size_t at = glsl.find(name + "[", blockEnd); at != std::string::npos; at = glsl.find(name + "[", at + 1)) {
+            if (at > 0 && (glsl[at - 1] == '.' || std::isalnum(static_cast<unsigned char>(glsl[at - 1])))) continue;
+            size_t i = at + name.size(), firstEnd = 0;
+            int depth = 0;
+            for (; i < glsl.size(); ++i) {
+                depth += glsl[i] == '[' ? 1 : glsl[i] == ']' ? -1 : 0;
+                if (depth == 0) break;
+            }
+            firstEnd = i;
+            if (firstEnd + 1 >= glsl.size() || glsl[firstEnd + 1] != '[') continue;  // a write: one index
+            const std::string vertex = glsl.substr(at + name.size() + 1, firstEnd - at - name.size() - 1);
+            glsl.replace(at, firstEnd + 1 - at, "gl_in[" + vertex + "]." + name);
+        }
+    }
+}
+
+// The declarations of zd_in_<k> read location ZD_IN_<k>, a macro the device defines. A
+// noperspective input reads the upstream stage's perspective copy instead where the device
+// defines ZD_NP_<k>.
+bool templateInputLocations(std::string &glsl, const std::vector<Signature> &inputs, std::string &errors) {
+    const size_t inputCount = inputs.size();
     for (size_t k = 0; k < inputCount; ++k) {
         const std::string name = " zd_in_" + std::to_string(k);
         size_t at = std::string::npos;
@@ -132,7 +264,20 @@ bool templateInputLocations(std::string &glsl, size_t inputCount, std::string &e
         }
         const size_t digits = line + prefix.size();
         const size_t close = glsl.find(')', digits);
-        glsl.replace(digits, close - digits, "ZD_IN_" + std::to_string(k));
+        const std::string n = std::to_string(k);
+        glsl.replace(digits, close - digits, "ZD_IN_" + n);
+        if (!inputs[k].noPerspective) continue;
+        const size_t lineEnd = glsl.find('\n', line);
+        const std::string declaration = glsl.substr(line, lineEnd - line);
+        const std::string qualifier = "noperspective ";
+        const size_t q = declaration.find(qualifier);
+        if (q == std::string::npos) continue;
+        std::string perspective = declaration;
+        perspective.erase(q, qualifier.size());
+        perspective.replace(perspective.rfind(" zd_in_" + n), n.size() + 7, " zd_in_" + n + "_w");
+        glsl.replace(line, lineEnd - line,
+                     "#ifdef ZD_NP_" + n + "\n" + perspective + "\n#define zd_in_" + n + " (zd_in_" + n +
+                         "_w * gl_FragCoord.w)\n#else\n" + declaration + "\n#endif");
     }
     return true;
 }
@@ -222,7 +367,7 @@ bool layOutConstantBuffers(spirv_cross::CompilerGLSL &c, const PackOffsets &pack
 bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors,
                    std::string_view source) {
     const PackOffsets packOffsets = findPackOffsets(source);
-    spirv_cross::CompilerGLSL c(spirv);
+    Direct3DGlsl c(spirv);
     spirv_cross::CompilerGLSL::Options options = c.get_common_options();
     options.version = 450;
     options.es = false;
@@ -236,7 +381,9 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
         !bindTextures(c, stage, out, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
         return false;
     out.glsl = c.compile();
-    if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs.size(), errors)) return false;
+    if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs, errors)) return false;
+    if (stage != ShaderStage::Pixel && !addLinearCopies(out.glsl, stage, out.outputs, errors)) return false;
+    if (stage == ShaderStage::Geometry) fixGeometryDistanceInputs(c, out.glsl);
     out.spirv = std::move(spirv);
     return true;
 }

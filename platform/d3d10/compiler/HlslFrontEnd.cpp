@@ -9,7 +9,9 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include "HlslCompiler.h"
+#include "HlslTree.h"
 #include "Quirks.h"
+#include "SpirvPasses.h"
 
 namespace zd::d3d10 {
 namespace {
@@ -42,6 +44,9 @@ void initializeOnce() {
 std::string makePreamble(const HlslSource &source) {
     std::string preamble;
     if (source.rowMajor) preamble += "#pragma pack_matrix(row_major)\n";
+    // HLSL's fmod takes the dividend's sign; glslang's intrinsic (and its folding of literals)
+    // takes the divisor's. Written out, the front end folds and the code computes x - y trunc(x/y).
+    preamble += "#define fmod(x, y) ((x) - (y) * trunc((x) / (y)))\n";
     for (const auto &[name, value] : source.defines) preamble += "#define " + name + " " + value + "\n";
     return preamble;
 }
@@ -52,7 +57,89 @@ std::string messagePrefix(const char *fileName) {
     return fileName && *fileName ? std::string(fileName) + ": " : std::string();
 }
 
-namespace {}  // namespace
+namespace {
+
+bool identifierChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "unsigned int" is HLSL's long name of uint, which glslang refuses ("unsigned" is reserved in
+// GLSL). Each becomes "uint" followed by the line feeds it spanned, so lines stay where they were.
+std::string withUnsignedIntAsUint(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const std::string_view word = "unsigned";
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, word.size(), word) == 0 && (i == 0 || !identifierChar(text[i - 1]))) {
+            size_t j = i + word.size();
+            std::string feeds;
+            while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) {
+                if (text[j] == '\n') feeds += '\n';
+                ++j;
+            }
+            if (j > i + word.size() && text.compare(j, 3, "int") == 0 &&
+                (j + 3 == text.size() || !identifierChar(text[j + 3]))) {
+                out += "uint" + feeds;
+                i = j + 3;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+std::string plainName(const std::string &mangled) { return mangled.substr(0, mangled.find('(')); }
+
+// glslang's linker words recursion as "Recursion detected:\n    f(f1; calling g(f1;" without a
+// place; the message names the functions and the line where the first one is defined.
+std::string recursionMessage(const std::string &log, const glslang::TIntermediate *tree, const char *fileName) {
+    const std::string marker = "Recursion detected:";
+    const size_t at = log.find(marker);
+    if (at == std::string::npos || !tree) return std::string();
+    const size_t start = log.find_first_not_of(" \t\n", at + marker.size());
+    const size_t calling = log.find(" calling ", start);
+    if (start == std::string::npos || calling == std::string::npos) return std::string();
+    const std::string caller = log.substr(start, calling - start);
+    const size_t calleeStart = calling + 9;
+    const std::string callee = log.substr(calleeStart, log.find_first_of("\n", calleeStart) - calleeStart);
+    std::string where = functionLocation(*tree, caller, fileName ? fileName : "");
+    if (where.empty()) where = messagePrefix(fileName);
+    return where + "error: recursive call: '" + plainName(caller) + "' calls '" + plainName(callee) +
+           "', which leads back to it; shaders cannot recurse\n";
+}
+
+// SPIR-V from the linked tree, in Direct3D's terms. Legalisation runs here rather than inside
+// glslang (Quirks.h: kLegalisationNeedsTheOptimiser), so Direct3D's remainders are in place before
+// it folds constants; the code carries OpLine until the checks that name lines are done.
+bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &source, std::vector<uint32_t> &spirv,
+                   std::string &errors) {
+    const std::string where = messagePrefix(source.fileName);
+    glslang::SpvOptions options;
+    options.disableOptimizer = true;
+    options.generateDebugInfo = true;
+    spv::SpvBuildLogger logger;
+    spirv.clear();
+    glslang::GlslangToSpv(intermediate, spirv, &logger, &options);
+    if (spirv.empty()) {
+        errors = where + "error: no code generated\n" + logger.getAllMessages();
+        return false;
+    }
+    useTruncatingRemainders(spirv);
+    frontFacingAsBool(spirv);
+    if (!checkShaderModel4(spirv, source.profile, source.fileName, errors)) return false;
+    if (quirks::kLegalisationNeedsTheOptimiser && !legaliseSpirv(spirv, errors)) {
+        errors = where + errors;
+        return false;
+    }
+    // glslang reports what it cannot translate (multi-element matrix swizzles among them) as a
+    // message and still returns code; the validator is what refuses that code.
+    if (!validateSpirv(spirv, source.fileName, errors)) return false;
+    stripDebugLines(spirv);
+    return true;
+}
+
+}  // namespace
 
 bool stageFromProfile(const char *profile, ShaderStage &stage) {
     if (!profile) return false;
@@ -83,8 +170,9 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
 
     const EShLanguage lang = glslangStage(stage);
     glslang::TShader shader(lang);
-    const char *texts[] = {source.text};
-    const int lengths[] = {int(source.length)};
+    const std::string text = withUnsignedIntAsUint(std::string_view(source.text, source.length));
+    const char *texts[] = {text.data()};
+    const int lengths[] = {int(text.size())};
     const char *names[] = {source.fileName};
     if (source.fileName) shader.setStringsWithLengthsAndNames(texts, lengths, names, 1);
     else shader.setStringsWithLengths(texts, lengths, 1);
@@ -98,6 +186,8 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
     // locations are made from them.
     shader.setEnvTargetHlslFunctionality1();
     shader.setHlslIoMapping(true);
+    // The pixel stage's SV_Position.w is the clip-space w, as Direct3D gives it (GL's is 1/w).
+    shader.setDxPositionW(true);
     shader.setAutoMapBindings(true);
     shader.setShiftBinding(glslang::EResTexture, kSpirvTextureBase);
     shader.setShiftBinding(glslang::EResSampler, kSpirvSamplerBase);
@@ -108,32 +198,24 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         errors = shader.getInfoLog();
         return false;
     }
+    if (shader.getIntermediate()) expandMatrixSwizzles(*shader.getIntermediate());
     glslang::TProgram program;
     program.addShader(&shader);
     if (!program.link(messages) || !program.mapIO()) {
         errors = std::string(shader.getInfoLog()) + program.getInfoLog();
+        errors += recursionMessage(errors, shader.getIntermediate(), source.fileName);
         // glslang words a missing entry point as a warning; say plainly that it failed.
         if (errors.find("Entry point not found") != std::string::npos)
             errors += where + "error: entry point '" + source.entryPoint + "' not found\n";
         if (errors.empty()) errors = where + "error: the shader does not link\n";
         return false;
     }
-    const glslang::TIntermediate *intermediate = program.getIntermediate(lang);
+    glslang::TIntermediate *intermediate = program.getIntermediate(lang);
     if (!intermediate) {
         errors = where + "error: no code generated\n";
         return false;
     }
-    // The optimiser is what runs HLSL legalisation (Quirks.h: kLegalisationNeedsTheOptimiser).
-    glslang::SpvOptions options;
-    options.disableOptimizer = !quirks::kLegalisationNeedsTheOptimiser;
-    spv::SpvBuildLogger logger;
-    spirv.clear();
-    glslang::GlslangToSpv(*intermediate, spirv, &logger, &options);
-    if (spirv.empty()) {
-        errors = where + "error: no code generated\n" + logger.getAllMessages();
-        return false;
-    }
-    return true;
+    return generateSpirv(*intermediate, source, spirv, errors);
 }
 
 }  // namespace zd::d3d10

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kShaderMagic = 0x48534458;     // "XDSH" read as little-endian bytes
 constexpr uint32_t kSignatureMagic = 0x53494458;  // "XDIS"
-constexpr uint32_t kFormatVersion = 2;
+constexpr uint32_t kFormatVersion = 3;
 
 class Writer {
 public:
@@ -80,11 +80,13 @@ void writeSignatures(Writer &w, const std::vector<Signature> &list) {
         w.u32(s.componentCount);
         w.u32(s.componentType);
         w.u32(s.locationCount);
+        w.u32(s.linearCopy);
+        w.u32(s.noPerspective);
     }
 }
 
 void readSignatures(Reader &r, std::vector<Signature> &list) {
-    uint32_t n = r.count(24);
+    uint32_t n = r.count(32);
     list.resize(n);
     for (Signature &s : list) {
         s.semanticName = r.str();
@@ -93,6 +95,8 @@ void readSignatures(Reader &r, std::vector<Signature> &list) {
         s.componentCount = r.u32();
         s.componentType = r.u32();
         s.locationCount = r.u32();
+        s.linearCopy = r.u32();
+        s.noPerspective = r.u32();
     }
 }
 

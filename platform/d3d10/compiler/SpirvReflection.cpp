@@ -113,6 +113,25 @@ bool reflectResources(const spirv_cross::Compiler &compiler, const spirv_cross::
 
 }  // namespace
 
+uint32_t locationCount(const spirv_cross::SPIRType &type, bool perVertexArray) {
+    uint32_t n = type.columns ? type.columns : 1;
+    size_t dims = type.array.size();
+    if (perVertexArray && dims > 0) --dims;  // SPIRV-Cross keeps the outermost size last
+    for (size_t i = 0; i < dims; ++i) n *= type.array[i] ? type.array[i] : 1;
+    return n;
+}
+
+void numberSplitElements(std::vector<Signature> &list) {
+    std::vector<uint32_t> original(list.size());
+    for (size_t i = 0; i < list.size(); ++i) original[i] = list[i].semanticIndex;
+    for (size_t i = 0; i < list.size(); ++i) {
+        uint32_t repeats = 0;
+        for (size_t j = 0; j < i; ++j)
+            if (original[j] == original[i] && list[j].semanticName == list[i].semanticName) ++repeats;
+        list[i].semanticIndex += repeats;
+    }
+}
+
 bool signatureOf(const spirv_cross::Compiler &compiler, const spirv_cross::Resource &r, Signature &sig) {
     if (!compiler.has_decoration(r.id, spv::DecorationHlslSemanticGOOGLE)) return false;
     splitSemantic(compiler.get_decoration_string(r.id, spv::DecorationHlslSemanticGOOGLE), sig.semanticName,
@@ -139,6 +158,17 @@ bool reflectSpirv(const spirv_cross::Compiler &compiler, CompiledShader &out, st
     }
     std::sort(out.inputs.begin(), out.inputs.end(),
               [](const Signature &a, const Signature &b) { return a.location < b.location; });
+    if (out.stage == ShaderStage::Vertex) {
+        // A vertex input array or matrix reads one attribute per element, under consecutive
+        // semantic indices.
+        for (Signature &sig : out.inputs) {
+            for (const spirv_cross::Resource &r : res.stage_inputs)
+                if (compiler.get_decoration(r.id, spv::DecorationLocation) == sig.location &&
+                    compiler.has_decoration(r.id, spv::DecorationLocation))
+                    sig.locationCount = locationCount(compiler.get_type(r.type_id), false);
+        }
+        numberSplitElements(out.inputs);
+    }
     for (const spirv_cross::Resource &r : res.stage_outputs) {
         Signature sig;
         if (signatureOf(compiler, r, sig)) out.outputs.push_back(std::move(sig));

@@ -14,6 +14,15 @@ namespace zd::d3d10 {
 bool reflectSpirv(const spirv_cross::Compiler &compiler, CompiledShader &out, std::string &errors);
 
 // A stage input or output by its semantic; false for variables without one.
+// Locations one varying occupies: a matrix takes one per column, an array one per element. A
+// geometry stage's inputs carry an outer per-vertex array that does not count.
+uint32_t locationCount(const spirv_cross::SPIRType &type, bool perVertexArray);
+
+// An array in a struct reaches the signature as one variable per element, each with the array's
+// semantic; Direct3D names element k with the semantic index plus k. Renumbers such repeats, in
+// the list's order (locations, or declaration order).
+void numberSplitElements(std::vector<Signature> &list);
+
 bool signatureOf(const spirv_cross::Compiler &compiler, const spirv_cross::Resource &r, Signature &sig);
 
 }  // namespace zd::d3d10

@@ -112,6 +112,11 @@ void Device::applyPrograms() {
                              ps ? linkedProgram(*ps, gs ? gs : vs) : 0};
     for (int s = 0; s < 3; ++s)
         update(gl.programs[s], names[s], [&] { ZGL(binds, glUseProgramStages)(pipeline_, bits[s], names[s]); });
+    // Direct3D clips by every SV_ClipDistance the last stage before the rasteriser writes; GL only
+    // by the distances enabled.
+    const Program *last = gs ? gs : vs;
+    const uint32_t clips = last ? last->clipDistances : 0;
+    for (uint32_t i = 0; i < 8; ++i) enableIf(gl.clipDistance[i], i < clips, GL_CLIP_DISTANCE0 + i);
 }
 
 // Copies the Direct3D-packed bytes of `buffer` into the block's std140 bytes, run by run; what

@@ -110,6 +110,7 @@ struct GlState {
     bool polygonOffset = false;
     PolygonOffset offset;
     float offsetClamp = 0.0f;
+    bool clipDistance[8] = {};  // GL_CLIP_DISTANCE0 + i
 };
 
 // ---- The state objects in GL's terms ----

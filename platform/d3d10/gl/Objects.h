@@ -298,6 +298,7 @@ struct Program {
     uint64_t id = nextObjectId();
     uint64_t linkedUpstream = 0;  // the last upstream program met, and what it gave
     GLuint linkedName = 0;
+    uint32_t clipDistances = 0;  // SV_ClipDistance components the stage writes
 };
 
 template <class Interface>

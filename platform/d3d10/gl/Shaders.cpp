@@ -1,5 +1,6 @@
 // Shader stages as separable GL programs made from the GLSL in the compiled blob, and input
 // layouts as vertex array objects, matched by semantic against the vertex stage's inputs.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,10 @@ namespace zd::d3d10::gl {
 namespace {
 
 const char *kStageNames[3] = {"vertex", "geometry", "pixel"};
+
+// A downstream input's location byte: the location, and whether a noperspective input reads the
+// upstream's perspective copy there (Quirks.h: kNoPerspectiveIsNaNOnClippedTriangles).
+constexpr uint8_t kLocationMask = 0x3f, kReadsLinearCopy = 0x80;
 
 // The blob comes from outside the device: every slot and unit it names must be in range. Says
 // which rule failed, or returns null.
@@ -38,7 +43,8 @@ const char *blobFault(const CompiledShader &s) {
         if (i.location >= limit || i.locationCount > limit - i.location || i.componentCount < 1 || i.componentCount > 4)
             return "an input location out of range";
     for (const auto &o : s.outputs)
-        if (o.location >= kVaryingLocationCount || o.locationCount > kVaryingLocationCount - o.location)
+        if (o.location >= kVaryingLocationCount || o.locationCount > kVaryingLocationCount - o.location ||
+            (o.linearCopy != kNoLinearCopy && o.linearCopy >= kVaryingLocationCount))
             return "an output location out of range";
     return nullptr;
 }
@@ -50,8 +56,10 @@ GLuint linkProgram(const Program &p, const uint8_t *locations, const char *call)
     const std::string &glsl = p.shader.glsl;
     const size_t body = glsl.find('\n') + 1;  // after "#version 450"
     std::string defines;
-    for (size_t k = 0; locations && k < p.shader.inputs.size(); ++k)
-        defines += "#define ZD_IN_" + std::to_string(k) + " " + std::to_string(locations[k]) + "\n";
+    for (size_t k = 0; locations && k < p.shader.inputs.size(); ++k) {
+        defines += "#define ZD_IN_" + std::to_string(k) + " " + std::to_string(locations[k] & kLocationMask) + "\n";
+        if (locations[k] & kReadsLinearCopy) defines += "#define ZD_NP_" + std::to_string(k) + "\n";
+    }
     const std::string version = glsl.substr(0, body);
     const char *sources[3] = {version.c_str(), defines.c_str(), glsl.c_str() + body};
     const GLuint name = ZGL(objects, glCreateShaderProgramv)(types[static_cast<int>(p.shader.stage)], 3, sources);
@@ -78,6 +86,20 @@ GLuint linkProgram(const Program &p, const uint8_t *locations, const char *call)
     return name;
 }
 
+// The size of the gl_ClipDistance array the stage's GLSL declares ("float gl_ClipDistance[3];").
+uint32_t clipDistanceCount(const std::string &glsl) {
+    const std::string name = "gl_ClipDistance[";
+    for (size_t at = glsl.find(name); at != std::string::npos; at = glsl.find(name, at + 1)) {
+        uint32_t n = 0;
+        size_t i = at + name.size();
+        for (; i < glsl.size() && std::isdigit(static_cast<unsigned char>(glsl[i])) && n < 100; ++i)
+            n = n * 10 + uint32_t(glsl[i] - '0');
+        if (i < glsl.size() && glsl[i] == ']' && i + 1 < glsl.size() && glsl[i + 1] == ';' && n > 0)
+            return std::min<uint32_t>(n, 8);
+    }
+    return 0;
+}
+
 HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, Program &p) {
     if (!code) return refuse(call, "no code");
     if (!parseCompiledShader(code, size, p.shader))
@@ -95,6 +117,7 @@ HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T s
     }
     uint8_t locations[kVaryingLocationCount];
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) locations[k] = uint8_t(p.shader.inputs[k].location);
+    p.clipDistances = stage == ShaderStage::Pixel ? 0 : clipDistanceCount(p.shader.glsl);
     p.name = linkProgram(p, stage == ShaderStage::Vertex ? nullptr : locations, call);
     return p.name ? S_OK : E_INVALIDARG;
 }
@@ -123,7 +146,11 @@ HRESULT createShader(const char *call, Device *device, const void *code, SIZE_T 
     return S_OK;
 }
 
-bool isSystemValue(const std::string &name) { return name.size() > 3 && strncasecmp(name.c_str(), "SV_", 3) == 0; }
+// The vertex stage's inputs that the input assembler makes itself; any other name, SV_Position
+// among them, is read from the input layout.
+bool isSystemValue(const std::string &name) {
+    return strcasecmp(name.c_str(), "SV_VERTEXID") == 0 || strcasecmp(name.c_str(), "SV_INSTANCEID") == 0;
+}
 
 constexpr const char *kLayoutCall = "CreateInputLayout";
 constexpr UINT kMaxElements = 16;
@@ -150,32 +177,39 @@ HRESULT readElements(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count, UINT 
     return S_OK;
 }
 
-// Every input the vertex stage reads needs an element of the same semantic and class of type:
-// match[s] is the element of input s (-1 for system values), or a refusal names the input.
+// Every attribute the vertex stage reads needs an element of the same semantic and class of type:
+// an input array or matrix reads one attribute per element, under consecutive semantic indices.
+// Fills `attributes` (location, element) or a refusal names the input.
+struct Attribute {
+    GLuint location;
+    UINT element;
+};
 HRESULT matchInputs(const std::vector<Signature> &inputs, const D3D10_INPUT_ELEMENT_DESC *elements, UINT count,
-                    const VertexFormatInfo (&formats)[kMaxElements], int (&match)[16]) {
+                    const VertexFormatInfo (&formats)[kMaxElements], std::vector<Attribute> &attributes) {
     if (inputs.size() > 16) return refuse(kLayoutCall, "the vertex stage reads more than 16 inputs");
-    for (size_t s = 0; s < inputs.size(); ++s) {
-        const Signature &in = inputs[s];
-        match[s] = -1;
+    for (const Signature &in : inputs) {
         if (isSystemValue(in.semanticName)) continue;
-        if (in.location >= 16)
+        if (in.location >= 16 || in.locationCount > 16 - in.location)
             return refuse(kLayoutCall, "input %s%u has location %u, above 15", in.semanticName.c_str(),
-                          in.semanticIndex, in.location);
-        for (UINT i = 0; i < count && match[s] < 0; ++i)
-            if (elements[i].SemanticIndex == in.semanticIndex &&
-                strcasecmp(elements[i].SemanticName, in.semanticName.c_str()) == 0)
-                match[s] = static_cast<int>(i);
-        if (match[s] < 0)
-            return refuse(kLayoutCall, "no element gives the vertex stage's input %s%u", in.semanticName.c_str(),
-                          in.semanticIndex);
-        // Integer data may feed a float input (it arrives as its bits, as the element stores
-        // them); float data cannot feed an integer input.
-        const bool integerInput = in.componentType == 1 || in.componentType == 2;
-        if (integerInput && !formats[match[s]].integer)
-            return refuse(kLayoutCall, "element %d gives %s values to the %s input %s%u", match[s],
-                          formats[match[s]].integer ? "integer" : "float", integerInput ? "integer" : "float",
-                          in.semanticName.c_str(), in.semanticIndex);
+                          in.semanticIndex, in.location + in.locationCount - 1);
+        for (uint32_t j = 0; j < in.locationCount; ++j) {
+            int match = -1;
+            for (UINT i = 0; i < count && match < 0; ++i)
+                if (elements[i].SemanticIndex == in.semanticIndex + j &&
+                    strcasecmp(elements[i].SemanticName, in.semanticName.c_str()) == 0)
+                    match = static_cast<int>(i);
+            if (match < 0)
+                return refuse(kLayoutCall, "no element gives the vertex stage's input %s%u", in.semanticName.c_str(),
+                              in.semanticIndex + j);
+            // Integer data may feed a float input (it arrives as its bits, as the element stores
+            // them); float data cannot feed an integer input.
+            const bool integerInput = in.componentType == 1 || in.componentType == 2;
+            if (integerInput && !formats[match].integer)
+                return refuse(kLayoutCall, "element %d gives %s values to the %s input %s%u", match,
+                              formats[match].integer ? "integer" : "float", integerInput ? "integer" : "float",
+                              in.semanticName.c_str(), in.semanticIndex + j);
+            attributes.push_back({in.location + j, UINT(match)});
+        }
     }
     return S_OK;
 }
@@ -184,16 +218,33 @@ HRESULT matchInputs(const std::vector<Signature> &inputs, const D3D10_INPUT_ELEM
 // as Direct3D links stages. An input nothing upstream writes reads a location no output uses.
 void matchVaryings(const Program &p, const Program &upstream, uint8_t *locations) {
     uint64_t taken = 0;
-    for (const Signature &o : upstream.shader.outputs)
+    for (const Signature &o : upstream.shader.outputs) {
         for (uint32_t j = 0; j < o.locationCount; ++j) taken |= uint64_t(1) << (o.location + j);
+        if (o.linearCopy != kNoLinearCopy) taken |= uint64_t(1) << o.linearCopy;
+    }
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) {
         const Signature &in = p.shader.inputs[k];
-        int found = -1;
-        for (const Signature &o : upstream.shader.outputs)
-            if (o.semanticIndex <= in.semanticIndex &&
-                in.semanticIndex + in.locationCount <= o.semanticIndex + o.locationCount &&
-                o.semanticName == in.semanticName)
-                found = int(o.location + (in.semanticIndex - o.semanticIndex));
+        // Where upstream writes semantic index `index` of the input's name, or -1.
+        auto locationOf = [&](uint32_t index, const Signature **writer) {
+            for (const Signature &o : upstream.shader.outputs)
+                if (o.semanticName == in.semanticName && o.semanticIndex <= index &&
+                    index < o.semanticIndex + o.locationCount) {
+                    *writer = &o;
+                    return int(o.location + (index - o.semanticIndex));
+                }
+            return -1;
+        };
+        const Signature *writer = nullptr;
+        int found = locationOf(in.semanticIndex, &writer);
+        // An input array reads consecutive locations: its elements must lie so upstream (they do
+        // when one array or consecutive outputs write them).
+        for (uint32_t j = 1; found >= 0 && j < in.locationCount; ++j) {
+            const Signature *next = nullptr;
+            if (locationOf(in.semanticIndex + j, &next) != found + int(j)) found = -1;
+        }
+        if (found >= 0 && in.noPerspective && writer->linearCopy != kNoLinearCopy &&
+            writer->semanticIndex == in.semanticIndex && in.locationCount == 1)
+            found = int(writer->linearCopy | kReadsLinearCopy);
         if (found < 0) {
             uint32_t free = kVaryingLocationCount - in.locationCount;
             while (free > 0 && (taken >> free) & ((uint64_t(1) << in.locationCount) - 1)) --free;
@@ -301,21 +352,20 @@ HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT
     UINT offsets[kMaxElements] = {};
     VertexFormatInfo formats[kMaxElements];
     if (HRESULT hr = readElements(elements, count_, offsets, formats); FAILED(hr)) return hr;
-    int match[16];
-    if (HRESULT hr = matchInputs(inputs, elements, count_, formats, match); FAILED(hr)) return hr;
+    std::vector<Attribute> attributes;
+    if (HRESULT hr = matchInputs(inputs, elements, count_, formats, attributes); FAILED(hr)) return hr;
     if (!out) return S_FALSE;
     auto *layout = new InputLayout(this);
     ZGL(objects, glCreateVertexArrays)(1, &layout->vao);
-    for (size_t s = 0; s < inputs.size(); ++s) {
-        if (match[s] < 0) continue;
-        const auto &e = elements[match[s]];
-        const VertexFormatInfo &f = formats[match[s]];
-        const GLuint location = inputs[s].location;
+    for (const Attribute &a : attributes) {
+        const auto &e = elements[a.element];
+        const VertexFormatInfo &f = formats[a.element];
+        const GLuint location = a.location;
         ZGL(objects, glEnableVertexArrayAttrib)(layout->vao, location);
         if (f.integer)
-            ZGL(objects, glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[match[s]]);
+            ZGL(objects, glVertexArrayAttribIFormat)(layout->vao, location, f.size, f.type, offsets[a.element]);
         else ZGL(objects, glVertexArrayAttribFormat)
-        (layout->vao, location, f.size, f.type, f.normalized, offsets[match[s]]);
+        (layout->vao, location, f.size, f.type, f.normalized, offsets[a.element]);
         ZGL(objects, glVertexArrayAttribBinding)(layout->vao, location, e.InputSlot);
         if (e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA)
             ZGL(objects, glVertexArrayBindingDivisor)(layout->vao, e.InputSlot, e.InstanceDataStepRate);

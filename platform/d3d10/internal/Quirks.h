@@ -29,6 +29,14 @@ inline constexpr bool kGlSpirvRendersZeros = true;
 // (applyRasterizer, DrawState.cpp; measured with a D16 target).
 inline constexpr float kPolygonOffsetUnitSteps = 2.0f;
 
+// llvmpipe gives NaN for noperspective varyings in the part of a triangle its clipper makes when
+// the vertices' w differ (a bare GL program shows it too). A stage before the rasteriser writes
+// each noperspective output a second time, multiplied by the clip-space w, at a location of its
+// own; a pixel input declared noperspective reads that copy with perspective interpolation and
+// multiplies it by gl_FragCoord.w, which is the screen-linear value (placeVaryings and
+// addLinearCopies, GlslBackEnd.cpp; matchVaryings, gl/Shaders.cpp).
+inline constexpr bool kNoPerspectiveIsNaNOnClippedTriangles = true;
+
 // ---- GL's conventions as the layer sets them ----
 
 // With glClipControl(GL_UPPER_LEFT, ...) GL decides facing on the window as it is seen, y down,
@@ -70,9 +78,10 @@ inline constexpr bool kOffscreenDriverListsNoModes = true;
 // error text and not the end of the program (compileHlsl, HlslCompiler.cpp; CompilerProcess.cpp).
 inline constexpr bool kHlslFrontEndCrashesOnSomeSources = true;
 
-// glslang runs HLSL legalisation in its SPIR-V optimiser, which it leaves off by default; without
-// it a texture or sampler passed to a function loses its slot. The front end turns the optimiser
-// on (hlslToSpirv, HlslFrontEnd.cpp).
+// glslang's SPIR-V needs HLSL legalisation, which glslang leaves off by default; without it a
+// texture or sampler passed to a function loses its slot. The front end runs SPIRV-Tools'
+// legalisation passes itself, after putting Direct3D's remainders in (hlslToSpirv,
+// HlslFrontEnd.cpp; SpirvPasses.cpp).
 inline constexpr bool kLegalisationNeedsTheOptimiser = true;
 
 // A #pragma in the source's own string moves every line of the messages down by one, so the

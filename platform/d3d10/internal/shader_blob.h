@@ -51,6 +51,8 @@ struct ConstantBlock {
     std::vector<ConstantRun> runs;
 };
 
+inline constexpr uint32_t kNoLinearCopy = 0xffffffffu;
+
 // A vertex input or a stage output, by Direct3D semantic.
 struct Signature {
     std::string semanticName;    // upper case as the compiler reports it, without the index: "TEXCOORD"
@@ -60,6 +62,11 @@ struct Signature {
                                  // which Direct3D names with consecutive semantic indices
     uint32_t componentCount;     // 1 to 4
     uint32_t componentType;      // D3D10_REGISTER_COMPONENT_TYPE: 1 uint, 2 sint, 3 float
+    // Screen-linear (noperspective) interpolation through a perspective copy (Quirks.h:
+    // kNoPerspectiveIsNaNOnClippedTriangles): on an output declared noperspective, the location
+    // of its copy multiplied by the clip-space w; on a pixel input, whether it is noperspective.
+    uint32_t linearCopy = kNoLinearCopy;
+    uint32_t noPerspective = 0;
 };
 
 // Reflection, in Direct3D's terms.

@@ -1,76 +1,16 @@
 // shaderrun as a black box: shader files written to a temporary folder, drawn by the tool, and the
 // DDS it writes read back and compared pixel by pixel; a failed load exits 1 with the message.
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 
-#include "image/Image.h"
+#include "ShaderRunFixture.h"
 
 namespace {
 
-const char kFullScreen[] =
-    "[Vertex shader]\n"
-    "float4 main(uint id : SV_VertexID) : SV_Position {\n"
-    "    float2 uv = float2((id << 1) & 2, id & 2);\n"
-    "    return float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1);\n"
-    "}\n"
-    "[Fragment shader]\n";
-
-class ShaderRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zd-shaderrun.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-
-    std::string write(const std::string &name, const std::string &text) {
-        const std::string path = folder + "/" + name;
-        std::ofstream(path) << text;
-        return path;
-    }
-    // Runs the tool; returns its exit status and keeps what it wrote to stderr.
-    int run(const std::string &arguments) {
-        const std::string err = folder + "/stderr.txt";
-        // A tool that blocks (on a FIFO, say) is stopped and exits 124 instead of hanging the suite.
-        const std::string command = std::string("timeout 60 '") + ZD_SHADERRUN + "' " + arguments + " 2>'" + err + "'";
-        const int status = std::system(command.c_str());
-        std::ifstream in(err);
-        std::stringstream text;
-        text << in.rdbuf();
-        errors = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    // Draws `pixelStage` after the full-screen vertex stage into a float target.
-    bool draw(const std::string &pixelStage, const std::string &options, Image &out) {
-        const std::string shd = write("case.shd", kFullScreen + pixelStage);
-        const std::string dds = folder + "/out.dds";
-        if (run("'" + shd + "' '" + dds + "' " + options) != 0) return false;
-        return out.loadDDS(dds.c_str());
-    }
-    static ::testing::AssertionResult pixelIs(const Image &image, int x, int y, const float (&want)[4],
-                                              float tolerance = 1e-4f) {
-        const float *p = reinterpret_cast<const float *>(image.getPixels(0)) + (size_t(y) * image.width + x) * 4;
-        for (int c = 0; c < 4; ++c)
-            if (std::fabs(p[c] - want[c]) > tolerance)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << p[0] << ", " << p[1]
-                                                     << ", " << p[2] << ", " << p[3];
-        return ::testing::AssertionSuccess();
-    }
-
-    std::string folder, errors;
-};
+using ShaderRunTest = zd::test::ShaderRunFixture;
+using zd::test::kFullScreen;
 
 // --set writes consecutive 32-bit words from the variable's start, in Direct3D packing.
 TEST_F(ShaderRunTest, ConstantsOfEveryTypeArriveAtTheirOffsets) {

@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include <spirv-tools/libspirv.hpp>
+
+#include "SpirvPasses.h"
 #include "TestShaders.h"
 
 namespace zd::test {
@@ -158,6 +161,47 @@ TEST(Compile, VaryingsFitUpToTheLocationLimit) {
     std::string wide = "float4 main(float4 a[32] : TEXCOORD0, float4 b : COLOR0) : SV_Target { return a[31] + b; }";
     ASSERT_FALSE(compileHlsl(hlsl(wide, "ps_4_1"), out, errors));
     EXPECT_NE(errors.find("input COLOR0 does not fit"), std::string::npos) << errors;
+}
+
+// Code the validator refuses is reported at the source line its OpLine names, with the file the
+// OpString gives, and the remainders the front end emits become their truncating kinds.
+TEST(SpirvPasses, ValidationNamesTheLineAndRemaindersTruncate) {
+    const char *text = R"(OpCapability Shader
+OpMemoryModel Logical GLSL450
+OpEntryPoint Fragment %main "main"
+OpExecutionMode %main OriginUpperLeft
+%file = OpString "broken.shd"
+%void = OpTypeVoid
+%fn = OpTypeFunction %void
+%int = OpTypeInt 32 1
+%float = OpTypeFloat 32
+%seven = OpConstant %int -7
+%two = OpConstant %int 2
+%one = OpConstant %float 1
+%main = OpFunction %void None %fn
+%entry = OpLabel
+OpLine %file 41 1
+%rem = OpSMod %int %seven %two
+OpLine %file 42 3
+%bad = OpFAdd %float %one %void
+OpReturn
+OpFunctionEnd
+)";
+    spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_0);
+    std::vector<uint32_t> spirv;
+    ASSERT_TRUE(tools.Assemble(text, &spirv));
+    std::string errors;
+    EXPECT_FALSE(validateSpirv(spirv, "fallback.shd", errors));
+    EXPECT_EQ(errors.rfind("broken.shd:42: error: this construct is not translated", 0), 0u) << errors;
+
+    useTruncatingRemainders(spirv);
+    std::string disassembly;
+    ASSERT_TRUE(tools.Disassemble(spirv, &disassembly));
+    EXPECT_NE(disassembly.find("OpSRem"), std::string::npos) << disassembly;
+    EXPECT_EQ(disassembly.find("OpSMod"), std::string::npos);
+    stripDebugLines(spirv);
+    ASSERT_TRUE(tools.Disassemble(spirv, &disassembly));
+    EXPECT_EQ(disassembly.find("OpLine"), std::string::npos) << disassembly;
 }
 
 }  // namespace

@@ -223,6 +223,66 @@ VsOut main(int4 v : VALUE, uint id : SV_VertexID) { VsOut o; float2 uv = float2(
     }
 }
 
+// A vertex input named SV_Position is an attribute like any other, and an input array (as a
+// parameter or as a struct member) reads one element per semantic index: COLOR0, COLOR1, COLOR2.
+TEST_F(GlDeviceTest, PositionInputsAndInputArraysReadTheirOwnElements) {
+    const char *shaders[] = {
+        "float4 main(float2 p : SV_Position, float4 c[3] : COLOR0, out float4 o : COLOR) : SV_Position {\n"
+        "    o = float4(c[0].x, c[1].x, c[2].x, 1); return float4(p, 0.5, 1); }",
+        "struct VsIn { float2 p : SV_Position; float4 c[3] : COLOR0; };\n"
+        "float4 main(VsIn i, out float4 o : COLOR) : SV_Position {\n"
+        "    o = float4(i.c[0].x, i.c[1].x, i.c[2].x, 1); return float4(i.p, 0.5, 1); }",
+    };
+    // Per vertex: the position, then COLOR0..2 whose x is 0.2, 0.6 and 1.
+    float vertices[4][14] = {};
+    const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int v = 0; v < 4; ++v) {
+        vertices[v][0] = corners[v][0];
+        vertices[v][1] = corners[v][1];
+        vertices[v][2] = 0.2f, vertices[v][6] = 0.6f, vertices[v][10] = 1.0f;
+    }
+    ComPtr<ID3D10Buffer> buffer = vertexBuffer(device.get(), vertices, sizeof vertices);
+    ComPtr<ID3D10PixelShader> ps =
+        pixelShader("float4 main(float4 p : SV_Position, float4 c : COLOR) : SV_Target { return c; }");
+    ComPtr<ID3D10RenderTargetView> rtv;
+    ComPtr<ID3D10Texture2D> out = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, rtv.put());
+    bindTarget(rtv.get(), 4, 4);
+    D3D10_RASTERIZER_DESC rd{D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
+    ComPtr<ID3D10RasterizerState> noCull;
+    ASSERT_EQ(device->CreateRasterizerState(&rd, noCull.put()), S_OK);
+    device->RSSetState(noCull.get());
+    const D3D10_INPUT_ELEMENT_DESC elements[] = {
+        {"SV_Position", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 8, D3D10_INPUT_PER_VERTEX_DATA, 0},
+        {"COLOR", 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 24, D3D10_INPUT_PER_VERTEX_DATA, 0},
+        {"COLOR", 2, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 40, D3D10_INPUT_PER_VERTEX_DATA, 0},
+    };
+    for (const char *hlsl : shaders) {
+        SCOPED_TRACE(hlsl);
+        std::vector<uint8_t> code;
+        ComPtr<ID3D10VertexShader> vs = vertexShader(hlsl, &code);
+        ComPtr<ID3D10InputLayout> layout;
+        ASSERT_EQ(device->CreateInputLayout(elements, 4, code.data(), code.size(), layout.put()), S_OK);
+        // Without COLOR2 the stage's third element has nothing to read.
+        ComPtr<ID3D10InputLayout> missing;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(device->CreateInputLayout(elements, 3, code.data(), code.size(), missing.put()), E_INVALIDARG);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("input COLOR2"), std::string::npos);
+        device->VSSetShader(vs.get());
+        device->PSSetShader(ps.get());
+        device->IASetInputLayout(layout.get());
+        ID3D10Buffer *buffers[] = {buffer.get()};
+        UINT stride = sizeof vertices[0], offset = 0;
+        device->IASetVertexBuffers(0, 1, buffers, &stride, &offset);
+        device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        device->Draw(4, 0);
+        const uint32_t p = pixel(readBack(out.get()), 4, 3, 3);
+        EXPECT_NEAR(int(p & 0xff), 51, 1);
+        EXPECT_NEAR(int(p >> 8 & 0xff), 153, 1);
+        EXPECT_EQ(p >> 16 & 0xff, 255u);
+    }
+}
+
 TEST_F(LayoutTest, IndexedDrawsWithSixteenAndThirtyTwoBitIndices) {
     // Four corners; vertices 4 and 5 are off-target decoys, texcoord gives a distinct colour.
     const float vertices[] = {-1, 1, 1, 0, 1, 1, 1, 0, -1, -1, 1, 0, 1, -1, 1, 0, 5, 5, 0, 1, 6, 6, 0, 1};

@@ -1,0 +1,104 @@
+// Work on glslang's parse tree, between parsing and SPIR-V generation: what its SPIR-V generator
+// cannot translate is rewritten here, and source positions of functions are looked up for
+// messages the linker gives without them.
+#include "HlslTree.h"
+
+#include <glslang/Include/intermediate.h>
+#include <glslang/MachineIndependent/localintermediate.h>
+
+namespace zd::d3d10 {
+namespace {
+
+using namespace glslang;
+
+TOperator vectorConstructor(TBasicType type, int size) {
+    const int k = size - 2;
+    switch (type) {
+    case EbtFloat: return TOperator(EOpConstructVec2 + k);
+    case EbtInt: return TOperator(EOpConstructIVec2 + k);
+    case EbtUint: return TOperator(EOpConstructUVec2 + k);
+    case EbtBool: return TOperator(EOpConstructBVec2 + k);
+    default: return EOpNull;
+    }
+}
+
+// m._m00_m11 reaches the SPIR-V generator as EOpMatrixSwizzle (a matrix and 2n constant
+// indices, column then row), which it does not translate. The node becomes the swizzle .xy of a
+// vector built from m[c][r] for each selected element; assignments to a matrix swizzle are
+// already split by the parser.
+class MatrixSwizzles : public TIntermTraverser {
+public:
+    explicit MatrixSwizzles(TIntermediate &tree) : tree(tree) {}
+    bool visitBinary(TVisit, TIntermBinary *node) override {
+        if (node->getOp() != EOpMatrixSwizzle) return true;
+        TIntermTyped *matrix = node->getLeft();
+        TIntermAggregate *selectors = node->getRight()->getAsAggregate();
+        const int n = selectors ? int(selectors->getSequence().size() / 2) : 0;
+        const TType &result = node->getType();
+        const TOperator constructor = vectorConstructor(result.getBasicType(), n);
+        if (n < 2 || n > 4 || constructor == EOpNull) return true;  // left to the validator
+        const TSourceLoc &loc = node->getLoc();
+        const TType columnType(matrix->getType(), 0);
+        const TType elementType(columnType, 0);
+        TIntermAggregate *vector = nullptr;
+        for (int i = 0; i < n; ++i) {
+            TIntermConstantUnion *c = selectors->getSequence()[size_t(2 * i)]->getAsConstantUnion();
+            TIntermConstantUnion *r = selectors->getSequence()[size_t(2 * i + 1)]->getAsConstantUnion();
+            if (!c || !r) return true;
+            TIntermTyped *column = tree.addIndex(EOpIndexDirect, matrix, c, loc);
+            column->setType(columnType);
+            TIntermTyped *element = tree.addIndex(EOpIndexDirect, column, r, loc);
+            element->setType(elementType);
+            vector = tree.growAggregate(vector, element, loc);
+        }
+        vector->setOperator(constructor);
+        vector->setType(TType(result.getBasicType(), EvqTemporary, n));
+        TIntermAggregate *identity = new TIntermAggregate(EOpSequence);
+        identity->setLoc(loc);
+        for (int i = 0; i < n; ++i) identity->getSequence().push_back(tree.addConstantUnion(i, loc));
+        node->setOp(EOpVectorSwizzle);
+        node->setLeft(vector);
+        node->setRight(identity);
+        return true;
+    }
+
+private:
+    TIntermediate &tree;
+};
+
+class FindFunction : public TIntermTraverser {
+public:
+    explicit FindFunction(const std::string &name) : name(name) {}
+    bool visitAggregate(TVisit, TIntermAggregate *node) override {
+        if (node->getOp() == EOpFunction && !found && node->getName().c_str() == name) {
+            found = true;
+            line = node->getLoc().line;
+            if (node->getLoc().getFilename()) file = node->getLoc().getFilename();
+        }
+        return !found;
+    }
+    const std::string &name;
+    bool found = false;
+    int line = 0;
+    std::string file;
+};
+
+}  // namespace
+
+void expandMatrixSwizzles(glslang::TIntermediate &tree) {
+    if (!tree.getTreeRoot()) return;
+    MatrixSwizzles rewrite(tree);
+    tree.getTreeRoot()->traverse(&rewrite);
+}
+
+std::string functionLocation(const glslang::TIntermediate &tree, const std::string &mangledName,
+                             const std::string &fallbackFile) {
+    if (!tree.getTreeRoot()) return std::string();
+    FindFunction find(mangledName);
+    tree.getTreeRoot()->traverse(&find);
+    if (!find.found) return std::string();
+    const std::string file = find.file.empty() ? fallbackFile : find.file;
+    return (file.empty() ? std::string() : file + ":") + std::to_string(find.line) + ": ";
+}
+
+}  // namespace zd::d3d10
