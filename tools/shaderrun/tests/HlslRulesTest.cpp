@@ -78,8 +78,11 @@ TEST_F(HlslRulesTest, IntegerAndFloatArithmeticFollowsDirect3D) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);
+        // The other words read every constant, so each is in the shader whatever the expression
+        // uses (--set refuses a name the shader does not have).
         const std::string ps = std::string("int4 i; float4 f; float4 g;\n") +
-                               "uint4 main() : SV_Target { return uint4(asuint(" + c.expression + "), 0, 0, 1); }\n";
+                               "uint4 main() : SV_Target { return uint4(asuint(" + c.expression +
+                               "), asuint(i.x), asuint(f.x), asuint(g.x)); }\n";
         uint32_t word = 0;
         ASSERT_TRUE(firstWord(ps, values, word)) << errors;
         EXPECT_EQ(word, c.expected);
