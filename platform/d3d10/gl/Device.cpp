@@ -62,8 +62,10 @@ void detachChild(Device *device, Child *child) {
     child->device = nullptr;
 }
 
-HRESULT Device::create(ID3D10Device1 **out) {
+HRESULT Device::create(D3D10_FEATURE_LEVEL1 level, UINT flags, ID3D10Device1 **out) {
     auto *device = new Device();
+    device->featureLevel_ = level;
+    device->creationFlags_ = flags;
     if (!device->initialise()) {
         device->Release();
         return E_FAIL;
@@ -311,12 +313,14 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
 void Device::IASetIndexBuffer(ID3D10Buffer *buffer, DXGI_FORMAT format, UINT offset) {
     countD3dCall();
     indexBuffer_.share(buffer);
+    indexFormat_ = format;
     indexType_ = decodeIndexFormat(format);
     indexOffset_ = offset;
 }
 
 void Device::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) {
     countD3dCall();
+    topology_ = topology;
     drawMode_ = decodeTopology(topology);
 }
 
@@ -349,13 +353,19 @@ void Device::RSSetState(ID3D10RasterizerState *state) {
 
 void Device::RSSetViewports(UINT n, const D3D10_VIEWPORT *viewports) {
     countD3dCall();
+    if (n > D3D10_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE) return;
     haveViewport_ = n > 0 && viewports;
     if (haveViewport_) viewport_ = viewports[0];
+    viewportCount_ = viewports ? n : 0;
+    for (UINT i = 0; i < viewportCount_; ++i) viewports_[i] = viewports[i];
 }
 
 void Device::RSSetScissorRects(UINT n, const D3D10_RECT *rects) {
     countD3dCall();
+    if (n > D3D10_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE) return;
     scissor_ = n > 0 && rects ? rects[0] : D3D10_RECT{0, 0, 0, 0};
+    scissorCount_ = rects ? n : 0;
+    for (UINT i = 0; i < scissorCount_; ++i) scissors_[i] = rects[i];
 }
 
 void Device::ClearState() {
@@ -374,8 +384,10 @@ void Device::ClearState() {
     }
     indexBuffer_.reset();
     indexType_ = 0;
+    indexFormat_ = DXGI_FORMAT_UNKNOWN;
     indexOffset_ = 0;
     drawMode_ = 0;
+    topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     for (auto &t : targets_) t.reset();
     targetCount_ = 0;
     depthTarget_.reset();
@@ -386,7 +398,9 @@ void Device::ClearState() {
     stencilRef_ = 0;
     rasterizerState_.reset();
     haveViewport_ = false;
+    viewportCount_ = 0;
     scissor_ = D3D10_RECT{0, 0, 0, 0};
+    scissorCount_ = 0;
 }
 
 void Device::Flush() {
@@ -396,7 +410,7 @@ void Device::Flush() {
 
 D3D10_FEATURE_LEVEL1 Device::GetFeatureLevel() {
     countD3dCall();
-    return D3D10_FEATURE_LEVEL_10_1;
+    return featureLevel_;
 }
 
 HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, UINT *levels) {
@@ -467,7 +481,7 @@ namespace zd::d3d10 {
 GlStats &glStats() { return gl::statsInstance(); }
 }  // namespace zd::d3d10
 
-HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT,
+HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
                            D3D10_FEATURE_LEVEL1 level, UINT sdkVersion, ID3D10Device1 **device) {
     if (device) *device = nullptr;
     using zd::d3d10::gl::refuse;
@@ -478,5 +492,5 @@ HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE
     if (sdkVersion != D3D10_1_SDK_VERSION)
         return refuse("D3D10CreateDevice1", "SDKVersion %u is not D3D10_1_SDK_VERSION", sdkVersion);
     if (!device) return S_FALSE;
-    return zd::d3d10::gl::Device::create(device);
+    return zd::d3d10::gl::Device::create(level, flags, device);
 }

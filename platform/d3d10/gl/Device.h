@@ -22,7 +22,8 @@ HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...) __
 
 class Device final : public zd::RefCounted<ID3D10Device1> {
 public:
-    static HRESULT create(ID3D10Device1 **out);
+    // A device at `level` (10.0 or 10.1) made with the D3D10_CREATE_DEVICE_* `flags`.
+    static HRESULT create(D3D10_FEATURE_LEVEL1 level, UINT flags, ID3D10Device1 **out);
 
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
     ZD_D3D10_DEVICE1_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
@@ -81,6 +82,7 @@ private:
 
     // Draw-time application (DrawState.cpp).
     bool applyDrawState(bool indexed);
+    int64_t indexedDrawOffset(UINT indexCount, UINT startIndex);
     void applyPrograms();
     void applyConstants();
     void applyTextures();
@@ -128,6 +130,21 @@ private:
     D3D10_VIEWPORT viewport_{};
     bool haveViewport_ = false;
     D3D10_RECT scissor_{};
+    // What the setters were given, as the getters answer it: the topology and index format as
+    // set (the decoded values above draw), every viewport and scissor rectangle.
+    D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    DXGI_FORMAT indexFormat_ = DXGI_FORMAT_UNKNOWN;
+    D3D10_VIEWPORT viewports_[D3D10_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
+    UINT viewportCount_ = 0;
+    D3D10_RECT scissors_[D3D10_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
+    UINT scissorCount_ = 0;
+
+    // How the device was made, and what the program keeps on it.
+    D3D10_FEATURE_LEVEL1 featureLevel_ = D3D10_FEATURE_LEVEL_10_1;
+    UINT creationFlags_ = 0;
+    UINT exceptionMode_ = 0;
+    UINT textFilterWidth_ = 0, textFilterHeight_ = 0;
+    zd::PrivateData privateData_;
 
     // GL objects of the device itself.
     GLuint pipeline_ = 0;

@@ -278,18 +278,47 @@ void Device::Draw(UINT vertexCount, UINT start) {
     ZGL(draws, glDrawArrays)(drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
 }
 
-void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
+void Device::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT start, UINT startInstance) {
     countD3dCall();
+    if (!drawMode_ || vertexCount == 0 || instanceCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
+    // Per-instance elements are read at startInstance + instance / step rate, as the base
+    // instance does in GL; SV_InstanceID counts from 0 in both.
+    ZGL(draws, glDrawArraysInstancedBaseInstance)
+    (drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount),
+     startInstance);
+}
+
+// The byte offset of the first index an indexed draw reads, or -1 when the draw cannot be made:
+// nothing to draw with, or indices past the end of the buffer (those are not read: the draw is
+// dropped instead).
+int64_t Device::indexedDrawOffset(UINT indexCount, UINT startIndex) {
     auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
-    if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return;
+    if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return -1;
     const uint64_t size = indexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
     const uint64_t offset = indexOffset_ + uint64_t(startIndex) * size;
-    // Indices past the end of the buffer are not read: the draw is dropped instead.
-    if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return;
-    if (!applyDrawState(true)) return;
+    if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return -1;
+    return applyDrawState(true) ? int64_t(offset) : -1;
+}
+
+void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
+    countD3dCall();
+    const int64_t offset = indexedDrawOffset(indexCount, startIndex);
+    if (offset < 0) return;
     ZGL(draws, glDrawElementsBaseVertex)
     (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
      reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
+}
+
+void Device::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT startIndex, INT baseVertex,
+                                  UINT startInstance) {
+    countD3dCall();
+    if (instanceCount == 0) return;
+    const int64_t offset = indexedDrawOffset(indexCount, startIndex);
+    if (offset < 0) return;
+    ZGL(draws, glDrawElementsInstancedBaseVertexBaseInstance)
+    (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
+     reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), static_cast<GLsizei>(instanceCount), baseVertex,
+     startInstance);
 }
 
 // ---- Clears: straight into the texture, so no scissor, mask or framebuffer gets in the way ----

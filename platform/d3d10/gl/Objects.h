@@ -5,6 +5,7 @@
 
 #include <d3d10_1.h>
 #include <zd_com.h>
+#include <zd_private_data.h>
 
 #include <cstdint>
 #include <utility>
@@ -35,14 +36,27 @@ protected:
 void attachChild(Device *device, Child *child);
 void detachChild(Device *device, Child *child);
 uint64_t nextObjectId();
+// The device's interface with a reference for the caller, or null once the device is gone.
+ID3D10Device *deviceInterface(Device *device);
 
-// A child of the device with the interface's reference count.
+// A child of the device with the interface's reference count and the program's private data.
 template <class Interface>
 class Object : public zd::RefCounted<Interface>, public Child {
 public:
     explicit Object(Device *owner) { attachChild(owner, this); }
+    void GetDevice(ID3D10Device **out) override {
+        if (out) *out = deviceInterface(device);
+    }
+    HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override { return privateData.get(guid, size, data); }
+    HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
+        return privateData.set(guid, size, data);
+    }
+    HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
+        return privateData.setInterface(guid, object);
+    }
 
 protected:
+    zd::PrivateData privateData;
     ~Object() override {
         if (device) detachChild(device, this);
     }
@@ -50,10 +64,15 @@ protected:
 
 // ---- Resources ----
 
+// What a resource's eviction priority is until the program sets one (DXGI's "normal").
+constexpr UINT kNormalEvictionPriority = 0x78000000;
+
 class Buffer final : public Object<ID3D10Buffer> {
 public:
     Buffer(Device *owner, const D3D10_BUFFER_DESC &desc) : Object(owner), desc(desc) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_BUFFER; }
+    void SetEvictionPriority(UINT priority) override { evictionPriority = priority; }
+    UINT GetEvictionPriority() override { return evictionPriority; }
     HRESULT Map(D3D10_MAP mapType, UINT mapFlags, void **data) override;
     void Unmap() override;
     void GetDesc(D3D10_BUFFER_DESC *out) override { *out = desc; }
@@ -88,6 +107,7 @@ public:
     uint64_t version = nextObjectId();
     bool mapped = false;
     D3D10_MAP mapType = D3D10_MAP_READ;
+    UINT evictionPriority = kNormalEvictionPriority;
 };
 
 // What 1D, 2D and 3D textures share.
@@ -116,11 +136,14 @@ class TextureObject : public Object<Interface> {
 public:
     explicit TextureObject(Device *owner) : Object<Interface>(owner) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = data.dimension; }
+    void SetEvictionPriority(UINT priority) override { evictionPriority = priority; }
+    UINT GetEvictionPriority() override { return evictionPriority; }
     void releaseGl() override;
     ~TextureObject() override {
         if (this->device) releaseGl();
     }
     TextureData data;
+    UINT evictionPriority = kNormalEvictionPriority;
 };
 
 class Texture1D final : public TextureObject<ID3D10Texture1D> {
@@ -165,6 +188,7 @@ class ShaderResourceView final : public Object<ID3D10ShaderResourceView1> {
 public:
     using Object::Object;
     void GetResource(ID3D10Resource **out) override;
+    void GetDesc(D3D10_SHADER_RESOURCE_VIEW_DESC *out) override;
     void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
     void releaseGl() override;
     ~ShaderResourceView() override;
