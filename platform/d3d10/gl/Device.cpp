@@ -90,6 +90,7 @@ bool Device::initialise() {
         if (!std::strcmp(name, "GL_EXT_texture_filter_anisotropic") ||
             !std::strcmp(name, "GL_ARB_texture_filter_anisotropic"))
             anisotropy_ = true;
+        if (!std::strcmp(name, "GL_ARB_pipeline_statistics_query")) pipelineStatistics_ = true;
     }
     // Direct3D's conventions, set once: upper-left origin and depth 0..1 in clip space, first
     // vertex provokes flat values, strips restart at the all-ones index, cube maps filter across
@@ -123,6 +124,10 @@ Device::~Device() {
             Child *child = children;
             child->releaseGl();
             detachChild(this, child);
+        }
+        for (int g = 0; g < kCounterGroups; ++g) {
+            closeSegment(CounterGroup(g));
+            counting_[g].begun.clear();
         }
         for (auto &entry : framebuffers_) ZGL(objects, glDeleteFramebuffers)(1, &entry.fbo);
         ZGL(objects, glDeleteFramebuffers)(2, scratchFbo_);
@@ -397,6 +402,8 @@ void Device::ClearState() {
     depthState_.reset();
     stencilRef_ = 0;
     rasterizerState_.reset();
+    predicate_.reset();
+    predicateValue_ = FALSE;
     haveViewport_ = false;
     viewportCount_ = 0;
     scissor_ = D3D10_RECT{0, 0, 0, 0};
@@ -435,44 +442,6 @@ HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, 
     for (GLint i = 0; i < countOfCounts; ++i)
         if (counts[i] == static_cast<GLint>(samples)) *levels = 1;
     return S_OK;
-}
-
-// ---- Queries ----
-
-HRESULT Device::CreateQuery(const D3D10_QUERY_DESC *desc, ID3D10Query **out) {
-    countD3dCall();
-    if (!desc) return refuse("CreateQuery", "no description");
-    if (desc->Query != D3D10_QUERY_EVENT)
-        return refuse("CreateQuery", "Query %d is not D3D10_QUERY_EVENT, the only kind offered", int(desc->Query));
-    if (!out) return S_FALSE;
-    *out = new Query(this, *desc);
-    return S_OK;
-}
-
-void Query::End() {
-    if (!device) return;
-    if (fence) ZGL(objects, glDeleteSync)(fence);
-    fence = ZGL(objects, glFenceSync)(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    ended = true;
-}
-
-HRESULT Query::GetData(void *data, UINT size, UINT flags) {
-    if (data && size != sizeof(BOOL)) return E_INVALIDARG;
-    if (!ended) return DXGI_ERROR_INVALID_CALL;
-    BOOL done = TRUE;
-    if (device && fence) {
-        GLbitfield f = (flags & D3D10_ASYNC_GETDATA_DONOTFLUSH) ? 0 : GL_SYNC_FLUSH_COMMANDS_BIT;
-        GLenum r = ZGL(queries, glClientWaitSync)(fence, f, 0);
-        done = r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED;
-    }
-    if (!done) return S_FALSE;
-    if (data) std::memcpy(data, &done, sizeof done);
-    return S_OK;
-}
-
-void Query::releaseGl() {
-    if (fence) ZGL(objects, glDeleteSync)(fence);
-    fence = nullptr;
 }
 
 }  // namespace zd::d3d10::gl

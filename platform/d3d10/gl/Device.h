@@ -51,6 +51,18 @@ public:
     void forgetFramebuffersOf(uint64_t viewId);
     void forgetState(const void *state);
 
+    // A counting query begins or ends: the group's segment is ended and, while any of its
+    // queries is still begun, a new one begun for them (Queries.cpp).
+    void beginCounting(QueryState *query);
+    void endCounting(QueryState *query);
+    // Whether the predicate set skips an operation now (waiting for its answer). Draws of
+    // an occlusion predicate use GL's conditional rendering instead: beginPredicatedDraw and
+    // endPredicatedDraw around the draw, no wait; false from begin when the draw is skipped.
+    bool predicatedAway();
+    bool beginPredicatedDraw();
+    void endPredicatedDraw();
+    bool pipelineStatisticsSupported() const { return pipelineStatistics_; }
+
     void bindDrawFramebuffer(GLuint fbo);
     void bindReadFramebuffer(GLuint fbo);
     void setScissorTest(bool on);
@@ -139,6 +151,10 @@ private:
     D3D10_RECT scissors_[D3D10_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
     UINT scissorCount_ = 0;
 
+    // Predication (Queries.cpp): the predicate set and the answer that skips work.
+    zd::ComPtr<ID3D10Predicate> predicate_;
+    BOOL predicateValue_ = FALSE;
+
     // How the device was made, and what the program keeps on it.
     D3D10_FEATURE_LEVEL1 featureLevel_ = D3D10_FEATURE_LEVEL_10_1;
     UINT creationFlags_ = 0;
@@ -168,6 +184,14 @@ private:
     std::vector<SamplerState *> samplerStates_;
 
     bool anisotropy_ = false;
+    bool pipelineStatistics_ = false;  // GL_ARB_pipeline_statistics_query
+    bool conditionalRenderOn_ = false;
+    struct Counting {
+        std::shared_ptr<QuerySegment> open;  // the segment running now
+        std::vector<QueryState *> begun;     // the group's queries between Begin and End
+    } counting_[kCounterGroups];
+    void closeSegment(CounterGroup group);
+    void openSegment(CounterGroup group);
 };
 
 }  // namespace zd::d3d10::gl

@@ -274,30 +274,35 @@ bool Device::applyDrawState(bool indexed) {
 
 void Device::Draw(UINT vertexCount, UINT start) {
     countD3dCall();
-    if (!drawMode_ || vertexCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
+    if (!drawMode_ || vertexCount == 0 || !stages_[0].program || !applyDrawState(false) || !beginPredicatedDraw())
+        return;
     ZGL(draws, glDrawArrays)(drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
+    endPredicatedDraw();
 }
 
 void Device::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT start, UINT startInstance) {
     countD3dCall();
-    if (!drawMode_ || vertexCount == 0 || instanceCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
+    if (!drawMode_ || vertexCount == 0 || instanceCount == 0 || !stages_[0].program || !applyDrawState(false) ||
+        !beginPredicatedDraw())
+        return;
     // Per-instance elements are read at startInstance + instance / step rate, as the base
     // instance does in GL; SV_InstanceID counts from 0 in both.
     ZGL(draws, glDrawArraysInstancedBaseInstance)
     (drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount),
      startInstance);
+    endPredicatedDraw();
 }
 
-// The byte offset of the first index an indexed draw reads, or -1 when the draw cannot be made:
-// nothing to draw with, or indices past the end of the buffer (those are not read: the draw is
-// dropped instead).
+// The byte offset of the first index an indexed draw reads, or -1 when the draw is not made:
+// nothing to draw with, indices past the end of the buffer (those are not read: the draw is
+// dropped instead), or a predicate that skips it. A draw made ends with endPredicatedDraw.
 int64_t Device::indexedDrawOffset(UINT indexCount, UINT startIndex) {
     auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
     if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return -1;
     const uint64_t size = indexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
     const uint64_t offset = indexOffset_ + uint64_t(startIndex) * size;
     if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return -1;
-    return applyDrawState(true) ? int64_t(offset) : -1;
+    return applyDrawState(true) && beginPredicatedDraw() ? int64_t(offset) : -1;
 }
 
 void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
@@ -307,6 +312,7 @@ void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     ZGL(draws, glDrawElementsBaseVertex)
     (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
      reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
+    endPredicatedDraw();
 }
 
 void Device::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT startIndex, INT baseVertex,
@@ -319,13 +325,14 @@ void Device::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT star
     (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
      reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), static_cast<GLsizei>(instanceCount), baseVertex,
      startInstance);
+    endPredicatedDraw();
 }
 
 // ---- Clears: straight into the texture, so no scissor, mask or framebuffer gets in the way ----
 
 void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT rgba[4]) {
     countD3dCall();
-    if (!target || !rgba) return;
+    if (!target || !rgba || predicatedAway()) return;
     auto *view = static_cast<RenderTargetView *>(target);
     const Attachment &a = view->attachment;
     if (!a.texture) return;
@@ -364,7 +371,7 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
 
 void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, FLOAT depth, UINT8 stencil) {
     countD3dCall();
-    if (!target) return;
+    if (!target || predicatedAway()) return;
     const Attachment &a = static_cast<DepthStencilView *>(target)->attachment;
     if (!a.texture) return;
     const bool hasStencil = a.format->kind == FormatKind::DepthStencil;

@@ -8,6 +8,7 @@
 #include <zd_private_data.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -317,21 +318,66 @@ using DepthStencilState = StateObject<ID3D10DepthStencilState, D3D10_DEPTH_STENC
 using RasterizerState = StateObject<ID3D10RasterizerState, D3D10_RASTERIZER_DESC>;
 using SamplerState = StateObject<ID3D10SamplerState, D3D10_SAMPLER_DESC>;
 
-class Query final : public Object<ID3D10Query> {
+// ---- Queries and predicates ----
+
+// GL counts one query of a kind at a time, where Direct3D lets any number overlap. So the
+// counting queries of one group (occlusion, pipeline statistics, stream output) share a run of
+// GL queries, a segment, which is ended and a new one begun whenever one of them begins or ends;
+// each Direct3D query adds up the segments that ran while it was begun.
+enum class CounterGroup { Occlusion, Statistics, StreamOut, None };
+constexpr int kCounterGroups = 3;
+
+struct QuerySegment {
+    GLuint names[8] = {};
+    int count = 0;
+    QuerySegment(const QuerySegment &) = delete;
+    QuerySegment &operator=(const QuerySegment &) = delete;
+    explicit QuerySegment(int n);
+    ~QuerySegment();
+};
+
+// What a query or predicate is in GL: segments of its counter group, a TIMESTAMP counter, or a
+// fence for the kinds that only say the GPU got past End.
+struct QueryState {
+    D3D10_QUERY kind = D3D10_QUERY_EVENT;
+    CounterGroup group = CounterGroup::None;
+    std::vector<std::shared_ptr<QuerySegment>> segments;
+    GLuint timestamp = 0;
+    GLsync fence = nullptr;
+    enum class Phase { Fresh, Begun, Ended } phase = Phase::Fresh;
+
+    void make(D3D10_QUERY kind);
+    void begin(Device *device);
+    void end(Device *device);
+    // S_OK with the answer in `data`, S_FALSE while it is not ready, or the call's error.
+    HRESULT getData(void *data, UINT size, UINT flags);
+    UINT dataSize() const;
+    // A predicate's answer once ready (waiting for it when `wait`); false while not ready.
+    bool answer(bool wait, bool &value);
+    void release(Device *device);
+};
+
+template <class Interface>
+class QueryObject final : public Object<Interface> {
 public:
-    Query(Device *owner, const D3D10_QUERY_DESC &d) : Object(owner), desc(d) {}
-    void Begin() override {}
-    void End() override;
-    HRESULT GetData(void *data, UINT size, UINT flags) override;
-    UINT GetDataSize() override { return sizeof(BOOL); }
+    QueryObject(Device *owner, const D3D10_QUERY_DESC &d) : Object<Interface>(owner), desc(d) { state.make(d.Query); }
+    void Begin() override {
+        if (this->device) state.begin(this->device);
+    }
+    void End() override {
+        if (this->device) state.end(this->device);
+    }
+    HRESULT GetData(void *data, UINT size, UINT flags) override { return state.getData(data, size, flags); }
+    UINT GetDataSize() override { return state.dataSize(); }
     void GetDesc(D3D10_QUERY_DESC *out) override { *out = desc; }
-    void releaseGl() override;
-    ~Query() override {
-        if (device) releaseGl();
+    void releaseGl() override { state.release(this->device); }
+    ~QueryObject() override {
+        if (this->device) releaseGl();
     }
     D3D10_QUERY_DESC desc;
-    GLsync fence = nullptr;
-    bool ended = false;
+    QueryState state;
 };
+using Query = QueryObject<ID3D10Query>;
+using Predicate = QueryObject<ID3D10Predicate>;
 
 }  // namespace zd::d3d10::gl

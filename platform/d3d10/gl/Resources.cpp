@@ -547,7 +547,7 @@ void Texture3D::Unmap(UINT sub) { unmapTexture(device, data, sub); }
 void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box, const void *data, UINT pitch,
                                UINT depthPitch) {
     countD3dCall();
-    if (!data) return;
+    if (!data || predicatedAway()) return;
     if (Buffer *b = bufferOf(dst)) {
         if (sub != 0 || b->desc.Usage != D3D10_USAGE_DEFAULT) return;
         UINT begin = 0, end = b->desc.ByteWidth;
@@ -600,7 +600,7 @@ void copyLevel(const TextureData &src, UINT srcSub, const TextureData &dst, UINT
 
 void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
     countD3dCall();
-    if (!dst || !src || dst == src) return;
+    if (!dst || !src || dst == src || predicatedAway()) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
         if (!bd || !bs || bd->desc.ByteWidth != bs->desc.ByteWidth || bd->desc.Usage == D3D10_USAGE_IMMUTABLE) return;
@@ -631,7 +631,7 @@ void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
 void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UINT y, UINT z, ID3D10Resource *src,
                                    UINT srcSub, const D3D10_BOX *box) {
     countD3dCall();
-    if (!dst || !src) return;
+    if (!dst || !src || predicatedAway()) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
         if (!bd || !bs || !bd->name || !bs->name || dstSub || srcSub) return;
@@ -665,6 +665,7 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
 
 void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource *src, UINT srcSub, DXGI_FORMAT) {
     countD3dCall();
+    if (predicatedAway()) return;
     TextureData *td = textureData(dst), *ts = textureData(src);
     if (!td || !ts || !td->name || !ts->name || ts->samples <= 1 || td->samples != 1 ||
         td->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || srcSub >= ts->subresourceCount() ||

@@ -254,6 +254,14 @@ enum D3D10_QUERY {
     D3D10_QUERY_OCCLUSION = 1,
     D3D10_QUERY_TIMESTAMP = 2,
     D3D10_QUERY_TIMESTAMP_DISJOINT = 3,
+    D3D10_QUERY_PIPELINE_STATISTICS = 4,
+    D3D10_QUERY_OCCLUSION_PREDICATE = 5,
+    D3D10_QUERY_SO_STATISTICS = 6,
+    D3D10_QUERY_SO_OVERFLOW_PREDICATE = 7,
+};
+
+enum D3D10_QUERY_MISC_FLAG {
+    D3D10_QUERY_MISC_PREDICATEHINT = 0x1,
 };
 
 enum D3D10_ASYNC_GETDATA_FLAG {
@@ -555,6 +563,28 @@ struct D3D10_QUERY_DESC {
     UINT MiscFlags;
 };
 
+// What GetData writes for the queries whose answer is more than a BOOL or a UINT64.
+struct D3D10_QUERY_DATA_TIMESTAMP_DISJOINT {
+    UINT64 Frequency;
+    BOOL Disjoint;
+};
+
+struct D3D10_QUERY_DATA_PIPELINE_STATISTICS {
+    UINT64 IAVertices;
+    UINT64 IAPrimitives;
+    UINT64 VSInvocations;
+    UINT64 GSInvocations;
+    UINT64 GSPrimitives;
+    UINT64 CInvocations;
+    UINT64 CPrimitives;
+    UINT64 PSInvocations;
+};
+
+struct D3D10_QUERY_DATA_SO_STATISTICS {
+    UINT64 NumPrimitivesWritten;
+    UINT64 PrimitivesStorageNeeded;
+};
+
 // The 10.0 shader resource view description: the 10.1 one without the cube array.
 struct D3D10_SHADER_RESOURCE_VIEW_DESC {
     DXGI_FORMAT Format;
@@ -709,6 +739,9 @@ struct ID3D10Asynchronous : ID3D10DeviceChild {
 struct ID3D10Query : ID3D10Asynchronous {
     virtual void GetDesc(D3D10_QUERY_DESC *pDesc) = 0;
 };
+
+// An occlusion or stream-output overflow query whose answer can decide whether work is done.
+struct ID3D10Predicate : ID3D10Query {};
 
 struct ID3D10Counter : ID3D10Asynchronous {
     virtual void GetDesc(D3D10_COUNTER_DESC *pDesc) = 0;

@@ -49,6 +49,7 @@
       (StartSlot, NumViews, ppShaderResourceViews))                                                                   \
     X(void, VSSetSamplers, (UINT StartSlot, UINT NumSamplers, ID3D10SamplerState *const *ppSamplers),                 \
       (StartSlot, NumSamplers, ppSamplers))                                                                           \
+    X(void, SetPredication, (ID3D10Predicate * pPredicate, BOOL PredicateValue), (pPredicate, PredicateValue))        \
     X(void, GSSetShaderResources,                                                                                     \
       (UINT StartSlot, UINT NumViews, ID3D10ShaderResourceView *const *ppShaderResourceViews),                        \
       (StartSlot, NumViews, ppShaderResourceViews))                                                                   \
@@ -114,6 +115,7 @@
       (StartSlot, NumViews, ppShaderResourceViews))                                                                   \
     X(void, VSGetSamplers, (UINT StartSlot, UINT NumSamplers, ID3D10SamplerState * *ppSamplers),                      \
       (StartSlot, NumSamplers, ppSamplers))                                                                           \
+    X(void, GetPredication, (ID3D10Predicate * *ppPredicate, BOOL * pPredicateValue), (ppPredicate, pPredicateValue)) \
     X(void, GSGetShaderResources, (UINT StartSlot, UINT NumViews, ID3D10ShaderResourceView * *ppShaderResourceViews), \
       (StartSlot, NumViews, ppShaderResourceViews))                                                                   \
     X(void, GSGetSamplers, (UINT StartSlot, UINT NumSamplers, ID3D10SamplerState * *ppSamplers),                      \
@@ -189,6 +191,8 @@
     X(HRESULT, CreateSamplerState, (const D3D10_SAMPLER_DESC *pSamplerDesc, ID3D10SamplerState **ppSamplerState),      \
       (pSamplerDesc, ppSamplerState))                                                                                  \
     X(HRESULT, CreateQuery, (const D3D10_QUERY_DESC *pQueryDesc, ID3D10Query **ppQuery), (pQueryDesc, ppQuery))        \
+    X(HRESULT, CreatePredicate, (const D3D10_QUERY_DESC *pPredicateDesc, ID3D10Predicate **ppPredicate),               \
+      (pPredicateDesc, ppPredicate))                                                                                   \
     X(HRESULT, CreateCounter, (const D3D10_COUNTER_DESC *pCounterDesc, ID3D10Counter **ppCounter),                     \
       (pCounterDesc, ppCounter))
 

@@ -454,7 +454,27 @@ HRESULT RecordingDevice::CreateSamplerState(const D3D10_SAMPLER_DESC *d, ID3D10S
 HRESULT RecordingDevice::CreateQuery(const D3D10_QUERY_DESC *d, ID3D10Query **out) {
     CallBuilder b(*this, "CreateQuery");
     b.i(d->Query).hex(d->MiscFlags);
-    return create(*this, b, "CreateQuery", out, [&] { return new RecQuery(this, *d); });
+    return create(*this, b, "CreateQuery", out, [&] { return new RecQuery(this, "Query", *d); });
+}
+
+HRESULT RecordingDevice::CreatePredicate(const D3D10_QUERY_DESC *d, ID3D10Predicate **out) {
+    CallBuilder b(*this, "CreatePredicate");
+    if (!d) {
+        if (out) *out = nullptr;
+        b.done(E_INVALIDARG);
+        return E_INVALIDARG;
+    }
+    b.i(d->Query).hex(d->MiscFlags);
+    return create(*this, b, "CreatePredicate", out, [&] { return new RecPredicate(this, "Predicate", *d); });
+}
+
+void RecordingDevice::SetPredication(ID3D10Predicate *predicate, BOOL value) {
+    CallBuilder(*this, "SetPredication").o(predicate).i(value).done();
+}
+void RecordingDevice::GetPredication(ID3D10Predicate **predicate, BOOL *value) {
+    CallBuilder(*this, "GetPredication").done();
+    if (predicate) *predicate = nullptr;
+    if (value) *value = FALSE;
 }
 
 HRESULT RecordingDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT count, UINT *levels) {

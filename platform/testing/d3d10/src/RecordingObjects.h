@@ -178,16 +178,41 @@ public:
     Desc desc;
 };
 
-class RecQuery final : public Recorded<ID3D10Query> {
+// A query or predicate: Begin and End are recorded; GetData reports "not yet" as often as the
+// device's queryPolls says after each End, then answers TRUE in the first four bytes (an event
+// has passed, a predicate holds) and zeros in the rest.
+template <typename Interface>
+class RecQueryOf final : public Recorded<Interface> {
 public:
-    RecQuery(RecordingDevice *owner, const D3D10_QUERY_DESC &d) : Recorded(owner, "Query"), desc(d) {}
-    void Begin() override;
-    void End() override;
-    HRESULT GetData(void *data, UINT size, UINT flags) override;
+    RecQueryOf(RecordingDevice *owner, const char *kind, const D3D10_QUERY_DESC &d)
+        : Recorded<Interface>(owner, kind), desc(d) {}
+    void Begin() override { CallBuilder(*this->device, "Begin").o(this).done(); }
+    void End() override {
+        pollsLeft = this->device->queryPolls;
+        CallBuilder(*this->device, "End").o(this).done();
+    }
+    HRESULT GetData(void *data, UINT size, UINT flags) override {
+        CallBuilder b(*this->device, "GetData");
+        b.o(this).i(size).hex(flags);
+        if (pollsLeft > 0) {
+            --pollsLeft;
+            b.done(S_FALSE);
+            return S_FALSE;
+        }
+        if (data && size) {
+            std::memset(data, 0, size);
+            const uint32_t yes = 1;
+            std::memcpy(data, &yes, size < 4 ? size : 4);
+        }
+        b.done();
+        return S_OK;
+    }
     UINT GetDataSize() override { return 4; }
     void GetDesc(D3D10_QUERY_DESC *d) override { *d = desc; }
     D3D10_QUERY_DESC desc;
     int pollsLeft = 0;
 };
+using RecQuery = RecQueryOf<ID3D10Query>;
+using RecPredicate = RecQueryOf<ID3D10Predicate>;
 
 }  // namespace zd::test
