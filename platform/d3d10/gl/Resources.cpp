@@ -1,6 +1,7 @@
 // Buffers and textures: creation with validation, initial data, UpdateSubresource, Map/Unmap, and
 // the copies (CopyResource bit for bit between formats of equal block size, resolves by blit).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Device.h"
@@ -240,6 +241,10 @@ const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA 
             return "a multisampled texture has one level and no initial data";
         t.mipLevels = 1;
     }
+    if ((t.miscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS) &&
+        (t.bindFlags & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE)) !=
+            (D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE))
+        return "D3D10_RESOURCE_MISC_GENERATE_MIPS needs D3D10_BIND_RENDER_TARGET and D3D10_BIND_SHADER_RESOURCE";
     const bool cube = t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE;
     if (cube && (t.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || t.arraySize % 6 != 0 || t.width != t.height))
         return "D3D10_RESOURCE_MISC_TEXTURECUBE needs square 2D slices, six per cube";
@@ -661,6 +666,22 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
         y + std::max(dh, 1u) > td->levelHeight(dl) + scaleW - 1 || z + d > td->levelDepth(dl))
         return;
     copyLevel(*ts, srcSub, *td, dstSub, x, y, z, sx, sy, sz, w, h, d);
+}
+
+// The levels below the view's most detailed one are made from it, for the view's slices only; a
+// texture without D3D10_RESOURCE_MISC_GENERATE_MIPS is left as it is.
+void Device::GenerateMips(ID3D10ShaderResourceView *view) {
+    countD3dCall();
+    if (!view || predicatedAway()) return;
+    auto *srv = static_cast<ShaderResourceView *>(view);
+    const TextureData *t = textureData(srv->resource.get());
+    if (!t || !(t->miscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS)) {
+        std::fprintf(stderr,
+                     "d3d10: GenerateMips: the view's resource was not made with "
+                     "D3D10_RESOURCE_MISC_GENERATE_MIPS\n");
+        return;
+    }
+    if (srv->texture.name) ZGL(copies, glGenerateTextureMipmap)(srv->texture.name);
 }
 
 void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource *src, UINT srcSub, DXGI_FORMAT) {

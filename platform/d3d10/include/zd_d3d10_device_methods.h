@@ -83,6 +83,7 @@
     X(void, ClearDepthStencilView,                                                                             \
       (ID3D10DepthStencilView * pDepthStencilView, UINT ClearFlags, FLOAT Depth, UINT8 Stencil),               \
       (pDepthStencilView, ClearFlags, Depth, Stencil))                                                         \
+    X(void, GenerateMips, (ID3D10ShaderResourceView * pShaderResourceView), (pShaderResourceView))             \
     X(void, ResolveSubresource,                                                                                \
       (ID3D10Resource * pDstResource, UINT DstSubresource, ID3D10Resource * pSrcResource, UINT SrcSubresource, \
        DXGI_FORMAT Format),                                                                                    \

@@ -303,6 +303,10 @@ HRESULT RecordingDevice::SetPrivateDataInterface(REFGUID guid, const IUnknown *o
     return privateData.setInterface(guid, object);
 }
 
+void RecordingDevice::GenerateMips(ID3D10ShaderResourceView *view) {
+    CallBuilder(*this, "GenerateMips").o(view).done();
+}
+
 void RecordingDevice::ClearState() { CallBuilder(*this, "ClearState").done(); }
 void RecordingDevice::Flush() { CallBuilder(*this, "Flush").done(); }
 
