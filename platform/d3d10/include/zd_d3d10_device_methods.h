@@ -200,6 +200,7 @@
 // What the device supports, how it was made, and the text filter size it keeps for the programs
 // that ask.
 #define ZD_D3D10_DEVICE_CHECK_METHODS(X)                                                                              \
+    X(HRESULT, CheckFormatSupport, (DXGI_FORMAT Format, UINT * pFormatSupport), (Format, pFormatSupport))             \
     X(HRESULT, CheckMultisampleQualityLevels, (DXGI_FORMAT Format, UINT SampleCount, UINT * pNumQualityLevels),       \
       (Format, SampleCount, pNumQualityLevels))                                                                       \
     X(void, CheckCounterInfo, (D3D10_COUNTER_INFO * pCounterInfo), (pCounterInfo))                                    \

@@ -437,3 +437,71 @@ TEST_F(DeviceStateTest, ADeviceAnswersTheLevelAndFlagsItWasMadeWith) {
 }
 
 }  // namespace zd::test
+
+namespace zd::test {
+
+// What CheckFormatSupport says of a format holds when the format is used that way.
+TEST_F(DeviceStateTest, FormatSupportNamesTheUsesThatWork) {
+    struct {
+        DXGI_FORMAT format;
+        UINT has, hasNot;
+    } cases[] = {
+        {DXGI_FORMAT_R8G8B8A8_UNORM,
+         D3D10_FORMAT_SUPPORT_RENDER_TARGET | D3D10_FORMAT_SUPPORT_BLENDABLE | D3D10_FORMAT_SUPPORT_SHADER_SAMPLE |
+             D3D10_FORMAT_SUPPORT_DISPLAY | D3D10_FORMAT_SUPPORT_MIP_AUTOGEN | D3D10_FORMAT_SUPPORT_TEXTURE3D |
+             D3D10_FORMAT_SUPPORT_IA_VERTEX_BUFFER,
+         D3D10_FORMAT_SUPPORT_DEPTH_STENCIL | D3D10_FORMAT_SUPPORT_IA_INDEX_BUFFER},
+        {DXGI_FORMAT_R32G32_UINT, D3D10_FORMAT_SUPPORT_RENDER_TARGET | D3D10_FORMAT_SUPPORT_SHADER_LOAD,
+         D3D10_FORMAT_SUPPORT_SHADER_SAMPLE | D3D10_FORMAT_SUPPORT_BLENDABLE | D3D10_FORMAT_SUPPORT_DISPLAY},
+        {DXGI_FORMAT_D24_UNORM_S8_UINT, D3D10_FORMAT_SUPPORT_DEPTH_STENCIL | D3D10_FORMAT_SUPPORT_TEXTURE2D,
+         D3D10_FORMAT_SUPPORT_RENDER_TARGET | D3D10_FORMAT_SUPPORT_TEXTURE3D | D3D10_FORMAT_SUPPORT_SHADER_SAMPLE},
+        {DXGI_FORMAT_BC4_UNORM, D3D10_FORMAT_SUPPORT_TEXTURE2D | D3D10_FORMAT_SUPPORT_SHADER_SAMPLE,
+         D3D10_FORMAT_SUPPORT_RENDER_TARGET | D3D10_FORMAT_SUPPORT_TEXTURE1D | D3D10_FORMAT_SUPPORT_BUFFER},
+        {DXGI_FORMAT_R16_UINT, D3D10_FORMAT_SUPPORT_IA_INDEX_BUFFER, D3D10_FORMAT_SUPPORT_SHADER_SAMPLE},
+        {DXGI_FORMAT_R32_FLOAT, D3D10_FORMAT_SUPPORT_SHADER_SAMPLE_COMPARISON, D3D10_FORMAT_SUPPORT_IA_INDEX_BUFFER},
+        {DXGI_FORMAT_R8G8B8A8_TYPELESS, D3D10_FORMAT_SUPPORT_TEXTURE2D | D3D10_FORMAT_SUPPORT_CAST_WITHIN_BIT_LAYOUT,
+         D3D10_FORMAT_SUPPORT_SHADER_SAMPLE | D3D10_FORMAT_SUPPORT_RENDER_TARGET},
+    };
+    for (const auto &c : cases) {
+        UINT support = 0;
+        ASSERT_EQ(device->CheckFormatSupport(c.format, &support), S_OK) << c.format;
+        EXPECT_EQ(support & c.has, c.has) << c.format << std::hex << " has 0x" << support;
+        EXPECT_EQ(support & c.hasNot, 0u) << c.format << std::hex << " has 0x" << support;
+    }
+    UINT support = 7;
+    EXPECT_EQ(device->CheckFormatSupport(DXGI_FORMAT_UNKNOWN, &support), E_FAIL);
+    EXPECT_EQ(support, 0u);
+    EXPECT_EQ(device->CheckFormatSupport(DXGI_FORMAT_R8G8B8A8_UNORM, nullptr), E_INVALIDARG);
+
+    // Over every format: a render target or depth-stencil use that is claimed can be created.
+    for (int value = 1; value <= DXGI_FORMAT_B8G8R8X8_UNORM; ++value) {
+        const auto format = DXGI_FORMAT(value);
+        if (FAILED(device->CheckFormatSupport(format, &support))) continue;
+        if (support & D3D10_FORMAT_SUPPORT_RENDER_TARGET) {
+            ComPtr<ID3D10RenderTargetView> rtv;
+            ComPtr<ID3D10Texture2D> t = target(4, 4, format, rtv.put());
+            EXPECT_TRUE(rtv) << "render target " << value;
+        }
+        if (support & D3D10_FORMAT_SUPPORT_DEPTH_STENCIL) {
+            D3D10_TEXTURE2D_DESC d{4, 4, 1, 1, format, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
+            ComPtr<ID3D10Texture2D> t;
+            EXPECT_EQ(device->CreateTexture2D(&d, nullptr, t.put()), S_OK) << "depth " << value;
+        }
+        if (support & D3D10_FORMAT_SUPPORT_TEXTURE2D) {
+            D3D10_TEXTURE2D_DESC d{4,
+                                   4,
+                                   1,
+                                   1,
+                                   format,
+                                   {1, 0},
+                                   D3D10_USAGE_DEFAULT,
+                                   UINT((support & D3D10_FORMAT_SUPPORT_DEPTH_STENCIL) ? D3D10_BIND_DEPTH_STENCIL : 0),
+                                   0,
+                                   0};
+            ComPtr<ID3D10Texture2D> t;
+            EXPECT_EQ(device->CreateTexture2D(&d, nullptr, t.put()), S_OK) << "texture " << value;
+        }
+    }
+}
+
+}  // namespace zd::test

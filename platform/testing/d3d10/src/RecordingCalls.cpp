@@ -481,6 +481,14 @@ void RecordingDevice::GetPredication(ID3D10Predicate **predicate, BOOL *value) {
     if (value) *value = FALSE;
 }
 
+// The double offers every format for every use.
+HRESULT RecordingDevice::CheckFormatSupport(DXGI_FORMAT format, UINT *support) {
+    CallBuilder(*this, "CheckFormatSupport").i(format).done();
+    if (!support) return E_INVALIDARG;
+    *support = 0x00ffffffu;
+    return S_OK;
+}
+
 HRESULT RecordingDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT count, UINT *levels) {
     CallBuilder(*this, "CheckMultisampleQualityLevels").i(format).i(count).done();
     *levels = (count == 1 || count == 2 || count == 4 || count == 8) ? 1 : 0;
