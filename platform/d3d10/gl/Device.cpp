@@ -202,6 +202,7 @@ void Device::forgetState(const void *state) {
         }
     };
     drop(blendStates_);
+    drop(blendStates1_);
     drop(depthStates_);
     drop(rasterizerStates_);
     drop(samplerStates_);
@@ -341,6 +342,10 @@ void Device::OMSetRenderTargets(UINT n, ID3D10RenderTargetView *const *views, ID
 void Device::OMSetBlendState(ID3D10BlendState *state, const FLOAT factor[4], UINT mask) {
     countD3dCall();
     blendState_.share(state);
+    // A foreign object, or none, blends as the default state does.
+    if (auto *s1 = dynamic_cast<BlendState1 *>(state)) blendGl_ = &s1->gl;
+    else if (auto *s0 = dynamic_cast<BlendState *>(state)) blendGl_ = &s0->gl;
+    else blendGl_ = nullptr;
     for (int i = 0; i < 4; ++i) blendFactor_[i] = factor ? factor[i] : 1.0f;
     sampleMask_ = mask;
 }
@@ -397,6 +402,7 @@ void Device::ClearState() {
     targetCount_ = 0;
     depthTarget_.reset();
     blendState_.reset();
+    blendGl_ = nullptr;
     blendFactor_ = {1.0f, 1.0f, 1.0f, 1.0f};
     sampleMask_ = 0xffffffffu;
     depthState_.reset();

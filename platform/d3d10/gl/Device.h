@@ -134,6 +134,7 @@ private:
     UINT targetCount_ = 0;
     zd::ComPtr<ID3D10DepthStencilView> depthTarget_;
     zd::ComPtr<ID3D10BlendState> blendState_;
+    const GlBlend *blendGl_ = nullptr;  // what blendState_ decodes to, 10.0 or 10.1
     Colour blendFactor_ = {0, 0, 0, 0};
     UINT sampleMask_ = 0xffffffffu;
     zd::ComPtr<ID3D10DepthStencilState> depthState_;
@@ -179,6 +180,7 @@ private:
 
     // Live state objects, so equal descriptions share one object.
     std::vector<BlendState *> blendStates_;
+    std::vector<BlendState1 *> blendStates1_;
     std::vector<DepthStencilState *> depthStates_;
     std::vector<RasterizerState *> rasterizerStates_;
     std::vector<SamplerState *> samplerStates_;

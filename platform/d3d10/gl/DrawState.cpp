@@ -198,7 +198,7 @@ void Device::applyViewportAndScissor(const GlRasterizer &raster) {
 }
 
 void Device::applyBlend() {
-    const GlBlend &b = blendState_ ? static_cast<BlendState *>(blendState_.get())->gl : kDefaultBlend;
+    const GlBlend &b = blendGl_ ? *blendGl_ : kDefaultBlend;
     for (GLuint i = 0; i < 8; ++i) {
         const bool on = b.enable[i];
         update(gl.blend[i], on, [&] { on ? ZGL(state, glEnablei)(GL_BLEND, i) : ZGL(state, glDisablei)(GL_BLEND, i); });
@@ -207,11 +207,36 @@ void Device::applyBlend() {
             ZGL(state, glColorMaski)(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
         });
     }
+    if (b.anyEnabled && b.independent) {
+        // Each target its own way, and only the targets that blend.
+        for (GLuint i = 0; i < 8; ++i) {
+            if (!b.enable[i]) continue;
+            const BlendFunc &f = b.func[i];
+            update(gl.blendFunc[i], f, [&] {
+                ZGL(state, glBlendFuncSeparatei)(i, f.src, f.dst, f.srcAlpha, f.dstAlpha);
+            });
+            const BlendEquation &e = b.equation[i];
+            update(gl.blendEquation[i], e, [&] { ZGL(state, glBlendEquationSeparatei)(i, e.rgb, e.alpha); });
+        }
+    } else if (b.anyEnabled) {
+        // One call sets every target, made when any target blends otherwise.
+        const BlendFunc &f = b.func[0];
+        const BlendEquation &e = b.equation[0];
+        bool funcDiffers = false, equationDiffers = false;
+        for (GLuint i = 0; i < 8; ++i) {
+            funcDiffers = funcDiffers || std::memcmp(&gl.blendFunc[i], &f, sizeof f) != 0;
+            equationDiffers = equationDiffers || std::memcmp(&gl.blendEquation[i], &e, sizeof e) != 0;
+        }
+        if (funcDiffers) {
+            ZGL(state, glBlendFuncSeparate)(f.src, f.dst, f.srcAlpha, f.dstAlpha);
+            for (BlendFunc &cached : gl.blendFunc) cached = f;
+        }
+        if (equationDiffers) {
+            ZGL(state, glBlendEquationSeparate)(e.rgb, e.alpha);
+            for (BlendEquation &cached : gl.blendEquation) cached = e;
+        }
+    }
     if (b.anyEnabled) {
-        const BlendFunc &f = b.func;
-        update(gl.blendFunc, f, [&] { ZGL(state, glBlendFuncSeparate)(f.src, f.dst, f.srcAlpha, f.dstAlpha); });
-        const BlendEquation &e = b.equation;
-        update(gl.blendEquation, e, [&] { ZGL(state, glBlendEquationSeparate)(e.rgb, e.alpha); });
         const Colour &c = blendFactor_;
         if (b.usesFactor) update(gl.blendColor, c, [&] { ZGL(state, glBlendColor)(c[0], c[1], c[2], c[3]); });
     }

@@ -314,6 +314,21 @@ public:
     GLuint sampler = 0;  // samplers only: the GL sampler made from `gl`
 };
 using BlendState = StateObject<ID3D10BlendState, D3D10_BLEND_DESC>;
+
+// The 10.1 blend state: the 10.0 description it answers is RenderTarget[0]'s factors with every
+// target's enable and write mask.
+class BlendState1 final : public Object<ID3D10BlendState1> {
+public:
+    BlendState1(Device *owner, const D3D10_BLEND_DESC1 &d) : Object(owner), desc(d), gl(decodeState(d)) {}
+    void GetDesc(D3D10_BLEND_DESC *out) override;
+    void GetDesc1(D3D10_BLEND_DESC1 *out) override { *out = desc; }
+    void releaseGl() override;
+    ~BlendState1() override {
+        if (device) releaseGl();
+    }
+    const D3D10_BLEND_DESC1 desc;
+    const GlBlend gl;
+};
 using DepthStencilState = StateObject<ID3D10DepthStencilState, D3D10_DEPTH_STENCIL_DESC>;
 using RasterizerState = StateObject<ID3D10RasterizerState, D3D10_RASTERIZER_DESC>;
 using SamplerState = StateObject<ID3D10SamplerState, D3D10_SAMPLER_DESC>;

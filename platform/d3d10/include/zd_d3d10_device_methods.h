@@ -224,11 +224,13 @@
     ZD_D3D10_DEVICE_CHECK_METHODS(X)
 
 // The operations ID3D10Device1 adds, after all of ID3D10Device's.
-#define ZD_D3D10_DEVICE1_METHODS(X)                                               \
-    X(HRESULT, CreateShaderResourceView1,                                         \
-      (ID3D10Resource * pResource, const D3D10_SHADER_RESOURCE_VIEW_DESC1 *pDesc, \
-       ID3D10ShaderResourceView1 **ppSRView),                                     \
-      (pResource, pDesc, ppSRView))                                               \
+#define ZD_D3D10_DEVICE1_METHODS(X)                                                                             \
+    X(HRESULT, CreateShaderResourceView1,                                                                       \
+      (ID3D10Resource * pResource, const D3D10_SHADER_RESOURCE_VIEW_DESC1 *pDesc,                               \
+       ID3D10ShaderResourceView1 **ppSRView),                                                                   \
+      (pResource, pDesc, ppSRView))                                                                             \
+    X(HRESULT, CreateBlendState1, (const D3D10_BLEND_DESC1 *pBlendStateDesc, ID3D10BlendState1 **ppBlendState), \
+      (pBlendStateDesc, ppBlendState))                                                                          \
     X(D3D10_FEATURE_LEVEL1, GetFeatureLevel, (), ())
 
 // Helpers that make declarations and definitions from the list.

@@ -54,9 +54,10 @@
     X(ID3D10Device, IUnknown, 0x9b7e4c0f, 0x342c, 0x4106, 0xa1, 0x9f, 0x4f, 0x27, 0x04, 0xf6, 0x89, 0xf0)
 
 // d3d10_1.h
-#define ZD_D3D10_1_INTERFACE_IDS(X)                                                                                  \
-    X(ID3D10ShaderResourceView1, ID3D10ShaderResourceView, 0x9b7e4c87, 0x342c, 0x4106, 0xa1, 0x9f, 0x4f, 0x27, 0x04, \
-      0xf6, 0x89, 0xf0)                                                                                              \
+#define ZD_D3D10_1_INTERFACE_IDS(X)                                                                                    \
+    X(ID3D10ShaderResourceView1, ID3D10ShaderResourceView, 0x9b7e4c87, 0x342c, 0x4106, 0xa1, 0x9f, 0x4f, 0x27, 0x04,   \
+      0xf6, 0x89, 0xf0)                                                                                                \
+    X(ID3D10BlendState1, ID3D10BlendState, 0xedad8d99, 0x8a35, 0x4d6d, 0x85, 0x66, 0x2e, 0xa2, 0x76, 0xcd, 0xe1, 0x61) \
     X(ID3D10Device1, ID3D10Device, 0x9b7e4c8f, 0x342c, 0x4106, 0xa1, 0x9f, 0x4f, 0x27, 0x04, 0xf6, 0x89, 0xf0)
 
 // d3d10shader.h

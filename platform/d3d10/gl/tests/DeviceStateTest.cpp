@@ -505,3 +505,80 @@ TEST_F(DeviceStateTest, FormatSupportNamesTheUsesThatWork) {
 }
 
 }  // namespace zd::test
+
+namespace zd::test {
+
+// The 10.1 blend state: with IndependentBlendEnable each target blends its own way, without it
+// every target blends as the first says; a 10.0 state after it blends every target alike again.
+TEST_F(DeviceStateTest, BlendStateOneBlendsEachTargetItsOwnWay) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    ComPtr<ID3D10PixelShader> ps = pixelShader(R"(
+struct Out { float4 a : SV_Target0; float4 b : SV_Target1; };
+Out main() { Out o; o.a = 0.5; o.b = 0.5; return o; })");
+    ComPtr<ID3D10RenderTargetView> rtv0, rtv1;
+    ComPtr<ID3D10Texture2D> t0 = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, rtv0.put());
+    ComPtr<ID3D10Texture2D> t1 = target(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, rtv1.put());
+    ID3D10RenderTargetView *rtvs[] = {rtv0.get(), rtv1.get()};
+    device->OMSetRenderTargets(2, rtvs, nullptr);
+    D3D10_VIEWPORT vp{0, 0, 4, 4, 0, 1};
+    device->RSSetViewports(1, &vp);
+    device->VSSetShader(vs.get());
+    device->PSSetShader(ps.get());
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    auto drawOver = [&](ID3D10BlendState *state) {
+        const FLOAT red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+        device->ClearRenderTargetView(rtv0.get(), red);
+        device->ClearRenderTargetView(rtv1.get(), blue);
+        device->OMSetBlendState(state, nullptr, 0xffffffff);
+        device->Draw(3, 0);
+        return std::pair{pixel(readBack(t0.get()), 4, 1, 1), pixel(readBack(t1.get()), 4, 1, 1)};
+    };
+
+    D3D10_BLEND_DESC1 d{};
+    for (auto &t : d.RenderTarget) {
+        t = {TRUE,
+             D3D10_BLEND_ONE,
+             D3D10_BLEND_ONE,
+             D3D10_BLEND_OP_ADD,
+             D3D10_BLEND_ONE,
+             D3D10_BLEND_ZERO,
+             D3D10_BLEND_OP_ADD,
+             D3D10_COLOR_WRITE_ENABLE_ALL};
+    }
+    d.RenderTarget[1].SrcBlend = D3D10_BLEND_ZERO;  // target 1 keeps what it has
+    d.IndependentBlendEnable = TRUE;
+    ComPtr<ID3D10BlendState1> independent, shared;
+    ASSERT_EQ(device->CreateBlendState1(&d, independent.put()), S_OK);
+    EXPECT_EQ(drawOver(independent.get()), (std::pair<uint32_t, uint32_t>{0x808080ffu, 0x80ff0000u}));
+
+    d.IndependentBlendEnable = FALSE;  // target 1 adds as target 0 does
+    ASSERT_EQ(device->CreateBlendState1(&d, shared.put()), S_OK);
+    EXPECT_EQ(drawOver(shared.get()), (std::pair<uint32_t, uint32_t>{0x808080ffu, 0x80ff8080u}));
+    D3D10_BLEND_DESC1 got{};
+    shared->GetDesc1(&got);
+    EXPECT_EQ(got.RenderTarget[1].SrcBlend, D3D10_BLEND_ONE);  // the unused factors read as the first's
+    D3D10_BLEND_DESC old{};
+    shared->GetDesc(&old);
+    EXPECT_EQ(old.SrcBlend, D3D10_BLEND_ONE);
+    EXPECT_EQ(old.BlendEnable[1], TRUE);
+
+    drawOver(independent.get());
+    D3D10_BLEND_DESC replace{};
+    replace.SrcBlend = replace.SrcBlendAlpha = D3D10_BLEND_ONE;
+    replace.DestBlend = replace.DestBlendAlpha = D3D10_BLEND_ZERO;
+    replace.BlendOp = replace.BlendOpAlpha = D3D10_BLEND_OP_ADD;
+    for (int i = 0; i < 8; ++i) {
+        replace.BlendEnable[i] = TRUE;
+        replace.RenderTargetWriteMask[i] = D3D10_COLOR_WRITE_ENABLE_ALL;
+    }
+    ComPtr<ID3D10BlendState> plain;
+    ASSERT_EQ(device->CreateBlendState(&replace, plain.put()), S_OK);
+    EXPECT_EQ(drawOver(plain.get()), (std::pair<uint32_t, uint32_t>{0x80808080u, 0x80808080u}));
+
+    d.RenderTarget[3].BlendOp = D3D10_BLEND_OP(0);
+    d.IndependentBlendEnable = TRUE;
+    ComPtr<ID3D10BlendState1> refused;
+    EXPECT_EQ(device->CreateBlendState1(&d, refused.put()), E_INVALIDARG);
+}
+
+}  // namespace zd::test

@@ -434,6 +434,17 @@ HRESULT RecordingDevice::CreateBlendState(const D3D10_BLEND_DESC *d, ID3D10Blend
     return create(*this, b, "CreateBlendState", out, [&] { return new S(this, "BlendState", *d); });
 }
 
+HRESULT RecordingDevice::CreateBlendState1(const D3D10_BLEND_DESC1 *d, ID3D10BlendState1 **out) {
+    CallBuilder b(*this, "CreateBlendState1");
+    if (!d) {
+        if (out) *out = nullptr;
+        b.done(E_INVALIDARG);
+        return E_INVALIDARG;
+    }
+    b.i(d->IndependentBlendEnable).i(d->RenderTarget[0].BlendEnable).i(d->RenderTarget[0].SrcBlend);
+    return create(*this, b, "CreateBlendState1", out, [&] { return new RecBlendState1(this, *d); });
+}
+
 HRESULT RecordingDevice::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC *d, ID3D10DepthStencilState **out) {
     CallBuilder b(*this, "CreateDepthStencilState");
     b.i(d->DepthEnable).i(d->DepthWriteMask).i(d->DepthFunc).i(d->StencilEnable);

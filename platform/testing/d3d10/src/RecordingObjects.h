@@ -178,6 +178,24 @@ public:
     Desc desc;
 };
 
+class RecBlendState1 final : public Recorded<ID3D10BlendState1> {
+public:
+    RecBlendState1(RecordingDevice *owner, const D3D10_BLEND_DESC1 &d) : Recorded(owner, "BlendState1"), desc(d) {}
+    void GetDesc(D3D10_BLEND_DESC *d) override {
+        std::memset(d, 0, sizeof *d);
+        d->AlphaToCoverageEnable = desc.AlphaToCoverageEnable;
+        d->SrcBlend = desc.RenderTarget[0].SrcBlend, d->DestBlend = desc.RenderTarget[0].DestBlend;
+        d->BlendOp = desc.RenderTarget[0].BlendOp, d->SrcBlendAlpha = desc.RenderTarget[0].SrcBlendAlpha;
+        d->DestBlendAlpha = desc.RenderTarget[0].DestBlendAlpha, d->BlendOpAlpha = desc.RenderTarget[0].BlendOpAlpha;
+        for (int i = 0; i < 8; ++i) {
+            d->BlendEnable[i] = desc.RenderTarget[i].BlendEnable;
+            d->RenderTargetWriteMask[i] = desc.RenderTarget[i].RenderTargetWriteMask;
+        }
+    }
+    void GetDesc1(D3D10_BLEND_DESC1 *d) override { *d = desc; }
+    D3D10_BLEND_DESC1 desc;
+};
+
 // A query or predicate: Begin and End are recorded; GetData reports "not yet" as often as the
 // device's queryPolls says after each End, then answers TRUE in the first four bytes (an event
 // has passed, a predicate holds) and zeros in the rest.
