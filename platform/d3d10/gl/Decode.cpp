@@ -149,7 +149,7 @@ GLbitfield decodeMapAccess(D3D10_MAP type) {
 }
 
 // The hint of a buffer with mutable storage: how its bytes will change. Dynamic buffers have
-// persistent storage instead (Resources.cpp).
+// persistent storage instead (Buffers.cpp).
 GLenum decodeBufferUsage(D3D10_USAGE usage) {
     switch (usage) {
     case D3D10_USAGE_STAGING: return GL_STREAM_READ;

@@ -79,7 +79,7 @@ public:
         UINT resolveWidth = 0, resolveHeight = 0;
     } present;
 
-    // Texture creation shared by the three dimensions (Resources.cpp); `call` names the Create*
+    // Texture creation shared by the three dimensions (Textures.cpp); `call` names the Create*
     // call in refusals.
     HRESULT createTexture(const char *call, TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
     void uploadSubresource(TextureData &t, UINT sub, const D3D10_BOX *box, const void *data, UINT rowPitch,

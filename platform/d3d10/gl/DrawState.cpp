@@ -361,13 +361,8 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
     auto *view = static_cast<RenderTargetView *>(target);
     const Attachment &a = view->attachment;
     if (!a.texture) return;
-    GLint firstLayer = a.layer >= 0 ? a.layer : 0;
-    GLsizei layers = 1;
-    if (a.layered) {
-        GLint value = 1;
-        ZGL(queries, glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
-        layers = value;
-    }
+    const GLint firstLayer = a.layer >= 0 ? a.layer : 0;
+    const GLsizei layers = a.layers;
     switch (a.format->kind) {
     case FormatKind::Uint: {
         GLuint v[4];
@@ -403,13 +398,8 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     const bool clearDepth = flags & D3D10_CLEAR_DEPTH, clearStencil = hasStencil && (flags & D3D10_CLEAR_STENCIL);
     if (!clearDepth && !clearStencil) return;
     depth = std::clamp(depth, 0.0f, 1.0f);
-    GLint firstLayer = a.layer >= 0 ? a.layer : 0;
-    GLsizei layers = 1;
-    if (a.layered) {
-        GLint value = 1;
-        ZGL(queries, glGetTextureLevelParameteriv)(a.texture, a.level, GL_TEXTURE_DEPTH, &value);
-        layers = value;
-    }
+    const GLint firstLayer = a.layer >= 0 ? a.layer : 0;
+    const GLsizei layers = a.layers;
     if (!hasStencil) {
         ZGL(copies, glClearTexSubImage)
         (a.texture, a.level, 0, 0, firstLayer, a.width, a.height, layers, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);

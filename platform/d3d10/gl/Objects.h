@@ -185,56 +185,56 @@ struct ViewTexture {
     bool owned = false;  // a glTextureView this view deletes
 };
 
-class ShaderResourceView final : public Object<ID3D10ShaderResourceView1> {
-public:
-    using Object::Object;
-    void GetResource(ID3D10Resource **out) override;
-    void GetDesc(D3D10_SHADER_RESOURCE_VIEW_DESC *out) override;
-    void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
-    void releaseGl() override;
-    ~ShaderResourceView() override;
-    zd::ComPtr<ID3D10Resource> resource;
-    D3D10_SHADER_RESOURCE_VIEW_DESC1 desc{};
-    ViewTexture texture;
-};
-
 // A colour or depth attachment: one level of a texture, one slice or all of them.
 struct Attachment {
     GLuint texture = 0;
     bool layered = false;  // attach every slice (array views over more than one slice)
     GLint level = 0;
-    GLint layer = -1;  // -1: the texture is not an array, attach it whole
+    GLint layer = -1;    // -1: the texture is not an array, attach it whole
+    GLsizei layers = 1;  // slices a clear covers, from `layer` (or 0)
     UINT width = 0, height = 0;
     const FormatInfo *format = nullptr;
     TextureData *resource = nullptr;
 };
 
-class RenderTargetView final : public Object<ID3D10RenderTargetView> {
+// The three kinds of view: the resource they hold, their description, the GL texture they read
+// or attach, and (render-target and depth-stencil views) the attachment draws and clears use.
+template <class Interface, class Desc>
+class View : public Object<Interface> {
 public:
-    using Object::Object;
-    void GetResource(ID3D10Resource **out) override;
-    void GetDesc(D3D10_RENDER_TARGET_VIEW_DESC *out) override { *out = desc; }
+    using Object<Interface>::Object;
+    void GetResource(ID3D10Resource **out) override {
+        *out = resource.get();
+        if (*out) (*out)->AddRef();
+    }
     void releaseGl() override;
-    ~RenderTargetView() override;
+    ~View() override {
+        if (this->device) releaseGl();
+    }
     zd::ComPtr<ID3D10Resource> resource;
-    D3D10_RENDER_TARGET_VIEW_DESC desc{};
+    Desc desc{};
     ViewTexture texture;
     Attachment attachment;
     uint64_t id = nextObjectId();
 };
 
-class DepthStencilView final : public Object<ID3D10DepthStencilView> {
+class ShaderResourceView final : public View<ID3D10ShaderResourceView1, D3D10_SHADER_RESOURCE_VIEW_DESC1> {
 public:
-    using Object::Object;
-    void GetResource(ID3D10Resource **out) override;
+    using View::View;
+    void GetDesc(D3D10_SHADER_RESOURCE_VIEW_DESC *out) override;
+    void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
+};
+
+class RenderTargetView final : public View<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC> {
+public:
+    using View::View;
+    void GetDesc(D3D10_RENDER_TARGET_VIEW_DESC *out) override { *out = desc; }
+};
+
+class DepthStencilView final : public View<ID3D10DepthStencilView, D3D10_DEPTH_STENCIL_VIEW_DESC> {
+public:
+    using View::View;
     void GetDesc(D3D10_DEPTH_STENCIL_VIEW_DESC *out) override { *out = desc; }
-    void releaseGl() override;
-    ~DepthStencilView() override;
-    zd::ComPtr<ID3D10Resource> resource;
-    D3D10_DEPTH_STENCIL_VIEW_DESC desc{};
-    ViewTexture texture;
-    Attachment attachment;
-    uint64_t id = nextObjectId();
 };
 
 // ---- Shaders and input layouts ----

@@ -208,8 +208,8 @@ GLuint SwapChain::resolvedBackBuffer(Device &d, TextureData &back) {
         ZGL(objects, glTextureStorage2D)(p.resolveTexture, 1, back.format->internalFormat, back.width, back.height);
         p.resolveWidth = back.width, p.resolveHeight = back.height;
     }
-    Attachment from{back.name, false, 0, -1, back.width, back.height, back.format, &back};
-    Attachment to{p.resolveTexture, false, 0, -1, back.width, back.height, back.format, nullptr};
+    Attachment from{back.name, false, 0, -1, 1, back.width, back.height, back.format, &back};
+    Attachment to{p.resolveTexture, false, 0, -1, 1, back.width, back.height, back.format, nullptr};
     d.setScissorTest(false);
     ZGL(copies, glBlitNamedFramebuffer)
     (d.scratchFramebuffer(0, from, false), d.scratchFramebuffer(1, to, false), 0, 0, back.width, back.height, 0, 0,

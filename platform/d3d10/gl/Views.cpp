@@ -2,13 +2,10 @@
 // uses the resource's GL texture; one with another format, dimension or range gets a GL texture
 // view (glTextureView) of its own.
 #include "Device.h"
+#include "Resources.h"
 
 namespace zd::d3d10::gl {
 namespace {
-
-bool isArrayTarget(GLenum target) {
-    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
-}
 
 // The part of a resource a view covers, in GL terms.
 struct Range {
@@ -162,6 +159,7 @@ const char *attachmentFor(Device *device, const TextureData &t, const FormatInfo
         a.layered = array && count > 1;
     }
     a.texture = texture.name;
+    a.layers = a.layered ? static_cast<GLsizei>(count) : 1;
     a.width = t.levelWidth(level);
     a.height = t.levelHeight(level);
     a.format = &format;
@@ -293,37 +291,15 @@ HRESULT Device::CreateDepthStencilView(ID3D10Resource *resource, const D3D10_DEP
 
 // ---- View lifetime ----
 
-void ShaderResourceView::GetResource(ID3D10Resource **out) {
-    *out = resource.get();
-    if (*out) (*out)->AddRef();
-}
-void ShaderResourceView::releaseGl() { dropViewTexture(device, texture); }
-ShaderResourceView::~ShaderResourceView() {
-    if (device) releaseGl();
+// A view's framebuffers go with it (shader resource views have none: their id names no entry).
+template <class Interface, class Desc>
+void View<Interface, Desc>::releaseGl() {
+    this->device->forgetFramebuffersOf(id);
+    dropViewTexture(this->device, texture);
 }
 
-void RenderTargetView::GetResource(ID3D10Resource **out) {
-    *out = resource.get();
-    if (*out) (*out)->AddRef();
-}
-void RenderTargetView::releaseGl() {
-    device->forgetFramebuffersOf(id);
-    dropViewTexture(device, texture);
-}
-RenderTargetView::~RenderTargetView() {
-    if (device) releaseGl();
-}
-
-void DepthStencilView::GetResource(ID3D10Resource **out) {
-    *out = resource.get();
-    if (*out) (*out)->AddRef();
-}
-void DepthStencilView::releaseGl() {
-    device->forgetFramebuffersOf(id);
-    dropViewTexture(device, texture);
-}
-DepthStencilView::~DepthStencilView() {
-    if (device) releaseGl();
-}
+template class View<ID3D10ShaderResourceView1, D3D10_SHADER_RESOURCE_VIEW_DESC1>;
+template class View<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC>;
+template class View<ID3D10DepthStencilView, D3D10_DEPTH_STENCIL_VIEW_DESC>;
 
 }  // namespace zd::d3d10::gl
