@@ -129,9 +129,9 @@ TEST_F(RegistryContract, ShortBuffersReportMoreData) {
         DWORD nameLengthAfter, dataSizeAfter;
     } cases[] = {
         {256, 64, ERROR_SUCCESS, 11, 13},
-        {12, 13, ERROR_SUCCESS, 11, 13},     // exactly enough for name + zero and the data
-        {11, 64, ERROR_MORE_DATA, 11, 64},   // no room for the name's zero: nothing changes
-        {256, 12, ERROR_MORE_DATA, 11, 13},  // data short by one: the size needed comes back
+        {12, 13, ERROR_SUCCESS, 11, 13},      // exactly enough for name + zero and the data
+        {11, 64, ERROR_MORE_DATA, 11, 13},    // no room for the name's zero: the data size still comes back
+        {256, 12, ERROR_MORE_DATA, 256, 13},  // data short by one: the size needed, and no name
     };
     for (const Case &c : cases) {
         char name[256] = {}, data[64] = {};
@@ -140,6 +140,10 @@ TEST_F(RegistryContract, ShortBuffersReportMoreData) {
             << c.nameBuffer << "/" << c.dataBuffer;
         EXPECT_EQ(c.nameLengthAfter, length);
         EXPECT_EQ(c.dataSizeAfter, size);
+        EXPECT_EQ(REG_SZ, type);
+        if (c.result != ERROR_SUCCESS) {
+            EXPECT_EQ(0, name[0]) << "a name written on overflow";
+        }
     }
     DWORD size = 4;
     char small[4];
@@ -172,6 +176,66 @@ TEST_F(RegistryContract, RightsAndHandlesAreChecked) {
     HKEY bad = nullptr;
     EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\\\Empty", 0, nullptr, 0, KEY_WRITE,
                                                        nullptr, &bad, nullptr));
+}
+
+TEST_F(RegistryContract, StringsGetTheirTerminatorWrittenAndRead) {
+    HKEY key = create();
+    // Four bytes without a zero: stored with one, so five come back.
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "Bare", 0, REG_SZ, reinterpret_cast<const BYTE *>("abcd"), 4));
+    RegCloseKey(key);
+    key = openRead();
+    char data[8];
+    std::memset(data, 'x', sizeof data);
+    DWORD type = 0, size = sizeof data;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Bare", nullptr, &type, reinterpret_cast<BYTE *>(data), &size));
+    EXPECT_EQ(5u, size);
+    EXPECT_STREQ("abcd", data);
+    // The type and the size may share one DWORD: the size is read before the type is written.
+    DWORD shared = sizeof data;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Bare", nullptr, &shared, reinterpret_cast<BYTE *>(data), &shared));
+    EXPECT_EQ(5u, shared);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryContract, RootsPathsAndVolatileKeysAnswerTheirCodes) {
+    HKEY key = reinterpret_cast<HKEY>(uintptr_t(0x1234));
+    // A null handle leaves the out-handle alone.
+    EXPECT_EQ(ERROR_INVALID_HANDLE, RegOpenKeyExA(nullptr, "", 0, KEY_READ, &key));
+    EXPECT_EQ(reinterpret_cast<HKEY>(uintptr_t(0x1234)), key);
+    // A predefined root opened with no sub-key is handed back as it is.
+    const struct {
+        HKEY root;
+        const char *sub;
+    } roots[] = {
+        {HKEY_CLASSES_ROOT, nullptr}, {HKEY_CLASSES_ROOT, ""}, {HKEY_CURRENT_USER, ""}, {HKEY_LOCAL_MACHINE, nullptr}};
+    for (const auto &r : roots) {
+        EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(r.root, r.sub, 0, KEY_READ, &key));
+        EXPECT_EQ(r.root, key);
+        EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
+    }
+    DWORD size = 4;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(HKEY_CLASSES_ROOT, "Absent", nullptr, nullptr, nullptr, &size));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_CLASSES_ROOT, "Absent", 0, KEY_READ, &key));
+
+    const struct {
+        const char *path;
+        DWORD options;
+        LSTATUS result;
+    } creates[] = {
+        {"\\SOFTWARE\\Lead", REG_OPTION_NON_VOLATILE, ERROR_BAD_PATHNAME},
+        {"SOFTWARE\\Passing", REG_OPTION_VOLATILE, ERROR_SUCCESS},
+        {"SOFTWARE\\Passing\\Kept", REG_OPTION_NON_VOLATILE, ERROR_CHILD_MUST_BE_VOLATILE},
+        {"software\\passing\\Kept", REG_OPTION_NON_VOLATILE, ERROR_CHILD_MUST_BE_VOLATILE},
+        {"SOFTWARE\\Passing\\Brief", REG_OPTION_VOLATILE, ERROR_SUCCESS},
+        {"SOFTWARE\\PassingBy", REG_OPTION_NON_VOLATILE, ERROR_SUCCESS},
+    };
+    for (const auto &c : creates) {
+        EXPECT_EQ(c.result,
+                  RegCreateKeyExA(HKEY_CURRENT_USER, c.path, 0, nullptr, c.options, KEY_WRITE, nullptr, &key, nullptr))
+            << c.path;
+        if (c.result == ERROR_SUCCESS) RegCloseKey(key);
+    }
+    EXPECT_EQ(ERROR_BAD_PATHNAME, RegOpenKeyExA(HKEY_CURRENT_USER, "\\SOFTWARE", 0, KEY_READ, &key));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 namespace zd::win32 {
@@ -25,6 +26,9 @@ struct RegistryState {
     LSTATUS loadStatus = ERROR_SUCCESS;
     bool dirty = false;
     std::unordered_map<HKEY, std::unique_ptr<KeyHandle>> handles;
+    // Keys made with REG_OPTION_VOLATILE in this process (upper case: paths match without case).
+    // Their children must be volatile too.
+    std::set<std::string> volatileKeys;
     int setCalls = 0;
 };
 
@@ -51,8 +55,26 @@ struct Resolved {
     bool valid = false;
 };
 
+// The roots other than HKEY_CURRENT_USER exist but hold nothing here, and nothing may be written
+// under them.
+bool isEmptyRoot(HKEY key) { return key == HKEY_CLASSES_ROOT || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS; }
+
+bool isStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+std::string upper(std::string_view path) {
+    std::string out(path);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
 Resolved resolve(HKEY key) {
     Resolved r;
+    if (isEmptyRoot(key)) {
+        r.access = KEY_READ;
+        r.valid = true;  // an empty path: no value is ever found under it
+        return r;
+    }
     if (key == HKEY_CURRENT_USER) {
         reloadIfIdle();
         r.path = std::string(kRootPath);
@@ -89,31 +111,44 @@ LSTATUS noteChange(const Resolved &r) {
     return status;
 }
 
-// Shared by query and enumeration: type, then data with the buffer-size protocol.
+// Shared by query and enumeration: type, then data with the buffer-size protocol. The buffer's
+// size is read before anything is written, so lpType and lpcbData may name one DWORD. A string
+// stored without its terminating zero gets one in the buffer when there is room for it (the size
+// reported stays the stored one).
 LSTATUS copyData(const RegistryData &data, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    const DWORD capacity = lpcbData ? *lpcbData : 0;
+    const DWORD size = DWORD(data.bytes.size());
     if (lpType) *lpType = data.type;
-    DWORD size = DWORD(data.bytes.size());
     if (lpData) {
-        if (*lpcbData < size) {
+        if (capacity < size) {
             *lpcbData = size;
             return ERROR_MORE_DATA;
         }
         if (size) std::memcpy(lpData, data.bytes.data(), size);
+        if (isStringType(data.type) && capacity > size && (size == 0 || data.bytes.back() != 0)) lpData[size] = 0;
     }
     if (lpcbData) *lpcbData = size;
     return ERROR_SUCCESS;
 }
 
-LSTATUS openOrCreate(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, PHKEY phkResult, LPDWORD disposition, bool create) {
+LSTATUS openOrCreate(HKEY hKey, LPCSTR lpSubKey, DWORD options, REGSAM sam, PHKEY phkResult, LPDWORD disposition,
+                     bool create) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
+    const bool predefined = hKey == HKEY_CURRENT_USER || isEmptyRoot(hKey);
+    // An unknown handle leaves the out-handle as the caller had it.
+    if (!predefined && state().handles.find(hKey) == state().handles.end()) return ERROR_INVALID_HANDLE;
     *phkResult = nullptr;
     std::string_view sub = lpSubKey ? lpSubKey : "";
+    // A relative path that starts at a separator is malformed, as for every other object name.
+    if (!sub.empty() && sub.front() == '\\') return ERROR_BAD_PATHNAME;
     if (!validKeyName(sub)) return create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
-    if (hKey != HKEY_CURRENT_USER && state().handles.find(hKey) == state().handles.end()) {
-        bool otherRoot = hKey == HKEY_CLASSES_ROOT || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_USERS;
-        if (!otherRoot) return ERROR_INVALID_HANDLE;
-        return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+    // Opening a predefined root itself hands back that root.
+    if (!create && predefined && sub.empty()) {
+        if (hKey == HKEY_CURRENT_USER) reloadIfIdle();
+        *phkResult = hKey;
+        return ERROR_SUCCESS;
     }
+    if (isEmptyRoot(hKey)) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
     if (create) {
         if (LSTATUS status = registryCreateCheck(); status != ERROR_SUCCESS) return status;
     }
@@ -123,7 +158,19 @@ LSTATUS openOrCreate(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, PHKEY phkResult, LP
     std::string path = joinKeyPath(parent.path, sub);
     bool exists = path == kRootPath || s.doc.keyExists(path);
     if (!exists && !create) return ERROR_FILE_NOT_FOUND;
-    if (!exists) s.dirty = true;
+    if (!exists) {
+        // Every key created on the way must agree with a volatile ancestor.
+        const bool isVolatile = options & REG_OPTION_VOLATILE;
+        const std::string key = upper(path);
+        if (!isVolatile) {
+            for (const std::string &v : s.volatileKeys)
+                if (key.size() > v.size() && key.compare(0, v.size(), v) == 0 && key[v.size()] == '\\')
+                    return ERROR_CHILD_MUST_BE_VOLATILE;
+        } else {
+            s.volatileKeys.insert(key);
+        }
+        s.dirty = true;
+    }
     s.doc.createKey(path);
     if (disposition) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
     *phkResult = newHandle(std::move(path), sam);
@@ -141,6 +188,7 @@ void registryResetForTests() {
     s.doc = RegistryDocument();
     s.loadStatus = ERROR_SUCCESS;
     s.dirty = false;
+    s.volatileKeys.clear();
     s.setCalls = 0;
 }
 
@@ -149,12 +197,12 @@ void registryResetForTests() {
 using namespace zd::win32;
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
-    return openOrCreate(hKey, lpSubKey, samDesired, phkResult, nullptr, false);
+    return openOrCreate(hKey, lpSubKey, 0, samDesired, phkResult, nullptr, false);
 }
 
-LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
+LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions, REGSAM samDesired,
                                const SECURITY_ATTRIBUTES *, PHKEY phkResult, LPDWORD lpdwDisposition) {
-    return openOrCreate(hKey, lpSubKey, samDesired, phkResult, lpdwDisposition, true);
+    return openOrCreate(hKey, lpSubKey, dwOptions, samDesired, phkResult, lpdwDisposition, true);
 }
 
 LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
@@ -178,7 +226,15 @@ LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWOR
     }
     if (dwIndex >= values->size()) return ERROR_NO_MORE_ITEMS;
     const RegistryEntry &entry = (*values)[dwIndex];
-    if (entry.name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
+    // A name without room for its zero, or data without room, writes neither; the type and the
+    // data size needed are reported either way.
+    const DWORD capacity = lpcbData ? *lpcbData : 0;
+    const DWORD size = DWORD(entry.data.bytes.size());
+    if (entry.name.size() + 1 > *lpcchValueName || (lpData && capacity < size)) {
+        if (lpType) *lpType = entry.data.type;
+        if (lpcbData) *lpcbData = size;
+        return ERROR_MORE_DATA;
+    }
     std::memcpy(lpValueName, entry.name.c_str(), entry.name.size() + 1);
     *lpcchValueName = DWORD(entry.name.size());
     return copyData(entry.data, lpType, lpData, lpcbData);
@@ -204,6 +260,9 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType
     RegistryData data;
     data.type = dwType;
     if (cbData) data.bytes.assign(lpData, lpData + cbData);
+    // A string written without its terminating zero is stored with one.
+    if ((dwType == REG_SZ || dwType == REG_EXPAND_SZ) && (data.bytes.empty() || data.bytes.back() != 0))
+        data.bytes.push_back(0);
     ++state().setCalls;
     if (!state().doc.set(r.path, name, data)) return ERROR_SUCCESS;
     return noteChange(r);
@@ -218,7 +277,7 @@ LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY hKey) {
-    if (hKey == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+    if (hKey == HKEY_CURRENT_USER || isEmptyRoot(hKey)) return ERROR_SUCCESS;
     RegistryState &s = state();
     auto it = s.handles.find(hKey);
     if (it == s.handles.end()) return ERROR_INVALID_HANDLE;
