@@ -42,7 +42,14 @@ typedef const char *LPCSTR;
 typedef BYTE *LPBYTE;
 typedef DWORD *LPDWORD;
 typedef LONG *LPLONG;
+typedef LONG *PLONG;
 typedef BOOL *LPBOOL;
+
+// A point in time as 100-nanosecond intervals since 1 January 1601 (UTC), split in two halves.
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME, *LPFILETIME;
 
 #ifndef TRUE
 #define TRUE 1
