@@ -456,7 +456,7 @@ namespace zd::d3d10 {
 GlStats &glStats() { return gl::statsInstance(); }
 }  // namespace zd::d3d10
 
-HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+HRESULT D3D10CreateDevice1(IDXGIAdapter *adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
                            D3D10_FEATURE_LEVEL1 level, UINT sdkVersion, ID3D10Device1 **device) {
     if (device) *device = nullptr;
     using zd::d3d10::gl::refuse;
@@ -467,5 +467,7 @@ HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE
     if (sdkVersion != D3D10_1_SDK_VERSION)
         return refuse("D3D10CreateDevice1", "SDKVersion %u is not D3D10_1_SDK_VERSION", sdkVersion);
     if (!device) return S_FALSE;
-    return zd::d3d10::gl::Device::create(level, flags, device);
+    HRESULT hr = zd::d3d10::gl::Device::create(level, flags, device);
+    if (SUCCEEDED(hr)) static_cast<zd::d3d10::gl::Device *>(*device)->adapter_.share(adapter);
+    return hr;
 }

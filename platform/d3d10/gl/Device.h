@@ -27,6 +27,12 @@ public:
 
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
     ZD_D3D10_DEVICE1_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
+    // The device is also an IDXGIDevice (DxgiFaces.cpp).
+    HRESULT QueryInterface(REFIID riid, void **out) override;
+
+    // The adapter the device was made on (or one of its own, made when first asked for). Declared
+    // before the context, so it is released after the context is gone.
+    zd::ComPtr<IDXGIAdapter> adapter_;
 
     // ---- Used by the objects and the swap chain ----
     Context context;
@@ -162,6 +168,36 @@ private:
     UINT exceptionMode_ = 0;
     UINT textFilterWidth_ = 0, textFilterHeight_ = 0;
     zd::PrivateData privateData_;
+    INT gpuThreadPriority_ = 0;
+
+    // The DXGI face: shares the device's reference count, private data and identity.
+    class DxgiDevice final : public IDXGIDevice {
+    public:
+        explicit DxgiDevice(Device &device) : device_(device) {}
+        HRESULT QueryInterface(REFIID riid, void **out) override { return device_.QueryInterface(riid, out); }
+        ULONG AddRef() override { return device_.AddRef(); }
+        ULONG Release() override { return device_.Release(); }
+        HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
+            return device_.SetPrivateData(guid, size, data);
+        }
+        HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
+            return device_.SetPrivateDataInterface(guid, object);
+        }
+        HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override {
+            return device_.GetPrivateData(guid, size, data);
+        }
+        HRESULT GetParent(REFIID riid, void **out) override;
+        HRESULT GetAdapter(IDXGIAdapter **out) override;
+        HRESULT CreateSurface(const DXGI_SURFACE_DESC *desc, UINT count, DXGI_USAGE usage,
+                              const DXGI_SHARED_RESOURCE *shared, IDXGISurface **out) override;
+        HRESULT QueryResourceResidency(IUnknown *const *resources, DXGI_RESIDENCY *status, UINT count) override;
+        HRESULT SetGPUThreadPriority(INT priority) override;
+        HRESULT GetGPUThreadPriority(INT *priority) override;
+
+    private:
+        Device &device_;
+    };
+    DxgiDevice dxgiDevice_{*this};
 
     // GL objects of the device itself.
     GLuint pipeline_ = 0;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <dxgi.h>
+#include <zd_com.h>
+#include <zd_private_data.h>
 
 struct SDL_Window;
 
@@ -10,11 +12,52 @@ namespace zd::d3d10::gl {
 
 class Device;
 
-// The one output of adapter 0, with one reference (Dxgi.cpp).
-IDXGIOutput *newOutput();
+// What every DXGI object of the layer has: the program's private data, and the object that made
+// it as its parent (none for the factory).
+template <class Interface>
+class DxgiObject : public zd::RefCounted<Interface> {
+public:
+    HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
+        return privateData_.set(guid, size, data);
+    }
+    HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
+        return privateData_.setInterface(guid, object);
+    }
+    HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override { return privateData_.get(guid, size, data); }
+    HRESULT GetParent(REFIID riid, void **out) override {
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        if (!parent_) return E_NOINTERFACE;
+        return parent_->QueryInterface(riid, out);
+    }
+
+protected:
+    explicit DxgiObject(IUnknown *parent) { parent_.share(parent); }
+    zd::ComPtr<IUnknown> parent_;
+    zd::PrivateData privateData_;
+};
+
+// The one output of adapter 0, with one reference, `adapter` its parent (Dxgi.cpp).
+IDXGIOutput *newOutput(IDXGIAdapter *adapter);
+// Adapter 0's output 0 as `factory` enumerates them.
+HRESULT firstOutput(IDXGIFactory *factory, IDXGIOutput **out);
+// Adapter 0 of a factory of its own, for a device made without an adapter.
+HRESULT defaultAdapter(IDXGIAdapter **out);
+
+// The display's vertical blanks, counted from a fixed start at its refresh rate: the number of
+// the last one and when it was, on the performance counter's clock.
+struct VBlank {
+    UINT count;
+    LARGE_INTEGER time;
+};
+VBlank lastVBlank();
+// Sleeps until the next vertical blank.
+void waitForVBlank();
 
 // A swap chain for `device` showing on `window`, or on no window when null (it renders, and
-// Present shows nothing). The description was checked by the factory (SwapChain.cpp).
-HRESULT createSwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window, IDXGISwapChain **out);
+// Present shows nothing); `factory` is its parent. The description was checked by the factory
+// (SwapChain.cpp).
+HRESULT createSwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window, IDXGIFactory *factory,
+                        IDXGISwapChain **out);
 
 }  // namespace zd::d3d10::gl

@@ -161,6 +161,36 @@ public:
     HRESULT Map(UINT sub, D3D10_MAP type, UINT flags, D3D10_MAPPED_TEXTURE2D *out) override;
     void Unmap(UINT sub) override;
     void GetDesc(D3D10_TEXTURE2D_DESC *out) override;
+    // A texture of one subresource is also an IDXGISurface (DxgiFaces.cpp).
+    HRESULT QueryInterface(REFIID riid, void **out) override;
+
+private:
+    // The surface face shares the texture's reference count, private data and identity.
+    class Surface final : public IDXGISurface {
+    public:
+        explicit Surface(Texture2D &texture) : texture_(texture) {}
+        HRESULT QueryInterface(REFIID riid, void **out) override { return texture_.QueryInterface(riid, out); }
+        ULONG AddRef() override { return texture_.AddRef(); }
+        ULONG Release() override { return texture_.Release(); }
+        HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
+            return texture_.SetPrivateData(guid, size, data);
+        }
+        HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
+            return texture_.SetPrivateDataInterface(guid, object);
+        }
+        HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override {
+            return texture_.GetPrivateData(guid, size, data);
+        }
+        HRESULT GetParent(REFIID riid, void **out) override;
+        HRESULT GetDevice(REFIID riid, void **out) override;
+        HRESULT GetDesc(DXGI_SURFACE_DESC *desc) override;
+        HRESULT Map(DXGI_MAPPED_RECT *rect, UINT flags) override;
+        HRESULT Unmap() override;
+
+    private:
+        Texture2D &texture_;
+    };
+    Surface surface_{*this};
 };
 
 class Texture3D final : public TextureObject<ID3D10Texture3D> {

@@ -17,6 +17,8 @@ typedef int64_t LONGLONG;
 typedef uint64_t ULONGLONG;
 typedef float FLOAT;
 typedef char CHAR;
+// Wide characters are the compiler's: wide literals and the wcs* functions take them as they are.
+typedef wchar_t WCHAR;
 typedef int16_t SHORT;
 typedef uint16_t USHORT;
 typedef uint8_t UINT8;
@@ -50,6 +52,12 @@ typedef struct _FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
 } FILETIME, *PFILETIME, *LPFILETIME;
+
+// A value unique to this machine until it restarts (an adapter's identity).
+typedef struct _LUID {
+    DWORD LowPart;
+    LONG HighPart;
+} LUID, *PLUID;
 
 #ifndef TRUE
 #define TRUE 1
