@@ -20,7 +20,7 @@ namespace {
 const char kUsage[] =
     "usage: shaderrun FILE.shd OUT.dds [--size WxH] [--format NAME] [--set NAME=T:V1,V2,...]\n"
     "                 [--texture NAME=IMAGE] [--sampler NAME=linear|point] [--vertices N]\n"
-    "                 [--topology list|strip]\n"
+    "                 [--topology list|strip] [--instances N]\n"
     "  T is f (float), i (signed int), u (unsigned int) or b (bool as 0 or 1), 32 bits each\n";
 
 struct Binding {
@@ -38,6 +38,7 @@ struct Options {
     std::vector<Constant> constants;
     std::vector<Binding> textures, samplers;
     int vertices = 3;
+    int instances = 1;  // more than one: an instanced draw, SV_InstanceID counting from 0
     int primitive = PRIMITIVE_TRIANGLE_LIST;
 };
 
@@ -136,6 +137,8 @@ bool parseOption(const char *option, const char *value, Options &o) {
         (opt == "--texture" ? o.textures : o.samplers).push_back(std::move(b));
     } else if (opt == "--vertices") {
         if (!parseCount(value, 0, 1 << 24, o.vertices)) return fail("--vertices wants a count");
+    } else if (opt == "--instances") {
+        if (!parseCount(value, 1, 1 << 24, o.instances)) return fail("--instances wants a count of at least 1");
     } else if (opt == "--topology") {
         if (std::strcmp(value, "list") == 0) o.primitive = PRIMITIVE_TRIANGLE_LIST;
         else if (std::strcmp(value, "strip") == 0) o.primitive = PRIMITIVE_TRIANGLE_STRIP;
@@ -215,7 +218,13 @@ bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Option
     for (const Binding &b : o.samplers) r.bindSamplerState(b.name.c_str(), b.value == "linear" ? linear : point);
     for (size_t i = 0; i < textures.size(); ++i) r.bindTexture(o.textures[i].name.c_str(), textures[i]);
     r.commitState();
-    r.drawVertices(o.primitive, 0, o.vertices);
+    if (o.instances == 1) {
+        r.drawVertices(o.primitive, 0, o.vertices);
+    } else {
+        // The renderer draws one instance at a time; several go to the device itself.
+        r.device->IASetPrimitiveTopology(topologyOf(o.primitive));
+        r.device->DrawInstanced(UINT(o.vertices), UINT(o.instances), 0, 0);
+    }
     return true;
 }
 
