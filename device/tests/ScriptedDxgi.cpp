@@ -4,7 +4,7 @@
 
 #include <d3d10_1.h>
 #include <zd_com.h>
-#include <zd_private_data.h>
+#include <zd_dxgi_object.h>
 #include <zd_window_surface.h>
 
 #include <algorithm>
@@ -25,28 +25,10 @@ int live = 0;
 // A DXGI object of the script: reference counted, and among the live objects until its last
 // reference goes; private data and the parent as every DXGI object has them.
 template <class Interface>
-class Counted : public zd::RefCounted<Interface> {
-public:
-    HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
-        return privateData_.set(guid, size, data);
-    }
-    HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
-        return privateData_.setInterface(guid, object);
-    }
-    HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override { return privateData_.get(guid, size, data); }
-    HRESULT GetParent(REFIID riid, void **out) override {
-        *out = nullptr;
-        return parent_ ? parent_->QueryInterface(riid, out) : E_NOINTERFACE;
-    }
-
+class Counted : public zd::DxgiObject<Interface> {
 protected:
-    explicit Counted(IUnknown *parent = nullptr) {
-        ++live;
-        parent_.share(parent);
-    }
+    explicit Counted(IUnknown *parent = nullptr) : zd::DxgiObject<Interface>(parent) { ++live; }
     ~Counted() override { --live; }
-    zd::ComPtr<IUnknown> parent_;
-    zd::PrivateData privateData_;
 };
 
 class Output final : public Counted<IDXGIOutput> {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <d3d10_1.h>
+#include <zd_dxgi_object.h>
 
 #include <cstdint>
 #include <vector>
@@ -171,21 +172,9 @@ private:
     INT gpuThreadPriority_ = 0;
 
     // The DXGI face: shares the device's reference count, private data and identity.
-    class DxgiDevice final : public IDXGIDevice {
+    class DxgiDevice final : public zd::FaceOf<IDXGIDevice, Device> {
     public:
-        explicit DxgiDevice(Device &device) : device_(device) {}
-        HRESULT QueryInterface(REFIID riid, void **out) override { return device_.QueryInterface(riid, out); }
-        ULONG AddRef() override { return device_.AddRef(); }
-        ULONG Release() override { return device_.Release(); }
-        HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
-            return device_.SetPrivateData(guid, size, data);
-        }
-        HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
-            return device_.SetPrivateDataInterface(guid, object);
-        }
-        HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override {
-            return device_.GetPrivateData(guid, size, data);
-        }
+        using FaceOf::FaceOf;
         HRESULT GetParent(REFIID riid, void **out) override;
         HRESULT GetAdapter(IDXGIAdapter **out) override;
         HRESULT CreateSurface(const DXGI_SURFACE_DESC *desc, UINT count, DXGI_USAGE usage,
@@ -193,9 +182,6 @@ private:
         HRESULT QueryResourceResidency(IUnknown *const *resources, DXGI_RESIDENCY *status, UINT count) override;
         HRESULT SetGPUThreadPriority(INT priority) override;
         HRESULT GetGPUThreadPriority(INT *priority) override;
-
-    private:
-        Device &device_;
     };
     DxgiDevice dxgiDevice_{*this};
 

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <dxgi.h>
-#include <zd_com.h>
-#include <zd_private_data.h>
+#include <zd_dxgi_object.h>
 
 struct SDL_Window;
 
@@ -12,30 +11,7 @@ namespace zd::d3d10::gl {
 
 class Device;
 
-// What every DXGI object of the layer has: the program's private data, and the object that made
-// it as its parent (none for the factory).
-template <class Interface>
-class DxgiObject : public zd::RefCounted<Interface> {
-public:
-    HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
-        return privateData_.set(guid, size, data);
-    }
-    HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
-        return privateData_.setInterface(guid, object);
-    }
-    HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override { return privateData_.get(guid, size, data); }
-    HRESULT GetParent(REFIID riid, void **out) override {
-        if (!out) return E_INVALIDARG;
-        *out = nullptr;
-        if (!parent_) return E_NOINTERFACE;
-        return parent_->QueryInterface(riid, out);
-    }
-
-protected:
-    explicit DxgiObject(IUnknown *parent) { parent_.share(parent); }
-    zd::ComPtr<IUnknown> parent_;
-    zd::PrivateData privateData_;
-};
+using zd::DxgiObject;
 
 // The one output of adapter 0, with one reference, `adapter` its parent (Dxgi.cpp).
 IDXGIOutput *newOutput(IDXGIAdapter *adapter);

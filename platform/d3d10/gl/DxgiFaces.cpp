@@ -23,12 +23,12 @@ HRESULT Device::QueryInterface(REFIID riid, void **out) {
 HRESULT Device::DxgiDevice::GetAdapter(IDXGIAdapter **out) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
-    if (!device_.adapter_) {
-        HRESULT hr = defaultAdapter(device_.adapter_.put());
+    if (!owner_.adapter_) {
+        HRESULT hr = defaultAdapter(owner_.adapter_.put());
         if (FAILED(hr)) return hr;
     }
-    device_.adapter_->AddRef();
-    *out = device_.adapter_.get();
+    owner_.adapter_->AddRef();
+    *out = owner_.adapter_.get();
     return S_OK;
 }
 
@@ -54,7 +54,7 @@ HRESULT Device::DxgiDevice::CreateSurface(const DXGI_SURFACE_DESC *desc, UINT co
     if (usage & DXGI_USAGE_RENDER_TARGET_OUTPUT) t.BindFlags |= D3D10_BIND_RENDER_TARGET;
     for (UINT i = 0; i < count; ++i) {
         zd::ComPtr<ID3D10Texture2D> texture;
-        HRESULT hr = device_.CreateTexture2D(&t, nullptr, texture.put());
+        HRESULT hr = owner_.CreateTexture2D(&t, nullptr, texture.put());
         if (SUCCEEDED(hr)) hr = texture->QueryInterface(IID_PPV_ARGS(&out[i]));
         if (FAILED(hr)) {
             for (UINT j = 0; j < i; ++j) out[j]->Release(), out[j] = nullptr;
@@ -78,13 +78,13 @@ HRESULT Device::DxgiDevice::QueryResourceResidency(IUnknown *const *resources, D
 // Kept and answered; GL has no scheduling priority to pass it to.
 HRESULT Device::DxgiDevice::SetGPUThreadPriority(INT priority) {
     if (priority < -7 || priority > 7) return E_INVALIDARG;
-    device_.gpuThreadPriority_ = priority;
+    owner_.gpuThreadPriority_ = priority;
     return S_OK;
 }
 
 HRESULT Device::DxgiDevice::GetGPUThreadPriority(INT *priority) {
     if (!priority) return E_POINTER;
-    *priority = device_.gpuThreadPriority_;
+    *priority = owner_.gpuThreadPriority_;
     return S_OK;
 }
 
@@ -103,7 +103,7 @@ HRESULT Texture2D::QueryInterface(REFIID riid, void **out) {
 HRESULT Texture2D::Surface::GetDevice(REFIID riid, void **out) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
-    zd::ComPtr<ID3D10Device> device = zd::ComPtr<ID3D10Device>::adopt(deviceInterface(texture_.device));
+    zd::ComPtr<ID3D10Device> device = zd::ComPtr<ID3D10Device>::adopt(deviceInterface(owner_.device));
     if (!device) return DXGI_ERROR_DEVICE_REMOVED;
     return device->QueryInterface(riid, out);
 }
@@ -113,7 +113,7 @@ HRESULT Texture2D::Surface::GetParent(REFIID riid, void **out) { return GetDevic
 
 HRESULT Texture2D::Surface::GetDesc(DXGI_SURFACE_DESC *desc) {
     if (!desc) return E_INVALIDARG;
-    const TextureData &d = texture_.data;
+    const TextureData &d = owner_.data;
     *desc = {d.width, d.height, d.dxgiFormat, {d.samples, 0}};
     return S_OK;
 }
@@ -129,7 +129,7 @@ HRESULT Texture2D::Surface::Map(DXGI_MAPPED_RECT *rect, UINT flags) {
     else if (write) type = D3D10_MAP_WRITE;
     else return refuseWith(DXGI_ERROR_INVALID_CALL, call, "MapFlags 0x%x asks for neither reading nor writing", flags);
     D3D10_MAPPED_TEXTURE2D mapped{};
-    HRESULT hr = texture_.Map(0, type, 0, &mapped);
+    HRESULT hr = owner_.Map(0, type, 0, &mapped);
     if (FAILED(hr)) return hr == DXGI_ERROR_WAS_STILL_DRAWING ? hr : DXGI_ERROR_INVALID_CALL;
     rect->Pitch = INT(mapped.RowPitch);
     rect->pBits = static_cast<BYTE *>(mapped.pData);
@@ -137,9 +137,9 @@ HRESULT Texture2D::Surface::Map(DXGI_MAPPED_RECT *rect, UINT flags) {
 }
 
 HRESULT Texture2D::Surface::Unmap() {
-    if (texture_.data.mappedSubresource != 0)
+    if (owner_.data.mappedSubresource != 0)
         return refuseWith(DXGI_ERROR_INVALID_CALL, "IDXGISurface::Unmap", "not mapped");
-    texture_.Unmap(0);
+    owner_.Unmap(0);
     return S_OK;
 }
 

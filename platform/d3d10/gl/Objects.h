@@ -5,6 +5,7 @@
 
 #include <d3d10_1.h>
 #include <zd_com.h>
+#include <zd_dxgi_object.h>
 #include <zd_private_data.h>
 
 #include <cstdint>
@@ -166,29 +167,14 @@ public:
 
 private:
     // The surface face shares the texture's reference count, private data and identity.
-    class Surface final : public IDXGISurface {
+    class Surface final : public zd::FaceOf<IDXGISurface, Texture2D> {
     public:
-        explicit Surface(Texture2D &texture) : texture_(texture) {}
-        HRESULT QueryInterface(REFIID riid, void **out) override { return texture_.QueryInterface(riid, out); }
-        ULONG AddRef() override { return texture_.AddRef(); }
-        ULONG Release() override { return texture_.Release(); }
-        HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
-            return texture_.SetPrivateData(guid, size, data);
-        }
-        HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
-            return texture_.SetPrivateDataInterface(guid, object);
-        }
-        HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override {
-            return texture_.GetPrivateData(guid, size, data);
-        }
+        using FaceOf::FaceOf;
         HRESULT GetParent(REFIID riid, void **out) override;
         HRESULT GetDevice(REFIID riid, void **out) override;
         HRESULT GetDesc(DXGI_SURFACE_DESC *desc) override;
         HRESULT Map(DXGI_MAPPED_RECT *rect, UINT flags) override;
         HRESULT Unmap() override;
-
-    private:
-        Texture2D &texture_;
     };
     Surface surface_{*this};
 };

@@ -21,6 +21,18 @@ bool sameObject(IUnknown *a, IUnknown *b) {
     return ua.get() == ub.get();
 }
 
+// Private data set through one face of an object reads back through the other.
+void expectOneStore(IUnknown *setterFace, IUnknown *getterFace, uint32_t value) {
+    ComPtr<IDXGIObject> setter, getter;
+    ASSERT_EQ(setterFace->QueryInterface(IID_PPV_ARGS(setter.put())), S_OK);
+    ASSERT_EQ(getterFace->QueryInterface(IID_PPV_ARGS(getter.put())), S_OK);
+    ASSERT_EQ(setter->SetPrivateData(kTag, 4, &value), S_OK);
+    uint32_t read = 0;
+    UINT size = 4;
+    EXPECT_EQ(getter->GetPrivateData(kTag, &size, &read), S_OK);
+    EXPECT_EQ(read, value);
+}
+
 class DxgiTest : public GlDeviceTest {
 protected:
     void SetUp() override {
@@ -139,13 +151,13 @@ TEST_F(DxgiTest, TheDeviceIsAnIdxgiDeviceOnItsAdapter) {
     ASSERT_EQ(dxgiDevice->GetParent(IID_PPV_ARGS(parent.put())), S_OK);
     EXPECT_EQ(parent.get(), onAdapter.get());
 
-    // One store of private data, whichever face sets it.
-    const uint16_t tag = 7;
-    ASSERT_EQ(dxgiDevice->SetPrivateData(kTag, 2, &tag), S_OK);
-    uint16_t read = 0;
-    UINT size = 2;
+    // One store of private data, whichever face sets it: the device's IDXGIObject is its DXGI
+    // face, so the Direct3D face reads it back directly.
+    expectOneStore(dxgiDevice.get(), device.get(), 7);
+    uint32_t read = 0;
+    UINT size = 4;
     EXPECT_EQ(device->GetPrivateData(kTag, &size, &read), S_OK);
-    EXPECT_EQ(read, tag);
+    EXPECT_EQ(read, 7u);
 
     const struct {
         INT priority;
@@ -232,12 +244,11 @@ TEST_F(DxgiTest, ASingleSubresourceTextureIsASurfaceThatStagingMaps) {
     ComPtr<ID3D10Device> owner;
     ASSERT_EQ(surface->GetDevice(IID_PPV_ARGS(owner.put())), S_OK);
     EXPECT_TRUE(sameObject(owner.get(), device.get()));
-    const uint8_t tag = 9;
-    ASSERT_EQ(staging->SetPrivateData(kTag, 1, &tag), S_OK);
-    uint8_t read = 0;
-    UINT size = 1;
-    EXPECT_EQ(surface->GetPrivateData(kTag, &size, &read), S_OK);
-    EXPECT_EQ(read, tag);
+    expectOneStore(surface.get(), staging.get(), 9);
+    uint32_t read = 0;
+    UINT size = 4;
+    EXPECT_EQ(staging->GetPrivateData(kTag, &size, &read), S_OK);
+    EXPECT_EQ(read, 9u);
 }
 
 TEST_F(DxgiTest, TheAdapterDescribesItselfAndTheDevicesItMakes) {

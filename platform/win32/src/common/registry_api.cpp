@@ -331,6 +331,13 @@ LSTATUS WINAPI RegCloseKey(HKEY hKey) {
 
 namespace {
 
+// The key a handle names, when it is valid and was opened with `right`.
+LSTATUS resolveWith(HKEY key, REGSAM right, Resolved &r) {
+    r = resolve(key);
+    if (!r.valid) return r.error;
+    return (r.access & right) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 // The key a read names: hKey itself, or its sub-key opened for querying and closed by the
 // destructor.
 struct QueriedKey {
@@ -412,9 +419,8 @@ LSTATUS getValue(HKEY hkey, LPCSTR lpSubKey, LPCSTR lpValue, DWORD dwFlags, LPDW
     // There is one registry view here: the 32- and 64-bit views are the same keys.
     QueriedKey key(hkey, lpSubKey);
     if (key.status != ERROR_SUCCESS) return key.status;
-    Resolved r = resolve(key.key);
-    if (!r.valid) return r.error;
-    if (!(r.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Resolved r;
+    if (LSTATUS status = resolveWith(key.key, KEY_QUERY_VALUE, r)) return status;
     auto entry = state().doc.find(r.path, lpValue ? lpValue : "");
     if (!entry) return ERROR_FILE_NOT_FOUND;
     RegistryData data = entry->data;
@@ -452,9 +458,8 @@ LSTATUS WINAPI RegQueryValueA(HKEY hKey, LPCSTR lpSubKey, LPSTR lpData, PLONG lp
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     QueriedKey key(hKey, lpSubKey);
     if (key.status != ERROR_SUCCESS) return key.status;
-    Resolved r = resolve(key.key);
-    if (!r.valid) return r.error;
-    if (!(r.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Resolved r;
+    if (LSTATUS status = resolveWith(key.key, KEY_QUERY_VALUE, r)) return status;
     // A key without an unnamed value reads as the empty string.
     RegistryData data{REG_SZ, {0}};
     if (auto entry = state().doc.find(r.path, "")) data = entry->data;
@@ -468,9 +473,8 @@ LSTATUS WINAPI RegQueryValueA(HKEY hKey, LPCSTR lpSubKey, LPSTR lpData, PLONG lp
 
 LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                              LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
-    Resolved r = resolve(hKey);
-    if (!r.valid) return r.error;
-    if (!(r.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    Resolved r;
+    if (LSTATUS status = resolveWith(hKey, KEY_ENUMERATE_SUB_KEYS, r)) return status;
     if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     const RegistryDocument &doc = state().doc;
     std::vector<std::string> rootKeys;
@@ -501,9 +505,8 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LP
                                 LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                                 LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                                 PFILETIME lpftLastWriteTime) {
-    Resolved r = resolve(hKey);
-    if (!r.valid) return r.error;
-    if (!(r.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Resolved r;
+    if (LSTATUS status = resolveWith(hKey, KEY_QUERY_VALUE, r)) return status;
     if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     if (lpClass && *lpcchClass < 1) return ERROR_MORE_DATA;
     const RegistryDocument &doc = state().doc;
