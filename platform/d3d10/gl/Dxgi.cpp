@@ -333,8 +333,6 @@ Clock::duration refreshPeriod() {
 
 }  // namespace
 
-IDXGIOutput *newOutput(IDXGIAdapter *adapter) { return new Output(adapter); }
-
 HRESULT firstOutput(IDXGIFactory *factory, IDXGIOutput **out) {
     *out = nullptr;
     zd::ComPtr<IDXGIAdapter> adapter;

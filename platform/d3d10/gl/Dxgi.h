@@ -13,8 +13,6 @@ class Device;
 
 using zd::DxgiObject;
 
-// The one output of adapter 0, with one reference, `adapter` its parent (Dxgi.cpp).
-IDXGIOutput *newOutput(IDXGIAdapter *adapter);
 // Adapter 0's output 0 as `factory` enumerates them.
 HRESULT firstOutput(IDXGIFactory *factory, IDXGIOutput **out);
 // Adapter 0 of a factory of its own, for a device made without an adapter.
