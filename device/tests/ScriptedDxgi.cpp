@@ -4,6 +4,7 @@
 
 #include <d3d10_1.h>
 #include <zd_com.h>
+#include <zd_dxgi_object.h>
 #include <zd_window_surface.h>
 
 #include <algorithm>
@@ -22,16 +23,17 @@ Device *theDevice = nullptr;
 int live = 0;
 
 // A DXGI object of the script: reference counted, and among the live objects until its last
-// reference goes.
+// reference goes; private data and the parent as every DXGI object has them.
 template <class Interface>
-class Counted : public zd::RefCounted<Interface> {
+class Counted : public zd::DxgiObject<Interface> {
 protected:
-    Counted() { ++live; }
+    explicit Counted(IUnknown *parent = nullptr) : zd::DxgiObject<Interface>(parent) { ++live; }
     ~Counted() override { --live; }
 };
 
 class Output final : public Counted<IDXGIOutput> {
 public:
+    explicit Output(IUnknown *adapter) : Counted(adapter) {}
     HRESULT GetDesc(DXGI_OUTPUT_DESC *d) override {
         theOutputCalls.push_back("GetDesc");
         *d = {};
@@ -54,20 +56,55 @@ public:
         *count = n;
         return S_OK;
     }
+    // The script's output offers its modes and nothing of the display beyond them.
+    HRESULT FindClosestMatchingMode(const DXGI_MODE_DESC *, DXGI_MODE_DESC *, IUnknown *) override {
+        return unscripted("FindClosestMatchingMode");
+    }
+    HRESULT WaitForVBlank() override {
+        theOutputCalls.push_back("WaitForVBlank");
+        return S_OK;
+    }
+    HRESULT TakeOwnership(IUnknown *, BOOL) override { return unscripted("TakeOwnership"); }
+    void ReleaseOwnership() override { theOutputCalls.push_back("ReleaseOwnership"); }
+    HRESULT GetGammaControlCapabilities(DXGI_GAMMA_CONTROL_CAPABILITIES *) override {
+        return unscripted("GetGammaControlCapabilities");
+    }
+    HRESULT SetGammaControl(const DXGI_GAMMA_CONTROL *) override { return unscripted("SetGammaControl"); }
+    HRESULT GetGammaControl(DXGI_GAMMA_CONTROL *) override { return unscripted("GetGammaControl"); }
+    HRESULT SetDisplaySurface(IDXGISurface *) override { return unscripted("SetDisplaySurface"); }
+    HRESULT GetDisplaySurfaceData(IDXGISurface *) override { return unscripted("GetDisplaySurfaceData"); }
+    HRESULT GetFrameStatistics(DXGI_FRAME_STATISTICS *) override { return unscripted("GetFrameStatistics"); }
+
+private:
+    static HRESULT unscripted(const char *call) {
+        theOutputCalls.push_back(call);
+        return DXGI_ERROR_UNSUPPORTED;
+    }
 };
 
 class Adapter final : public Counted<IDXGIAdapter> {
 public:
+    explicit Adapter(IUnknown *factory) : Counted(factory) {}
     HRESULT EnumOutputs(UINT index, IDXGIOutput **out) override {
         *out = nullptr;
         if (index != 0 || theScript.noOutput) return DXGI_ERROR_NOT_FOUND;
-        *out = new Output();
+        *out = new Output(this);
         return S_OK;
+    }
+    HRESULT GetDesc(DXGI_ADAPTER_DESC *d) override {
+        *d = {};
+        return S_OK;
+    }
+    HRESULT CheckInterfaceSupport(REFGUID name, LARGE_INTEGER *) override {
+        return IsEqualIID(name, IID_ID3D10Device) || IsEqualIID(name, IID_ID3D10Device1) ? S_OK
+                                                                                         : DXGI_ERROR_UNSUPPORTED;
     }
 };
 
 class SwapChain final : public Counted<IDXGISwapChain> {
 public:
+    // Unlike the platform's, it holds no reference to its factory (and so names no parent): the
+    // live-object count then shows whether the system released the factory itself.
     explicit SwapChain(Device *device) { device_.share(device); }
     HRESULT makeBuffer() {
         const DXGI_MODE_DESC &m = theSwapChain.desc.BufferDesc;
@@ -86,6 +123,24 @@ public:
     }
     HRESULT Present(UINT sync, UINT flags) override {
         log("Present(" + std::to_string(sync) + "," + std::to_string(flags) + ")");
+        if (!(flags & DXGI_PRESENT_TEST)) ++presents_;
+        return S_OK;
+    }
+    HRESULT GetDevice(REFIID riid, void **out) override { return device_->QueryInterface(riid, out); }
+    HRESULT ResizeTarget(const DXGI_MODE_DESC *mode) override {
+        if (!mode) return DXGI_ERROR_INVALID_CALL;
+        log("ResizeTarget(" + std::to_string(mode->Width) + "," + std::to_string(mode->Height) + ")");
+        return S_OK;
+    }
+    HRESULT GetContainingOutput(IDXGIOutput **out) override {
+        *out = nullptr;
+        if (theScript.noOutput) return DXGI_ERROR_NOT_FOUND;
+        *out = new Output(nullptr);
+        return S_OK;
+    }
+    HRESULT GetFrameStatistics(DXGI_FRAME_STATISTICS *) override { return DXGI_ERROR_INVALID_CALL; }
+    HRESULT GetLastPresentCount(UINT *count) override {
+        *count = presents_;
         return S_OK;
     }
     HRESULT GetBuffer(UINT index, REFIID riid, void **out) override {
@@ -127,6 +182,7 @@ private:
     static void log(const std::string &call) { theSwapChain.calls.push_back(call); }
     zd::ComPtr<Device> device_;
     zd::ComPtr<ID3D10Texture2D> buffer_;
+    UINT presents_ = 0;
 };
 
 class Factory final : public Counted<IDXGIFactory> {
@@ -134,13 +190,21 @@ public:
     HRESULT EnumAdapters(UINT index, IDXGIAdapter **out) override {
         *out = nullptr;
         if (index != 0 || theScript.noAdapter) return DXGI_ERROR_NOT_FOUND;
-        *out = new Adapter();
+        *out = new Adapter(this);
         return S_OK;
     }
     HRESULT MakeWindowAssociation(HWND window, UINT flags) override {
         mwaWindow = window;
         mwaFlags = flags;
         return S_OK;
+    }
+    HRESULT GetWindowAssociation(HWND *window) override {
+        *window = mwaWindow;
+        return S_OK;
+    }
+    HRESULT CreateSoftwareAdapter(HMODULE, IDXGIAdapter **out) override {
+        *out = nullptr;
+        return DXGI_ERROR_UNSUPPORTED;
     }
     HRESULT CreateSwapChain(IUnknown *deviceUnknown, DXGI_SWAP_CHAIN_DESC *desc, IDXGISwapChain **out) override {
         *out = nullptr;

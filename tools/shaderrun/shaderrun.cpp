@@ -25,7 +25,8 @@ namespace {
 const char kUsage[] =
     "usage: shaderrun FILE.shd OUT.dds [--size WxH] [--format NAME] [--depth NAME] [--set NAME=T:V1,V2,...]\n"
     "                 [--texture NAME=IMAGE] [--sampler NAME=FILTER[:ADDRESS[:MINLOD:MAXLOD]]]\n"
-    "                 [--vertices N] [--topology list|strip|lines|linestrip|points] [-D NAME[=VALUE]]\n"
+    "                 [--vertices N] [--topology list|strip|lines|linestrip|points] [--instances N]\n"
+    "                 [-D NAME[=VALUE]]\n"
     "  T is f (float), i (signed int), u (unsigned int) or b (bool as 0 or 1), 32 bits each\n"
     "  FILTER is point, linear, trilinear or aniso; ADDRESS is wrap, clamp, mirror or border\n"
     "  --format names a colour format (RGBA8, RGBA32F, R32UI, RGBA16I, ...); --depth a depth\n"
@@ -54,6 +55,7 @@ struct Options {
     std::vector<Sampler> samplers;
     std::string defines;  // "#define NAME VALUE" lines
     int vertices = 3;
+    int instances = 1;  // more than one: an instanced draw, SV_InstanceID counting from 0
     int primitive = PRIMITIVE_TRIANGLE_LIST;
 };
 
@@ -240,6 +242,8 @@ bool parseOption(const char *option, const char *value, Options &o) {
         }
     } else if (opt == "--vertices") {
         if (!parseCount(value, 0, 1 << 24, o.vertices)) return fail("--vertices wants a count");
+    } else if (opt == "--instances") {
+        if (!parseCount(value, 1, 1 << 24, o.instances)) return fail("--instances wants a count of at least 1");
     } else if (opt == "--topology") {
         static const struct {
             const char *name;
@@ -433,7 +437,13 @@ bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Option
     for (size_t i = 0; i < samplers.size(); ++i) r.bindSamplerState(o.samplers[i].name.c_str(), samplers[i]);
     for (size_t i = 0; i < textures.size(); ++i) r.bindTexture(o.textures[i].name.c_str(), textures[i]);
     r.commitState();
-    r.drawVertices(o.primitive, 0, o.vertices);
+    if (o.instances == 1) {
+        r.drawVertices(o.primitive, 0, o.vertices);
+    } else {
+        // The renderer draws one instance at a time; several go to the device itself.
+        r.device->IASetPrimitiveTopology(topologyOf(o.primitive));
+        r.device->DrawInstanced(UINT(o.vertices), UINT(o.instances), 0, 0);
+    }
     return true;
 }
 

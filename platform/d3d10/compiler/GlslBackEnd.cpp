@@ -374,6 +374,9 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
     options.vulkan_semantics = false;
     // Each stage becomes its own separable program; GL then wants gl_PerVertex redeclared.
     options.separate_shader_objects = true;
+    // SV_InstanceID counts the instances of the draw from 0, whatever its StartInstanceLocation:
+    // GL's gl_InstanceID, without the base instance the Vulkan-style index would add.
+    options.vertex.support_nonzero_base_instance = false;
     c.set_common_options(options);
 
     out.stage = stage;

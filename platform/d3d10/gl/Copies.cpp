@@ -1,6 +1,7 @@
 // UpdateSubresource and the copies: CopyResource and CopySubresourceRegion bit for bit between
 // formats of equal block size, ResolveSubresource by blit.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Device.h"
@@ -25,7 +26,7 @@ void Device::copyBufferRange(Buffer &src, UINT srcOffset, Buffer &dst, UINT dstO
 void Device::UpdateSubresource(ID3D10Resource *dst, UINT sub, const D3D10_BOX *box, const void *data, UINT pitch,
                                UINT depthPitch) {
     countD3dCall();
-    if (!data) return;
+    if (!data || predicatedAway()) return;
     if (Buffer *b = bufferOf(dst)) {
         if (sub != 0 || b->desc.Usage != D3D10_USAGE_DEFAULT) return;
         UINT begin = 0, end = b->desc.ByteWidth;
@@ -95,7 +96,7 @@ void Device::copyThroughMemory(TextureData &src, UINT srcSub, TextureData &dst, 
 
 void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
     countD3dCall();
-    if (!dst || !src || dst == src) return;
+    if (!dst || !src || dst == src || predicatedAway()) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
         if (!bd || !bs || bd->desc.ByteWidth != bs->desc.ByteWidth || bd->desc.Usage == D3D10_USAGE_IMMUTABLE) return;
@@ -128,7 +129,7 @@ void Device::CopyResource(ID3D10Resource *dst, ID3D10Resource *src) {
 void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UINT y, UINT z, ID3D10Resource *src,
                                    UINT srcSub, const D3D10_BOX *box) {
     countD3dCall();
-    if (!dst || !src) return;
+    if (!dst || !src || predicatedAway()) return;
     Buffer *bd = bufferOf(dst), *bs = bufferOf(src);
     if (bd || bs) {
         if (!bd || !bs || dstSub || srcSub || bd->desc.Usage == D3D10_USAGE_IMMUTABLE) return;
@@ -162,8 +163,25 @@ void Device::CopySubresourceRegion(ID3D10Resource *dst, UINT dstSub, UINT x, UIN
     copyLevel(*ts, srcSub, *td, dstSub, x, y, z, sx, sy, sz, w, h, d);
 }
 
+// The levels below the view's most detailed one are made from it, for the view's slices only; a
+// texture without D3D10_RESOURCE_MISC_GENERATE_MIPS is left as it is.
+void Device::GenerateMips(ID3D10ShaderResourceView *view) {
+    countD3dCall();
+    if (!view || predicatedAway()) return;
+    auto *srv = static_cast<ShaderResourceView *>(view);
+    const TextureData *t = textureData(srv->resource.get());
+    if (!t || !(t->miscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS)) {
+        std::fprintf(stderr,
+                     "d3d10: GenerateMips: the view's resource was not made with "
+                     "D3D10_RESOURCE_MISC_GENERATE_MIPS\n");
+        return;
+    }
+    if (srv->texture.name) ZGL(copies, glGenerateTextureMipmap)(srv->texture.name);
+}
+
 void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource *src, UINT srcSub, DXGI_FORMAT) {
     countD3dCall();
+    if (predicatedAway()) return;
     TextureData *td = textureData(dst), *ts = textureData(src);
     if (!td || !ts || !td->name || !ts->name || ts->samples <= 1 || td->samples != 1 ||
         td->dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || srcSub >= ts->subresourceCount() ||

@@ -174,11 +174,32 @@ GlBlend decodeState(const D3D10_BLEND_DESC &d) {
         b.writeMask[i] = d.RenderTargetWriteMask[i];
         b.anyEnabled = b.anyEnabled || b.enable[i];
     }
-    b.func = {decodeBlendFactor(d.SrcBlend), decodeBlendFactor(d.DestBlend), decodeBlendFactor(d.SrcBlendAlpha),
-              decodeBlendFactor(d.DestBlendAlpha)};
-    b.equation = {decodeBlendOp(d.BlendOp), decodeBlendOp(d.BlendOpAlpha)};
+    for (int i = 0; i < 8; ++i) {
+        b.func[i] = {decodeBlendFactor(d.SrcBlend), decodeBlendFactor(d.DestBlend), decodeBlendFactor(d.SrcBlendAlpha),
+                     decodeBlendFactor(d.DestBlendAlpha)};
+        b.equation[i] = {decodeBlendOp(d.BlendOp), decodeBlendOp(d.BlendOpAlpha)};
+    }
     b.usesFactor = readsBlendFactor(d.SrcBlend) || readsBlendFactor(d.DestBlend) || readsBlendFactor(d.SrcBlendAlpha) ||
                    readsBlendFactor(d.DestBlendAlpha);
+    b.alphaToCoverage = d.AlphaToCoverageEnable;
+    return b;
+}
+
+GlBlend decodeState(const D3D10_BLEND_DESC1 &d) {
+    GlBlend b;
+    b.independent = d.IndependentBlendEnable;
+    for (int i = 0; i < 8; ++i) {
+        const D3D10_RENDER_TARGET_BLEND_DESC1 &t = d.RenderTarget[d.IndependentBlendEnable ? i : 0];
+        b.enable[i] = d.RenderTarget[i].BlendEnable;
+        b.writeMask[i] = d.RenderTarget[i].RenderTargetWriteMask;
+        b.anyEnabled = b.anyEnabled || b.enable[i];
+        b.func[i] = {decodeBlendFactor(t.SrcBlend), decodeBlendFactor(t.DestBlend), decodeBlendFactor(t.SrcBlendAlpha),
+                     decodeBlendFactor(t.DestBlendAlpha)};
+        b.equation[i] = {decodeBlendOp(t.BlendOp), decodeBlendOp(t.BlendOpAlpha)};
+        if (b.enable[i])
+            b.usesFactor = b.usesFactor || readsBlendFactor(t.SrcBlend) || readsBlendFactor(t.DestBlend) ||
+                           readsBlendFactor(t.SrcBlendAlpha) || readsBlendFactor(t.DestBlendAlpha);
+    }
     b.alphaToCoverage = d.AlphaToCoverageEnable;
     return b;
 }

@@ -4,7 +4,7 @@
 // values that creation has already validated.
 #pragma once
 
-#include <d3d10.h>
+#include <d3d10_1.h>
 
 #include "GlApi.h"
 #include "GlState.h"
@@ -23,6 +23,7 @@ GLbitfield decodeMapAccess(D3D10_MAP type);   // glMapNamedBufferRange's access 
 GLenum decodeBufferUsage(D3D10_USAGE usage);  // glNamedBufferData's usage hint
 
 GlBlend decodeState(const D3D10_BLEND_DESC &desc);
+GlBlend decodeState(const D3D10_BLEND_DESC1 &desc);
 GlDepthStencil decodeState(const D3D10_DEPTH_STENCIL_DESC &desc);
 GlRasterizer decodeState(const D3D10_RASTERIZER_DESC &desc);
 GlSampler decodeState(const D3D10_SAMPLER_DESC &desc);

@@ -63,8 +63,10 @@ void detachChild(Device *device, Child *child) {
     child->device = nullptr;
 }
 
-HRESULT Device::create(ID3D10Device1 **out) {
+HRESULT Device::create(D3D10_FEATURE_LEVEL1 level, UINT flags, ID3D10Device1 **out) {
     auto *device = new Device();
+    device->featureLevel_ = level;
+    device->creationFlags_ = flags;
     if (!device->initialise()) {
         device->Release();
         return E_FAIL;
@@ -92,6 +94,7 @@ bool Device::initialise() {
             anisotropy_ = true;
         if (!clampName && !std::strcmp(name, "GL_ARB_polygon_offset_clamp")) clampName = "glPolygonOffsetClamp";
         if (!clampName && !std::strcmp(name, "GL_EXT_polygon_offset_clamp")) clampName = "glPolygonOffsetClampEXT";
+        if (!std::strcmp(name, "GL_ARB_pipeline_statistics_query")) pipelineStatistics_ = true;
     }
     if (!clampName) std::fprintf(stderr, "d3d10: GL offers no polygon offset clamp; DepthBiasClamp is not applied\n");
     // Direct3D's conventions, set once: upper-left origin and depth 0..1 in clip space, first
@@ -129,6 +132,10 @@ Device::~Device() {
             Child *child = children;
             child->releaseGl();
             detachChild(this, child);
+        }
+        for (int g = 0; g < kCounterGroups; ++g) {
+            closeSegment(CounterGroup(g));
+            counting_[g].begun.clear();
         }
         for (auto &entry : framebuffers_) ZGL(objects, glDeleteFramebuffers)(1, &entry.fbo);
         ZGL(objects, glDeleteFramebuffers)(2, scratchFbo_);
@@ -251,6 +258,7 @@ void Device::forgetState(const void *state) {
         }
     };
     drop(blendStates_);
+    drop(blendStates1_);
     drop(depthStates_);
     drop(rasterizerStates_);
     drop(samplerStates_);
@@ -367,12 +375,14 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
 void Device::IASetIndexBuffer(ID3D10Buffer *buffer, DXGI_FORMAT format, UINT offset) {
     countD3dCall();
     indexBuffer_.share(buffer);
+    indexFormat_ = format;
     indexType_ = decodeIndexFormat(format);
     indexOffset_ = offset;
 }
 
 void Device::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) {
     countD3dCall();
+    topology_ = topology;
     drawMode_ = decodeTopology(topology);
 }
 
@@ -388,6 +398,10 @@ void Device::OMSetRenderTargets(UINT n, ID3D10RenderTargetView *const *views, ID
 void Device::OMSetBlendState(ID3D10BlendState *state, const FLOAT factor[4], UINT mask) {
     countD3dCall();
     blendState_.share(state);
+    // A foreign object, or none, blends as the default state does.
+    if (auto *s1 = dynamic_cast<BlendState1 *>(state)) blendGl_ = &s1->gl;
+    else if (auto *s0 = dynamic_cast<BlendState *>(state)) blendGl_ = &s0->gl;
+    else blendGl_ = nullptr;
     for (int i = 0; i < 4; ++i) blendFactor_[i] = factor ? factor[i] : 1.0f;
     sampleMask_ = mask;
 }
@@ -433,17 +447,22 @@ void Device::ClearState() {
     }
     indexBuffer_.reset();
     indexType_ = 0;
+    indexFormat_ = DXGI_FORMAT_UNKNOWN;
     indexOffset_ = 0;
     drawMode_ = 0;
+    topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     for (auto &t : targets_) t.reset();
     targetCount_ = 0;
     depthTarget_.reset();
     blendState_.reset();
+    blendGl_ = nullptr;
     blendFactor_ = {1.0f, 1.0f, 1.0f, 1.0f};
     sampleMask_ = 0xffffffffu;
     depthState_.reset();
     stencilRef_ = 0;
     rasterizerState_.reset();
+    predicate_.reset();
+    predicateValue_ = FALSE;
     viewportCount_ = 0;
     scissorCount_ = 0;
 }
@@ -455,7 +474,7 @@ void Device::Flush() {
 
 D3D10_FEATURE_LEVEL1 Device::GetFeatureLevel() {
     countD3dCall();
-    return D3D10_FEATURE_LEVEL_10_1;
+    return featureLevel_;
 }
 
 HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, UINT *levels) {
@@ -482,51 +501,13 @@ HRESULT Device::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, 
     return S_OK;
 }
 
-// ---- Queries ----
-
-HRESULT Device::CreateQuery(const D3D10_QUERY_DESC *desc, ID3D10Query **out) {
-    countD3dCall();
-    if (!desc) return refuse("CreateQuery", "no description");
-    if (desc->Query != D3D10_QUERY_EVENT)
-        return refuse("CreateQuery", "Query %d is not D3D10_QUERY_EVENT, the only kind offered", int(desc->Query));
-    if (!out) return S_FALSE;
-    *out = new Query(this, *desc);
-    return S_OK;
-}
-
-void Query::End() {
-    if (!device) return;
-    if (fence) ZGL(objects, glDeleteSync)(fence);
-    fence = ZGL(objects, glFenceSync)(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    ended = true;
-}
-
-HRESULT Query::GetData(void *data, UINT size, UINT flags) {
-    if (data && size != sizeof(BOOL)) return E_INVALIDARG;
-    if (!ended) return DXGI_ERROR_INVALID_CALL;
-    BOOL done = TRUE;
-    if (device && fence) {
-        GLbitfield f = (flags & D3D10_ASYNC_GETDATA_DONOTFLUSH) ? 0 : GL_SYNC_FLUSH_COMMANDS_BIT;
-        GLenum r = ZGL(queries, glClientWaitSync)(fence, f, 0);
-        done = r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED;
-    }
-    if (!done) return S_FALSE;
-    if (data) std::memcpy(data, &done, sizeof done);
-    return S_OK;
-}
-
-void Query::releaseGl() {
-    if (fence) ZGL(objects, glDeleteSync)(fence);
-    fence = nullptr;
-}
-
 }  // namespace zd::d3d10::gl
 
 namespace zd::d3d10 {
 GlStats &glStats() { return gl::statsInstance(); }
 }  // namespace zd::d3d10
 
-HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT,
+HRESULT D3D10CreateDevice1(IDXGIAdapter *adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
                            D3D10_FEATURE_LEVEL1 level, UINT sdkVersion, ID3D10Device1 **device) {
     if (device) *device = nullptr;
     using zd::d3d10::gl::refuse;
@@ -541,5 +522,7 @@ HRESULT D3D10CreateDevice1(IDXGIAdapter *, D3D10_DRIVER_TYPE driverType, HMODULE
         return refuse("D3D10CreateDevice1", "HardwareLevel 0x%x is neither 10.0 nor 10.1", unsigned(level));
     if (sdkVersion != D3D10_1_SDK_VERSION)
         return refuse("D3D10CreateDevice1", "SDKVersion %u is not D3D10_1_SDK_VERSION", sdkVersion);
-    return zd::d3d10::gl::Device::create(device);
+    HRESULT hr = zd::d3d10::gl::Device::create(level, flags, device);
+    if (SUCCEEDED(hr)) static_cast<zd::d3d10::gl::Device *>(*device)->adapter_.share(adapter);
+    return hr;
 }

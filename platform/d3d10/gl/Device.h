@@ -4,6 +4,7 @@
 #pragma once
 
 #include <d3d10_1.h>
+#include <zd_dxgi_object.h>
 
 #include <cstdint>
 #include <vector>
@@ -22,10 +23,17 @@ HRESULT refuseWith(HRESULT result, const char *call, const char *format, ...) __
 
 class Device final : public zd::RefCounted<ID3D10Device1> {
 public:
-    static HRESULT create(ID3D10Device1 **out);
+    // A device at `level` (10.0 or 10.1) made with the D3D10_CREATE_DEVICE_* `flags`.
+    static HRESULT create(D3D10_FEATURE_LEVEL1 level, UINT flags, ID3D10Device1 **out);
 
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
     ZD_D3D10_DEVICE1_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
+    // The device is also an IDXGIDevice (DxgiFaces.cpp).
+    HRESULT QueryInterface(REFIID riid, void **out) override;
+
+    // The adapter the device was made on (or one of its own, made when first asked for). Declared
+    // before the context, so it is released after the context is gone.
+    zd::ComPtr<IDXGIAdapter> adapter_;
 
     // ---- Used by the objects and the swap chain ----
     Context context;
@@ -50,6 +58,18 @@ public:
     void forgetVertexArray(GLuint name);
     void forgetFramebuffersOf(uint64_t viewId);
     void forgetState(const void *state);
+
+    // A counting query begins or ends: the group's segment is ended and, while any of its
+    // queries is still begun, a new one begun for them (Queries.cpp).
+    void beginCounting(QueryState *query);
+    void endCounting(QueryState *query);
+    // Whether the predicate set skips an operation now (waiting for its answer). Draws of
+    // an occlusion predicate use GL's conditional rendering instead: beginPredicatedDraw and
+    // endPredicatedDraw around the draw, no wait; false from begin when the draw is skipped.
+    bool predicatedAway();
+    bool beginPredicatedDraw();
+    void endPredicatedDraw();
+    bool pipelineStatisticsSupported() const { return pipelineStatistics_; }
 
     void bindDrawFramebuffer(GLuint fbo);
     void bindReadFramebuffer(GLuint fbo);
@@ -85,6 +105,7 @@ private:
 
     // Draw-time application (DrawState.cpp).
     bool applyDrawState(bool indexed);
+    int64_t indexedDrawOffset(UINT indexCount, UINT startIndex);
     void applyPrograms();
     void applyConstants();
     void applyTextures();
@@ -124,6 +145,7 @@ private:
     UINT targetCount_ = 0;
     zd::ComPtr<ID3D10DepthStencilView> depthTarget_;
     zd::ComPtr<ID3D10BlendState> blendState_;
+    const GlBlend *blendGl_ = nullptr;  // what blendState_ decodes to, 10.0 or 10.1
     Colour blendFactor_ = {0, 0, 0, 0};
     UINT sampleMask_ = 0xffffffffu;
     zd::ComPtr<ID3D10DepthStencilState> depthState_;
@@ -133,6 +155,36 @@ private:
     UINT viewportCount_ = 0;
     D3D10_RECT scissors_[kViewports]{};
     UINT scissorCount_ = 0;
+    // What the setters were given, as the getters answer it: the topology and index format as
+    // set (the decoded values above draw).
+    D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    DXGI_FORMAT indexFormat_ = DXGI_FORMAT_UNKNOWN;
+
+    // Predication (Queries.cpp): the predicate set and the answer that skips work.
+    zd::ComPtr<ID3D10Predicate> predicate_;
+    BOOL predicateValue_ = FALSE;
+
+    // How the device was made, and what the program keeps on it.
+    D3D10_FEATURE_LEVEL1 featureLevel_ = D3D10_FEATURE_LEVEL_10_1;
+    UINT creationFlags_ = 0;
+    UINT exceptionMode_ = 0;
+    UINT textFilterWidth_ = 0, textFilterHeight_ = 0;
+    zd::PrivateData privateData_;
+    INT gpuThreadPriority_ = 0;
+
+    // The DXGI face: shares the device's reference count, private data and identity.
+    class DxgiDevice final : public zd::FaceOf<IDXGIDevice, Device> {
+    public:
+        using FaceOf::FaceOf;
+        HRESULT GetParent(REFIID riid, void **out) override;
+        HRESULT GetAdapter(IDXGIAdapter **out) override;
+        HRESULT CreateSurface(const DXGI_SURFACE_DESC *desc, UINT count, DXGI_USAGE usage,
+                              const DXGI_SHARED_RESOURCE *shared, IDXGISurface **out) override;
+        HRESULT QueryResourceResidency(IUnknown *const *resources, DXGI_RESIDENCY *status, UINT count) override;
+        HRESULT SetGPUThreadPriority(INT priority) override;
+        HRESULT GetGPUThreadPriority(INT *priority) override;
+    };
+    DxgiDevice dxgiDevice_{*this};
 
     // GL objects of the device itself.
     GLuint pipeline_ = 0;
@@ -160,11 +212,20 @@ private:
 
     // Live state objects, so equal descriptions share one object.
     std::vector<BlendState *> blendStates_;
+    std::vector<BlendState1 *> blendStates1_;
     std::vector<DepthStencilState *> depthStates_;
     std::vector<RasterizerState *> rasterizerStates_;
     std::vector<SamplerState *> samplerStates_;
 
     bool anisotropy_ = false;
+    bool pipelineStatistics_ = false;  // GL_ARB_pipeline_statistics_query
+    bool conditionalRenderOn_ = false;
+    struct Counting {
+        std::shared_ptr<QuerySegment> open;  // the segment running now
+        std::vector<QueryState *> begun;     // the group's queries between Begin and End
+    } counting_[kCounterGroups];
+    void closeSegment(CounterGroup group);
+    void openSegment(CounterGroup group);
 };
 
 }  // namespace zd::d3d10::gl

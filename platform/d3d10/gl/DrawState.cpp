@@ -243,7 +243,7 @@ void Device::applyViewportAndScissor(const GlRasterizer &raster) {
 }
 
 void Device::applyBlend() {
-    const GlBlend &b = blendState_ ? static_cast<BlendState *>(blendState_.get())->gl : kDefaultBlend;
+    const GlBlend &b = blendGl_ ? *blendGl_ : kDefaultBlend;
     for (GLuint i = 0; i < 8; ++i) {
         const bool on = b.enable[i];
         update(gl.blend[i], on, [&] { on ? ZGL(state, glEnablei)(GL_BLEND, i) : ZGL(state, glDisablei)(GL_BLEND, i); });
@@ -252,11 +252,36 @@ void Device::applyBlend() {
             ZGL(state, glColorMaski)(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
         });
     }
+    if (b.anyEnabled && b.independent) {
+        // Each target its own way, and only the targets that blend.
+        for (GLuint i = 0; i < 8; ++i) {
+            if (!b.enable[i]) continue;
+            const BlendFunc &f = b.func[i];
+            update(gl.blendFunc[i], f, [&] {
+                ZGL(state, glBlendFuncSeparatei)(i, f.src, f.dst, f.srcAlpha, f.dstAlpha);
+            });
+            const BlendEquation &e = b.equation[i];
+            update(gl.blendEquation[i], e, [&] { ZGL(state, glBlendEquationSeparatei)(i, e.rgb, e.alpha); });
+        }
+    } else if (b.anyEnabled) {
+        // One call sets every target, made when any target blends otherwise.
+        const BlendFunc &f = b.func[0];
+        const BlendEquation &e = b.equation[0];
+        bool funcDiffers = false, equationDiffers = false;
+        for (GLuint i = 0; i < 8; ++i) {
+            funcDiffers = funcDiffers || std::memcmp(&gl.blendFunc[i], &f, sizeof f) != 0;
+            equationDiffers = equationDiffers || std::memcmp(&gl.blendEquation[i], &e, sizeof e) != 0;
+        }
+        if (funcDiffers) {
+            ZGL(state, glBlendFuncSeparate)(f.src, f.dst, f.srcAlpha, f.dstAlpha);
+            for (BlendFunc &cached : gl.blendFunc) cached = f;
+        }
+        if (equationDiffers) {
+            ZGL(state, glBlendEquationSeparate)(e.rgb, e.alpha);
+            for (BlendEquation &cached : gl.blendEquation) cached = e;
+        }
+    }
     if (b.anyEnabled) {
-        const BlendFunc &f = b.func;
-        update(gl.blendFunc, f, [&] { ZGL(state, glBlendFuncSeparate)(f.src, f.dst, f.srcAlpha, f.dstAlpha); });
-        const BlendEquation &e = b.equation;
-        update(gl.blendEquation, e, [&] { ZGL(state, glBlendEquationSeparate)(e.rgb, e.alpha); });
         const Colour &c = blendFactor_;
         if (b.usesFactor) update(gl.blendColor, c, [&] { ZGL(state, glBlendColor)(c[0], c[1], c[2], c[3]); });
     }
@@ -345,29 +370,65 @@ bool Device::applyDrawState(bool indexed) {
 
 void Device::Draw(UINT vertexCount, UINT start) {
     countD3dCall();
-    if (!drawMode_ || vertexCount == 0 || !stages_[0].program || !applyDrawState(false)) return;
+    if (!drawMode_ || vertexCount == 0 || !stages_[0].program || !applyDrawState(false) || !beginPredicatedDraw())
+        return;
     ZGL(draws, glDrawArrays)(drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
+    endPredicatedDraw();
+}
+
+void Device::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT start, UINT startInstance) {
+    countD3dCall();
+    if (!drawMode_ || vertexCount == 0 || instanceCount == 0 || !stages_[0].program || !applyDrawState(false) ||
+        !beginPredicatedDraw())
+        return;
+    // Per-instance elements are read at startInstance + instance / step rate, as the base
+    // instance does in GL; SV_InstanceID counts from 0 in both.
+    ZGL(draws, glDrawArraysInstancedBaseInstance)
+    (drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount),
+     startInstance);
+    endPredicatedDraw();
+}
+
+// The byte offset of the first index an indexed draw reads, or -1 when the draw is not made:
+// nothing to draw with, indices past the end of the buffer (those are not read: the draw is
+// dropped instead), or a predicate that skips it. A draw made ends with endPredicatedDraw.
+int64_t Device::indexedDrawOffset(UINT indexCount, UINT startIndex) {
+    auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
+    if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return -1;
+    const uint64_t size = indexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
+    const uint64_t offset = indexOffset_ + uint64_t(startIndex) * size;
+    if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return -1;
+    return applyDrawState(true) && beginPredicatedDraw() ? int64_t(offset) : -1;
 }
 
 void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     countD3dCall();
-    auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
-    if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return;
-    const uint64_t size = indexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
-    const uint64_t offset = indexOffset_ + uint64_t(startIndex) * size;
-    // Indices past the end of the buffer are not read: the draw is dropped instead.
-    if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return;
-    if (!applyDrawState(true)) return;
+    const int64_t offset = indexedDrawOffset(indexCount, startIndex);
+    if (offset < 0) return;
     ZGL(draws, glDrawElementsBaseVertex)
     (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
      reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
+    endPredicatedDraw();
+}
+
+void Device::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT startIndex, INT baseVertex,
+                                  UINT startInstance) {
+    countD3dCall();
+    if (instanceCount == 0) return;
+    const int64_t offset = indexedDrawOffset(indexCount, startIndex);
+    if (offset < 0) return;
+    ZGL(draws, glDrawElementsInstancedBaseVertexBaseInstance)
+    (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
+     reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), static_cast<GLsizei>(instanceCount), baseVertex,
+     startInstance);
+    endPredicatedDraw();
 }
 
 // ---- Clears: straight into the texture, so no scissor, mask or framebuffer gets in the way ----
 
 void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT rgba[4]) {
     countD3dCall();
-    if (!target || !rgba) return;
+    if (!target || !rgba || predicatedAway()) return;
     auto *view = static_cast<RenderTargetView *>(target);
     const Attachment &a = view->attachment;
     if (!a.texture) return;
@@ -400,7 +461,7 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
 
 void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, FLOAT depth, UINT8 stencil) {
     countD3dCall();
-    if (!target) return;
+    if (!target || predicatedAway()) return;
     const Attachment &a = static_cast<DepthStencilView *>(target)->attachment;
     if (!a.texture) return;
     const bool hasStencil = a.format->kind == FormatKind::DepthStencil;

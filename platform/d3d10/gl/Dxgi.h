@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dxgi.h>
+#include <zd_dxgi_object.h>
 
 struct SDL_Window;
 
@@ -10,11 +11,27 @@ namespace zd::d3d10::gl {
 
 class Device;
 
-// The one output of adapter 0, with one reference (Dxgi.cpp).
-IDXGIOutput *newOutput();
+using zd::DxgiObject;
+
+// Adapter 0's output 0 as `factory` enumerates them.
+HRESULT firstOutput(IDXGIFactory *factory, IDXGIOutput **out);
+// Adapter 0 of a factory of its own, for a device made without an adapter.
+HRESULT defaultAdapter(IDXGIAdapter **out);
+
+// The display's vertical blanks, counted from a fixed start at its refresh rate: the number of
+// the last one and when it was, on the performance counter's clock.
+struct VBlank {
+    UINT count;
+    LARGE_INTEGER time;
+};
+VBlank lastVBlank();
+// Sleeps until the next vertical blank.
+void waitForVBlank();
 
 // A swap chain for `device` showing on `window`, or on no window when null (it renders, and
-// Present shows nothing). The description was checked by the factory (SwapChain.cpp).
-HRESULT createSwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window, IDXGISwapChain **out);
+// Present shows nothing); `factory` is its parent. The description was checked by the factory
+// (SwapChain.cpp).
+HRESULT createSwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window, IDXGIFactory *factory,
+                        IDXGISwapChain **out);
 
 }  // namespace zd::d3d10::gl

@@ -87,8 +87,8 @@ struct GlState {
     Rect scissors[kViewports] = {};
 
     bool blend[8] = {};
-    BlendFunc blendFunc;
-    BlendEquation blendEquation;
+    BlendFunc blendFunc[8];  // per target: a 10.1 state may blend each its own way
+    BlendEquation blendEquation[8];
     uint8_t colorMask[8] = {15, 15, 15, 15, 15, 15, 15, 15};
     Colour blendColor = {0, 0, 0, 0};
     bool sampleMaskEnabled = false;
@@ -119,8 +119,9 @@ struct GlBlend {
     bool enable[8] = {};
     uint8_t writeMask[8] = {};  // red, green, blue, alpha in bits 0 to 3
     bool anyEnabled = false;
-    BlendFunc func;
-    BlendEquation equation;
+    bool independent = false;  // the targets blend each their own way (func and equation per target)
+    BlendFunc func[8];
+    BlendEquation equation[8];
     bool usesFactor = false;  // a factor reads the blend factor of OMSetBlendState
     bool alphaToCoverage = false;
 };

@@ -5,8 +5,11 @@
 
 #include <d3d10_1.h>
 #include <zd_com.h>
+#include <zd_dxgi_object.h>
+#include <zd_private_data.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,8 +43,10 @@ protected:
 void attachChild(Device *device, Child *child);
 void detachChild(Device *device, Child *child);
 uint64_t nextObjectId();
+// The device's interface with a reference for the caller, or null once the device is gone.
+ID3D10Device *deviceInterface(Device *device);
 
-// A child of the device with the interface's reference count.
+// A child of the device with the interface's reference count and the program's private data.
 template <class Interface>
 class Object : public zd::RefCounted<Interface>, public Child {
 public:
@@ -59,8 +64,19 @@ public:
         --internalRefs_;
         zd::RefCounted<Interface>::Release();
     }
+    void GetDevice(ID3D10Device **out) override {
+        if (out) *out = deviceInterface(device);
+    }
+    HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override { return privateData.get(guid, size, data); }
+    HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
+        return privateData.set(guid, size, data);
+    }
+    HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
+        return privateData.setInterface(guid, object);
+    }
 
 protected:
+    zd::PrivateData privateData;
     ~Object() override {
         if (device) detachChild(device, this);
     }
@@ -101,10 +117,15 @@ private:
 
 // ---- Resources ----
 
+// What a resource's eviction priority is until the program sets one (DXGI's "normal").
+constexpr UINT kNormalEvictionPriority = 0x78000000;
+
 class Buffer final : public Object<ID3D10Buffer> {
 public:
     Buffer(Device *owner, const D3D10_BUFFER_DESC &desc) : Object(owner), desc(desc) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_BUFFER; }
+    void SetEvictionPriority(UINT priority) override { evictionPriority = priority; }
+    UINT GetEvictionPriority() override { return evictionPriority; }
     HRESULT Map(D3D10_MAP mapType, UINT mapFlags, void **data) override;
     void Unmap() override;
     void GetDesc(D3D10_BUFFER_DESC *out) override { *out = desc; }
@@ -139,6 +160,7 @@ public:
     uint64_t version = nextObjectId();
     bool mapped = false;
     D3D10_MAP mapType = D3D10_MAP_READ;
+    UINT evictionPriority = kNormalEvictionPriority;
 };
 
 // What 1D, 2D and 3D textures share.
@@ -167,11 +189,14 @@ class TextureObject : public Object<Interface> {
 public:
     explicit TextureObject(Device *owner) : Object<Interface>(owner) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = data.dimension; }
+    void SetEvictionPriority(UINT priority) override { evictionPriority = priority; }
+    UINT GetEvictionPriority() override { return evictionPriority; }
     void releaseGl() override;
     ~TextureObject() override {
         if (this->device) releaseGl();
     }
     TextureData data;
+    UINT evictionPriority = kNormalEvictionPriority;
 };
 
 class Texture1D final : public TextureObject<ID3D10Texture1D> {
@@ -188,6 +213,21 @@ public:
     HRESULT Map(UINT sub, D3D10_MAP type, UINT flags, D3D10_MAPPED_TEXTURE2D *out) override;
     void Unmap(UINT sub) override;
     void GetDesc(D3D10_TEXTURE2D_DESC *out) override;
+    // A texture of one subresource is also an IDXGISurface (DxgiFaces.cpp).
+    HRESULT QueryInterface(REFIID riid, void **out) override;
+
+private:
+    // The surface face shares the texture's reference count, private data and identity.
+    class Surface final : public zd::FaceOf<IDXGISurface, Texture2D> {
+    public:
+        using FaceOf::FaceOf;
+        HRESULT GetParent(REFIID riid, void **out) override;
+        HRESULT GetDevice(REFIID riid, void **out) override;
+        HRESULT GetDesc(DXGI_SURFACE_DESC *desc) override;
+        HRESULT Map(DXGI_MAPPED_RECT *rect, UINT flags) override;
+        HRESULT Unmap() override;
+    };
+    Surface surface_{*this};
 };
 
 class Texture3D final : public TextureObject<ID3D10Texture3D> {
@@ -251,6 +291,7 @@ public:
 class ShaderResourceView final : public View<ID3D10ShaderResourceView1, D3D10_SHADER_RESOURCE_VIEW_DESC1> {
 public:
     using View::View;
+    void GetDesc(D3D10_SHADER_RESOURCE_VIEW_DESC *out) override;
     void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *out) override { *out = desc; }
     // A buffer's view: the GL buffer texture reads the buffer's current storage (Views.cpp).
     void followBuffer();
@@ -350,25 +391,85 @@ public:
     GLuint sampler = 0;  // samplers only: the GL sampler made from `gl`
 };
 using BlendState = StateObject<ID3D10BlendState, D3D10_BLEND_DESC>;
+
+// The 10.1 blend state: the 10.0 description it answers is RenderTarget[0]'s factors with every
+// target's enable and write mask.
+class BlendState1 final : public Object<ID3D10BlendState1> {
+public:
+    BlendState1(Device *owner, const D3D10_BLEND_DESC1 &d) : Object(owner), desc(d), gl(decodeState(d)) {}
+    void GetDesc(D3D10_BLEND_DESC *out) override;
+    void GetDesc1(D3D10_BLEND_DESC1 *out) override { *out = desc; }
+    void releaseGl() override;
+    ~BlendState1() override {
+        if (device) releaseGl();
+    }
+    const D3D10_BLEND_DESC1 desc;
+    const GlBlend gl;
+};
 using DepthStencilState = StateObject<ID3D10DepthStencilState, D3D10_DEPTH_STENCIL_DESC>;
 using RasterizerState = StateObject<ID3D10RasterizerState, D3D10_RASTERIZER_DESC>;
 using SamplerState = StateObject<ID3D10SamplerState, D3D10_SAMPLER_DESC>;
 
-class Query final : public Object<ID3D10Query> {
+// ---- Queries and predicates ----
+
+// GL counts one query of a kind at a time, where Direct3D lets any number overlap. So the
+// counting queries of one group (occlusion, pipeline statistics, stream output) share a run of
+// GL queries, a segment, which is ended and a new one begun whenever one of them begins or ends;
+// each Direct3D query adds up the segments that ran while it was begun.
+enum class CounterGroup { Occlusion, Statistics, StreamOut, None };
+constexpr int kCounterGroups = 3;
+
+struct QuerySegment {
+    GLuint names[8] = {};
+    int count = 0;
+    QuerySegment(const QuerySegment &) = delete;
+    QuerySegment &operator=(const QuerySegment &) = delete;
+    explicit QuerySegment(int n);
+    ~QuerySegment();
+};
+
+// What a query or predicate is in GL: segments of its counter group, a TIMESTAMP counter, or a
+// fence for the kinds that only say the GPU got past End.
+struct QueryState {
+    D3D10_QUERY kind = D3D10_QUERY_EVENT;
+    CounterGroup group = CounterGroup::None;
+    std::vector<std::shared_ptr<QuerySegment>> segments;
+    GLuint timestamp = 0;
+    GLsync fence = nullptr;
+    enum class Phase { Fresh, Begun, Ended } phase = Phase::Fresh;
+
+    void make(D3D10_QUERY kind);
+    void begin(Device *device);
+    void end(Device *device);
+    // S_OK with the answer in `data`, S_FALSE while it is not ready, or the call's error.
+    HRESULT getData(void *data, UINT size, UINT flags);
+    UINT dataSize() const;
+    // A predicate's answer once ready (waiting for it when `wait`); false while not ready.
+    bool answer(bool wait, bool &value);
+    void release(Device *device);
+};
+
+template <class Interface>
+class QueryObject final : public Object<Interface> {
 public:
-    Query(Device *owner, const D3D10_QUERY_DESC &d) : Object(owner), desc(d) {}
-    void Begin() override {}
-    void End() override;
-    HRESULT GetData(void *data, UINT size, UINT flags) override;
-    UINT GetDataSize() override { return sizeof(BOOL); }
+    QueryObject(Device *owner, const D3D10_QUERY_DESC &d) : Object<Interface>(owner), desc(d) { state.make(d.Query); }
+    void Begin() override {
+        if (this->device) state.begin(this->device);
+    }
+    void End() override {
+        if (this->device) state.end(this->device);
+    }
+    HRESULT GetData(void *data, UINT size, UINT flags) override { return state.getData(data, size, flags); }
+    UINT GetDataSize() override { return state.dataSize(); }
     void GetDesc(D3D10_QUERY_DESC *out) override { *out = desc; }
-    void releaseGl() override;
-    ~Query() override {
-        if (device) releaseGl();
+    void releaseGl() override { state.release(this->device); }
+    ~QueryObject() override {
+        if (this->device) releaseGl();
     }
     D3D10_QUERY_DESC desc;
-    GLsync fence = nullptr;
-    bool ended = false;
+    QueryState state;
 };
+using Query = QueryObject<ID3D10Query>;
+using Predicate = QueryObject<ID3D10Predicate>;
 
 }  // namespace zd::d3d10::gl

@@ -169,6 +169,8 @@ HRESULT readElements(const D3D10_INPUT_ELEMENT_DESC *elements, UINT count, UINT 
         if (e.InputSlot >= 16) return refuse(kLayoutCall, "element %u: InputSlot %u is above 15", i, e.InputSlot);
         if (e.InputSlotClass != D3D10_INPUT_PER_VERTEX_DATA && e.InputSlotClass != D3D10_INPUT_PER_INSTANCE_DATA)
             return refuse(kLayoutCall, "element %u: InputSlotClass is neither per vertex nor per instance", i);
+        if (e.InputSlotClass == D3D10_INPUT_PER_VERTEX_DATA && e.InstanceDataStepRate != 0)
+            return refuse(kLayoutCall, "element %u: per-vertex data needs an InstanceDataStepRate of 0", i);
         const bool appended = e.AlignedByteOffset == D3D10_APPEND_ALIGNED_ELEMENT;
         offsets[i] = appended ? nextOffset[e.InputSlot] : e.AlignedByteOffset;
         if (offsets[i] > 2047) return refuse(kLayoutCall, "element %u: offset %u is above 2047", i, offsets[i]);
@@ -367,8 +369,10 @@ HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC *elements, UINT
         else ZGL(objects, glVertexArrayAttribFormat)
         (layout->vao, location, f.size, f.type, f.normalized, offsets[a.element]);
         ZGL(objects, glVertexArrayAttribBinding)(layout->vao, location, e.InputSlot);
-        if (e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA)
-            ZGL(objects, glVertexArrayBindingDivisor)(layout->vao, e.InputSlot, e.InstanceDataStepRate);
+        // A per-instance element with a step rate of 0 is read at the first instance for every
+        // instance; GL's divisor 0 would make it per vertex, so the largest divisor stands for it.
+        if (e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA) ZGL(objects, glVertexArrayBindingDivisor)
+        (layout->vao, e.InputSlot, e.InstanceDataStepRate ? e.InstanceDataStepRate : 0xffffffffu);
         layout->slotMask |= 1u << e.InputSlot;
     }
     *out = layout;

@@ -41,6 +41,34 @@ const char *normalise(const D3D10_BLEND_DESC &in, D3D10_BLEND_DESC &out) {
     return nullptr;
 }
 
+// Each target's part is checked as the 10.0 description is, and only where it blends; without
+// IndependentBlendEnable only RenderTarget[0]'s factors count, so the others are made the same
+// (equal states share one).
+const char *normalise(const D3D10_BLEND_DESC1 &in, D3D10_BLEND_DESC1 &out) {
+    std::memset(&out, 0, sizeof out);
+    out.AlphaToCoverageEnable = b(in.AlphaToCoverageEnable);
+    out.IndependentBlendEnable = b(in.IndependentBlendEnable);
+    bool anyBlends = false;
+    for (const auto &t : in.RenderTarget) anyBlends = anyBlends || t.BlendEnable;
+    for (int i = 0; i < 8; ++i) {
+        const D3D10_RENDER_TARGET_BLEND_DESC1 &t = in.RenderTarget[in.IndependentBlendEnable ? i : 0];
+        D3D10_RENDER_TARGET_BLEND_DESC1 &o = out.RenderTarget[i];
+        o.BlendEnable = b(in.RenderTarget[i].BlendEnable);
+        o.RenderTargetWriteMask = in.RenderTarget[i].RenderTargetWriteMask & 15;
+        o.SrcBlend = t.SrcBlend, o.DestBlend = t.DestBlend, o.BlendOp = t.BlendOp;
+        o.SrcBlendAlpha = t.SrcBlendAlpha, o.DestBlendAlpha = t.DestBlendAlpha, o.BlendOpAlpha = t.BlendOpAlpha;
+        if (!(in.IndependentBlendEnable ? in.RenderTarget[i].BlendEnable : anyBlends)) continue;
+        if (!validBlend(t.SrcBlend) || !validBlend(t.DestBlend) || !validBlend(t.SrcBlendAlpha) ||
+            !validBlend(t.DestBlendAlpha))
+            return "a target's blend factor is not a D3D10_BLEND value";
+        if (!validBlendOp(t.BlendOp) || !validBlendOp(t.BlendOpAlpha))
+            return "a target's blend operation is not a D3D10_BLEND_OP value";
+        if (isColourFactor(t.SrcBlendAlpha) || isColourFactor(t.DestBlendAlpha))
+            return "a target's alpha factor is a colour factor";
+    }
+    return nullptr;
+}
+
 // A disabled part is not checked, and reads back as Direct3D's default (depth: write all, LESS;
 // stencil: masks 0xff, KEEP, KEEP, KEEP, ALWAYS on both faces).
 const char *normalise(const D3D10_DEPTH_STENCIL_DESC &in, D3D10_DEPTH_STENCIL_DESC &out) {
@@ -144,6 +172,32 @@ HRESULT Device::CreateBlendState(const D3D10_BLEND_DESC *desc, ID3D10BlendState 
     if (out) *out = state;
     return hr;
 }
+
+HRESULT Device::CreateBlendState1(const D3D10_BLEND_DESC1 *desc, ID3D10BlendState1 **out) {
+    countD3dCall();
+    if (out) *out = nullptr;
+    if (!desc) return refuse("CreateBlendState1", "no description");
+    BlendState1 *state = nullptr;
+    HRESULT hr = findOrCreateState("CreateBlendState1", blendStates1_, *desc, out ? &state : nullptr);
+    if (out) *out = state;
+    return hr;
+}
+
+void BlendState1::GetDesc(D3D10_BLEND_DESC *out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    out->AlphaToCoverageEnable = desc.AlphaToCoverageEnable;
+    const D3D10_RENDER_TARGET_BLEND_DESC1 &first = desc.RenderTarget[0];
+    out->SrcBlend = first.SrcBlend, out->DestBlend = first.DestBlend, out->BlendOp = first.BlendOp;
+    out->SrcBlendAlpha = first.SrcBlendAlpha, out->DestBlendAlpha = first.DestBlendAlpha;
+    out->BlendOpAlpha = first.BlendOpAlpha;
+    for (int i = 0; i < 8; ++i) {
+        out->BlendEnable[i] = desc.RenderTarget[i].BlendEnable;
+        out->RenderTargetWriteMask[i] = desc.RenderTarget[i].RenderTargetWriteMask;
+    }
+}
+
+void BlendState1::releaseGl() { device->forgetState(this); }
 
 HRESULT Device::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC *desc, ID3D10DepthStencilState **out) {
     countD3dCall();

@@ -30,9 +30,10 @@ void endAfterPresentIfAsked() {
     _exit(0);
 }
 
-class SwapChain final : public zd::RefCounted<IDXGISwapChain> {
+class SwapChain final : public DxgiObject<IDXGISwapChain> {
 public:
-    SwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window) : desc_(desc), window_(window) {
+    SwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window, IDXGIFactory *factory)
+        : DxgiObject(factory), factory_(factory), desc_(desc), window_(window) {
         device_.share(device);
     }
 
@@ -75,6 +76,8 @@ public:
         countD3dCall();
         if (flags & DXGI_PRESENT_TEST) return S_OK;
         if (back_) present();
+        ++presents_;
+        lastPresent_ = lastVBlank();
         endAfterPresentIfAsked();
         return S_OK;
     }
@@ -110,7 +113,8 @@ public:
     HRESULT GetFullscreenState(BOOL *fullscreen, IDXGIOutput **target) override {
         countD3dCall();
         if (fullscreen) *fullscreen = fullscreen_;
-        if (target) *target = fullscreen_ ? newOutput() : nullptr;
+        if (target) *target = nullptr;
+        if (target && fullscreen_) firstOutput(factory_, target);
         return S_OK;
     }
 
@@ -142,6 +146,39 @@ public:
         return S_OK;
     }
 
+    HRESULT GetDevice(REFIID riid, void **out) override {
+        if (!out) return E_INVALIDARG;
+        return device_->QueryInterface(riid, out);
+    }
+
+    HRESULT ResizeTarget(const DXGI_MODE_DESC *mode) override;
+
+    // The window is on the one output there is.
+    HRESULT GetContainingOutput(IDXGIOutput **out) override {
+        countD3dCall();
+        if (!out) return E_INVALIDARG;
+        return firstOutput(factory_, out);
+    }
+
+    // Counted in full screen only, where presents meet the output's vertical blanks.
+    HRESULT GetFrameStatistics(DXGI_FRAME_STATISTICS *stats) override {
+        countD3dCall();
+        if (!stats) return E_INVALIDARG;
+        if (!fullscreen_) return DXGI_ERROR_INVALID_CALL;
+        *stats = {};
+        stats->PresentCount = presents_;
+        stats->PresentRefreshCount = stats->SyncRefreshCount = lastPresent_.count;
+        stats->SyncQPCTime = lastPresent_.time;
+        return S_OK;
+    }
+
+    HRESULT GetLastPresentCount(UINT *count) override {
+        countD3dCall();
+        if (!count) return E_INVALIDARG;
+        *count = presents_;
+        return S_OK;
+    }
+
 private:
     void present();
     GLuint resolvedBackBuffer(Device &device, TextureData &back);
@@ -154,6 +191,7 @@ private:
         if (window_ && device_->context.currentWindow() == window_) device_->context.makeCurrent(nullptr);
     }
 
+    IDXGIFactory *factory_;      // the parent, which parent_ holds
     zd::ComPtr<Device> device_;  // outlives the back buffer, which is released first
     DXGI_SWAP_CHAIN_DESC desc_;
     SDL_Window *window_;
@@ -164,7 +202,31 @@ private:
     bool modeSwitched_ = false;
     SDL_Rect windowed_{0, 0, 0, 0};
     bool windowedBordered_ = true;
+    UINT presents_ = 0;
+    VBlank lastPresent_{};
 };
+
+// Windowed, the window's client area takes the size (0 keeps that side); in full screen the
+// output switches to the mode nearest it, as SetFullscreenState chooses one.
+HRESULT SwapChain::ResizeTarget(const DXGI_MODE_DESC *mode) {
+    countD3dCall();
+    if (!mode) return refuseWith(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::ResizeTarget", "no pNewTargetParameters");
+    if (!window_) return S_OK;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (mode->Width) w = int(mode->Width);
+    if (mode->Height) h = int(mode->Height);
+    if (!fullscreen_) {
+        SDL_SetWindowSize(window_, w, h);
+        return S_OK;
+    }
+    const UINT width = desc_.BufferDesc.Width, height = desc_.BufferDesc.Height;
+    desc_.BufferDesc.Width = UINT(w), desc_.BufferDesc.Height = UINT(h);
+    leaveFullscreen();
+    const bool entered = enterFullscreen();
+    desc_.BufferDesc.Width = width, desc_.BufferDesc.Height = height;
+    return entered ? S_OK : DXGI_ERROR_UNSUPPORTED;
+}
 
 // The display mode nearest w x h (the smallest sum of the two differences; of two equally near,
 // the larger). False when the display lists none.
@@ -275,8 +337,9 @@ void SwapChain::present() {
 
 }  // namespace
 
-HRESULT createSwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window, IDXGISwapChain **out) {
-    auto chain = zd::ComPtr<SwapChain>::adopt(new SwapChain(device, desc, window));
+HRESULT createSwapChain(Device *device, const DXGI_SWAP_CHAIN_DESC &desc, SDL_Window *window, IDXGIFactory *factory,
+                        IDXGISwapChain **out) {
+    auto chain = zd::ComPtr<SwapChain>::adopt(new SwapChain(device, desc, window, factory));
     HRESULT hr = chain->createBackBuffer();
     if (FAILED(hr)) return hr;
     if (!desc.Windowed) chain->SetFullscreenState(TRUE, nullptr), --glStats().d3dCalls;

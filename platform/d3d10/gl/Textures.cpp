@@ -97,6 +97,10 @@ const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA 
             return "a multisampled texture has one level and no initial data";
         t.mipLevels = 1;
     }
+    if ((t.miscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS) &&
+        (t.bindFlags & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE)) !=
+            (D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE))
+        return "D3D10_RESOURCE_MISC_GENERATE_MIPS needs D3D10_BIND_RENDER_TARGET and D3D10_BIND_SHADER_RESOURCE";
     const bool cube = t.miscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE;
     if (cube && (t.dimension != D3D10_RESOURCE_DIMENSION_TEXTURE2D || t.arraySize % 6 != 0 || t.width != t.height))
         return "D3D10_RESOURCE_MISC_TEXTURECUBE needs square 2D slices, six per cube";

@@ -254,6 +254,14 @@ enum D3D10_QUERY {
     D3D10_QUERY_OCCLUSION = 1,
     D3D10_QUERY_TIMESTAMP = 2,
     D3D10_QUERY_TIMESTAMP_DISJOINT = 3,
+    D3D10_QUERY_PIPELINE_STATISTICS = 4,
+    D3D10_QUERY_OCCLUSION_PREDICATE = 5,
+    D3D10_QUERY_SO_STATISTICS = 6,
+    D3D10_QUERY_SO_OVERFLOW_PREDICATE = 7,
+};
+
+enum D3D10_QUERY_MISC_FLAG {
+    D3D10_QUERY_MISC_PREDICATEHINT = 0x1,
 };
 
 enum D3D10_ASYNC_GETDATA_FLAG {
@@ -555,14 +563,135 @@ struct D3D10_QUERY_DESC {
     UINT MiscFlags;
 };
 
+// What GetData writes for the queries whose answer is more than a BOOL or a UINT64.
+struct D3D10_QUERY_DATA_TIMESTAMP_DISJOINT {
+    UINT64 Frequency;
+    BOOL Disjoint;
+};
+
+struct D3D10_QUERY_DATA_PIPELINE_STATISTICS {
+    UINT64 IAVertices;
+    UINT64 IAPrimitives;
+    UINT64 VSInvocations;
+    UINT64 GSInvocations;
+    UINT64 GSPrimitives;
+    UINT64 CInvocations;
+    UINT64 CPrimitives;
+    UINT64 PSInvocations;
+};
+
+struct D3D10_QUERY_DATA_SO_STATISTICS {
+    UINT64 NumPrimitivesWritten;
+    UINT64 PrimitivesStorageNeeded;
+};
+
+// The 10.0 shader resource view description: the 10.1 one without the cube array.
+struct D3D10_SHADER_RESOURCE_VIEW_DESC {
+    DXGI_FORMAT Format;
+    D3D10_SRV_DIMENSION ViewDimension;
+    union {
+        D3D10_BUFFER_SRV Buffer;
+        D3D10_TEX1D_SRV Texture1D;
+        D3D10_TEX1D_ARRAY_SRV Texture1DArray;
+        D3D10_TEX2D_SRV Texture2D;
+        D3D10_TEX2D_ARRAY_SRV Texture2DArray;
+        D3D10_TEX2DMS_SRV Texture2DMS;
+        D3D10_TEX2DMS_ARRAY_SRV Texture2DMSArray;
+        D3D10_TEX3D_SRV Texture3D;
+        D3D10_TEXCUBE_SRV TextureCube;
+    };
+};
+
+// Performance counters: the well-known ones, then the device's own from DEVICE_DEPENDENT_0 on.
+enum D3D10_COUNTER {
+    D3D10_COUNTER_GPU_IDLE = 0,
+    D3D10_COUNTER_VERTEX_PROCESSING = 1,
+    D3D10_COUNTER_GEOMETRY_PROCESSING = 2,
+    D3D10_COUNTER_PIXEL_PROCESSING = 3,
+    D3D10_COUNTER_OTHER_GPU_PROCESSING = 4,
+    D3D10_COUNTER_HOST_ADAPTER_BANDWIDTH_UTILIZATION = 5,
+    D3D10_COUNTER_LOCAL_VIDMEM_BANDWIDTH_UTILIZATION = 6,
+    D3D10_COUNTER_VERTEX_THROUGHPUT_UTILIZATION = 7,
+    D3D10_COUNTER_TRIANGLE_SETUP_THROUGHPUT_UTILIZATION = 8,
+    D3D10_COUNTER_FILLRATE_THROUGHPUT_UTILIZATION = 9,
+    D3D10_COUNTER_VS_MEMORY_LIMITED = 10,
+    D3D10_COUNTER_VS_COMPUTATION_LIMITED = 11,
+    D3D10_COUNTER_GS_MEMORY_LIMITED = 12,
+    D3D10_COUNTER_GS_COMPUTATION_LIMITED = 13,
+    D3D10_COUNTER_PS_MEMORY_LIMITED = 14,
+    D3D10_COUNTER_PS_COMPUTATION_LIMITED = 15,
+    D3D10_COUNTER_POST_TRANSFORM_CACHE_HIT_RATE = 16,
+    D3D10_COUNTER_TEXTURE_CACHE_HIT_RATE = 17,
+    D3D10_COUNTER_DEVICE_DEPENDENT_0 = 0x40000000,
+};
+
+enum D3D10_COUNTER_TYPE {
+    D3D10_COUNTER_TYPE_FLOAT32 = 0,
+    D3D10_COUNTER_TYPE_UINT16 = 1,
+    D3D10_COUNTER_TYPE_UINT32 = 2,
+    D3D10_COUNTER_TYPE_UINT64 = 3,
+};
+
+struct D3D10_COUNTER_DESC {
+    D3D10_COUNTER Counter;
+    UINT MiscFlags;
+};
+
+struct D3D10_COUNTER_INFO {
+    D3D10_COUNTER LastDeviceDependentCounter;
+    UINT NumSimultaneousCounters;
+    UINT8 NumDetectableParallelUnits;
+};
+
+// What CheckFormatSupport answers: the uses a format has on the device.
+enum D3D10_FORMAT_SUPPORT {
+    D3D10_FORMAT_SUPPORT_BUFFER = 0x1,
+    D3D10_FORMAT_SUPPORT_IA_VERTEX_BUFFER = 0x2,
+    D3D10_FORMAT_SUPPORT_IA_INDEX_BUFFER = 0x4,
+    D3D10_FORMAT_SUPPORT_SO_BUFFER = 0x8,
+    D3D10_FORMAT_SUPPORT_TEXTURE1D = 0x10,
+    D3D10_FORMAT_SUPPORT_TEXTURE2D = 0x20,
+    D3D10_FORMAT_SUPPORT_TEXTURE3D = 0x40,
+    D3D10_FORMAT_SUPPORT_TEXTURECUBE = 0x80,
+    D3D10_FORMAT_SUPPORT_SHADER_LOAD = 0x100,
+    D3D10_FORMAT_SUPPORT_SHADER_SAMPLE = 0x200,
+    D3D10_FORMAT_SUPPORT_SHADER_SAMPLE_COMPARISON = 0x400,
+    D3D10_FORMAT_SUPPORT_SHADER_SAMPLE_MONO_TEXT = 0x800,
+    D3D10_FORMAT_SUPPORT_MIP = 0x1000,
+    D3D10_FORMAT_SUPPORT_MIP_AUTOGEN = 0x2000,
+    D3D10_FORMAT_SUPPORT_RENDER_TARGET = 0x4000,
+    D3D10_FORMAT_SUPPORT_BLENDABLE = 0x8000,
+    D3D10_FORMAT_SUPPORT_DEPTH_STENCIL = 0x10000,
+    D3D10_FORMAT_SUPPORT_CPU_LOCKABLE = 0x20000,
+    D3D10_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE = 0x40000,
+    D3D10_FORMAT_SUPPORT_DISPLAY = 0x80000,
+    D3D10_FORMAT_SUPPORT_CAST_WITHIN_BIT_LAYOUT = 0x100000,
+    D3D10_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET = 0x200000,
+    D3D10_FORMAT_SUPPORT_MULTISAMPLE_LOAD = 0x400000,
+    D3D10_FORMAT_SUPPORT_SHADER_GATHER = 0x800000,
+};
+
+// SetExceptionMode's one flag.
+#define D3D10_RAISE_FLAG_DRIVER_INTERNAL_ERROR 0x1
+
 // ---- Interfaces ----
 
 struct ID3D10Device;
 
-struct ID3D10DeviceChild : IUnknown {};
+// Every object a device makes: GetDevice answers that device with a reference for the caller; the
+// private data is the program's own, kept by GUID (bytes, or an interface the object holds a
+// reference to until the data is replaced or the object goes).
+struct ID3D10DeviceChild : IUnknown {
+    virtual void GetDevice(ID3D10Device **ppDevice) = 0;
+    virtual HRESULT GetPrivateData(REFGUID guid, UINT *pDataSize, void *pData) = 0;
+    virtual HRESULT SetPrivateData(REFGUID guid, UINT DataSize, const void *pData) = 0;
+    virtual HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *pData) = 0;
+};
 
 struct ID3D10Resource : ID3D10DeviceChild {
     virtual void GetType(D3D10_RESOURCE_DIMENSION *rType) = 0;
+    virtual void SetEvictionPriority(UINT EvictionPriority) = 0;
+    virtual UINT GetEvictionPriority() = 0;
 };
 
 struct ID3D10Buffer : ID3D10Resource {
@@ -594,7 +723,9 @@ struct ID3D10View : ID3D10DeviceChild {
     virtual void GetResource(ID3D10Resource **ppResource) = 0;
 };
 
-struct ID3D10ShaderResourceView : ID3D10View {};
+struct ID3D10ShaderResourceView : ID3D10View {
+    virtual void GetDesc(D3D10_SHADER_RESOURCE_VIEW_DESC *pDesc) = 0;
+};
 
 struct ID3D10RenderTargetView : ID3D10View {
     virtual void GetDesc(D3D10_RENDER_TARGET_VIEW_DESC *pDesc) = 0;
@@ -635,6 +766,13 @@ struct ID3D10Asynchronous : ID3D10DeviceChild {
 
 struct ID3D10Query : ID3D10Asynchronous {
     virtual void GetDesc(D3D10_QUERY_DESC *pDesc) = 0;
+};
+
+// An occlusion or stream-output overflow query whose answer can decide whether work is done.
+struct ID3D10Predicate : ID3D10Query {};
+
+struct ID3D10Counter : ID3D10Asynchronous {
+    virtual void GetDesc(D3D10_COUNTER_DESC *pDesc) = 0;
 };
 
 // Declared in d3d10_1.h; the device's creation of shader resource views is a 10.1 operation.

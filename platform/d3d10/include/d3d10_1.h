@@ -55,6 +55,30 @@ struct ID3D10ShaderResourceView1 : ID3D10ShaderResourceView {
     virtual void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *pDesc) = 0;
 };
 
+// The 10.1 blend description: each render target may blend in its own way when
+// IndependentBlendEnable is set; otherwise every target blends as RenderTarget[0] says, with its
+// own enable and write mask.
+struct D3D10_RENDER_TARGET_BLEND_DESC1 {
+    BOOL BlendEnable;
+    D3D10_BLEND SrcBlend;
+    D3D10_BLEND DestBlend;
+    D3D10_BLEND_OP BlendOp;
+    D3D10_BLEND SrcBlendAlpha;
+    D3D10_BLEND DestBlendAlpha;
+    D3D10_BLEND_OP BlendOpAlpha;
+    UINT8 RenderTargetWriteMask;
+};
+
+struct D3D10_BLEND_DESC1 {
+    BOOL AlphaToCoverageEnable;
+    BOOL IndependentBlendEnable;
+    D3D10_RENDER_TARGET_BLEND_DESC1 RenderTarget[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+};
+
+struct ID3D10BlendState1 : ID3D10BlendState {
+    virtual void GetDesc1(D3D10_BLEND_DESC1 *pDesc) = 0;
+};
+
 struct ID3D10Device1 : ID3D10Device {
     ZD_D3D10_DEVICE1_METHODS(ZD_D3D10_DECLARE_PURE)
 };

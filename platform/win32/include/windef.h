@@ -17,6 +17,8 @@ typedef int64_t LONGLONG;
 typedef uint64_t ULONGLONG;
 typedef float FLOAT;
 typedef char CHAR;
+// Wide characters are the compiler's: wide literals and the wcs* functions take them as they are.
+typedef wchar_t WCHAR;
 typedef int16_t SHORT;
 typedef uint16_t USHORT;
 typedef uint8_t UINT8;
@@ -42,7 +44,20 @@ typedef const char *LPCSTR;
 typedef BYTE *LPBYTE;
 typedef DWORD *LPDWORD;
 typedef LONG *LPLONG;
+typedef LONG *PLONG;
 typedef BOOL *LPBOOL;
+
+// A point in time as 100-nanosecond intervals since 1 January 1601 (UTC), split in two halves.
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME, *LPFILETIME;
+
+// A value unique to this machine until it restarts (an adapter's identity).
+typedef struct _LUID {
+    DWORD LowPart;
+    LONG HighPart;
+} LUID, *PLUID;
 
 #ifndef TRUE
 #define TRUE 1

@@ -95,6 +95,41 @@ TEST_F(ShaderRunTest, VerticesAndTopology) {
     EXPECT_TRUE(pixelIs(list, 7, 7, {0, 0, 0, 0}));
 }
 
+// Each instance covers its own column of the target, placed and coloured by SV_InstanceID; one
+// instance is the plain draw.
+TEST_F(ShaderRunTest, InstancesAreDrawnEachWithItsId) {
+    const std::string shd =
+        write("columns.shd",
+              "struct V { float4 p : SV_Position; float id : ID; };\n"
+              "[Vertex shader]\n"
+              "V main(uint id : SV_VertexID, uint i : SV_InstanceID) {\n"
+              "    float x0 = -1 + i * 0.5, x1 = x0 + 0.5;\n"
+              "    V v; v.p = float4(id & 1 ? x1 : x0, id & 2 ? -1 : 1, 0, 1); v.id = i; return v; }\n"
+              "[Fragment shader]\nfloat4 main(V v) : SV_Target { return float4(v.id, 1, 0, 1); }\n");
+    const std::string dds = folder + "/columns.dds";
+    const struct {
+        const char *instances;
+        float columns[4];  // red in each 2-pixel column; -1 for an empty one
+    } cases[] = {{"1", {0, -1, -1, -1}}, {"3", {0, 1, 2, -1}}, {"4", {0, 1, 2, 3}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.instances);
+        ASSERT_EQ(
+            run("'" + shd + "' '" + dds + "' --size 8x2 --vertices 4 --topology strip --instances " + c.instances), 0)
+            << errors;
+        Image image;
+        ASSERT_TRUE(image.loadDDS(dds.c_str()));
+        for (int column = 0; column < 4; ++column) {
+            const float red = c.columns[column];
+            const float want[4] = {red < 0 ? 0 : red, red < 0 ? 0.0f : 1.0f, 0, red < 0 ? 0.0f : 1.0f};
+            EXPECT_TRUE(pixelIs(image, column * 2 + 1, 1, want)) << "column " << column;
+        }
+    }
+    for (const char *bad : {"0", "-2", "many"}) {
+        EXPECT_EQ(run("'" + shd + "' '" + dds + "' --instances " + bad), 2) << bad;
+        EXPECT_NE(errors.find("--instances wants a count"), std::string::npos) << errors;
+    }
+}
+
 // A failed load exits 1 with what loadShader showed; bad arguments exit 2 with the usage.
 TEST_F(ShaderRunTest, FailuresSayWhy) {
     const std::string bad = write("bad.shd", "[Fragment shader]\nfloat4 main() : SV_Target { return nothing; }\n");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <d3d10_1.h>
+#include <zd_private_data.h>
 
 #include <cstdint>
 #include <map>
@@ -71,6 +72,9 @@ public:
     int queryPolls = 0;
     bool recording = true;
     uint64_t totalCalls = 0;
+    UINT exceptionMode = 0;
+    UINT textFilterWidth = 0, textFilterHeight = 0;
+    zd::PrivateData privateData;  // the program's data on the device
 
 private:
     std::map<const void *, std::string> live;

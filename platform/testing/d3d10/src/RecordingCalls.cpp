@@ -83,6 +83,12 @@ void RecordingDevice::DrawIndexed(UINT count, UINT start, INT base) {
     CallBuilder(*this, "DrawIndexed").i(count).i(start).i(base).done();
 }
 void RecordingDevice::Draw(UINT count, UINT start) { CallBuilder(*this, "Draw").i(count).i(start).done(); }
+void RecordingDevice::DrawIndexedInstanced(UINT count, UINT instances, UINT start, INT base, UINT startInstance) {
+    CallBuilder(*this, "DrawIndexedInstanced").i(count).i(instances).i(start).i(base).i(startInstance).done();
+}
+void RecordingDevice::DrawInstanced(UINT count, UINT instances, UINT start, UINT startInstance) {
+    CallBuilder(*this, "DrawInstanced").i(count).i(instances).i(start).i(startInstance).done();
+}
 
 void RecordingDevice::IASetInputLayout(ID3D10InputLayout *layout) {
     CallBuilder(*this, "IASetInputLayout").o(layout).done();
@@ -189,6 +195,116 @@ void RecordingDevice::ClearDepthStencilView(ID3D10DepthStencilView *view, UINT f
 void RecordingDevice::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource *src, UINT srcSub,
                                          DXGI_FORMAT format) {
     CallBuilder(*this, "ResolveSubresource").o(dst).i(dstSub).o(src).i(srcSub).i(format).done();
+}
+
+// The getters are recorded; the double keeps no bindings, so every slot reads back empty.
+#define GET_ARRAY(Name, Type)                                            \
+    void RecordingDevice::Name(UINT StartSlot, UINT Num, Type **array) { \
+        CallBuilder(*this, #Name).i(StartSlot).i(Num).done();            \
+        if (array)                                                       \
+            for (UINT i = 0; i < Num; ++i) array[i] = nullptr;           \
+    }
+GET_ARRAY(VSGetConstantBuffers, ID3D10Buffer)
+GET_ARRAY(GSGetConstantBuffers, ID3D10Buffer)
+GET_ARRAY(PSGetConstantBuffers, ID3D10Buffer)
+GET_ARRAY(VSGetShaderResources, ID3D10ShaderResourceView)
+GET_ARRAY(GSGetShaderResources, ID3D10ShaderResourceView)
+GET_ARRAY(PSGetShaderResources, ID3D10ShaderResourceView)
+GET_ARRAY(VSGetSamplers, ID3D10SamplerState)
+GET_ARRAY(GSGetSamplers, ID3D10SamplerState)
+GET_ARRAY(PSGetSamplers, ID3D10SamplerState)
+#undef GET_ARRAY
+
+#define GET_ONE(Name, Type)                  \
+    void RecordingDevice::Name(Type **out) { \
+        CallBuilder(*this, #Name).done();    \
+        if (out) *out = nullptr;             \
+    }
+GET_ONE(VSGetShader, ID3D10VertexShader)
+GET_ONE(GSGetShader, ID3D10GeometryShader)
+GET_ONE(PSGetShader, ID3D10PixelShader)
+GET_ONE(IAGetInputLayout, ID3D10InputLayout)
+GET_ONE(RSGetState, ID3D10RasterizerState)
+#undef GET_ONE
+
+void RecordingDevice::IAGetVertexBuffers(UINT start, UINT n, ID3D10Buffer **buffers, UINT *strides, UINT *offsets) {
+    CallBuilder(*this, "IAGetVertexBuffers").i(start).i(n).done();
+    for (UINT i = 0; i < n; ++i) {
+        if (buffers) buffers[i] = nullptr;
+        if (strides) strides[i] = 0;
+        if (offsets) offsets[i] = 0;
+    }
+}
+void RecordingDevice::IAGetIndexBuffer(ID3D10Buffer **buffer, DXGI_FORMAT *format, UINT *offset) {
+    CallBuilder(*this, "IAGetIndexBuffer").done();
+    if (buffer) *buffer = nullptr;
+    if (format) *format = DXGI_FORMAT_UNKNOWN;
+    if (offset) *offset = 0;
+}
+void RecordingDevice::IAGetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY *topology) {
+    CallBuilder(*this, "IAGetPrimitiveTopology").done();
+    if (topology) *topology = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+}
+void RecordingDevice::OMGetRenderTargets(UINT n, ID3D10RenderTargetView **views, ID3D10DepthStencilView **depth) {
+    CallBuilder(*this, "OMGetRenderTargets").i(n).done();
+    if (views)
+        for (UINT i = 0; i < n; ++i) views[i] = nullptr;
+    if (depth) *depth = nullptr;
+}
+void RecordingDevice::OMGetBlendState(ID3D10BlendState **state, FLOAT factor[4], UINT *mask) {
+    CallBuilder(*this, "OMGetBlendState").done();
+    if (state) *state = nullptr;
+    if (factor)
+        for (int i = 0; i < 4; ++i) factor[i] = 1.0f;
+    if (mask) *mask = 0xffffffffu;
+}
+void RecordingDevice::OMGetDepthStencilState(ID3D10DepthStencilState **state, UINT *ref) {
+    CallBuilder(*this, "OMGetDepthStencilState").done();
+    if (state) *state = nullptr;
+    if (ref) *ref = 0;
+}
+void RecordingDevice::RSGetViewports(UINT *count, D3D10_VIEWPORT *viewports) {
+    CallBuilder(*this, "RSGetViewports").done();
+    if (count && !viewports) *count = 0;
+    if (count && viewports)
+        for (UINT i = 0; i < *count; ++i) viewports[i] = D3D10_VIEWPORT{};
+}
+void RecordingDevice::RSGetScissorRects(UINT *count, D3D10_RECT *rects) {
+    CallBuilder(*this, "RSGetScissorRects").done();
+    if (count && !rects) *count = 0;
+    if (count && rects)
+        for (UINT i = 0; i < *count; ++i) rects[i] = D3D10_RECT{0, 0, 0, 0};
+}
+
+HRESULT RecordingDevice::GetDeviceRemovedReason() {
+    CallBuilder(*this, "GetDeviceRemovedReason").done();
+    return S_OK;
+}
+HRESULT RecordingDevice::SetExceptionMode(UINT flags) {
+    CallBuilder(*this, "SetExceptionMode").hex(flags).done();
+    if (flags & ~UINT(D3D10_RAISE_FLAG_DRIVER_INTERNAL_ERROR)) return E_INVALIDARG;
+    exceptionMode = flags;
+    return S_OK;
+}
+UINT RecordingDevice::GetExceptionMode() {
+    CallBuilder(*this, "GetExceptionMode").done();
+    return exceptionMode;
+}
+HRESULT RecordingDevice::GetPrivateData(REFGUID guid, UINT *size, void *data) {
+    CallBuilder(*this, "GetPrivateData").done();
+    return privateData.get(guid, size, data);
+}
+HRESULT RecordingDevice::SetPrivateData(REFGUID guid, UINT size, const void *data) {
+    CallBuilder(*this, "SetPrivateData").i(size).done();
+    return privateData.set(guid, size, data);
+}
+HRESULT RecordingDevice::SetPrivateDataInterface(REFGUID guid, const IUnknown *object) {
+    CallBuilder(*this, "SetPrivateDataInterface").o(object).done();
+    return privateData.setInterface(guid, object);
+}
+
+void RecordingDevice::GenerateMips(ID3D10ShaderResourceView *view) {
+    CallBuilder(*this, "GenerateMips").o(view).done();
 }
 
 void RecordingDevice::ClearState() { CallBuilder(*this, "ClearState").done(); }
@@ -318,6 +434,17 @@ HRESULT RecordingDevice::CreateBlendState(const D3D10_BLEND_DESC *d, ID3D10Blend
     return create(*this, b, "CreateBlendState", out, [&] { return new S(this, "BlendState", *d); });
 }
 
+HRESULT RecordingDevice::CreateBlendState1(const D3D10_BLEND_DESC1 *d, ID3D10BlendState1 **out) {
+    CallBuilder b(*this, "CreateBlendState1");
+    if (!d) {
+        if (out) *out = nullptr;
+        b.done(E_INVALIDARG);
+        return E_INVALIDARG;
+    }
+    b.i(d->IndependentBlendEnable).i(d->RenderTarget[0].BlendEnable).i(d->RenderTarget[0].SrcBlend);
+    return create(*this, b, "CreateBlendState1", out, [&] { return new RecBlendState1(this, *d); });
+}
+
 HRESULT RecordingDevice::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC *d, ID3D10DepthStencilState **out) {
     CallBuilder b(*this, "CreateDepthStencilState");
     b.i(d->DepthEnable).i(d->DepthWriteMask).i(d->DepthFunc).i(d->StencilEnable);
@@ -342,7 +469,35 @@ HRESULT RecordingDevice::CreateSamplerState(const D3D10_SAMPLER_DESC *d, ID3D10S
 HRESULT RecordingDevice::CreateQuery(const D3D10_QUERY_DESC *d, ID3D10Query **out) {
     CallBuilder b(*this, "CreateQuery");
     b.i(d->Query).hex(d->MiscFlags);
-    return create(*this, b, "CreateQuery", out, [&] { return new RecQuery(this, *d); });
+    return create(*this, b, "CreateQuery", out, [&] { return new RecQuery(this, "Query", *d); });
+}
+
+HRESULT RecordingDevice::CreatePredicate(const D3D10_QUERY_DESC *d, ID3D10Predicate **out) {
+    CallBuilder b(*this, "CreatePredicate");
+    if (!d) {
+        if (out) *out = nullptr;
+        b.done(E_INVALIDARG);
+        return E_INVALIDARG;
+    }
+    b.i(d->Query).hex(d->MiscFlags);
+    return create(*this, b, "CreatePredicate", out, [&] { return new RecPredicate(this, "Predicate", *d); });
+}
+
+void RecordingDevice::SetPredication(ID3D10Predicate *predicate, BOOL value) {
+    CallBuilder(*this, "SetPredication").o(predicate).i(value).done();
+}
+void RecordingDevice::GetPredication(ID3D10Predicate **predicate, BOOL *value) {
+    CallBuilder(*this, "GetPredication").done();
+    if (predicate) *predicate = nullptr;
+    if (value) *value = FALSE;
+}
+
+// The double offers every format for every use.
+HRESULT RecordingDevice::CheckFormatSupport(DXGI_FORMAT format, UINT *support) {
+    CallBuilder(*this, "CheckFormatSupport").i(format).done();
+    if (!support) return E_INVALIDARG;
+    *support = 0x00ffffffu;
+    return S_OK;
 }
 
 HRESULT RecordingDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT count, UINT *levels) {
@@ -352,5 +507,53 @@ HRESULT RecordingDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT 
 }
 
 D3D10_FEATURE_LEVEL1 RecordingDevice::GetFeatureLevel() { return D3D10_FEATURE_LEVEL_10_1; }
+
+HRESULT RecordingDevice::CreateShaderResourceView(ID3D10Resource *resource, const D3D10_SHADER_RESOURCE_VIEW_DESC *d,
+                                                  ID3D10ShaderResourceView **out) {
+    D3D10_SHADER_RESOURCE_VIEW_DESC1 desc1{};
+    if (d) std::memcpy(&desc1, d, sizeof(*d));
+    ID3D10ShaderResourceView1 *view = nullptr;
+    const HRESULT hr = CreateShaderResourceView1(resource, d ? &desc1 : nullptr, out ? &view : nullptr);
+    if (out) *out = view;
+    return hr;
+}
+
+// The double has no counters, as the real device has none.
+HRESULT RecordingDevice::CreateCounter(const D3D10_COUNTER_DESC *d, ID3D10Counter **out) {
+    CallBuilder(*this, "CreateCounter").i(d ? int64_t(d->Counter) : -1).done(E_INVALIDARG);
+    if (out) *out = nullptr;
+    return d && unsigned(d->Counter) <= D3D10_COUNTER_TEXTURE_CACHE_HIT_RATE ? DXGI_ERROR_UNSUPPORTED : E_INVALIDARG;
+}
+void RecordingDevice::CheckCounterInfo(D3D10_COUNTER_INFO *info) {
+    CallBuilder(*this, "CheckCounterInfo").done();
+    if (!info) return;
+    info->LastDeviceDependentCounter = D3D10_COUNTER(0);
+    info->NumSimultaneousCounters = 0;
+    info->NumDetectableParallelUnits = 1;
+}
+HRESULT RecordingDevice::CheckCounter(const D3D10_COUNTER_DESC *, D3D10_COUNTER_TYPE *, UINT *, LPSTR, UINT *, LPSTR,
+                                      UINT *, LPSTR, UINT *) {
+    CallBuilder(*this, "CheckCounter").done(E_INVALIDARG);
+    return E_INVALIDARG;
+}
+UINT RecordingDevice::GetCreationFlags() {
+    CallBuilder(*this, "GetCreationFlags").done();
+    return 0;
+}
+HRESULT RecordingDevice::OpenSharedResource(HANDLE, REFIID, void **out) {
+    CallBuilder(*this, "OpenSharedResource").done(E_INVALIDARG);
+    if (out) *out = nullptr;
+    return E_INVALIDARG;
+}
+void RecordingDevice::SetTextFilterSize(UINT width, UINT height) {
+    CallBuilder(*this, "SetTextFilterSize").i(width).i(height).done();
+    textFilterWidth = width;
+    textFilterHeight = height;
+}
+void RecordingDevice::GetTextFilterSize(UINT *width, UINT *height) {
+    CallBuilder(*this, "GetTextFilterSize").done();
+    if (width) *width = textFilterWidth;
+    if (height) *height = textFilterHeight;
+}
 
 }  // namespace zd::test

@@ -137,29 +137,6 @@ void RecBuffer::Unmap() {
     b.done();
 }
 
-void RecQuery::Begin() { CallBuilder(*device, "Begin").o(this).done(); }
-
-void RecQuery::End() {
-    pollsLeft = device->queryPolls;
-    CallBuilder(*device, "End").o(this).done();
-}
-
-HRESULT RecQuery::GetData(void *data, UINT size, UINT flags) {
-    CallBuilder b(*device, "GetData");
-    b.o(this).i(size).hex(flags);
-    if (pollsLeft > 0) {
-        --pollsLeft;
-        b.done(S_FALSE);
-        return S_FALSE;
-    }
-    if (data && size >= 4) {
-        uint32_t done = 1;
-        std::memcpy(data, &done, 4);
-    }
-    b.done();
-    return S_OK;
-}
-
 // ---- Device bookkeeping ----
 
 RecordingDevice::RecordingDevice() = default;

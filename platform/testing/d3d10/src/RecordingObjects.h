@@ -3,6 +3,7 @@
 #pragma once
 
 #include <zd_com.h>
+#include <zd_private_data.h>
 
 #include <cstring>
 #include <string>
@@ -39,16 +40,39 @@ template <typename Interface>
 class Recorded : public zd::RefCounted<Interface> {
 public:
     Recorded(RecordingDevice *owner, const char *kind) : device(owner) { device->born(this, kind); }
+    void GetDevice(ID3D10Device **out) override {
+        if (!out) return;
+        device->AddRef();
+        *out = device;
+    }
+    HRESULT GetPrivateData(REFGUID guid, UINT *size, void *data) override { return privateData.get(guid, size, data); }
+    HRESULT SetPrivateData(REFGUID guid, UINT size, const void *data) override {
+        return privateData.set(guid, size, data);
+    }
+    HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown *object) override {
+        return privateData.setInterface(guid, object);
+    }
 
 protected:
     ~Recorded() override { device->died(this); }
     RecordingDevice *device;
+    zd::PrivateData privateData;
 };
 
-class RecBuffer final : public Recorded<ID3D10Buffer> {
+// A resource: a recorded object with the eviction priority the program sets.
+template <typename Interface>
+class RecResource : public Recorded<Interface> {
+public:
+    using Recorded<Interface>::Recorded;
+    void SetEvictionPriority(UINT priority) override { evictionPriority = priority; }
+    UINT GetEvictionPriority() override { return evictionPriority; }
+    UINT evictionPriority = 0x78000000;  // DXGI's "normal"
+};
+
+class RecBuffer final : public RecResource<ID3D10Buffer> {
 public:
     RecBuffer(RecordingDevice *owner, const D3D10_BUFFER_DESC &d)
-        : Recorded(owner, "Buffer"), desc(d), memory(d.ByteWidth) {}
+        : RecResource(owner, "Buffer"), desc(d), memory(d.ByteWidth) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_BUFFER; }
     HRESULT Map(D3D10_MAP mapType, UINT mapFlags, void **data) override;
     void Unmap() override;
@@ -59,9 +83,9 @@ public:
     bool mapped = false;
 };
 
-class RecTexture1D final : public Recorded<ID3D10Texture1D> {
+class RecTexture1D final : public RecResource<ID3D10Texture1D> {
 public:
-    RecTexture1D(RecordingDevice *owner, const D3D10_TEXTURE1D_DESC &d) : Recorded(owner, "Texture1D"), desc(d) {}
+    RecTexture1D(RecordingDevice *owner, const D3D10_TEXTURE1D_DESC &d) : RecResource(owner, "Texture1D"), desc(d) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE1D; }
     HRESULT Map(UINT, D3D10_MAP, UINT, void **) override { return E_FAIL; }
     void Unmap(UINT) override {}
@@ -69,9 +93,9 @@ public:
     D3D10_TEXTURE1D_DESC desc;
 };
 
-class RecTexture2D final : public Recorded<ID3D10Texture2D> {
+class RecTexture2D final : public RecResource<ID3D10Texture2D> {
 public:
-    RecTexture2D(RecordingDevice *owner, const D3D10_TEXTURE2D_DESC &d) : Recorded(owner, "Texture2D"), desc(d) {}
+    RecTexture2D(RecordingDevice *owner, const D3D10_TEXTURE2D_DESC &d) : RecResource(owner, "Texture2D"), desc(d) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE2D; }
     HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE2D *) override { return E_FAIL; }
     void Unmap(UINT) override {}
@@ -79,9 +103,9 @@ public:
     D3D10_TEXTURE2D_DESC desc;
 };
 
-class RecTexture3D final : public Recorded<ID3D10Texture3D> {
+class RecTexture3D final : public RecResource<ID3D10Texture3D> {
 public:
-    RecTexture3D(RecordingDevice *owner, const D3D10_TEXTURE3D_DESC &d) : Recorded(owner, "Texture3D"), desc(d) {}
+    RecTexture3D(RecordingDevice *owner, const D3D10_TEXTURE3D_DESC &d) : RecResource(owner, "Texture3D"), desc(d) {}
     void GetType(D3D10_RESOURCE_DIMENSION *type) override { *type = D3D10_RESOURCE_DIMENSION_TEXTURE3D; }
     HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE3D *) override { return E_FAIL; }
     void Unmap(UINT) override {}
@@ -108,6 +132,7 @@ public:
 class RecShaderResourceView final : public RecView<ID3D10ShaderResourceView1, D3D10_SHADER_RESOURCE_VIEW_DESC1> {
 public:
     using RecView::RecView;
+    void GetDesc(D3D10_SHADER_RESOURCE_VIEW_DESC *d) override { std::memcpy(d, &desc, sizeof(*d)); }
     void GetDesc1(D3D10_SHADER_RESOURCE_VIEW_DESC1 *d) override { *d = desc; }
 };
 
@@ -153,16 +178,59 @@ public:
     Desc desc;
 };
 
-class RecQuery final : public Recorded<ID3D10Query> {
+class RecBlendState1 final : public Recorded<ID3D10BlendState1> {
 public:
-    RecQuery(RecordingDevice *owner, const D3D10_QUERY_DESC &d) : Recorded(owner, "Query"), desc(d) {}
-    void Begin() override;
-    void End() override;
-    HRESULT GetData(void *data, UINT size, UINT flags) override;
+    RecBlendState1(RecordingDevice *owner, const D3D10_BLEND_DESC1 &d) : Recorded(owner, "BlendState1"), desc(d) {}
+    void GetDesc(D3D10_BLEND_DESC *d) override {
+        std::memset(d, 0, sizeof *d);
+        d->AlphaToCoverageEnable = desc.AlphaToCoverageEnable;
+        d->SrcBlend = desc.RenderTarget[0].SrcBlend, d->DestBlend = desc.RenderTarget[0].DestBlend;
+        d->BlendOp = desc.RenderTarget[0].BlendOp, d->SrcBlendAlpha = desc.RenderTarget[0].SrcBlendAlpha;
+        d->DestBlendAlpha = desc.RenderTarget[0].DestBlendAlpha, d->BlendOpAlpha = desc.RenderTarget[0].BlendOpAlpha;
+        for (int i = 0; i < 8; ++i) {
+            d->BlendEnable[i] = desc.RenderTarget[i].BlendEnable;
+            d->RenderTargetWriteMask[i] = desc.RenderTarget[i].RenderTargetWriteMask;
+        }
+    }
+    void GetDesc1(D3D10_BLEND_DESC1 *d) override { *d = desc; }
+    D3D10_BLEND_DESC1 desc;
+};
+
+// A query or predicate: Begin and End are recorded; GetData reports "not yet" as often as the
+// device's queryPolls says after each End, then answers TRUE in the first four bytes (an event
+// has passed, a predicate holds) and zeros in the rest.
+template <typename Interface>
+class RecQueryOf final : public Recorded<Interface> {
+public:
+    RecQueryOf(RecordingDevice *owner, const char *kind, const D3D10_QUERY_DESC &d)
+        : Recorded<Interface>(owner, kind), desc(d) {}
+    void Begin() override { CallBuilder(*this->device, "Begin").o(this).done(); }
+    void End() override {
+        pollsLeft = this->device->queryPolls;
+        CallBuilder(*this->device, "End").o(this).done();
+    }
+    HRESULT GetData(void *data, UINT size, UINT flags) override {
+        CallBuilder b(*this->device, "GetData");
+        b.o(this).i(size).hex(flags);
+        if (pollsLeft > 0) {
+            --pollsLeft;
+            b.done(S_FALSE);
+            return S_FALSE;
+        }
+        if (data && size) {
+            std::memset(data, 0, size);
+            const uint32_t yes = 1;
+            std::memcpy(data, &yes, size < 4 ? size : 4);
+        }
+        b.done();
+        return S_OK;
+    }
     UINT GetDataSize() override { return 4; }
     void GetDesc(D3D10_QUERY_DESC *d) override { *d = desc; }
     D3D10_QUERY_DESC desc;
     int pollsLeft = 0;
 };
+using RecQuery = RecQueryOf<ID3D10Query>;
+using RecPredicate = RecQueryOf<ID3D10Predicate>;
 
 }  // namespace zd::test

@@ -350,6 +350,41 @@ bool RegistryDocument::remove(std::string_view path, std::string_view name) {
     return true;
 }
 
+std::vector<std::string> RegistryDocument::subKeys(std::string_view path) const {
+    std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
+    for (const Line &l : lines_) {
+        if (l.kind != Kind::Header || l.key.size() <= path.size() || !childOrSelf(l.key, path)) continue;
+        std::string_view rest = std::string_view(l.key).substr(path.size() + 1);
+        std::string_view name = rest.substr(0, rest.find('\\'));
+        if (!name.empty() && seen.insert(lowered(name)).second) out.emplace_back(name);
+    }
+    return out;
+}
+
+bool RegistryDocument::removeKey(std::string_view path) {
+    bool removed = false;
+    bool inSection = false;
+    std::vector<Line> kept;
+    kept.reserve(lines_.size());
+    for (Line &l : lines_) {
+        // A section runs from its header to the next line that opens one, recognised or not.
+        if (l.kind == Kind::Header || (l.kind == Kind::Kept && !trim(l.text).empty() && trim(l.text)[0] == '['))
+            inSection = l.kind == Kind::Header && equalsNoCase(l.key, path);
+        if (inSection) {
+            removed = true;
+            continue;
+        }
+        kept.push_back(std::move(l));
+    }
+    lines_ = std::move(kept);
+    if (removed) {
+        indexValid_ = false;
+        ++generation_;
+    }
+    return removed;
+}
+
 std::string joinKeyPath(std::string_view parent, std::string_view sub) {
     while (!sub.empty() && sub.back() == '\\') sub.remove_suffix(1);
     if (sub.empty()) return std::string(parent);

@@ -73,6 +73,12 @@ public:
     bool set(std::string_view path, std::string_view name, const RegistryData &data);
     bool remove(std::string_view path, std::string_view name);
 
+    // The names of the keys directly below path, in the order they first appear, each once.
+    std::vector<std::string> subKeys(std::string_view path) const;
+    // Removes the key's sections (headers, values and the lines between them); its sub-keys are
+    // the caller's to check. Returns whether anything was removed.
+    bool removeKey(std::string_view path);
+
     // Bumped by every change, so callers can cache enumerations.
     uint64_t generation() const { return generation_; }
     bool empty() const { return lines_.empty(); }
