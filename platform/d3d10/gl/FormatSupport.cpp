@@ -8,30 +8,6 @@ namespace {
 
 using S = D3D10_FORMAT_SUPPORT;
 
-bool isTypeless(DXGI_FORMAT f) {
-    switch (f) {
-    case DXGI_FORMAT_R32G32B32A32_TYPELESS:
-    case DXGI_FORMAT_R32G32B32_TYPELESS:
-    case DXGI_FORMAT_R16G16B16A16_TYPELESS:
-    case DXGI_FORMAT_R32G32_TYPELESS:
-    case DXGI_FORMAT_R32G8X24_TYPELESS:
-    case DXGI_FORMAT_R10G10B10A2_TYPELESS:
-    case DXGI_FORMAT_R8G8B8A8_TYPELESS:
-    case DXGI_FORMAT_R16G16_TYPELESS:
-    case DXGI_FORMAT_R32_TYPELESS:
-    case DXGI_FORMAT_R24G8_TYPELESS:
-    case DXGI_FORMAT_R8G8_TYPELESS:
-    case DXGI_FORMAT_R16_TYPELESS:
-    case DXGI_FORMAT_R8_TYPELESS:
-    case DXGI_FORMAT_BC1_TYPELESS:
-    case DXGI_FORMAT_BC2_TYPELESS:
-    case DXGI_FORMAT_BC3_TYPELESS:
-    case DXGI_FORMAT_BC4_TYPELESS:
-    case DXGI_FORMAT_BC5_TYPELESS: return true;
-    default: return false;
-    }
-}
-
 bool isDepthTarget(DXGI_FORMAT f) {
     return f == DXGI_FORMAT_D16_UNORM || f == DXGI_FORMAT_D24_UNORM_S8_UINT || f == DXGI_FORMAT_D32_FLOAT ||
            f == DXGI_FORMAT_D32_FLOAT_S8X24_UINT;
@@ -84,7 +60,11 @@ HRESULT Device::CheckFormatSupport(DXGI_FORMAT format, UINT *support) {
         s |= S::D3D10_FORMAT_SUPPORT_SHADER_LOAD;
         if (filtered) s |= S::D3D10_FORMAT_SUPPORT_SHADER_SAMPLE;
         if (readsDepth(format)) s |= S::D3D10_FORMAT_SUPPORT_SHADER_SAMPLE_COMPARISON;
-        if (!f->compressed() && !f->isDepth() && glSays(f->internalFormat, GL_FRAMEBUFFER_RENDERABLE)) {
+        // The device's own refusals first (no alpha-only and no shared-exponent targets), then GL's.
+        const bool renderable = !f->compressed() && !f->isDepth() && format != DXGI_FORMAT_A8_UNORM &&
+                                format != DXGI_FORMAT_R9G9B9E5_SHAREDEXP &&
+                                glSays(f->internalFormat, GL_FRAMEBUFFER_RENDERABLE);
+        if (renderable) {
             s |= S::D3D10_FORMAT_SUPPORT_RENDER_TARGET;
             if (filtered) s |= S::D3D10_FORMAT_SUPPORT_MIP_AUTOGEN;
             if (filtered && glSays(f->internalFormat, GL_FRAMEBUFFER_BLEND)) s |= S::D3D10_FORMAT_SUPPORT_BLENDABLE;

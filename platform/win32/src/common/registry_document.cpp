@@ -365,19 +365,18 @@ std::vector<std::string> RegistryDocument::subKeys(std::string_view path) const 
 bool RegistryDocument::removeKey(std::string_view path) {
     bool removed = false;
     bool inSection = false;
-    std::vector<Line> kept;
-    kept.reserve(lines_.size());
-    for (Line &l : lines_) {
+    for (auto i = lines_.begin(); i != lines_.end();) {
+        const Line &l = *i;
         // A section runs from its header to the next line that opens one, recognised or not.
         if (l.kind == Kind::Header || (l.kind == Kind::Kept && !trim(l.text).empty() && trim(l.text)[0] == '['))
             inSection = l.kind == Kind::Header && equalsNoCase(l.key, path);
         if (inSection) {
             removed = true;
-            continue;
+            i = lines_.erase(i);
+        } else {
+            ++i;
         }
-        kept.push_back(std::move(l));
     }
-    lines_ = std::move(kept);
     if (removed) {
         indexValid_ = false;
         ++generation_;
