@@ -17,22 +17,23 @@ export ZANDORIA_REGISTRY_FILE=$dir/registry.reg ZANDORIA_SHADER_CACHE=0
 "$dir/run/Zandoria/zandoria" >"$dir/out.txt" 2>&1 &
 pid=$!
 
-# The box is a top-level window named by its caption.
+# The box is a top-level window named by its caption. Start-up compiles the first shader file
+# before the second is found missing: on a loaded machine that may take a while.
 box=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   box=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Error": .*/\1/p' | head -n 1)
   [ -n "$box" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended without a box"
   sleep 0.1
 done
-[ -n "$box" ] || fail "no message box on the display"
+[ -n "$box" ] || fail "no message box on the display within 60 seconds"
 grep -q "viewTex.shd" "$dir/out.txt" || fail "the error did not reach standard error"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
 
 # Return closes it, and the program goes on to its end.
 xdotool windowfocus --sync "$box" key Return || fail "xdotool could not press Return"
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
