@@ -23,6 +23,18 @@ uint64_t countedDuring(const std::function<void()> &work) {
     return AllocationCounter::count();
 }
 
+// Hands the allocation to `sink` first, so the compiler cannot drop the pair.
+template <class T>
+void keepAndDelete(T *p) {
+    sink = p;
+    delete p;
+}
+template <class T>
+void keepAndDeleteArray(T *p) {
+    sink = p;
+    delete[] p;
+}
+
 struct alignas(64) Wide {
     char bytes[64];
 };
@@ -33,41 +45,11 @@ TEST(AllocationCounter, EachFormOfNewCountsOnceWhileCounting) {
         std::function<void()> work;
         uint64_t counted;
     } cases[] = {
-        {"new",
-         [] {
-             int *p = new int(7);
-             sink = p;
-             delete p;
-         },
-         1},
-        {"new[]",
-         [] {
-             char *p = new char[40];
-             sink = p;
-             delete[] p;
-         },
-         1},
-        {"nothrow new",
-         [] {
-             int *p = new (std::nothrow) int(7);
-             sink = p;
-             delete p;
-         },
-         1},
-        {"over-aligned new",
-         [] {
-             Wide *p = new Wide();
-             sink = p;
-             delete p;
-         },
-         1},
-        {"over-aligned new[]",
-         [] {
-             Wide *p = new Wide[3];
-             sink = p;
-             delete[] p;
-         },
-         1},
+        {"new", [] { keepAndDelete(new int(7)); }, 1},
+        {"new[]", [] { keepAndDeleteArray(new char[40]); }, 1},
+        {"nothrow new", [] { keepAndDelete(new (std::nothrow) int(7)); }, 1},
+        {"over-aligned new", [] { keepAndDelete(new Wide()); }, 1},
+        {"over-aligned new[]", [] { keepAndDeleteArray(new Wide[3]); }, 1},
         {"a string too long for its own buffer",
          [] {
              std::string s(100, 'x');
@@ -81,22 +63,14 @@ TEST(AllocationCounter, EachFormOfNewCountsOnceWhileCounting) {
 
 TEST(AllocationCounter, OffPausedAndResetCountNothing) {
     AllocationCounter::reset();
-    int *p = new int(1);
-    sink = p;
-    delete p;
+    keepAndDelete(new int(1));
     EXPECT_EQ(AllocationCounter::count(), 0u) << "counted while off";
 
     // A pause hides this thread's allocations, not another thread's.
     const uint64_t counted = countedDuring([] {
         AllocationCounter::Pause paused;
-        int *q = new int(2);
-        sink = q;
-        delete q;
-        std::thread other([] {
-            int *r = new int(3);
-            sink = r;
-            delete r;
-        });
+        keepAndDelete(new int(2));
+        std::thread other([] { keepAndDelete(new int(3)); });
         other.join();
     });
     // std::thread allocates its state on this thread, inside the pause; the other thread's new is
