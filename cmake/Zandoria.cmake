@@ -140,6 +140,15 @@ function(zandoria_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
+# zandoria_machine_lacks(NAME KIND WHAT): in place of tests that cannot be registered because the
+# machine lacks WHAT (an X server, valgrind, a tool). Run by a person it is skipped; under
+# ./dev test (ZANDORIA_REQUIRE_ALL=1) it fails saying what is missing.
+function(zandoria_machine_lacks name kind what)
+  zandoria_test_kind("zandoria_machine_lacks(${name})" "${kind}")
+  add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/machine_lacks.sh "${what}")
+  set_tests_properties(${name} PROPERTIES LABELS ${kind} SKIP_RETURN_CODE 77)
+endfunction()
+
 # zandoria_bench(NAME SOURCES ... [LIBS ...] [PLATFORM ...]): a program that prints figures; run by
 # ./dev bench.
 function(zandoria_bench name)

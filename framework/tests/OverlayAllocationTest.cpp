@@ -30,6 +30,18 @@ public:
     }
 };
 
+// A widget that allocates in each of its draws: the control that shows the count is real.
+void *volatile kept;
+class Allocating : public Widget {
+public:
+    Allocating() : Widget(0, 0, 10, 10) {}
+    void draw(Renderer *, FontID, SamplerStateID, BlendStateID, DepthStateID) override {
+        int *p = new int(1);
+        kept = p;
+        delete p;
+    }
+};
+
 TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
     zd::test::scripted::reset();
     resetFrameCounters();
@@ -83,6 +95,14 @@ TEST(OverlayAllocation, ASteadyFrameAllocatesNothing) {
         }
         AllocationCounter::setCounting(false);
         EXPECT_EQ(AllocationCounter::count(), 0u) << "allocations in 200 steady frames";
+
+        // The same frames with a widget that allocates once per draw count one each.
+        quiet.widgets.pushFront(new Allocating());
+        AllocationCounter::reset();
+        AllocationCounter::setCounting(true);
+        for (int frame = 0; frame < 10; frame++) quiet.runFrame();
+        AllocationCounter::setCounting(false);
+        EXPECT_EQ(AllocationCounter::count(), 10u) << "allocations in 10 frames that allocate once each";
         quiet.renderer = nullptr;
     }
     std::filesystem::current_path(previous);

@@ -96,9 +96,9 @@ TEST_F(OverlayTest, TheCameraHoldsStillWhileTheOptionsDialogIsShown) {
 }
 
 TEST_F(OverlayTest, TheFirstFrameShowsZeroThenTheRateOfTheLastTenthOfASecond) {
-    // Text drawing comes from the renderer; without it there is nothing to read back here.
+    // The counter is read back from the text the recording renderer decodes from its draws.
     renderer.drawText(a->uiFont, "7", 0, 0, 1, 1, HANDLE_NONE, HANDLE_NONE, HANDLE_NONE);
-    if (renderer.drawnText() != "7") GTEST_SKIP() << "the renderer does not draw text yet";
+    ASSERT_EQ(renderer.drawnText(), "7") << "the recording renderer's drawn text does not read back";
     renderer.draws.clear();
 
     a->showFPS = true;

@@ -183,16 +183,17 @@ TEST(ImageLoad, ExtensionChoosesTheReader) {
 #if !defined(_WIN32)  // FIFOs, devices and links are POSIX's
 namespace {
 
-// Runs loadImage while a watchdog waits. A load still running after a few seconds is blocked in
-// open() on a FIFO: the watchdog then opens the other end, which lets the open return (the load
-// then reads an empty stream), and reports the block instead of hanging the suite.
+// Runs loadImage while a watchdog waits. A load still running after 30 seconds (long enough for a
+// loaded machine) is blocked in open() on a FIFO: the watchdog then opens the other end, which
+// lets the open return (the load then reads an empty stream), and reports the block instead of
+// hanging the suite.
 bool loadWithoutBlocking(const std::string &path, bool &loaded) {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false, blocked = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (finished.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
+        if (finished.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) return;
         blocked = true;
         int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) close(fd);

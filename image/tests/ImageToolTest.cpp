@@ -41,8 +41,8 @@ Result tool(const std::string &args) {
     const std::string command = program;
 #else
     // A tool that blocks is stopped after a while (and then exits with 124), so a case fails
-    // instead of hanging the suite.
-    const std::string command = "timeout 20 " + program;
+    // instead of hanging the suite; the while is long enough for a loaded machine.
+    const std::string command = "timeout 60 " + program;
 #endif
     int raw = std::system((command + " " + args + " >" + out + " 2>" + err).c_str());
     Bytes o = readFile(out), e = readFile(err);

@@ -1,8 +1,11 @@
 // Files written by independent tools on this machine (ImageMagick's convert, Python's PIL),
 // made at test time from a picture of ours: each must decode to the pixels that the same tool
-// decodes from it, within what the format allows. Tests skip when the tool is absent.
+// decodes from it, within what the format allows. Without the tool a test skips, or fails under
+// ./dev test (MachineNeeds.h).
 #include "image/Image.h"
 #include "image/tests/TestFiles.h"
+
+#include "MachineNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +71,7 @@ int channelsOf(const char *kind) { return strcmp(kind, "gray") == 0 ? 1 : strcmp
 }  // namespace
 
 TEST(RealFiles, WrittenAndDecodedByImageMagick) {
-    if (!haveImageMagick()) GTEST_SKIP() << "no /usr/bin/convert on this machine";
+    if (!haveImageMagick()) ZD_MACHINE_LACKS("ImageMagick (/usr/bin/convert, package imagemagick)");
     const Case cases[] = {
         {"JPEG grey baseline", "jpg", 3, "-colorspace Gray -quality 92", "gray", FORMAT_R8, 2},
         {"JPEG grey progressive", "jpg", 3, "-colorspace Gray -quality 92 -interlace Plane", "gray", FORMAT_R8, 2},
@@ -115,7 +118,7 @@ TEST(RealFiles, WrittenAndDecodedByImageMagick) {
 }
 
 TEST(RealFiles, RadianceFromImageMagickRunLengthAndFlat) {
-    if (!haveImageMagick()) GTEST_SKIP() << "no /usr/bin/convert on this machine";
+    if (!haveImageMagick()) ZD_MACHINE_LACKS("ImageMagick (/usr/bin/convert, package imagemagick)");
     // Width 64 is written run-length encoded, width 5 flat (too narrow for runs).
     for (int width : {64, 5}) {
         SCOPED_TRACE(width);
@@ -146,7 +149,7 @@ TEST(RealFiles, RadianceFromImageMagickRunLengthAndFlat) {
 }
 
 TEST(RealFiles, WrittenAndDecodedByPIL) {
-    if (!havePIL()) GTEST_SKIP() << "Python's PIL is not installed";
+    if (!havePIL()) ZD_MACHINE_LACKS("Python's PIL (package python3-pil)");
     struct PilCase {
         const char *what, *ext;
         int channels;

@@ -7,6 +7,8 @@
 #include "renderer/Renderer.h"
 #include "tests/support/TestApp.h"
 
+#include "MachineNeeds.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <zd_window_surface.h>
@@ -53,7 +55,8 @@ public:
 class Desktop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run under tests/support/under_xvfb.sh)";
+        if (!std::getenv("DISPLAY"))
+            ZD_MACHINE_LACKS("an X server (DISPLAY; run it under tests/support/under_xvfb.sh)");
         folder = fs::temp_directory_path() / ("zd-desktop-" + std::to_string(getpid()));
         fs::create_directories(folder / "Desktop");
         fs::create_directories(folder / "runtime");

@@ -33,6 +33,9 @@ public:
     }
 };
 
+// Where the control's allocation goes, so the compiler cannot drop it.
+void *volatile kept;
+
 struct Rgb {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -231,7 +234,7 @@ TEST_F(OptionsEndToEnd, KeysDialogRebindsLeftAndTheCameraStrafesWithIt) {
 TEST_F(OptionsEndToEnd, DrawingTheShownDialogAllocatesNothing) {
     DataFolder folder(DataFolder::allDataFiles(), true);
     auto *a = new DialogApp();
-    int counted = -1;
+    int counted = -1, control = -1;
     a->onFrame = [&](ProbeApp &, int frame) {
         if (frame == 1) tap(VK_F1);
         // Frames 3 and 4 warm up (textures, text scratch); the overlay of frames 5 to 14 is counted.
@@ -239,12 +242,22 @@ TEST_F(OptionsEndToEnd, DrawingTheShownDialogAllocatesNothing) {
         if (frame >= 5 && frame < 15) AllocationCounter::setCounting(true);
         if (frame == 15) {
             counted = int(AllocationCounter::count());
+            // The control: an allocation where the overlay's are counted is counted.
+            AllocationCounter::reset();
+            AllocationCounter::setCounting(true);
+            int *p = new int(1);
+            kept = p;
+            delete p;
+        }
+        if (frame == 16) {
+            control = int(AllocationCounter::count());
             zd::test::scripted::closeRequest();
         }
     };
     ASSERT_EQ(runProgram(a), 0);
     AllocationCounter::setCounting(false);
     EXPECT_EQ(counted, 0);
+    EXPECT_GE(control, 1) << "an allocation inside the counted span was not counted";
     std::printf("options-dialog-overlay: allocations_per_10_frames=%d\n", counted);
 }
 

@@ -19,23 +19,25 @@ export ZANDORIA_REGISTRY_FILE=$dir/registry.reg ZANDORIA_SHADER_CACHE=0
 
 boxes() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Error": .*/\1/p'; }
 
-# Starts the program and waits for its box, a top-level window named by its caption.
+# Starts the program and waits for its box, a top-level window named by its caption. Start-up
+# compiles the first shader file before the second is found missing: on a loaded machine that may
+# take a while.
 start() {
   "$dir/run/Zandoria/zandoria" >"$dir/out.txt" 2>&1 &
   pid=$!
   box=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     box=$(boxes | head -n 1)
     [ -n "$box" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended without a box"
     sleep 0.1
   done
-  [ -n "$box" ] || fail "no message box on the display"
+  [ -n "$box" ] || fail "no message box on the display within 60 seconds"
 }
 
-# Waits up to five seconds for the program to end and its box to go.
+# Waits up to thirty seconds for the program to end and its box to go.
 gone() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     if ! kill -0 "$pid" 2>/dev/null && [ -z "$(boxes)" ]; then return 0; fi
     sleep 0.1
   done

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Starts the demo headless on a settings file that cannot be right (case $2), checks that it is in
-# its frame loop within a few seconds with no error shown, closes it (SIGTERM arrives as a close
-# request) and checks that the values written back are sane.
+# Starts the demo headless on a settings file that cannot be right (case $2), closes it once it is
+# running (SIGTERM arrives as a close request), and checks that it closed cleanly, that no error
+# was shown on the way and that the values written back are sane.
 set -u
 exe=$1
 case_name=$2
@@ -24,20 +24,24 @@ case $case_name in
 esac
 fail() { echo "$case_name: $*"; cat "$dir/out.txt" 2>/dev/null; [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$dir"; exit 1; }
 
+. "$(dirname "$0")/program_started.sh"
+
 "$exe" >"$dir/out.txt" 2>&1 &
 pid=$!
-sleep 3
+started_or_fail "$pid"
+sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended by itself"
-grep -q 'Error' "$dir/out.txt" && fail "an error was shown"
 kill -TERM "$pid"
-# A loaded machine (a CI run on two processors) may need a while to finish the frame it is in.
-for _ in $(seq 60); do
+# A loaded machine (a CI run on two processors) may need a while to finish start-up or the frame
+# it is in. The close request is taken in the frame loop, so start-up has run whole by the end.
+for _ in $(seq 120); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.5
 done
-kill -0 "$pid" 2>/dev/null && fail "the program did not close"
+kill -0 "$pid" 2>/dev/null && fail "the program did not close within 60 seconds"
 wait "$pid" || fail "exit code $?"
 pid=""
+grep -q 'Error' "$dir/out.txt" && fail "an error was shown"
 if [ "$case_name" = fifo ]; then
   [ -p "$reg" ] || fail "the FIFO was replaced"
 elif [ "$case_name" = samples ]; then

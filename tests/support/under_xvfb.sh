@@ -9,8 +9,8 @@ server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
 tries=0
 while [ ! -s "$dir/display" ]; do
-    if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 100 ]; then
-        echo "under_xvfb: the X server did not start" >&2
+    if ! kill -0 "$server" 2>/dev/null || [ "$tries" -ge 600 ]; then
+        echo "under_xvfb: the X server did not start within 60 seconds" >&2
         cat "$dir/log" >&2
         exit 1
     fi

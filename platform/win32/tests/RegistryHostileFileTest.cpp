@@ -101,7 +101,8 @@ TEST_F(HostileRegistryFile, WhatIsNotARegularFileIsRefusedUnreadAndNeverReplaced
             if (status == ERROR_SUCCESS) RegCloseKey(key);
             return status;
         });
-        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Refusing takes no time; 30 seconds only stand for "never" on a loaded machine.
+        if (opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             // Let the blocked reader go before failing, so the test run ends.
             int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) close(fd);

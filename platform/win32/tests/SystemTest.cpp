@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -23,14 +24,31 @@ TEST(Process, ModulePathIsTheExecutableAndTruncatesSafely) {
     EXPECT_EQ(DWORD(ERROR_INSUFFICIENT_BUFFER), GetLastError());
 }
 
-TEST(Process, CounterRunsInNanosecondsAndSleepWaits) {
-    LARGE_INTEGER freq, a, b;
+// The counter against the process's own monotonic clock: each end of a real interval is read
+// between two readings of that clock, so however long the thread is held up between the
+// readings, the interval the counter and its frequency give lies between the inner and the outer
+// span, within a percent. A counter in other units than its frequency says is off by factors.
+TEST(Process, TheCounterAdvancesAtItsFrequencyAndSleepWaits) {
+    using Clock = std::chrono::steady_clock;
+    LARGE_INTEGER freq, again, a, b;
     ASSERT_TRUE(QueryPerformanceFrequency(&freq));
-    EXPECT_EQ(1000000000, freq.QuadPart);
+    ASSERT_GT(freq.QuadPart, 0);
+    const Clock::time_point before = Clock::now();
     QueryPerformanceCounter(&a);
-    Sleep(20);
+    const Clock::time_point started = Clock::now();
+    Sleep(50);
+    const Clock::time_point woken = Clock::now();
     QueryPerformanceCounter(&b);
-    EXPECT_GE(b.QuadPart - a.QuadPart, 20000000);
+    const Clock::time_point after = Clock::now();
+    const double counted = double(b.QuadPart - a.QuadPart) / double(freq.QuadPart);
+    const double inner = std::chrono::duration<double>(woken - started).count();
+    const double outer = std::chrono::duration<double>(after - before).count();
+    EXPECT_GE(inner, 0.049) << "Sleep(50) returned early";
+    EXPECT_GE(counted, inner * 0.99) << "counter " << b.QuadPart - a.QuadPart << " at " << freq.QuadPart << "/s";
+    EXPECT_LE(counted, outer * 1.01) << "counter " << b.QuadPart - a.QuadPart << " at " << freq.QuadPart << "/s";
+    // The frequency is constant.
+    ASSERT_TRUE(QueryPerformanceFrequency(&again));
+    EXPECT_EQ(again.QuadPart, freq.QuadPart);
 }
 
 TEST(Process, AffinityReturnsThePreviousMask) {

@@ -117,6 +117,23 @@ TEST_F(ShaderCacheTest, ADamagedOrForeignEntryIsCompiledAnewAndReplaced) {
     }
 }
 
+// A valid entry is used as it stands and the compiler is not run: the entry stored here under the
+// key of a source that cannot compile holds another shader's record, and that record is what the
+// compile gives.
+TEST_F(ShaderCacheTest, AValidEntryIsUsedAndTheCompilerIsNotRun) {
+    const std::string broken = "float4 main() : SV_Target { return nothing; }";
+    CompiledShader stored, out;
+    std::string errors;
+    ASSERT_TRUE(compileHlslInProcess(hlsl(kPlainPs, "ps_4_1"), stored, errors)) << errors;
+    shaderCacheStore(shaderCacheKey(hlsl(broken, "ps_4_1", "cached.shd")), stored);
+    ASSERT_EQ(entries().size(), 1u);
+    ASSERT_TRUE(compileHlsl(hlsl(broken, "ps_4_1", "cached.shd"), out, errors)) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(out.glsl, stored.glsl);
+    EXPECT_EQ(out.spirv, stored.spirv);
+    EXPECT_EQ(entries().size(), 1u);
+}
+
 // Everything a compile's result depends on is in its key.
 TEST_F(ShaderCacheTest, TheKeyCoversSourceNameEntryProfileFlagsAndDefines) {
     const std::string text = kPlainPs;
@@ -281,9 +298,11 @@ TEST(CompilerProcess, ACompileThatNeverEndsIsAbandonedInTime) {
 // Many compiles of sources that share a name (a tool's, a test's) are each a load of their own:
 // only the stages of one file, in their order, share the time allowed.
 TEST(CompilerProcess, CompilesOfOneNameAreNotAddedUpIntoOneSpan) {
-    setCompileBudgetForTests(1000);
     CompiledShader out;
     std::string errors;
+    // The child's start (a fork and the compiler's warm-up) is not what is measured.
+    ASSERT_TRUE(compileInCompilerProcess(hlsl(kPlainPs, "ps_4_1", "warm-up.shd"), out, errors)) << errors;
+    setCompileBudgetForTests(1000);
     bool allCompiled = true;
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500))

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "MachineNeeds.h"
 #include "TestShaders.h"
 
 namespace zd::test {
@@ -25,7 +26,8 @@ protected:
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay)
             display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) GTEST_SKIP() << "no EGL display";
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+            ZD_MACHINE_LACKS("an EGL display (Mesa's surfaceless platform, packages libegl-mesa0 libgl1-mesa-dri)");
         eglBindAPI(EGL_OPENGL_API);
         const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
         EGLConfig config;
@@ -36,7 +38,7 @@ protected:
             EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
         context = eglCreateContext(display, count ? config : EGLConfig(nullptr), EGL_NO_CONTEXT, contextAttribs);
         if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-            GTEST_SKIP() << "no GL 4.5 context";
+            ZD_MACHINE_LACKS("an OpenGL 4.5 core context through EGL");
     }
     void TearDown() override {
         if (context != EGL_NO_CONTEXT) {

@@ -10,10 +10,14 @@
 #include <dirent.h>
 #include <dxgi.h>
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace zd::test {
 namespace {
@@ -28,12 +32,44 @@ std::vector<int> threadIds() {
     return ids;
 }
 
+// A process started on one processor (taskset -c 0) has nothing to spread over. Where the system
+// lets it, the case runs again in a process started on two, as it would on a machine of two, and
+// true is returned; on a machine of one processor the checks hold with that one as "every
+// processor".
+bool ranAgainOnTwoProcessors(const cpu_set_t &all) {
+    if (CPU_COUNT(&all) >= 2) return false;
+    cpu_set_t two = all;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpu < online && CPU_COUNT(&two) < 2; cpu++) CPU_SET(cpu, &two);
+    cpu_set_t granted;
+    if (CPU_COUNT(&two) < 2 || sched_setaffinity(0, sizeof two, &two) != 0 ||
+        sched_getaffinity(0, sizeof granted, &granted) != 0 || CPU_COUNT(&granted) < 2) {
+        sched_setaffinity(0, sizeof all, &all);
+        return false;
+    }
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/proc/self/exe", "d3d10_gl_test", filter.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    sched_setaffinity(0, sizeof all, &all);
+    if (pid < 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the case failed in a process started on two processors (its output is above)";
+    return true;
+}
+
 // Binds the thread to its first processor, runs `before` (what happens ahead of the device),
 // makes the device and checks where its new threads may run.
 void expectWorkersOnEveryProcessor(const std::function<void()> &before) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing to spread over";
+    if (ranAgainOnTwoProcessors(all)) return;
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
     cpu_set_t first;
@@ -60,11 +96,15 @@ void expectWorkersOnEveryProcessor(const std::function<void()> &before) {
         if (std::find(existing.begin(), existing.end(), id) != existing.end()) continue;
         ++newThreads;
         cpu_set_t mask;
-        if (sched_getaffinity(id, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) < 2) ++bound;
+        // A thread may be let run wider (the driver's shader-cache queue asks for the whole
+        // machine), never narrower.
+        cpu_set_t reach;
+        if (sched_getaffinity(id, sizeof mask, &mask) == 0 && (CPU_AND(&reach, &mask, &all), !CPU_EQUAL(&reach, &all)))
+            ++bound;
     }
     // One worker per processor, as the driver makes without the binding (at least a few).
     EXPECT_GE(newThreads, std::min(CPU_COUNT(&all), 4)) << "the driver saw one processor";
-    EXPECT_EQ(bound, 0) << bound << " of " << newThreads << " new threads run on one processor";
+    EXPECT_EQ(bound, 0) << bound << " of " << newThreads << " new threads cannot run on every processor of the process";
 
     device->Release();
     sched_setaffinity(0, sizeof all, &all);

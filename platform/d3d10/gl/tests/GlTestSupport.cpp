@@ -55,7 +55,8 @@ DXGI_SWAP_CHAIN_DESC swapChainDesc(UINT w, UINT h, DXGI_FORMAT format, DXGI_USAG
 void GlDeviceTest::SetUp() {
     HRESULT hr = D3D10CreateDevice1(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, D3D10_CREATE_DEVICE_SINGLETHREADED,
                                     D3D10_FEATURE_LEVEL_10_1, D3D10_1_SDK_VERSION, device.put());
-    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(hr, S_OK)
+        << "no device: the OpenGL 4.5 driver (EGL on Mesa) did not start; the layer's line above says why";
     ASSERT_NE(device, nullptr);
 }
 
