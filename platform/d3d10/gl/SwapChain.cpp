@@ -241,6 +241,10 @@ void SwapChain::present() {
     ZGL(copies, glBlitNamedFramebuffer)
     (d.present.fbo, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
     if (noEncode) ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    // The window's own framebuffer is bound when the frame ends, as GL tools expect: a tracer
+    // snapshots whatever is bound at the swap, and the back buffer's would show it upside down.
+    d.bindDrawFramebuffer(0);
+    d.bindReadFramebuffer(0);
     ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
     d.context.swap();
 }
