@@ -1,6 +1,9 @@
 // Native windows over SDL windows: the SDL window is the client area, placed inside the frame
 // this layer draws around it (window_metrics.h); its title, size, state and display. Monitors are
-// SDL displays.
+// SDL displays. A destroyed window's SDL window is hidden and kept for the next window to take:
+// on Wayland with client-side decorations, SDL 2.26 crashes in the decoration library's next
+// configure once a window that has shown GL frames is destroyed and another one made (every
+// device cycle does that), and a window that is only hidden and shown again never crashes.
 #include "sdl_backend.h"
 
 #include "app_icon.h"
@@ -10,8 +13,62 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace zd::win32 {
+namespace {
+
+// The hidden SDL window of the last destroyed window, waiting for the next CreateWindowExA.
+SDL_Window *&parkedWindow() {
+    static SDL_Window *parked = nullptr;
+    return parked;
+}
+
+Uint32 windowIdOf(const SDL_Event &e) {
+    switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    default: return 0;
+    }
+}
+
+// What SDL still holds of the window's earlier life (its hiding, its last focus and size
+// changes) belonged to the destroyed window, not to the one that takes it over.
+void dropPendingEventsOf(SDL_Window *sdl) {
+    const Uint32 id = SDL_GetWindowID(sdl);
+    SDL_PumpEvents();
+    std::vector<SDL_Event> kept;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        if (windowIdOf(e) != id) kept.push_back(e);
+    for (SDL_Event &k : kept) SDL_PushEvent(&k);
+}
+
+// The parked window made ready as if new: out of full screen, restored, with the frame, size,
+// title and place asked for. Null when none is parked or it cannot serve (it lacks OpenGL).
+SDL_Window *takeParkedWindow(const NativeWindowSpec &request, Uint32 flags, int x, int y, int w, int h) {
+    SDL_Window *sdl = parkedWindow();
+    if (!sdl || !(flags & SDL_WINDOW_OPENGL) || !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) return nullptr;
+    parkedWindow() = nullptr;
+    SDL_SetWindowFullscreen(sdl, 0);
+    if (SDL_GetWindowFlags(sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(sdl);
+    SDL_SetWindowBordered(sdl, (flags & SDL_WINDOW_BORDERLESS) ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(sdl, (flags & SDL_WINDOW_RESIZABLE) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowTitle(sdl, request.title);
+    SDL_SetWindowSize(sdl, w, h);
+    if (!SDL_WINDOWPOS_ISUNDEFINED(x)) SDL_SetWindowPosition(sdl, x, y);
+    dropPendingEventsOf(sdl);
+    return sdl;
+}
+
+}  // namespace
 
 Window *findWindowBySdlId(unsigned int windowId) {
     for (const auto &w : windowList())
@@ -29,7 +86,8 @@ bool SdlBackend::createWindow(Window &w, const NativeWindowSpec &request) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
     if ((request.style & WS_POPUP) || (request.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
     if (request.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window *sdl = SDL_CreateWindow(request.title, x, y, clientW, clientH, flags);
+    SDL_Window *sdl = takeParkedWindow(request, flags, x, y, clientW, clientH);
+    if (!sdl) sdl = SDL_CreateWindow(request.title, x, y, clientW, clientH, flags);
     if (!sdl)  // a driver without OpenGL still gets a window; the graphics layer then renders off-screen
         sdl = SDL_CreateWindow(request.title, x, y, clientW, clientH, flags & ~Uint32(SDL_WINDOW_OPENGL));
     if (!sdl) {
@@ -42,8 +100,18 @@ bool SdlBackend::createWindow(Window &w, const NativeWindowSpec &request) {
     return true;
 }
 
+// One window is kept hidden for the next; any other is destroyed (and a kept one lasts until SDL
+// shuts down at the end of the process).
 void SdlBackend::destroyWindow(Window &w) {
-    if (SDL_Window *sdl = sdlWindow(w)) SDL_DestroyWindow(sdl);
+    if (SDL_Window *sdl = sdlWindow(w)) {
+        if (!parkedWindow() && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) {
+            SDL_SetWindowGrab(sdl, SDL_FALSE);
+            SDL_HideWindow(sdl);
+            parkedWindow() = sdl;
+        } else {
+            SDL_DestroyWindow(sdl);
+        }
+    }
     w.native = nullptr;
 }
 
