@@ -1,9 +1,12 @@
 // Native windows over SDL windows: the SDL window is the client area, placed inside the frame
 // this layer draws around it (window_metrics.h); its title, size, state and display. Monitors are
-// SDL displays. A destroyed window's SDL window is hidden and kept for the next window to take:
-// on Wayland with client-side decorations, SDL 2.26 crashes in the decoration library's next
+// SDL displays. On Wayland a destroyed window's SDL window is hidden and kept for the next window
+// to take: with client-side decorations, SDL 2.26 crashes in the decoration library's next
 // configure once a window that has shown GL frames is destroyed and another one made (every
-// device cycle does that), and a window that is only hidden and shown again never crashes.
+// device cycle does that), and a window that is only hidden and shown again never crashes. On X11
+// windows are destroyed: a window manager reparents its windows into frames, and one withdrawn
+// and mapped again raced with its old frame's end (SDL asked the server about the destroyed
+// frame, a fatal X error, in one of four cycles measured under openbox).
 #include "sdl_backend.h"
 
 #include "app_icon.h"
@@ -13,6 +16,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace zd::win32 {
@@ -100,11 +104,17 @@ bool SdlBackend::createWindow(Window &w, const NativeWindowSpec &request) {
     return true;
 }
 
-// One window is kept hidden for the next; any other is destroyed (and a kept one lasts until SDL
-// shuts down at the end of the process).
+// Whether destroyed windows are kept for the next (see the top of this file).
+bool keepsDestroyedWindows() {
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+// On Wayland one window is kept hidden for the next; any other is destroyed (and a kept one
+// lasts until SDL shuts down at the end of the process).
 void SdlBackend::destroyWindow(Window &w) {
     if (SDL_Window *sdl = sdlWindow(w)) {
-        if (!parkedWindow() && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) {
+        if (!parkedWindow() && keepsDestroyedWindows() && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) {
             SDL_SetWindowGrab(sdl, SDL_FALSE);
             SDL_HideWindow(sdl);
             parkedWindow() = sdl;
