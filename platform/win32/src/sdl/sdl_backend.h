@@ -68,5 +68,8 @@ Window *findWindowBySdlId(unsigned int windowId);
 // sdl_events.cpp, called by warpCursor just before the pointer moves: marks the warp's place among
 // SDL's events, so that the motion SDL reports for it is dropped.
 void markCursorWarp(POINT screen);
+// sdl_cursor.cpp: true while the pointer is relative (the cursor is hidden on a driver that cannot
+// warp it): SDL's motion then moves the layer's cursor by its offsets (sdl_events.cpp).
+bool relativePointer();
 
 }  // namespace zd::win32
