@@ -196,7 +196,7 @@ void takeEntryPoint(const SDL_WindowEvent &enter) {
 void translateKey(const SDL_KeyboardEvent &e) {
     Window *w = findWindowBySdlId(e.windowID);
     if (!w) w = newestWindow();
-    unsigned vk = virtualKeyFromSdl(e.keysym.sym);
+    unsigned vk = virtualKeyFromSdl(e.keysym.sym, e.keysym.scancode);
     if (!w || vk == 0) return;
     bool down = e.type == SDL_KEYDOWN;
     bool alt = (e.keysym.mod & KMOD_ALT) != 0;
