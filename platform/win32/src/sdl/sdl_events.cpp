@@ -28,6 +28,7 @@ struct ExpectedEcho {
 // and the warps passed in SDL's events whose motion has not come yet, oldest first.
 struct WarpEchoes {
     Uint32 marker = 0;
+    Uint32 lastWarpTicks = 0;           // SDL's clock when the last warp was made; 0 before the first
     std::vector<ExpectedEcho> waiting;  // at most kMaxExpectedEchoes: reserved once, never grows
 };
 
@@ -109,15 +110,14 @@ Window *motionWindow(Uint32 windowId) { return windowId ? findWindowBySdlId(wind
 // SDL also reports the pointer's position when it crosses a window's edge, as motion: on entering,
 // where it entered (on X11 that may be where it was before a warp the server has not applied
 // yet, so a window made under the pointer would see a jump that nobody made), and on leaving, the
-// position clamped to the window's edge. Neither is a move: the desktop sends a window no move
-// for the pointer leaving it, and the pointer's real position after entering comes with its next
-// move. Without a pointer the display server lets the layer warp (Wayland), the layer's pointer
-// is relative while the cursor is hidden (sdl_cursor.cpp): each motion moves it by SDL's
-// relative offsets from where the last warp put it.
+// position clamped to the window's edge. A leave report is no move: the desktop sends a window no
+// move for the pointer leaving it. An entry reported before the last warp is none either. Without a pointer the display
+// server lets the layer warp (Wayland), the layer's pointer is relative while the cursor is hidden (sdl_cursor.cpp):
+// each motion moves it by SDL's relative offsets from where the last warp put it.
 //
 //   motion                                          | cursor position   | WM_MOUSEMOVE
 //   ------------------------------------------------+-------------------+--------------
-//   right after the window's SDL_WINDOWEVENT_ENTER  | the entry point   | no
+//   entering, reported before the last warp         | unchanged         | no
 //   right before the window's SDL_WINDOWEVENT_LEAVE | unchanged         | no
 //   while the pointer is relative                   | moved by the offs.| yes (client)
 //   any other                                       | the event's point | as above
@@ -180,16 +180,15 @@ void translateMotion(SDL_MouseMotionEvent e) {
     queueWindowMessage(w->hwnd, WM_MOUSEMOVE, keyStateOf(e.state), pointParam(e.x, e.y));
 }
 
-// The entry point SDL reports right after the pointer enters a window: the cursor is there, unless
-// a warp is still on its way (then the warp's target stands); no message.
+// The entry point SDL reports right after the pointer enters a window. Reported no later than
+// the last warp was made, it is where the pointer was before that warp: dropped, the warp's
+// target stands. Otherwise it is the pointer's move into the window, as the desktop reports one.
 void takeEntryPoint(const SDL_WindowEvent &enter) {
     SDL_Event next;
     if (peekEvents(&next, 1) != 1 || next.type != SDL_MOUSEMOTION || next.motion.windowID != enter.windowID) return;
+    const Uint32 warped = echoes().lastWarpTicks;
+    if (warped == 0 || SDL_TICKS_PASSED(next.motion.timestamp, warped + 1)) return;  // translated as a move
     takeEvent();
-    Window *w = findWindowBySdlId(enter.windowID);
-    if (!w || relativePointer() || !echoes().waiting.empty()) return;
-    POINT o = backend().clientOrigin(*w);
-    setCursorPosition(POINT{o.x + next.motion.x, o.y + next.motion.y});
 }
 
 // Key messages carry the key's scan code and extended flag; message_params.h packs the rest.
@@ -313,6 +312,7 @@ void markCursorWarp(POINT screen) {
     SDL_Event marker{};
     marker.type = e.marker;
     marker.user.timestamp = SDL_GetTicks();
+    e.lastWarpTicks = marker.user.timestamp ? marker.user.timestamp : 1;
     marker.user.data1 = reinterpret_cast<void *>(intptr_t(screen.x));
     marker.user.data2 = reinterpret_cast<void *>(intptr_t(screen.y));
     SDL_PushEvent(&marker);
