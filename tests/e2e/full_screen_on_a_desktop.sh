@@ -1,0 +1,44 @@
+#!/bin/sh
+# The program starts in full screen on a desktop with a window manager (run under
+# tests/support/under_desktop.sh): the window manager is asked for it, so the window is in its
+# full-screen state and covers the whole 1280 x 1024 screen, panels included (icewm has a
+# taskbar). Alt+Enter brings a window back, out of that state, and the program closes cleanly.
+set -u
+exe=$1
+dir=$(mktemp -d /tmp/zd_fullscreen.XXXXXX)
+pid=
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
+export SDL_AUDIODRIVER=dummy ZANDORIA_REGISTRY_FILE=$dir/registry.reg HOME=$dir
+printf '%s\n"Fullscreen"=dword:00000001\n' '[HKEY_CURRENT_USER\SOFTWARE\Tarvo]' >"$dir/registry.reg"
+fail() { echo "$*"; cat "$dir/out.txt"; exit 1; }
+# The newest window titled like the program's, once it has the title $1 (up to 30 s).
+window_titled() {
+    for _ in $(seq 60); do
+        w=$(xdotool search --name "^Zandoria \\($1\\)\$" 2>/dev/null | tail -n 1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.5
+    done
+    return 1
+}
+"$exe" >"$dir/out.txt" 2>&1 &
+pid=$!
+w=$(window_titled 1280x1024) || fail "no full-screen window titled Zandoria (1280x1024)"
+sleep 2
+xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "not in the window manager's full screen: $(xprop -id "$w" _NET_WM_STATE)"
+info=$(xwininfo -id "$w")
+echo "$info" | grep -q "Absolute upper-left X:  0$" || fail "not at the left edge: $info"
+echo "$info" | grep -q "Absolute upper-left Y:  0$" || fail "not at the top edge: $info"
+echo "$info" | grep -q "Width: 1280$" || fail "not the screen's width: $info"
+echo "$info" | grep -q "Height: 1024$" || fail "not the screen's height: $info"
+
+xdotool mousemove 640 512 key alt+Return
+w=$(window_titled 640x480) || fail "no window titled Zandoria (640x480) after Alt+Enter"
+sleep 1
+xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && fail "the window is still in full screen"
+kill -TERM "$pid"
+for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not close"
+wait "$pid"; rc=$?; pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+exit 0
