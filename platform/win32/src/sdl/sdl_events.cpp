@@ -234,6 +234,7 @@ void translateWheel(const SDL_MouseWheelEvent &e) {
 void translateWindowEvent(const SDL_WindowEvent &e) {
     Window *w = findWindowBySdlId(e.windowID);
     if (!w) return;
+    windowEventArrived(sdlWindow(*w), e.event);
     switch (e.event) {
     case SDL_WINDOWEVENT_SHOWN:
         w->visible = true;

@@ -72,7 +72,48 @@ SDL_Window *takeParkedWindow(const NativeWindowSpec &request, Uint32 flags, int 
     return sdl;
 }
 
+// Where the window was asked to be, outer frame included, until it is first shown: a window
+// manager frames it with a frame of its own, which the window is then centred on instead.
+struct AskedPlacement {
+    SDL_Window *sdl = nullptr;
+    RECT outer{0, 0, 0, 0};
+};
+
+AskedPlacement &askedPlacement() {
+    static AskedPlacement asked;
+    return asked;
+}
+
+// The window's outer rectangle was asked for with this layer's frame; a window manager drew its
+// own (its _NET_FRAME_EXTENTS on X11, which SDL reports once the window is mapped and the
+// server's news of it has come in). The window moves so that the real outer rectangle has the
+// centre the asked one had: a window centred on the work area stays so. True once done or
+// known to need nothing.
+bool placeInRealFrame(SDL_Window *sdl, bool lastChance) {
+    AskedPlacement &asked = askedPlacement();
+    if (asked.sdl != sdl) return true;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool framed =
+        SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0;
+    if (!framed) {
+        if (lastChance) asked.sdl = nullptr;
+        return lastChance;
+    }
+    asked.sdl = nullptr;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    const RECT &o = asked.outer;
+    const int outerW = w + left + right, outerH = h + top + bottom;
+    SDL_SetWindowPosition(sdl, (o.left + o.right - outerW) / 2 + left, (o.top + o.bottom - outerH) / 2 + top);
+    return true;
+}
+
 }  // namespace
+
+// The first exposure comes after the server's news of the new window (its frame among them).
+void windowEventArrived(SDL_Window *sdl, unsigned char event) {
+    if (askedPlacement().sdl == sdl) placeInRealFrame(sdl, event == SDL_WINDOWEVENT_EXPOSED);
+}
 
 Window *findWindowBySdlId(unsigned int windowId) {
     for (const auto &w : windowList())
@@ -100,6 +141,9 @@ bool SdlBackend::createWindow(Window &w, const NativeWindowSpec &request) {
         return false;
     }
     setApplicationIcon(sdl, request.icon);
+    if (request.x != CW_USEDEFAULT && !(flags & SDL_WINDOW_BORDERLESS))
+        askedPlacement() = AskedPlacement{
+            sdl, RECT{request.x, request.y, request.x + request.outerWidth, request.y + request.outerHeight}};
     w.native = sdl;
     return true;
 }
@@ -114,6 +158,7 @@ bool keepsDestroyedWindows() {
 // lasts until SDL shuts down at the end of the process).
 void SdlBackend::destroyWindow(Window &w) {
     if (SDL_Window *sdl = sdlWindow(w)) {
+        if (askedPlacement().sdl == sdl) askedPlacement().sdl = nullptr;
         if (!parkedWindow() && keepsDestroyedWindows() && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) {
             SDL_SetWindowGrab(sdl, SDL_FALSE);
             SDL_HideWindow(sdl);
@@ -132,6 +177,7 @@ void SdlBackend::showWindow(Window &w, int command, bool) {
         return;
     }
     SDL_ShowWindow(sdl);
+    placeInRealFrame(sdl, false);
     switch (command) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
