@@ -5,13 +5,8 @@
 # taskbar). Alt+Enter brings a window back, out of that state and centred on the work area with
 # the window manager's own frame (_NET_FRAME_EXTENTS), and the program closes cleanly.
 set -u
-exe=$1
-dir=$(mktemp -d /tmp/zd_fullscreen.XXXXXX)
-pid=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
-export SDL_AUDIODRIVER=dummy ZANDORIA_REGISTRY_FILE=$dir/registry.reg HOME=$dir
+. "$(dirname "$0")/program_on_desktop.sh"
 printf '%s\n"Fullscreen"=dword:00000001\n' '[HKEY_CURRENT_USER\SOFTWARE\Tarvo]' >"$dir/registry.reg"
-fail() { echo "$*"; cat "$dir/out.txt"; exit 1; }
 # The newest window titled like the program's, once it has the title $1 (up to 30 s).
 window_titled() {
     for _ in $(seq 60); do
@@ -22,8 +17,7 @@ window_titled() {
     done
     return 1
 }
-"$exe" >"$dir/out.txt" 2>&1 &
-pid=$!
+start_program
 w=$(window_titled 1280x1024) || fail "no full-screen window titled Zandoria (1280x1024)"
 sleep 2
 xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "not in the window manager's full screen: $(xprop -id "$w" _NET_WM_STATE)"
@@ -53,9 +47,5 @@ dx=$(( (2 * (cx - left) + left + cw + right) - (2 * wx + ww) ))
 dy=$(( (2 * (cy - top) + top + ch + bottom) - (2 * wy + wh) ))
 [ "${dx#-}" -le 3 ] && [ "${dy#-}" -le 3 ] ||
     fail "the frame is off the work area's centre by $((dx / 2)),$((dy / 2)) pixels (client $cx,$cy ${cw}x$ch, frame $left $right $top $bottom, work area $wx $wy $ww $wh)"
-kill -TERM "$pid"
-for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not close"
-wait "$pid"; rc=$?; pid=
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+close_program
 exit 0
