@@ -68,7 +68,11 @@ void startDebugOutput() {
     ZGL(state, glEnable)(GL_DEBUG_OUTPUT_SYNCHRONOUS);  // the message comes inside the call that caused it
     ZGL(state, glDebugMessageCallback)(printDebugMessage, nullptr);
     ZGL(state, glDebugMessageControl)(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
-    std::fprintf(stderr, "d3d10: GL debug context, driver messages follow on stderr\n");
+    GLint flags = 0;
+    ZGL(queries, glGetIntegerv)(GL_CONTEXT_FLAGS, &flags);
+    if (flags & GL_CONTEXT_FLAG_DEBUG_BIT)
+        std::fprintf(stderr, "d3d10: GL debug context; the driver's messages follow on stderr\n");
+    else std::fprintf(stderr, "d3d10: the driver made no GL debug context; what messages it sends follow on stderr\n");
 }
 
 }  // namespace
