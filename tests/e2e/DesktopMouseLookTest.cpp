@@ -38,8 +38,11 @@ std::string desktopName() {
     return name ? name : "";
 }
 
+// Real input goes to the X server that takes it: under xwayland the one weston is shown on.
 void xdotool(const std::string &arguments) {
-    const std::string command = "xdotool " + arguments;
+    const char *input = std::getenv("ZD_INPUT_DISPLAY");
+    const std::string command =
+        (input ? "DISPLAY=" + std::string(input) + " " : std::string()) + "xdotool " + arguments;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -131,7 +134,8 @@ TEST_F(DesktopMouseLook, StartingInFullScreenTurnsByTheUsersMovesAlone) {
 // pointer is where the user put it. A compositor that locks the pointer (Wayland) never lets it
 // out, so the case is the window managers'.
 TEST_F(DesktopMouseLook, ThePointerLeavingTheWindowIsNoMove) {
-    if (desktopName() == "weston") GTEST_SKIP() << "the compositor keeps a locked pointer inside";
+    if (desktopName() == "weston" || desktopName() == "xwayland")
+        GTEST_SKIP() << "the compositor keeps a locked pointer inside";
     create(480, 360, false);
     POINT origin = {0, 0};
     ClientToScreen(look->hwnd, &origin);

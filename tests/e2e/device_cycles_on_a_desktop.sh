@@ -8,11 +8,11 @@ set -u
 start_program
 # The pointer rests in the middle of the screen, where the window is, so keys reach it (an X
 # server without a window manager gives the focus to the window under the pointer).
-xdotool mousemove 512 384
+input mousemove 512 384
 sleep 4
 alive "while starting"
 for step in "into full screen" "back to a window"; do
-    xdotool key alt+Return
+    input key alt+Return
     sleep 4
     alive "on Alt+Enter $step"
 done

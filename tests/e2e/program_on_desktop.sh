@@ -8,6 +8,11 @@ trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 export SDL_AUDIODRIVER=dummy ZANDORIA_REGISTRY_FILE=$dir/registry.reg HOME=$dir
 [ -n "${XDG_RUNTIME_DIR:-}" ] || { export XDG_RUNTIME_DIR=$dir; chmod 700 "$dir"; }
 
+# Real input, on the X server that takes it (under xwayland: the one weston is shown on).
+input() {
+    DISPLAY=${ZD_INPUT_DISPLAY:-$DISPLAY} xdotool "$@"
+}
+
 fail() {
     echo "$*"
     cat "$dir/out.txt" 2>/dev/null

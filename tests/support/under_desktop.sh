@@ -2,9 +2,11 @@
 # Runs one command on a desktop of its own: a virtual X server (under_xvfb.sh) with a window
 # manager, or a Wayland compositor shown on that server (its X11 back end gives clients an input
 # seat, which its headless one does not). Real input then comes through xdotool on the X server.
-#   under_desktop.sh openbox|icewm|weston|bare COMMAND...
-# The command sees DISPLAY, ZD_DESKTOP (the desktop's name) and SDL_VIDEODRIVER=x11, or under
-# weston WAYLAND_DISPLAY and SDL_VIDEODRIVER=wayland with a runtime folder of its own.
+#   under_desktop.sh openbox|icewm|weston|xwayland|bare COMMAND...
+# The command sees DISPLAY, ZD_DESKTOP (the desktop's name), ZD_INPUT_DISPLAY (the X server that
+# takes xdotool's input) and SDL_VIDEODRIVER=x11; under weston WAYLAND_DISPLAY and
+# SDL_VIDEODRIVER=wayland with a runtime folder of its own; under xwayland the DISPLAY of the
+# X server weston runs for X11 programs (Xwayland, with weston as its window manager).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${ZD_DESKTOP_INNER:-}" != 1 ]; then
@@ -33,7 +35,7 @@ wait_for() {
     done
 }
 unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11
+export SDL_VIDEODRIVER=x11 ZD_INPUT_DISPLAY="$DISPLAY"
 case "$desktop" in
     bare) ;;
     openbox|icewm)
@@ -43,14 +45,22 @@ case "$desktop" in
         # A window manager announces itself on the root window once it manages the screen.
         wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
         ;;
-    weston)
+    weston|xwayland)
         command -v weston >/dev/null || { echo "under_desktop: weston is not installed" >&2; exit 1; }
         export XDG_RUNTIME_DIR="$dir"
-        weston --backend=x11-backend.so --socket=zd-wayland --width=1024 --height=768 --idle-time=0 \
+        xwayland=
+        [ "$desktop" = xwayland ] && xwayland=--xwayland
+        weston --backend=x11-backend.so --socket=zd-wayland --width=1024 --height=768 --idle-time=0 $xwayland \
             >"$dir/log" 2>&1 &
         helper=$!
         wait_for '[ -S "$dir/zd-wayland" ] && xdotool search --class weston >/dev/null 2>&1'
-        export WAYLAND_DISPLAY=zd-wayland SDL_VIDEODRIVER=wayland
+        if [ "$desktop" = weston ]; then
+            export WAYLAND_DISPLAY=zd-wayland SDL_VIDEODRIVER=wayland
+        else
+            wait_for 'grep -q "xserver listening on display" "$dir/log"'
+            export ZD_INPUT_DISPLAY="$DISPLAY"
+            DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$dir/log" | head -n 1)
+        fi
         ;;
     *) echo "under_desktop: no desktop $desktop" >&2; exit 2 ;;
 esac

@@ -1,7 +1,8 @@
 // The pointer over SDL: its position through SDL's global mouse where the driver has one,
 // warping (globally, else inside the newest window), and showing or hiding it by the display
 // counter of ShowCursor (shown while it is 0 or more). Where the display server lets no client
-// move its pointer (Wayland), a warp of the hidden cursor makes the pointer relative instead:
+// move its pointer (Wayland, and Xwayland, which forgets a warp at the next move), a warp of the
+// hidden cursor makes the pointer relative instead:
 // SDL then reports offsets, the layer's cursor stands where the warp put it and moves by them,
 // and showing the cursor ends it. Mouse-look then turns by what the user moved, as on the desktop.
 #include "sdl_backend.h"
@@ -9,6 +10,8 @@
 #include "sdl_video.h"
 
 #include <SDL.h>
+
+#include <cstring>
 
 namespace zd::win32 {
 namespace {
@@ -42,11 +45,23 @@ bool SdlBackend::readCursor(POINT &screen) {
     return true;
 }
 
+// Xwayland takes a warp into its own account of the pointer and forgets it at the user's next
+// move, which it reports from where the compositor's pointer really is. SDL names its outputs.
+bool serverForgetsWarps() {
+    const char *name = SDL_GetDisplayName(0);
+    return name && std::strncmp(name, "XWAYLAND", 8) == 0;
+}
+
 void SdlBackend::warpCursor(POINT screen) {
     if (!ensureVideo() || relativePointer()) return;
-    markCursorWarp(screen);
     PointerMode &mode = pointerMode();
     mode.cannotWarp = false;
+    if (!headlessDriver() && serverForgetsWarps()) {
+        mode.cannotWarp = true;
+        if (mode.hidden) becomeRelative(mode);
+        if (mode.relative) return;
+    }
+    markCursorWarp(screen);
     if (SDL_WarpMouseGlobal(screen.x, screen.y) != 0) {
         if (!headlessDriver()) {
             mode.cannotWarp = true;
