@@ -214,10 +214,13 @@ void translateButton(const SDL_MouseButtonEvent &e) {
     default: return;
     }
     POINT o = backend().clientOrigin(*w);
-    setCursorPosition(POINT{o.x + e.x, o.y + e.y});
-    if (!mouseMessageReaches(*w, POINT{e.x, e.y})) return;
+    // A relative pointer's place is the layer's own; SDL's position of it means nothing.
+    POINT client{e.x, e.y};
+    if (relativePointer()) client = POINT{cursorPosition().x - o.x, cursorPosition().y - o.y};
+    else setCursorPosition(POINT{o.x + e.x, o.y + e.y});
+    if (!mouseMessageReaches(*w, client)) return;
     queueWindowMessage(w->hwnd, mouseButtonMessage(button, e.type == SDL_MOUSEBUTTONDOWN),
-                       keyStateOf(SDL_GetMouseState(nullptr, nullptr)), pointParam(e.x, e.y));
+                       keyStateOf(SDL_GetMouseState(nullptr, nullptr)), pointParam(client.x, client.y));
 }
 
 void translateWheel(const SDL_MouseWheelEvent &e) {
