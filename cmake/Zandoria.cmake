@@ -108,9 +108,10 @@ endfunction()
 #   unit      no GPU and no window: code against the doubles, real shader compilation
 #   gl        the real OpenGL layer, headless on llvmpipe
 #   x11       the real layer under an X server of the test's own
+#   desktop   the real program under a window manager or a Wayland compositor of the test's own
 #   e2e       the real App or a built program, end to end
 #   memcheck  under valgrind
-set(ZANDORIA_TEST_KINDS unit gl x11 e2e memcheck)
+set(ZANDORIA_TEST_KINDS unit gl x11 desktop e2e memcheck)
 
 # zandoria_test_kind(CONTEXT KIND): stops the configure on a kind outside the vocabulary.
 function(zandoria_test_kind context kind)

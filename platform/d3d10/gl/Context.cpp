@@ -6,9 +6,12 @@
 
 #include <sched.h>
 
+#include "GlApi.h"
 #include "StartupProcessors.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "Quirks.h"
 
@@ -37,6 +40,40 @@ private:
     cpu_set_t own_;
     bool widened_ = false;
 };
+
+// ZANDORIA_GL_DEBUG=1 asks for a debug context and prints every message the driver sends
+// through it on stderr, one line each. Off by default: a debug context may run slower.
+bool debugContextAsked() {
+    const char *setting = std::getenv("ZANDORIA_GL_DEBUG");
+    return setting && std::strcmp(setting, "1") == 0;
+}
+
+const char *debugSeverityName(GLenum severity) {
+    switch (severity) {
+    case GL_DEBUG_SEVERITY_HIGH: return "high";
+    case GL_DEBUG_SEVERITY_MEDIUM: return "medium";
+    case GL_DEBUG_SEVERITY_LOW: return "low";
+    default: return "note";
+    }
+}
+
+void APIENTRY printDebugMessage(GLenum, GLenum type, GLuint id, GLenum severity, GLsizei, const GLchar *message,
+                                const void *) {
+    std::fprintf(stderr, "gl debug (%s, type 0x%x, id %u): %s\n", debugSeverityName(severity), unsigned(type),
+                 unsigned(id), message);
+}
+
+void startDebugOutput() {
+    ZGL(state, glEnable)(GL_DEBUG_OUTPUT);
+    ZGL(state, glEnable)(GL_DEBUG_OUTPUT_SYNCHRONOUS);  // the message comes inside the call that caused it
+    ZGL(state, glDebugMessageCallback)(printDebugMessage, nullptr);
+    ZGL(state, glDebugMessageControl)(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
+    GLint flags = 0;
+    ZGL(queries, glGetIntegerv)(GL_CONTEXT_FLAGS, &flags);
+    if (flags & GL_CONTEXT_FLAG_DEBUG_BIT)
+        std::fprintf(stderr, "d3d10: GL debug context; the driver's messages follow on stderr\n");
+    else std::fprintf(stderr, "d3d10: the driver made no GL debug context; what messages it sends follow on stderr\n");
+}
 
 }  // namespace
 
@@ -83,16 +120,19 @@ bool Context::create() {
     }
     // Robust buffer access: a draw that reads past a vertex buffer reads zeros instead of memory
     // it does not own, as Direct3D defines. Without it if the driver refuses.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
+    const int debug = debugContextAsked() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG | debug);
     context_ = SDL_GL_CreateContext(hidden_);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, debug);
     if (!context_ && quirks::kRobustAccessMayBeRefused) context_ = SDL_GL_CreateContext(hidden_);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     if (!context_) {
         std::fprintf(stderr, "d3d10: cannot create a GL 4.5 core context: %s\n", SDL_GetError());
         return false;
     }
     current_ = hidden_;
     SDL_GL_SetSwapInterval(0);
+    if (debug) startDebugOutput();
     return true;
 }
 

@@ -2,17 +2,23 @@
 // flips it onto the window's own framebuffer in one blit (resolving a multisampled one first),
 // so origin, multisampling and read-back behave as on Direct3D.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Device.h"
 #include "Dxgi.h"
 #include "Quirks.h"
+
+// Last: X11's headers define short macro names (None, Success, Always) that nothing above may see.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace zd::d3d10::gl {
 namespace {
@@ -200,6 +206,7 @@ private:
     BOOL fullscreen_ = FALSE;
     // How full screen was entered, and the windowed placement it puts back.
     bool modeSwitched_ = false;
+    bool askedTheDesktop_ = false;
     SDL_Rect windowed_{0, 0, 0, 0};
     bool windowedBordered_ = true;
     UINT presents_ = 0;
@@ -228,6 +235,51 @@ HRESULT SwapChain::ResizeTarget(const DXGI_MODE_DESC *mode) {
     return entered ? S_OK : DXGI_ERROR_UNSUPPORTED;
 }
 
+// One window property of 32-bit items (XA_WINDOW or XA_ATOM); false when the window lacks it.
+bool windowProperty(Display *display, ::Window window, Atom property, Atom type, std::vector<unsigned long> &out) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format, &count, &after,
+                           &data) != Success)
+        return false;
+    const bool found = data && actualType == type && format == 32;
+    if (found) {
+        const long *items = reinterpret_cast<const long *>(data);
+        out.assign(items, items + count);
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// Whether a window manager runs on this X server and takes full-screen requests: one announces
+// itself on the root window (_NET_SUPPORTING_WM_CHECK names a window of its own that names itself
+// the same way) and lists _NET_WM_STATE_FULLSCREEN among what it supports.
+bool windowManagerTakesFullScreen(Display *display) {
+    const ::Window root = DefaultRootWindow(display);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    std::vector<unsigned long> items;
+    if (!windowProperty(display, root, check, XA_WINDOW, items) || items.empty()) return false;
+    const ::Window wm = ::Window(items[0]);
+    if (!windowProperty(display, wm, check, XA_WINDOW, items) || items.empty() || ::Window(items[0]) != wm)
+        return false;
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    if (!windowProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, items)) return false;
+    return std::find(items.begin(), items.end(), fullscreen) != items.end();
+}
+
+// Whether the desktop puts a window in full screen when asked (above its panels, as the user's
+// other programs): a Wayland compositor always, an X server when a window manager takes the
+// request. A bare X server, or a driver without a desktop (offscreen), does not.
+bool desktopTakesFullScreen(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return false;
+    if (info.subsystem == SDL_SYSWM_WAYLAND) return true;
+    return info.subsystem == SDL_SYSWM_X11 && windowManagerTakesFullScreen(info.info.x11.display);
+}
+
 // The display mode nearest w x h (the smallest sum of the two differences; of two equally near,
 // the larger). False when the display lists none.
 bool nearestMode(int display, int w, int h, SDL_DisplayMode &out) {
@@ -247,14 +299,15 @@ bool nearestMode(int display, int w, int h, SDL_DisplayMode &out) {
 }
 
 // Full screen as DXGI gives it: the output's mode nearest the back buffer, the window covering
-// the output. Where that mode is the desktop's own (the only one a virtual X server offers) the
-// window is made to cover the desktop as it is: borderless, at the output's origin, at its size.
-// SDL's own full-screen request is not used for that: without a window manager to honour it (a
-// plain X server) the window keeps its size while SDL reports the mode's, so the system would
-// draw for a size it does not have and warp the cursor outside its window. The window's new
-// size reaches the window procedure as the platform's WM_SIZE, and the back buffer is shown
-// scaled until the application resizes it. A different mode is switched to through SDL, which
-// a window manager applies.
+// the output. Where that mode is the desktop's own (the only one a virtual X server offers) and
+// a desktop takes full-screen requests (a Wayland compositor, an X window manager), the desktop
+// is asked (SDL's desktop full screen: _NET_WM_STATE_FULLSCREEN, xdg-shell's set_fullscreen), so
+// the window goes above its panels as other programs' do. Without one (a bare X server) the
+// request would do nothing while SDL reports the new size, so the system would draw for a size
+// it does not have and warp the cursor outside its window: the window is made to cover the
+// desktop itself, borderless, at the output's origin, at its size. The window's new size reaches
+// the window procedure as the platform's WM_SIZE, and the back buffer is shown scaled until the
+// application resizes it. A different mode is switched to through SDL, which a desktop applies.
 bool SwapChain::enterFullscreen() {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
@@ -267,6 +320,9 @@ bool SwapChain::enterFullscreen() {
     if (modeSwitched_)
         return SDL_SetWindowDisplayMode(window_, &mode) == 0 &&
                SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    askedTheDesktop_ =
+        desktopTakesFullScreen(window_) && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (askedTheDesktop_) return true;
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowPosition(window_, bounds.x, bounds.y);
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
@@ -275,8 +331,8 @@ bool SwapChain::enterFullscreen() {
 
 // The window goes back to the placement and frame it had before full screen.
 void SwapChain::leaveFullscreen() {
-    if (modeSwitched_) SDL_SetWindowFullscreen(window_, 0);
-    modeSwitched_ = false;
+    if (modeSwitched_ || askedTheDesktop_) SDL_SetWindowFullscreen(window_, 0);
+    modeSwitched_ = askedTheDesktop_ = false;
     SDL_SetWindowBordered(window_, windowedBordered_ ? SDL_TRUE : SDL_FALSE);
     if (windowed_.w > 0 && windowed_.h > 0) {
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
@@ -331,6 +387,10 @@ void SwapChain::present() {
     ZGL(copies, glBlitNamedFramebuffer)
     (d.present.fbo, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
     if (noEncode) ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    // The window's own framebuffer is bound when the frame ends, as GL tools expect: a tracer
+    // snapshots whatever is bound at the swap, and the back buffer's would show it upside down.
+    d.bindDrawFramebuffer(0);
+    d.bindReadFramebuffer(0);
     ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
     d.context.swap();
 }

@@ -153,6 +153,11 @@ TEST_F(SwapChainTest, PresentFlipsTheBackBufferOntoTheWindowSurface) {
                         glReadPixels(4, 15, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &top);
                         EXPECT_EQ(top & 0xffffff, 0x00ff00u);
                         EXPECT_EQ(bottom & 0xffffff, 0x0000ffu);
+                        // The frame ends with the window's own framebuffer bound, which is what
+                        // GL tracers snapshot at the swap.
+                        GLint drawing = -1;
+                        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+                        EXPECT_EQ(drawing, 0);
                     });
 }
 

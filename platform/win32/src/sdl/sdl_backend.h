@@ -63,9 +63,15 @@ public:
 
 inline SDL_Window *sdlWindow(const Window &w) { return static_cast<SDL_Window *>(w.native); }
 Window *findWindowBySdlId(unsigned int windowId);
+// sdl_window.cpp, for each SDL window event: a window's first exposure places it in the frame a
+// window manager drew (if it drew one).
+void windowEventArrived(SDL_Window *sdl, unsigned char event);
 
 // sdl_events.cpp, called by warpCursor just before the pointer moves: marks the warp's place among
 // SDL's events, so that the motion SDL reports for it is dropped.
 void markCursorWarp(POINT screen);
+// sdl_cursor.cpp: true while the pointer is relative (the cursor is hidden on a driver that cannot
+// warp it): SDL's motion then moves the layer's cursor by its offsets (sdl_events.cpp).
+bool relativePointer();
 
 }  // namespace zd::win32

@@ -28,6 +28,7 @@ struct ExpectedEcho {
 // and the warps passed in SDL's events whose motion has not come yet, oldest first.
 struct WarpEchoes {
     Uint32 marker = 0;
+    Uint32 lastWarpTicks = 0;           // SDL's clock when the last warp was made; 0 before the first
     std::vector<ExpectedEcho> waiting;  // at most kMaxExpectedEchoes: reserved once, never grows
 };
 
@@ -105,26 +106,96 @@ Window *motionWindow(Uint32 windowId) { return windowId ? findWindowBySdlId(wind
 // as the desktop delivers a mouse move: the position as of when it is taken. A frame's worth of
 // motion then reaches mouse-look as one offset from the centre rather than as a run of offsets
 // that each count from it.
+//
+// SDL also reports the pointer's position when it crosses a window's edge, as motion: on entering,
+// where it entered (on X11 that may be where it was before a warp the server has not applied
+// yet, so a window made under the pointer would see a jump that nobody made), and on leaving, the
+// position clamped to the window's edge. A leave report is no move: the desktop sends a window no
+// move for the pointer leaving it. An entry reported before the last warp is none either. Without a pointer the display
+// server lets the layer warp (Wayland), the layer's pointer is relative while the cursor is hidden (sdl_cursor.cpp):
+// each motion moves it by SDL's relative offsets from where the last warp put it.
+//
+//   motion                                          | cursor position   | WM_MOUSEMOVE
+//   ------------------------------------------------+-------------------+--------------
+//   entering, reported before the last warp         | unchanged         | no
+//   right before the window's SDL_WINDOWEVENT_LEAVE | unchanged         | no
+//   while the pointer is relative                   | moved by the offs.| yes (client)
+//   any other                                       | the event's point | as above
+
+// The next `count` SDL events, without taking them; how many there are.
+int peekEvents(SDL_Event *out, int count) {
+    return SDL_PeepEvents(out, count, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+bool isCrossing(const SDL_Event &e, Uint8 which, Uint32 windowId) {
+    return e.type == SDL_WINDOWEVENT && e.window.event == which && e.window.windowID == windowId;
+}
+
+// Whether the first queued event is motion of the window that the pointer's leaving follows.
+bool leaveReportIsNext(Uint32 windowId) {
+    SDL_Event next[2];
+    return peekEvents(next, 2) == 2 && next[0].type == SDL_MOUSEMOTION && next[0].motion.windowID == windowId &&
+           isCrossing(next[1], SDL_WINDOWEVENT_LEAVE, windowId);
+}
+
+void takeEvent() {
+    SDL_Event taken;
+    SDL_PeepEvents(&taken, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void translateRelativeMotion(Window &w, SDL_MouseMotionEvent e) {
+    POINT moved = cursorPosition();
+    moved.x += e.xrel, moved.y += e.yrel;
+    SDL_Event next;
+    while (peekEvents(&next, 1) == 1 && next.type == SDL_MOUSEMOTION && next.motion.windowID == e.windowID) {
+        takeEvent();
+        moved.x += next.motion.xrel, moved.y += next.motion.yrel;
+        e.state = next.motion.state;
+    }
+    setCursorPosition(moved);
+    POINT o = backend().clientOrigin(w);
+    POINT client{moved.x - o.x, moved.y - o.y};
+    if (!mouseMessageReaches(w, client)) return;
+    queueWindowMessage(w.hwnd, WM_MOUSEMOVE, keyStateOf(e.state), pointParam(client.x, client.y));
+}
+
 void translateMotion(SDL_MouseMotionEvent e) {
     Window *w = motionWindow(e.windowID);
     if (!w) return;
+    if (relativePointer()) return translateRelativeMotion(*w, e);
+    SDL_Event next;
+    if (peekEvents(&next, 1) == 1 && isCrossing(next, SDL_WINDOWEVENT_LEAVE, e.windowID)) return;
     POINT o = backend().clientOrigin(*w);
     if (isWarpEcho(POINT{o.x + e.x, o.y + e.y}, e.timestamp)) return;
-    SDL_Event next;
-    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-           next.type == SDL_MOUSEMOTION && next.motion.windowID == e.windowID &&
-           SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+    while (peekEvents(&next, 1) == 1 && next.type == SDL_MOUSEMOTION && next.motion.windowID == e.windowID) {
+        if (leaveReportIsNext(e.windowID)) {
+            takeEvent();
+            break;
+        }
+        takeEvent();
         e = next.motion;
+    }
     setCursorPosition(POINT{o.x + e.x, o.y + e.y});
     if (!mouseMessageReaches(*w, POINT{e.x, e.y})) return;
     queueWindowMessage(w->hwnd, WM_MOUSEMOVE, keyStateOf(e.state), pointParam(e.x, e.y));
+}
+
+// The entry point SDL reports right after the pointer enters a window. Reported no later than
+// the last warp was made, it is where the pointer was before that warp: dropped, the warp's
+// target stands. Otherwise it is the pointer's move into the window, as the desktop reports one.
+void takeEntryPoint(const SDL_WindowEvent &enter) {
+    SDL_Event next;
+    if (peekEvents(&next, 1) != 1 || next.type != SDL_MOUSEMOTION || next.motion.windowID != enter.windowID) return;
+    const Uint32 warped = echoes().lastWarpTicks;
+    if (warped == 0 || SDL_TICKS_PASSED(next.motion.timestamp, warped + 1)) return;  // translated as a move
+    takeEvent();
 }
 
 // Key messages carry the key's scan code and extended flag; message_params.h packs the rest.
 void translateKey(const SDL_KeyboardEvent &e) {
     Window *w = findWindowBySdlId(e.windowID);
     if (!w) w = newestWindow();
-    unsigned vk = virtualKeyFromSdl(e.keysym.sym);
+    unsigned vk = virtualKeyFromSdl(e.keysym.sym, e.keysym.scancode);
     if (!w || vk == 0) return;
     bool down = e.type == SDL_KEYDOWN;
     bool alt = (e.keysym.mod & KMOD_ALT) != 0;
@@ -143,10 +214,13 @@ void translateButton(const SDL_MouseButtonEvent &e) {
     default: return;
     }
     POINT o = backend().clientOrigin(*w);
-    setCursorPosition(POINT{o.x + e.x, o.y + e.y});
-    if (!mouseMessageReaches(*w, POINT{e.x, e.y})) return;
+    // A relative pointer's place is the layer's own; SDL's position of it means nothing.
+    POINT client{e.x, e.y};
+    if (relativePointer()) client = POINT{cursorPosition().x - o.x, cursorPosition().y - o.y};
+    else setCursorPosition(POINT{o.x + e.x, o.y + e.y});
+    if (!mouseMessageReaches(*w, client)) return;
     queueWindowMessage(w->hwnd, mouseButtonMessage(button, e.type == SDL_MOUSEBUTTONDOWN),
-                       keyStateOf(SDL_GetMouseState(nullptr, nullptr)), pointParam(e.x, e.y));
+                       keyStateOf(SDL_GetMouseState(nullptr, nullptr)), pointParam(client.x, client.y));
 }
 
 void translateWheel(const SDL_MouseWheelEvent &e) {
@@ -163,6 +237,7 @@ void translateWheel(const SDL_MouseWheelEvent &e) {
 void translateWindowEvent(const SDL_WindowEvent &e) {
     Window *w = findWindowBySdlId(e.windowID);
     if (!w) return;
+    windowEventArrived(sdlWindow(*w), e.event);
     switch (e.event) {
     case SDL_WINDOWEVENT_SHOWN:
         w->visible = true;
@@ -187,6 +262,7 @@ void translateWindowEvent(const SDL_WindowEvent &e) {
         }
         w->paintPending = true;
         break;
+    case SDL_WINDOWEVENT_ENTER: takeEntryPoint(e); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: queueWindowMessage(w->hwnd, WM_SETFOCUS, 0, 0); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: queueWindowMessage(w->hwnd, WM_KILLFOCUS, 0, 0); break;
     case SDL_WINDOWEVENT_CLOSE: queueWindowMessage(w->hwnd, WM_CLOSE, 0, 0); break;
@@ -240,6 +316,7 @@ void markCursorWarp(POINT screen) {
     SDL_Event marker{};
     marker.type = e.marker;
     marker.user.timestamp = SDL_GetTicks();
+    e.lastWarpTicks = marker.user.timestamp ? marker.user.timestamp : 1;
     marker.user.data1 = reinterpret_cast<void *>(intptr_t(screen.x));
     marker.user.data2 = reinterpret_cast<void *>(intptr_t(screen.y));
     SDL_PushEvent(&marker);
