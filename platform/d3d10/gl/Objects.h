@@ -416,7 +416,7 @@ using SamplerState = StateObject<ID3D10SamplerState, D3D10_SAMPLER_DESC>;
 // counting queries of one group (occlusion, pipeline statistics, stream output) share a run of
 // GL queries, a segment, which is ended and a new one begun whenever one of them begins or ends;
 // each Direct3D query adds up the segments that ran while it was begun.
-enum class CounterGroup { Occlusion, Statistics, StreamOut, None };
+enum class CounterGroup { Occlusion, Statistics, StreamOut, Uncounted };
 constexpr int kCounterGroups = 3;
 
 struct QuerySegment {
@@ -432,7 +432,7 @@ struct QuerySegment {
 // fence for the kinds that only say the GPU got past End.
 struct QueryState {
     D3D10_QUERY kind = D3D10_QUERY_EVENT;
-    CounterGroup group = CounterGroup::None;
+    CounterGroup group = CounterGroup::Uncounted;
     std::vector<std::shared_ptr<QuerySegment>> segments;
     GLuint timestamp = 0;
     GLsync fence = nullptr;

@@ -45,7 +45,7 @@ Targets targetsOf(CounterGroup group) {
     case CounterGroup::Occlusion: return {kOcclusionTargets, 1};
     case CounterGroup::Statistics: return {kStatisticsTargets, 8};
     case CounterGroup::StreamOut: return {kStreamOutTargets, 2};
-    case CounterGroup::None: break;
+    case CounterGroup::Uncounted: break;
     }
     return {nullptr, 0};
 }
@@ -57,7 +57,7 @@ CounterGroup groupOf(D3D10_QUERY kind) {
     case D3D10_QUERY_PIPELINE_STATISTICS: return CounterGroup::Statistics;
     case D3D10_QUERY_SO_STATISTICS:
     case D3D10_QUERY_SO_OVERFLOW_PREDICATE: return CounterGroup::StreamOut;
-    default: return CounterGroup::None;
+    default: return CounterGroup::Uncounted;
     }
 }
 
@@ -91,15 +91,15 @@ void QueryState::make(D3D10_QUERY k) {
 
 void QueryState::begin(Device *device) {
     if (!hasBegin(kind)) return;
-    if (phase == Phase::Begun && group != CounterGroup::None) device->endCounting(this);  // begins anew
+    if (phase == Phase::Begun && group != CounterGroup::Uncounted) device->endCounting(this);  // begins anew
     segments.clear();
-    if (group != CounterGroup::None) device->beginCounting(this);
+    if (group != CounterGroup::Uncounted) device->beginCounting(this);
     phase = Phase::Begun;
 }
 
 void QueryState::end(Device *device) {
     if (hasBegin(kind) && phase != Phase::Begun) return;  // an End with no Begin is ignored
-    if (group != CounterGroup::None) device->endCounting(this);
+    if (group != CounterGroup::Uncounted) device->endCounting(this);
     if (kind == D3D10_QUERY_TIMESTAMP) ZGL(queries, glQueryCounter)(timestamp, GL_TIMESTAMP);
     if (usesFence(kind)) {
         if (fence) ZGL(objects, glDeleteSync)(fence);
@@ -196,7 +196,7 @@ bool QueryState::answer(bool wait, bool &value) {
 }
 
 void QueryState::release(Device *device) {
-    if (device && phase == Phase::Begun && group != CounterGroup::None) device->endCounting(this);
+    if (device && phase == Phase::Begun && group != CounterGroup::Uncounted) device->endCounting(this);
     phase = Phase::Fresh;
     segments.clear();
     if (timestamp) ZGL(objects, glDeleteQueries)(1, &timestamp);
