@@ -179,8 +179,13 @@ TEST_F(RegistryKeys, DeletingTakesAKeyWithoutSubKeysAndItsValues) {
 }
 
 TEST_F(RegistryKeys, GetValueRestrictsTypesAndTerminatesStrings) {
+#ifdef _WIN32
+    _putenv_s("ZD_REGISTRY_TEST_DIR", "/home/tarvo");
+    _putenv_s("ZD_REGISTRY_TEST_UNSET", "");  // an empty value removes the variable
+#else
     setenv("ZD_REGISTRY_TEST_DIR", "/home/tarvo", 1);
     unsetenv("ZD_REGISTRY_TEST_UNSET");
+#endif
     HKEY key = createKey("SOFTWARE\\Tarvo");
     const DWORD dword = 0x2a;
     const uint64_t qword = 0x1122334455667788ull;
