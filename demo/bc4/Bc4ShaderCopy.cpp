@@ -46,7 +46,7 @@ int32_t error8(const int32_t v[16], Pair e) {
     return err;
 }
 
-// Shader: error6(). Six-value pair (lo, hi), lo <= hi.
+// Shader: the error refit6() finds. Six-value pair (lo, hi), lo <= hi.
 int32_t error6(const int32_t v[16], Pair e) {
     const int32_t lo = e.a, d = e.b - lo;
     const int32_t r = quotient(1310720, std::max(d, 1));
@@ -144,7 +144,8 @@ Pair eightValuePair(Pair f) {
 
 Pair sixValuePair(Pair f) { return {std::min(f.a, f.b), std::max(f.a, f.b)}; }
 
-// Shader: descend8(), descend6(). Refits while the fit moves, at most twice, then the last fit.
+// Shader: the turns of the search loops in main(), one descent. Refits while the fit moves, at
+// most twice, then the last fit.
 void descend(const int32_t v[16], int32_t sum, Pair c, bool eight, Pair &best, int32_t &bestErr) {
     auto consider = [&](Pair p, int32_t e) {
         if (e < bestErr) {
@@ -162,7 +163,8 @@ void descend(const int32_t v[16], int32_t sum, Pair c, bool eight, Pair &best, i
     consider(c2, eight ? error8(v, c2) : error6(v, c2));
 }
 
-// Shader: polish(). The eight neighbours of the best pair that stay in its mode.
+// Shader: neighbour() and the turns after the descents. The eight neighbours of the best pair
+// that stay in its mode.
 void polish(const int32_t v[16], bool eight, Pair &best, int32_t &bestErr) {
     const Pair centre = best;
     for (int dy = -1; dy <= 1; dy++) {
@@ -179,9 +181,9 @@ void polish(const int32_t v[16], bool eight, Pair &best, int32_t &bestErr) {
     }
 }
 
-// Shader: the packed step words in main(). Starts of the eight-value search by range class
-// (below 16, 32, 64, and above): the maximum moves up by a and the minimum down by b, in
-// fourteenths of the range.
+// Shader: the packed step words in main(), read by startPair(). Starts of the eight-value search
+// by range class (below 16, 32, 64, and above): the maximum moves up by a and the minimum down
+// by b, in fourteenths of the range.
 const int32_t kStartSteps[4][9][2] = {
     {{0, 0}, {2, -2}, {-2, 1}, {2, 7}, {-1, -2}, {0, 3}, {-2, -2}, {3, 1}, {4, 4}},
     {{0, 0}, {0, 2}, {-1, -1}, {2, 0}, {0, 5}, {0, -1}, {-1, 0}, {6, 3}, {1, 0}},
