@@ -157,7 +157,10 @@ std::vector<double> bestPassMs(const std::vector<std::string> &shaderFiles, Imag
     }
     std::vector<double> best(shaders.size(), 1e300);
     for (int round = 0; round < kRounds; round++) {
-        for (size_t s = 0; s < shaders.size(); s++) {
+        // Each round starts with the next shader, so that none is always the one that follows
+        // the longest wait or the last shader's caches.
+        for (size_t k = 0; k < shaders.size(); k++) {
+            const size_t s = (size_t(round) + k) % shaders.size();
             compressor.pass.shader = shaders[s];
             for (int i = 0; i < kRunsPerRound + 2; i++) {
                 const Clock::time_point start = Clock::now();
