@@ -58,7 +58,10 @@ void D3D10App::beginFrame() {
     renderer->viewportHeight = height;
 }
 
-void D3D10App::endFrame() { swapChain->Present(0, 0); }
+void D3D10App::endFrame() {
+    if (renderer) renderer->drawHeldBatches();
+    swapChain->Present(0, 0);
+}
 
 void D3D10App::onSize(int w, int h) {
     BaseApp::onSize(w, h);
@@ -115,6 +118,7 @@ bool D3D10App::createBufferViews() {
 }
 
 void D3D10App::releaseBufferViews() {
+    if (renderer) renderer->drawHeldBatches();
     if (device) device->OMSetRenderTargets(0, nullptr, nullptr);
     if (backBuffer) backBuffer->Release();
     if (backBufferView) backBufferView->Release();
@@ -127,6 +131,7 @@ void D3D10App::releaseBufferViews() {
 }
 
 bool D3D10App::captureScreenshot(Image &image) {
+    if (renderer) renderer->drawHeldBatches();
     D3D10_TEXTURE2D_DESC desc = {};
     desc.Width = UINT(width);
     desc.Height = UINT(height);
