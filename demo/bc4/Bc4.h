@@ -58,6 +58,12 @@ std::vector<uint64_t> encodeImage(const uint8_t *texels, size_t width, size_t he
                                   unsigned threads = 1);
 std::vector<uint64_t> encodeImageLikeShader(const uint8_t *texels, size_t width, size_t height);
 
+// A picture of any size, blocks in the same order with blocksX = ceil(width / 4) to a row: tiles
+// that pass the right or bottom edge repeat the last column or row, as the device pass reads
+// them. Empty for an empty picture.
+std::vector<uint64_t> encodePicture(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
+                                    unsigned threads = 1);
+
 // Squared error of a picture's blocks against the picture; blocks as encodeImage returns them.
 // Returns UINT64_MAX when the block count does not match the size.
 uint64_t imageSquaredError(const uint8_t *texels, size_t width, size_t height, const std::vector<uint64_t> &blocks);
