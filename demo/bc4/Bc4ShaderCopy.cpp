@@ -3,12 +3,21 @@
 // integer arithmetic, the same order of candidates, the same tie-breaking (first one wins).
 // Where the shader makes a float estimate exact with integer tests, this copy divides exactly.
 // Change both together.
+//
+// The file is compiled twice on x86-64: as it stands (namespace bc4::portable) and, through
+// Bc4ShaderCopyAvx2.cpp, for processors with AVX2 (bc4::avx2), where the compiler turns the
+// loops over a tile's 16 texels into vector code. Integer arithmetic only, so both give the same
+// blocks; encodeBlockLikeShader() takes the one the processor runs.
 #include "demo/bc4/Bc4.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace bc4 {
+#ifndef ZD_BC4_COPY_NS
+#define ZD_BC4_COPY_NS portable
+#endif
+
+namespace bc4::ZD_BC4_COPY_NS {
 
 namespace {
 
@@ -199,7 +208,7 @@ int32_t stepOffset(int32_t a, int32_t r) {
 
 }  // namespace
 
-uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
+uint64_t encodeBlockLikeShaderOn(const uint8_t texels[16]) {
     int32_t v[16];
     int32_t mn = 255, mx = 0, mnIn = 255, mxIn = 0, sum = 0;
     for (int t = 0; t < 16; t++) {
@@ -253,4 +262,32 @@ uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
     return packBlock(uint32_t(best.a), uint32_t(best.b), indices);
 }
 
+}  // namespace bc4::ZD_BC4_COPY_NS
+
+#ifndef ZD_BC4_COPY_AVX2
+namespace bc4 {
+
+#ifdef ZD_BC4_HAVE_AVX2_COPY
+namespace avx2 {
+uint64_t encodeBlockLikeShaderOn(const uint8_t texels[16]);
+}
+static const bool kUseAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j) { return portable::shaderEntry8(lo, d, j); }
+int32_t shaderEntry6(int32_t lo, int32_t d, int32_t j) { return portable::shaderEntry6(lo, d, j); }
+int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightValues) {
+    return portable::shaderNearestSquaredError(x, lo, hi, eightValues);
+}
+
+uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
+#ifdef ZD_BC4_HAVE_AVX2_COPY
+    if (kUseAvx2) return avx2::encodeBlockLikeShaderOn(texels);
+#endif
+    return portable::encodeBlockLikeShaderOn(texels);
+}
+
+uint64_t encodeBlockLikeShaderPortable(const uint8_t texels[16]) { return portable::encodeBlockLikeShaderOn(texels); }
+
 }  // namespace bc4
+#endif
