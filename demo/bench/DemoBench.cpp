@@ -91,7 +91,9 @@ private:
 };
 
 // Min/max endpoints with each texel on its nearest of the eight palette entries: the encoder
-// every BC4 encoder is measured against, reading its tile exactly as the demo's shader does.
+// every BC4 encoder is measured against, reading its tile exactly as the demo's shader does and
+// dividing by 7 as it does (x / 7 is (x * 9363) >> 16 for x below 13107), without the
+// rasterizer's slow integer division.
 const char kMinMaxShader[] = R"([Vertex shader]
 float4 main(uint id : SV_VertexID) : SV_Position
 {
@@ -119,7 +121,7 @@ uint2 main(float4 pos : SV_Position) : SV_Target
 	p[0] = mx;
 	p[1] = mn;
 	[unroll] for (uint i = 1; i < 7; i++)
-		p[i + 1] = ((7 - i) * mx + i * mn + 3) / 7;
+		p[i + 1] = (((7 - i) * mx + i * mn + 3) * 9363u) >> 16;
 	uint lo = mx | (mn << 8), hi = 0;
 	[unroll] for (uint t = 0; t < 16; t++)
 	{
