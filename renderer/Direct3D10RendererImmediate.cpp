@@ -134,15 +134,9 @@ bool Direct3D10Renderer::holdBatch(int primitive, const void *client, int vertex
             return true;
         }
     }
-    HeldBatch &batch = heldBatches[heldBatchCount++];
-    batch.primitive = primitive;
-    batch.firstByte = heldBytes;
-    batch.vertexCount = vertexCount;
-    batch.texture = texture;
-    batch.sampler = sampler;
-    batch.blendState = blendState;
-    batch.depthState = depthState;
-    std::memcpy(batch.scaleBias, scaleBias, sizeof batch.scaleBias);
+    heldBatches[heldBatchCount++] = {
+        primitive, heldBytes,  vertexCount, texture,
+        sampler,   blendState, depthState,  {scaleBias[0], scaleBias[1], scaleBias[2], scaleBias[3]}};
     heldBytes += bytes;
     return true;
 }

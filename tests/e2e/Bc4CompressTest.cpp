@@ -66,21 +66,30 @@ void writeTga(const std::string &path, int w, int h, bool pattern = false) {
     out.write(pixels.data(), std::streamsize(pixels.size()));
 }
 
-TEST(Bc4Compress, WritesTheEncodersBlocksAsAnAti1FileCloseToTheOptimum) {
-    const std::string out = tempPath("Image.dds");
+// Runs the tool with `args` (the input first) writing `out`, and reads its output back: a
+// one-level ATI1 file of width x height; its blocks, or none when the run or the file is wrong.
+std::vector<uint64_t> toolBlocks(const std::string &args, const std::string &out, int width, int height) {
     std::string errors;
-    ASSERT_EQ(runTool(std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' '" + out + "'", errors), 0) << errors;
-
+    EXPECT_EQ(runTool(args + " '" + out + "'", errors), 0) << errors;
     Image dds;
-    ASSERT_TRUE(dds.loadImage(out.c_str()));
+    const bool read = dds.loadImage(out.c_str());
     std::remove(out.c_str());
+    EXPECT_TRUE(read);
     EXPECT_EQ(dds.format, FORMAT_ATI1N);
-    EXPECT_EQ(dds.width, 1024);
-    EXPECT_EQ(dds.height, 1024);
+    EXPECT_EQ(dds.width, width);
+    EXPECT_EQ(dds.height, height);
     EXPECT_EQ(dds.mipMapCount, 1);
-    ASSERT_EQ(dds.getLevelRangeSize(0, 1), 65536 * 8);
-    std::vector<uint64_t> blocks(65536);
-    std::memcpy(blocks.data(), dds.pixels, blocks.size() * 8);
+    const size_t count = size_t((width + 3) / 4) * size_t((height + 3) / 4);
+    if (!read || dds.getLevelRangeSize(0, 1) != int(count * 8)) return {};
+    std::vector<uint64_t> blocks(count);
+    std::memcpy(blocks.data(), dds.pixels, count * 8);
+    return blocks;
+}
+
+TEST(Bc4Compress, WritesTheEncodersBlocksAsAnAti1FileCloseToTheOptimum) {
+    const std::vector<uint64_t> blocks =
+        toolBlocks(std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg'", tempPath("Image.dds"), 1024, 1024);
+    ASSERT_EQ(blocks.size(), 65536u);
 
     const std::vector<uint8_t> red = redChannel(ZD_DEMO_DATA_DIR "/Image.jpg");
     EXPECT_TRUE(blocks == bc4::encodeImageLikeShader(red.data(), 1024, 1024));
@@ -110,19 +119,7 @@ TEST(Bc4Compress, EncodesAnySizeOnTheDeviceAndWithCpuAlike) {
     ASSERT_EQ(expected.size(), 10u * 6u);
     for (const char *mode : {"", "--cpu "}) {
         SCOPED_TRACE(mode);
-        const std::string out = tempPath("odd.dds");
-        std::string errors;
-        ASSERT_EQ(runTool(std::string(mode) + "'" + picture + "' '" + out + "'", errors), 0) << errors;
-        Image dds;
-        ASSERT_TRUE(dds.loadImage(out.c_str()));
-        std::remove(out.c_str());
-        EXPECT_EQ(dds.format, FORMAT_ATI1N);
-        EXPECT_EQ(dds.width, 37);
-        EXPECT_EQ(dds.height, 22);
-        ASSERT_EQ(dds.getLevelRangeSize(0, 1), int(expected.size() * 8));
-        std::vector<uint64_t> blocks(expected.size());
-        std::memcpy(blocks.data(), dds.pixels, blocks.size() * 8);
-        EXPECT_TRUE(blocks == expected);
+        EXPECT_TRUE(toolBlocks(std::string(mode) + "'" + picture + "'", tempPath("odd.dds"), 37, 22) == expected);
     }
     std::remove(picture.c_str());
 }
