@@ -271,7 +271,8 @@ namespace bc4 {
 namespace avx2 {
 uint64_t encodeBlockLikeShaderOn(const uint8_t texels[16]);
 }
-static const bool kUseAvx2 = __builtin_cpu_supports("avx2");
+// Read while the program's constructors run, so the processor's features are read first here.
+static const bool kUseAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j) { return portable::shaderEntry8(lo, d, j); }
