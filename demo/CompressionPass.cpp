@@ -3,10 +3,11 @@
 
 #include "renderer/Direct3D10Renderer.h"
 
-TextureID createCompressedTexture(Direct3D10Renderer &renderer, ID3D10Device1 *device) {
+TextureID createCompressedTexture(Direct3D10Renderer &renderer, ID3D10Device1 *device, int sourceWidth,
+                                  int sourceHeight) {
     D3D10_TEXTURE2D_DESC desc = {};
-    desc.Width = kSourceSize;
-    desc.Height = kSourceSize;
+    desc.Width = UINT(blocksAlong(sourceWidth) * 4);
+    desc.Height = UINT(blocksAlong(sourceHeight) * 4);
     desc.MipLevels = 1;
     desc.ArraySize = 1;
     desc.Format = DXGI_FORMAT_BC4_UNORM;
@@ -30,7 +31,7 @@ void CompressionPass::run(Direct3D10Renderer &renderer, ID3D10Device1 *device) c
     renderer.bindTexture("Tex", source);
     renderer.bindSamplerState("filter", sampler);
     // The size of one source texel in texture coordinates.
-    const float invSize[2] = {1.0f / kSourceSize, 1.0f / kSourceSize};
+    const float invSize[2] = {1.0f / float(sourceWidth), 1.0f / float(sourceHeight)};
     renderer.setConstantBytes("invSize", invSize, sizeof invSize);
     renderer.setDepthState(depth, 0);
     // No vertex format, vertex buffer, index buffer or blend state is selected: none is bound.

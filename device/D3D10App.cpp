@@ -51,7 +51,10 @@ void D3D10App::beginFrame() {
     renderer->viewportHeight = height;
 }
 
-void D3D10App::endFrame() { swapChain->Present(0, 0); }
+void D3D10App::endFrame() {
+    if (renderer) renderer->drawHeldBatches();
+    swapChain->Present(0, 0);
+}
 
 void D3D10App::onSize(int w, int h) {
     BaseApp::onSize(w, h);
@@ -110,6 +113,7 @@ bool D3D10App::createBufferViews() {
 }
 
 void D3D10App::releaseBufferViews() {
+    if (renderer) renderer->drawHeldBatches();
     if (device) device->OMSetRenderTargets(0, nullptr, nullptr);
     backBuffer.reset();
     backBufferView.reset();
@@ -118,6 +122,7 @@ void D3D10App::releaseBufferViews() {
 }
 
 bool D3D10App::captureScreenshot(Image &image) {
+    if (renderer) renderer->drawHeldBatches();
     D3D10_TEXTURE2D_DESC desc = {};
     desc.Width = UINT(width);
     desc.Height = UINT(height);

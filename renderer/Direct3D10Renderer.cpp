@@ -7,8 +7,7 @@
 
 Direct3D10Renderer::Direct3D10Renderer(ID3D10Device1 *d)
     : device(d), backBufferView(nullptr), depthBufferView(nullptr), dynamicVertexBuffer(HANDLE_NONE),
-      dynamicVertexOffset(0), plainShader(HANDLE_NONE), texturedShader(HANDLE_NONE), plainVertexFormat(HANDLE_NONE),
-      texturedVertexFormat(HANDLE_NONE), scaleBias{0, 0, 0, 0} {
+      dynamicVertexOffset(0), texturedShader(HANDLE_NONE), texturedVertexFormat(HANDLE_NONE), scaleBias{0, 0, 0, 0} {
     textureSlotCount = TEXTURE_SLOT_COUNT;
     renderTargetCount = COLOR_TARGET_COUNT;
     samplerSlotCount = SAMPLER_SLOT_COUNT;
@@ -19,6 +18,10 @@ Direct3D10Renderer::Direct3D10Renderer(ID3D10Device1 *d)
 // emptied here instead, after ClearState unbinds everything, in the order the renderer has always
 // released them in.
 Direct3D10Renderer::~Direct3D10Renderer() {
+    // Draws still held have no frame left to land in.
+    heldBatchCount = 0;
+    delete[] heldVertices;
+    delete[] heldBatches;
     device->ClearState();
     eventQuery.reset();
     for (Shader &shader : shaders) releaseShader(shader);

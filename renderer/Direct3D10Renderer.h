@@ -69,6 +69,7 @@ public:
                            const float *color) override;
     void flushCommands() override;
     void waitForGpu() override;
+    void drawHeldBatches() override;
 
     // Registers a texture the caller made on the device; the renderer takes over its reference.
     TextureID wrapTexture(ID3D10Resource *resource);
@@ -85,9 +86,32 @@ public:
 
     VertexBufferID dynamicVertexBuffer;
     int32_t dynamicVertexOffset;
-    ShaderID plainShader, texturedShader;
-    VertexFormatID plainVertexFormat, texturedVertexFormat;
+    // Every immediate draw goes through one shader that multiplies a texel by the vertex colour;
+    // coloured ones sample a 2x2 white texture at its centre, exactly white whatever the filter.
+    ShaderID texturedShader;
+    VertexFormatID texturedVertexFormat;
+    TextureID whiteTexture = HANDLE_NONE;
+    // What coloured draws sample the white texture with when no draw before them set a sampler.
+    SamplerStateID whiteSampler = HANDLE_NONE;
     float scaleBias[4];
+
+    // An immediate draw held back: its vertices (x, y, u, v, r, g, b, a) at `firstByte` of
+    // heldVertices.
+    struct HeldBatch {
+        int32_t primitive, firstByte, vertexCount;
+        TextureID texture;
+        SamplerStateID sampler;
+        BlendStateID blendState;
+        DepthStateID depthState;
+        float scaleBias[4];
+    };
+    static constexpr int kHeldBatchCapacity = 512;
+    // Both made on the first immediate draw, the size of the streaming buffer and of
+    // kHeldBatchCapacity batches.
+    uint8_t *heldVertices = nullptr;
+    HeldBatch *heldBatches = nullptr;
+    int32_t heldBytes = 0, heldBatchCount = 0;
+    bool drawingHeld = false;
     zd::ComPtr<ID3D10Query> eventQuery;
     // Stride last bound per stream with the buffer: part of what commitVertexBuffer compares.
     int32_t currentVertexStrides[VERTEX_STREAM_COUNT] = {};
@@ -106,8 +130,9 @@ private:
     void reflectShader(Shader &shader, const zd::ComPtr<ID3D10ShaderReflection> (&reflections)[STAGE_COUNT]);
     void releaseShader(Shader &shader);
     int uploadDynamicVertices(const void *data, int size);
-    void selectImmediate(ShaderID shader, VertexFormatID format, int offset, BlendStateID blendState,
-                         DepthStateID depthState, const float *color);
+    bool makeImmediateResources();
+    bool holdBatch(int primitive, const void *client, int vertexCount, bool textured, TextureID texture,
+                   SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState, const float *color);
 };
 
 // The device format of each Format value (DXGI_FORMAT_UNKNOWN where there is none), and the sRGB

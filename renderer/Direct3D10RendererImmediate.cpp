@@ -1,33 +1,46 @@
-// Immediate 2D drawing from client memory through one 64 KiB streaming buffer (appended with
-// no-overwrite, discarded only when a batch would not fit) and two built-in shaders; also the
-// target clears and the frame-level flush and wait.
+// Immediate 2D drawing from client memory. Draws are held in client memory and submitted
+// together: one map of the streaming buffer (appended with no-overwrite, discarded only when the
+// held vertices would not fit after what the buffer already holds), then one device draw per run
+// of consecutive draws whose state is the same. Coloured and textured draws share one shader and
+// carry their colour in their vertices, so only the texture and the topology change between them
+// and no constant is written while the device still draws with it. Also the target clears and the
+// frame-level flush and wait.
 #include <cstdio>
 #include <cstring>
 
+#include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 
 namespace {
 
-constexpr int kStreamingBytes = 65536;
-// Vertex sizes of the two built-in formats: x, y for coloured drawing, x, y, u, v for textured.
-constexpr int kPlainVertexBytes = 2 * sizeof(float);
-constexpr int kTexturedVertexBytes = 4 * sizeof(float);
+// Held vertices are x, y, u, v and the colour (r, g, b, a); coloured ones take the centre of the
+// white texture as (u, v).
+constexpr int kHeldVertexBytes = 8 * sizeof(float);
+// The streaming buffer, and the most vertex bytes held at once: 8192 vertices.
+constexpr int kStreamingBytes = 8192 * kHeldVertexBytes;
 
-const char kPlainVertex[] =
-    "float4 scaleBias;float4 main(float4 position: Position): SV_Position {\tposition.xy = position.xy * "
-    "scaleBias.xy + scaleBias.zw;\treturn position;}";
-const char kPlainPixel[] = "float4 color;float4 main() : SV_Target {\treturn color;}";
+// The colour is the same at every vertex of a draw and taken as it is, not interpolated: the
+// product is the texel times the draw's colour exactly.
 const char kTexturedHeader[] =
-    "struct VsIn {\tfloat4 position: Position;\tfloat2 texCoord: TexCoord;};struct PsIn {\tfloat4 position: "
-    "SV_Position;\tfloat2 texCoord: TexCoord;};\n";
+    "struct VsIn {\tfloat4 position: Position;\tfloat2 texCoord: TexCoord0;\tfloat4 color: TexCoord1;};struct "
+    "PsIn {\tfloat4 position: SV_Position;\tfloat2 texCoord: TexCoord0;\tnointerpolation float4 color: "
+    "TexCoord1;};\n";
 const char kTexturedVertex[] =
     "float4 scaleBias;PsIn main(VsIn In){\tPsIn Out;\tOut.position = In.position;\tOut.position.xy = "
-    "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\treturn Out;}";
+    "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\tOut.color = In.color;\treturn "
+    "Out;}";
 const char kTexturedPixel[] =
-    "Texture2D Base: register(t0);SamplerState base: register(s0);float4 color;float4 main(PsIn In) : "
-    "SV_Target {\treturn Base.Sample(base, In.texCoord) * color;}";
+    "Texture2D Base: register(t0);SamplerState base: register(s0);float4 main(PsIn In) : SV_Target {\treturn "
+    "Base.Sample(base, In.texCoord) * In.color;}";
 
 const float kWhite[4] = {1, 1, 1, 1};
+
+// Lists of separate primitives can take the next draw's vertices as more of the same; strips
+// cannot.
+bool joinable(int primitive) {
+    return primitive == PRIMITIVE_TRIANGLE_LIST || primitive == PRIMITIVE_LINE_LIST ||
+           primitive == PRIMITIVE_POINT_LIST;
+}
 
 }  // namespace
 
@@ -38,8 +51,8 @@ void Direct3D10Renderer::setOrtho2D(float left, float right, float top, float bo
     scaleBias[3] = 1.0f;
 }
 
-// Returns the byte offset of the copy, or -1 when it cannot be made (no buffer, or a batch larger
-// than the whole buffer).
+// Returns the byte offset of the copy, or -1 when it cannot be made (no buffer, or more than the
+// whole buffer).
 int Direct3D10Renderer::uploadDynamicVertices(const void *data, int size) {
     if (size <= 0 || size > kStreamingBytes) return -1;
     if (dynamicVertexBuffer < 0) {
@@ -61,16 +74,136 @@ int Direct3D10Renderer::uploadDynamicVertices(const void *data, int size) {
     return offset;
 }
 
-void Direct3D10Renderer::selectImmediate(ShaderID shader, VertexFormatID format, int offset, BlendStateID blendState,
-                                         DepthStateID depthState, const float *color) {
-    resetSelection(SEL_ALL);
-    setShader(shader);
-    setConstantBytes("scaleBias", scaleBias, sizeof(scaleBias));
-    setConstantBytes("color", color ? color : kWhite, sizeof(kWhite));
-    setBlendState(blendState, 0xFFFFFFFF);
-    setDepthState(depthState, 0);
-    setVertexFormat(format);
-    setVertexBuffer(0, dynamicVertexBuffer, offset);
+// The shader, its vertex format, the white texture and the held-draw storage, made once.
+bool Direct3D10Renderer::makeImmediateResources() {
+    if (texturedShader < 0) {
+        texturedShader =
+            createShader(kTexturedVertex, nullptr, kTexturedPixel, 0, 0, 0, kTexturedHeader, nullptr, nullptr);
+        if (texturedShader < 0) return false;
+        const AttributeDesc attributes[3] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
+                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2},
+                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 4}};
+        texturedVertexFormat = createVertexFormat(attributes, 3, texturedShader);
+    }
+    if (texturedVertexFormat < 0) return false;
+    if (whiteTexture < 0) {
+        Image white;
+        uint8_t *texel = white.createEmpty(FORMAT_RGBA8, 2, 2);
+        if (!texel) return false;
+        std::memset(texel, 0xFF, 16);
+        whiteTexture = createTexture(white, HANDLE_NONE, 0);
+        if (whiteTexture < 0) return false;
+    }
+    if (whiteSampler < 0) {
+        whiteSampler = createSamplerState(FILTER_POINT, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0.0f, 1, 0);
+        if (whiteSampler < 0) return false;
+    }
+    if (!heldVertices) heldVertices = new uint8_t[kStreamingBytes];
+    if (!heldBatches) heldBatches = new HeldBatch[kHeldBatchCapacity];
+    return true;
+}
+
+// Holds a draw of vertexCount client vertices (x, y, and u, v when `textured`) with this state:
+// as more of the last held batch when it has the same state and a list primitive, else as a new
+// batch; the held draws are submitted first when there is no room left. False when the draw
+// cannot be made.
+bool Direct3D10Renderer::holdBatch(int primitive, const void *client, int vertexCount, bool textured, TextureID texture,
+                                   SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState,
+                                   const float *color) {
+    const int bytes = vertexCount * kHeldVertexBytes;
+    if (vertexCount <= 0 || bytes > kStreamingBytes) return false;
+    if (heldBytes + bytes > kStreamingBytes || heldBatchCount == kHeldBatchCapacity) drawHeldBatches();
+    const float *tint = color ? color : kWhite;
+    const float *in = static_cast<const float *>(client);
+    float *out = reinterpret_cast<float *>(heldVertices + heldBytes);
+    for (int i = 0; i < vertexCount; ++i, out += 8) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = textured ? in[2] : 0.5f;
+        out[3] = textured ? in[3] : 0.5f;
+        std::memcpy(out + 4, tint, 4 * sizeof(float));
+        in += textured ? 4 : 2;
+    }
+    if (heldBatchCount > 0) {
+        HeldBatch &last = heldBatches[heldBatchCount - 1];
+        if (joinable(primitive) && last.primitive == primitive && last.texture == texture && last.sampler == sampler &&
+            last.blendState == blendState && last.depthState == depthState &&
+            std::memcmp(last.scaleBias, scaleBias, sizeof scaleBias) == 0) {
+            last.vertexCount += vertexCount;
+            heldBytes += bytes;
+            return true;
+        }
+    }
+    heldBatches[heldBatchCount++] = {
+        primitive, heldBytes,  vertexCount, texture,
+        sampler,   blendState, depthState,  {scaleBias[0], scaleBias[1], scaleBias[2], scaleBias[3]}};
+    heldBytes += bytes;
+    return true;
+}
+
+void Direct3D10Renderer::drawHeldBatches() {
+    if (heldBatchCount == 0 || drawingHeld) return;
+    drawingHeld = true;
+    // The caller's selection is put back afterwards: it may be half made when this runs.
+    const ShaderID shader = selectedShader;
+    const VertexFormatID format = selectedVertexFormat;
+    VertexBufferID buffers[VERTEX_STREAM_COUNT];
+    int32_t offsets[VERTEX_STREAM_COUNT];
+    std::memcpy(buffers, selectedVertexBuffers, sizeof buffers);
+    std::memcpy(offsets, selectedVertexOffsets, sizeof offsets);
+    const IndexBufferID indexBuffer = selectedIndexBuffer;
+    const DepthStateID depth = selectedDepthState;
+    const uint32_t stencilRef = selectedStencilRef;
+    const BlendStateID blend = selectedBlendState;
+    const uint32_t sampleMask = selectedSampleMask;
+    const RasterizerStateID rasterizer = selectedRasterizerState;
+    TextureID stageTextures[STAGE_COUNT][TEXTURE_SLOT_COUNT];
+    int32_t stageSlices[STAGE_COUNT][TEXTURE_SLOT_COUNT];
+    SamplerStateID stageSamplers[STAGE_COUNT][SAMPLER_SLOT_COUNT];
+    std::memcpy(stageTextures, selectedTextures, sizeof stageTextures);
+    std::memcpy(stageSlices, selectedTextureSlices, sizeof stageSlices);
+    std::memcpy(stageSamplers, selectedSamplers, sizeof stageSamplers);
+
+    const int base = uploadDynamicVertices(heldVertices, heldBytes);
+    if (base >= 0) {
+        D3D10_PRIMITIVE_TOPOLOGY topology = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+        for (int i = 0; i < heldBatchCount; ++i) {
+            const HeldBatch &batch = heldBatches[i];
+            resetSelection(SEL_ALL);
+            setShader(texturedShader);
+            setConstantBytes("scaleBias", batch.scaleBias, sizeof batch.scaleBias);
+            setBlendState(batch.blendState, 0xFFFFFFFF);
+            setDepthState(batch.depthState, 0);
+            setVertexFormat(texturedVertexFormat);
+            // One binding for all of them; each draw starts at its own vertex.
+            setVertexBuffer(0, dynamicVertexBuffer, base);
+            bindTexture("Base", batch.texture);
+            bindSamplerState("base", batch.sampler);
+            commitState();
+            if (topologyOf(batch.primitive) != topology) {
+                topology = topologyOf(batch.primitive);
+                device->IASetPrimitiveTopology(topology);
+            }
+            device->Draw(UINT(batch.vertexCount), UINT(batch.firstByte / kHeldVertexBytes));
+        }
+    }
+    heldBatchCount = 0;
+    heldBytes = 0;
+
+    selectedShader = shader;
+    selectedVertexFormat = format;
+    std::memcpy(selectedVertexBuffers, buffers, sizeof buffers);
+    std::memcpy(selectedVertexOffsets, offsets, sizeof offsets);
+    selectedIndexBuffer = indexBuffer;
+    selectedDepthState = depth;
+    selectedStencilRef = stencilRef;
+    selectedBlendState = blend;
+    selectedSampleMask = sampleMask;
+    selectedRasterizerState = rasterizer;
+    std::memcpy(selectedTextures, stageTextures, sizeof stageTextures);
+    std::memcpy(selectedTextureSlices, stageSlices, sizeof stageSlices);
+    std::memcpy(selectedSamplers, stageSamplers, sizeof stageSamplers);
+    drawingHeld = false;
 }
 
 void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int vertexCount, BlendStateID blendState,
@@ -79,19 +212,12 @@ void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int ve
         std::fprintf(stderr, "renderer: drawColored: no vertices given\n");
         return;
     }
-    int offset = uploadDynamicVertices(vertices, vertexCount * kPlainVertexBytes);
-    if (offset < 0) return;
-    if (plainShader < 0) {
-        plainShader = createShader(kPlainVertex, nullptr, kPlainPixel, 0, 0, 0, nullptr, nullptr, nullptr);
-        if (plainShader < 0) return;
-        const AttributeDesc position = {0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2};
-        plainVertexFormat = createVertexFormat(&position, 1, plainShader);
-    }
-    if (plainVertexFormat < 0) return;
-    selectImmediate(plainShader, plainVertexFormat, offset, blendState, depthState, color);
-    commitState();
-    device->IASetPrimitiveTopology(topologyOf(primitive));
-    device->Draw(UINT(vertexCount), 0);
+    if (!makeImmediateResources()) return;
+    // Any filter gives exactly white at the centre of the 2x2 white texture: the sampler is that of
+    // the last held draw, so that only the texture changes between them.
+    SamplerStateID sampler = heldBatchCount > 0 ? heldBatches[heldBatchCount - 1].sampler : HANDLE_NONE;
+    if (sampler < 0) sampler = whiteSampler;
+    holdBatch(primitive, vertices, vertexCount, false, whiteTexture, sampler, blendState, depthState, color);
 }
 
 void Direct3D10Renderer::drawTexturedPrims(int primitive, const void *vertices, int vertexCount, TextureID texture,
@@ -101,27 +227,13 @@ void Direct3D10Renderer::drawTexturedPrims(int primitive, const void *vertices, 
         std::fprintf(stderr, "renderer: drawTexturedPrims: no vertices given\n");
         return;
     }
-    int offset = uploadDynamicVertices(vertices, vertexCount * kTexturedVertexBytes);
-    if (offset < 0) return;
-    if (texturedShader < 0) {
-        texturedShader =
-            createShader(kTexturedVertex, nullptr, kTexturedPixel, 0, 0, 0, kTexturedHeader, nullptr, nullptr);
-        if (texturedShader < 0) return;
-        const AttributeDesc attributes[2] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
-                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2}};
-        texturedVertexFormat = createVertexFormat(attributes, 2, texturedShader);
-    }
-    if (texturedVertexFormat < 0) return;
-    selectImmediate(texturedShader, texturedVertexFormat, offset, blendState, depthState, color);
-    bindTexture("Base", texture);
-    bindSamplerState("base", sampler);
-    commitState();
-    device->IASetPrimitiveTopology(topologyOf(primitive));
-    device->Draw(UINT(vertexCount), 0);
+    if (makeImmediateResources())
+        holdBatch(primitive, vertices, vertexCount, true, texture, sampler, blendState, depthState, color);
 }
 
 void Direct3D10Renderer::clearTargets(bool clearColor, bool clearDepth, bool clearStencil, const float *color,
                                       float depth, uint32_t stencil) {
+    drawHeldBatches();
     if (clearColor) {
         if (currentColorTargets[0] == TARGET_BACK_BUFFER && backBufferView)
             device->ClearRenderTargetView(backBufferView, color);
@@ -151,9 +263,13 @@ void Direct3D10Renderer::clearTargets(bool clearColor, bool clearDepth, bool cle
     }
 }
 
-void Direct3D10Renderer::flushCommands() { device->Flush(); }
+void Direct3D10Renderer::flushCommands() {
+    drawHeldBatches();
+    device->Flush();
+}
 
 void Direct3D10Renderer::waitForGpu() {
+    drawHeldBatches();
     if (!eventQuery) {
         D3D10_QUERY_DESC desc = {D3D10_QUERY_EVENT, 0};
         if (FAILED(device->CreateQuery(&desc, eventQuery.put()))) eventQuery.reset();

@@ -359,6 +359,7 @@ bool Direct3D10Renderer::isTexture(const char *call, TextureID id) const {
 }
 
 bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height, int, int arraySize) {
+    drawHeldBatches();
     if (!isTexture("resizeRenderTarget", id)) return false;
     Texture &texture = textures[id];
     ResourceInfo info = describe(texture.resource.get());
@@ -410,6 +411,7 @@ bool Direct3D10Renderer::resizeRenderTarget(TextureID id, int width, int height,
 }
 
 void Direct3D10Renderer::releaseTexture(TextureID id) {
+    drawHeldBatches();
     // The entry stays, with its sizes and formats: handles are never reused.
     if (!isTexture("releaseTexture", id)) return;
     Texture &texture = textures[id];
@@ -424,6 +426,7 @@ void Direct3D10Renderer::releaseTexture(TextureID id) {
 
 void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int colorCount, TextureID depthTarget,
                                           int depthSlice, const int *colorSlices) {
+    drawHeldBatches();
     if (colorCount > 0 && !colorTargets) {
         std::fprintf(stderr, "renderer: setRenderTargets: %d colour targets but no array\n", colorCount);
         return;
@@ -490,6 +493,7 @@ void Direct3D10Renderer::setRenderTargets(const TextureID *colorTargets, int col
 }
 
 void Direct3D10Renderer::restoreBackBuffer() {
+    drawHeldBatches();
     device->OMSetRenderTargets(1, &backBufferView, depthBufferView);
     D3D10_VIEWPORT viewport = {0, 0, UINT(viewportWidth), UINT(viewportHeight), 0.0f, 1.0f};
     device->RSSetViewports(1, &viewport);

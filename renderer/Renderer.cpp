@@ -78,6 +78,7 @@ bool Renderer::checkHandle(const char *call, const char *kind, int32_t id, int c
 // The selection fields are public and written directly too: a handle outside its table is left
 // out of the commit (the binding stays as it was) instead of being read past the table.
 void Renderer::commitState() {
+    drawHeldBatches();
     auto keep = [](int32_t &id, const char *kind, int count) {
         if (!checkHandle("commitState", kind, id, count)) id = HANDLE_UNCHANGED;
     };

@@ -247,6 +247,11 @@ public:
                                    const float *color) = 0;
     virtual void flushCommands() = 0;
     virtual void waitForGpu() = 0;
+    // Immediate draws may be held back so that consecutive ones with the same state become one
+    // device draw; this submits those held. commitState and the operations that change targets,
+    // clear, release or show what was drawn call it first, so held draws always land before
+    // anything that follows them. Nothing is held by default.
+    virtual void drawHeldBatches() {}
 
     void commitState();
     // A handle from a caller is -1, -2 or an index into its table; anything else is a caller

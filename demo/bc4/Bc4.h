@@ -29,8 +29,10 @@ uint32_t endpointSquaredError(const uint8_t texels[16], uint32_t e0, uint32_t e1
 // Endpoints e0 = max and e1 = min, each texel on its nearest palette entry (lowest index on ties).
 uint64_t encodeBlockMinMax(const uint8_t texels[16]);
 
-// The demo shader's encoder, same integer arithmetic, candidate order and tie-breaking.
+// The demo shader's encoder, same integer arithmetic, candidate order and tie-breaking; on a
+// processor with AVX2 the copy compiled for it. The portable copy alone, for comparing the two.
 uint64_t encodeBlockLikeShader(const uint8_t texels[16]);
+uint64_t encodeBlockLikeShaderPortable(const uint8_t texels[16]);
 
 // The shader's palette arithmetic: entry j of the eight-value ramp, lo + (j d + 3) / 7, and of the
 // six-value ramp, lo + (j d + 2) / 5, where d = hi - lo, with the divisions done by multiplying.
@@ -57,6 +59,12 @@ enum class Encoder { MinMax, LikeShader, Optimal };
 std::vector<uint64_t> encodeImage(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
                                   unsigned threads = 1);
 std::vector<uint64_t> encodeImageLikeShader(const uint8_t *texels, size_t width, size_t height);
+
+// A picture of any size, blocks in the same order with blocksX = ceil(width / 4) to a row: tiles
+// that pass the right or bottom edge repeat the last column or row, as the device pass reads
+// them. Empty for an empty picture.
+std::vector<uint64_t> encodePicture(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
+                                    unsigned threads = 1);
 
 // Squared error of a picture's blocks against the picture; blocks as encodeImage returns them.
 // Returns UINT64_MAX when the block count does not match the size.

@@ -23,10 +23,18 @@ static uint64_t encodeOne(const uint8_t tile[16], Encoder encoder) {
     return 0;
 }
 
-std::vector<uint64_t> encodeImage(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
-                                  unsigned threads) {
-    if (texels == nullptr || width == 0 || height == 0 || width % 4 != 0 || height % 4 != 0) return {};
-    const size_t blocksX = width / 4, blocksY = height / 4;
+// The tile whose top-left texel is (x, y), texels past the right or bottom edge taken from the
+// last column or row.
+static void gatherEdgeTile(const uint8_t *texels, size_t width, size_t height, size_t x, size_t y, uint8_t tile[16]) {
+    for (size_t r = 0; r < 4; r++)
+        for (size_t c = 0; c < 4; c++)
+            tile[r * 4 + c] = texels[std::min(y + r, height - 1) * width + std::min(x + c, width - 1)];
+}
+
+std::vector<uint64_t> encodePicture(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
+                                    unsigned threads) {
+    if (texels == nullptr || width == 0 || height == 0) return {};
+    const size_t blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
     std::vector<uint64_t> blocks(blocksX * blocksY);
 
     // Rows of blocks are handed out one at a time; each block is written by exactly one thread.
@@ -35,7 +43,7 @@ std::vector<uint64_t> encodeImage(const uint8_t *texels, size_t width, size_t he
         for (size_t by; (by = nextRow.fetch_add(1)) < blocksY;) {
             for (size_t bx = 0; bx < blocksX; bx++) {
                 uint8_t tile[16];
-                gatherTile(texels, width, bx * 4, by * 4, tile);
+                gatherEdgeTile(texels, width, height, bx * 4, by * 4, tile);
                 blocks[by * blocksX + bx] = encodeOne(tile, encoder);
             }
         }
@@ -46,6 +54,12 @@ std::vector<uint64_t> encodeImage(const uint8_t *texels, size_t width, size_t he
     work();
     for (std::thread &t : pool) t.join();
     return blocks;
+}
+
+std::vector<uint64_t> encodeImage(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
+                                  unsigned threads) {
+    if (width % 4 != 0 || height % 4 != 0) return {};
+    return encodePicture(texels, width, height, encoder, threads);
 }
 
 std::vector<uint64_t> encodeImageLikeShader(const uint8_t *texels, size_t width, size_t height) {

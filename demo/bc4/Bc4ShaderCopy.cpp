@@ -3,12 +3,21 @@
 // integer arithmetic, the same order of candidates, the same tie-breaking (first one wins).
 // Where the shader makes a float estimate exact with integer tests, this copy divides exactly.
 // Change both together.
+//
+// The file is compiled twice on x86-64: as it stands (namespace bc4::portable) and, through
+// Bc4ShaderCopyAvx2.cpp, for processors with AVX2 (bc4::avx2), where the compiler turns the
+// loops over a tile's 16 texels into vector code. Integer arithmetic only, so both give the same
+// blocks; encodeBlockLikeShader() takes the one the processor runs.
 #include "demo/bc4/Bc4.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace bc4 {
+#ifndef ZD_BC4_COPY_NS
+#define ZD_BC4_COPY_NS portable
+#endif
+
+namespace bc4::ZD_BC4_COPY_NS {
 
 namespace {
 
@@ -46,7 +55,7 @@ int32_t error8(const int32_t v[16], Pair e) {
     return err;
 }
 
-// Shader: error6(). Six-value pair (lo, hi), lo <= hi.
+// Shader: the error refit6() finds. Six-value pair (lo, hi), lo <= hi.
 int32_t error6(const int32_t v[16], Pair e) {
     const int32_t lo = e.a, d = e.b - lo;
     const int32_t r = quotient(1310720, std::max(d, 1));
@@ -144,7 +153,8 @@ Pair eightValuePair(Pair f) {
 
 Pair sixValuePair(Pair f) { return {std::min(f.a, f.b), std::max(f.a, f.b)}; }
 
-// Shader: descend8(), descend6(). Refits while the fit moves, at most twice, then the last fit.
+// Shader: the turns of the search loops in main(), one descent. Refits while the fit moves, at
+// most twice, then the last fit.
 void descend(const int32_t v[16], int32_t sum, Pair c, bool eight, Pair &best, int32_t &bestErr) {
     auto consider = [&](Pair p, int32_t e) {
         if (e < bestErr) {
@@ -162,7 +172,8 @@ void descend(const int32_t v[16], int32_t sum, Pair c, bool eight, Pair &best, i
     consider(c2, eight ? error8(v, c2) : error6(v, c2));
 }
 
-// Shader: polish(). The eight neighbours of the best pair that stay in its mode.
+// Shader: neighbour() and the turns after the descents. The eight neighbours of the best pair
+// that stay in its mode.
 void polish(const int32_t v[16], bool eight, Pair &best, int32_t &bestErr) {
     const Pair centre = best;
     for (int dy = -1; dy <= 1; dy++) {
@@ -179,9 +190,9 @@ void polish(const int32_t v[16], bool eight, Pair &best, int32_t &bestErr) {
     }
 }
 
-// Shader: the packed step words in main(). Starts of the eight-value search by range class
-// (below 16, 32, 64, and above): the maximum moves up by a and the minimum down by b, in
-// fourteenths of the range.
+// Shader: the packed step words in main(), read by startPair(). Starts of the eight-value search
+// by range class (below 16, 32, 64, and above): the maximum moves up by a and the minimum down
+// by b, in fourteenths of the range.
 const int32_t kStartSteps[4][9][2] = {
     {{0, 0}, {2, -2}, {-2, 1}, {2, 7}, {-1, -2}, {0, 3}, {-2, -2}, {3, 1}, {4, 4}},
     {{0, 0}, {0, 2}, {-1, -1}, {2, 0}, {0, 5}, {0, -1}, {-1, 0}, {6, 3}, {1, 0}},
@@ -197,7 +208,7 @@ int32_t stepOffset(int32_t a, int32_t r) {
 
 }  // namespace
 
-uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
+uint64_t encodeBlockLikeShaderOn(const uint8_t texels[16]) {
     int32_t v[16];
     int32_t mn = 255, mx = 0, mnIn = 255, mxIn = 0, sum = 0;
     for (int t = 0; t < 16; t++) {
@@ -251,4 +262,33 @@ uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
     return packBlock(uint32_t(best.a), uint32_t(best.b), indices);
 }
 
+}  // namespace bc4::ZD_BC4_COPY_NS
+
+#ifndef ZD_BC4_COPY_AVX2
+namespace bc4 {
+
+#ifdef ZD_BC4_HAVE_AVX2_COPY
+namespace avx2 {
+uint64_t encodeBlockLikeShaderOn(const uint8_t texels[16]);
+}
+// Read while the program's constructors run, so the processor's features are read first here.
+static const bool kUseAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j) { return portable::shaderEntry8(lo, d, j); }
+int32_t shaderEntry6(int32_t lo, int32_t d, int32_t j) { return portable::shaderEntry6(lo, d, j); }
+int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightValues) {
+    return portable::shaderNearestSquaredError(x, lo, hi, eightValues);
+}
+
+uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
+#ifdef ZD_BC4_HAVE_AVX2_COPY
+    if (kUseAvx2) return avx2::encodeBlockLikeShaderOn(texels);
+#endif
+    return portable::encodeBlockLikeShaderOn(texels);
+}
+
+uint64_t encodeBlockLikeShaderPortable(const uint8_t texels[16]) { return portable::encodeBlockLikeShaderOn(texels); }
+
 }  // namespace bc4
+#endif

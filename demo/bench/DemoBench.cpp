@@ -91,7 +91,9 @@ private:
 };
 
 // Min/max endpoints with each texel on its nearest of the eight palette entries: the encoder
-// every BC4 encoder is measured against, reading its tile exactly as the demo's shader does.
+// every BC4 encoder is measured against, reading its tile exactly as the demo's shader does and
+// dividing by 7 as it does (x / 7 is (x * 9363) >> 16 for x below 13107), without the
+// rasterizer's slow integer division.
 const char kMinMaxShader[] = R"([Vertex shader]
 float4 main(uint id : SV_VertexID) : SV_Position
 {
@@ -119,7 +121,7 @@ uint2 main(float4 pos : SV_Position) : SV_Target
 	p[0] = mx;
 	p[1] = mn;
 	[unroll] for (uint i = 1; i < 7; i++)
-		p[i + 1] = ((7 - i) * mx + i * mn + 3) / 7;
+		p[i + 1] = (((7 - i) * mx + i * mn + 3) * 9363u) >> 16;
 	uint lo = mx | (mn << 8), hi = 0;
 	[unroll] for (uint t = 0; t < 16; t++)
 	{
@@ -157,7 +159,10 @@ std::vector<double> bestPassMs(const std::vector<std::string> &shaderFiles, Imag
     }
     std::vector<double> best(shaders.size(), 1e300);
     for (int round = 0; round < kRounds; round++) {
-        for (size_t s = 0; s < shaders.size(); s++) {
+        // Each round starts with the next shader, so that none is always the one that follows
+        // the longest wait or the last shader's caches.
+        for (size_t k = 0; k < shaders.size(); k++) {
+            const size_t s = (size_t(round) + k) % shaders.size();
             compressor.pass.shader = shaders[s];
             for (int i = 0; i < kRunsPerRound + 2; i++) {
                 const Clock::time_point start = Clock::now();

@@ -51,11 +51,15 @@ std::vector<uint8_t> readTexture(ID3D10Device1 *device, ID3D10Resource *resource
 HeadlessCompressor::~HeadlessCompressor() { delete renderer; }
 
 bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::string &error) {
-    if (source.width != kSourceSize || source.height != kSourceSize) {
+    // A 2D texture of Direct3D 10 has at most 8192 texels a side.
+    if (source.width < 1 || source.height < 1 || source.width > kMaxSourceSide || source.height > kMaxSourceSide) {
         error = "the picture is " + std::to_string(source.width) + "x" + std::to_string(source.height) +
-                ", the encoder is built for 1024x1024";
+                ", the device takes 1 to " + std::to_string(kMaxSourceSide) + " texels a side";
         return false;
     }
+    pass.sourceWidth = source.width;
+    pass.sourceHeight = source.height;
+    const int blocksX = blocksAlong(source.width), blocksY = blocksAlong(source.height);
     // Without a display the layer renders off-screen on a context of its own.
     // (putenv, not setenv: Windows' C library has only the former; the string must outlive the call.)
     static char offscreen[] = "SDL_VIDEODRIVER=offscreen";
@@ -82,16 +86,15 @@ bool HeadlessCompressor::create(const char *shaderFile, Image &source, std::stri
         error = "the picture's format cannot be made a texture";
         return false;
     }
-    pass.blockTarget =
-        renderer->createRenderTarget(kBlockTargetSize, kBlockTargetSize, 1, 1, FORMAT_RG32UI, 1, HANDLE_NONE, 0);
-    pass.compressed = createCompressedTexture(*renderer, device.get());
+    pass.blockTarget = renderer->createRenderTarget(blocksX, blocksY, 1, 1, FORMAT_RG32UI, 1, HANDLE_NONE, 0);
+    pass.compressed = createCompressedTexture(*renderer, device.get(), source.width, source.height);
     if (pass.blockTarget == HANDLE_NONE || pass.compressed == HANDLE_NONE) {
         error = "couldn't create the block target";
         return false;
     }
     // The pass ends on the back buffer; there is none here, so the viewport it restores is empty.
-    renderer->viewportWidth = kBlockTargetSize;
-    renderer->viewportHeight = kBlockTargetSize;
+    renderer->viewportWidth = blocksX;
+    renderer->viewportHeight = blocksY;
     return true;
 }
 

@@ -21,6 +21,8 @@ std::vector<uint8_t> readTexture(ID3D10Device1 *device, ID3D10Resource *resource
 
 // A device (the platform's default adapter, no window), a renderer on it, and the resources the
 // compression pass needs. Nothing is shown: failures come back as text.
+constexpr int kMaxSourceSide = 8192;
+
 class HeadlessCompressor {
 public:
     HeadlessCompressor() = default;
@@ -28,10 +30,11 @@ public:
     HeadlessCompressor(const HeadlessCompressor &) = delete;
     HeadlessCompressor &operator=(const HeadlessCompressor &) = delete;
 
-    // `source` must be a 1024x1024 picture; its first channel is what the shader encodes.
+    // `source` may be of any size up to kMaxSourceSide a side; its first channel is what the
+    // shader encodes.
     bool create(const char *shaderFile, Image &source, std::string &error);
     void run() { pass.run(*renderer, device.get()); }
-    // The 65536 blocks the last run wrote, block (x, y) at y * 256 + x.
+    // The blocks the last run wrote, block (x, y) at y * blocksAlong(width) + x.
     std::vector<uint64_t> blocks();
 
     zd::ComPtr<ID3D10Device1> device;

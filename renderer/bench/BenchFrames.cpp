@@ -89,6 +89,8 @@ void guiFrame(Direct3D10Renderer &r, const BenchScene &s) {
         const float knob[8] = {x + 10, y + 30, x + 20, y + 30, x + 10, y + 40, x + 20, y + 40};
         r.drawColored(PRIMITIVE_TRIANGLE_STRIP, knob, 4, s.translucent, s.depthDisabled, highlight);
     }
+    // The frame is shown: what the renderer held is drawn.
+    r.drawHeldBatches();
 }
 
 void demoFrame(Direct3D10Renderer &r, const BenchScene &s) {

@@ -101,7 +101,11 @@ protected:
         width = desc.Width;
         return pixels;
     }
-    std::vector<uint8_t> frame() { return readBack(backBuffer); }
+    // What was drawn, held immediate draws included, as the application shows it.
+    std::vector<uint8_t> frame() {
+        renderer->drawHeldBatches();
+        return readBack(backBuffer);
+    }
 
     ::testing::AssertionResult pixelIs(const std::vector<uint8_t> &pixels, int x, int y, Rgba expected) {
         const uint8_t *p = &pixels[(size_t(y) * width + size_t(x)) * 4];
@@ -172,6 +176,20 @@ TEST_F(GlPixelTest, TranslucentBlendMixesWithTheBackground) {
     const float halfRed[4] = {1, 0, 0, 0.5f};
     rect(0, 0, 64, 64, halfRed, translucent, depthDisabled);
     EXPECT_TRUE(pixelIs(frame(), 32, 32, {128, 0, 128, 191}));
+}
+
+// Held draws joined into one device draw still blend one after the other, in the order drawn.
+TEST_F(GlPixelTest, JoinedTranslucentListsBlendInTheOrderDrawn) {
+    clear(0, 0, 1);
+    const float halfRed[4] = {1, 0, 0, 0.5f};
+    const float left[12] = {0, 0, 48, 0, 0, 64, 48, 0, 48, 64, 0, 64};
+    const float right[12] = {16, 0, 64, 0, 16, 64, 64, 0, 64, 64, 16, 64};
+    renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, left, 6, translucent, depthDisabled, halfRed);
+    renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, right, 6, translucent, depthDisabled, halfRed);
+    const auto pixels = frame();
+    EXPECT_TRUE(pixelIs(pixels, 8, 32, {128, 0, 128, 191}));
+    EXPECT_TRUE(pixelIs(pixels, 32, 32, {191, 0, 64, 159}));  // both, the second over the first
+    EXPECT_TRUE(pixelIs(pixels, 56, 32, {128, 0, 128, 191}));
 }
 
 TEST_F(GlPixelTest, DepthStatesTestAgainstTheClearedDepth) {

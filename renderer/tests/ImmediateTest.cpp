@@ -1,5 +1,6 @@
-// Immediate drawing against the recording device: the streaming buffer's offsets and map modes,
-// the constants the built-in shaders receive, and the target clears.
+// Immediate drawing against the recording device: held draws and when they land, the streaming
+// buffer's offsets and map modes, the constants the built-in shader receives, and the target
+// clears.
 #include <cstring>
 
 #include "RendererFixture.h"
@@ -39,57 +40,104 @@ TEST_F(ImmediateTest, Ortho2DMapsPixelsFromTheTopLeft) {
     EXPECT_FLOAT_EQ(300 * sb[1] + sb[3], 0.0f);
 }
 
-TEST_F(ImmediateTest, BatchesAppendWithNoOverwriteAndWrapWithDiscard) {
-    quad(nullptr, 1.1f);
-    quad(nullptr, 2.1f);
+TEST_F(ImmediateTest, HeldDrawsLandInOneMapAndJoinWhileTheirStateIsTheSame) {
+    const float red[4] = {1, 0, 0, 1};
+    quad(red, 1.1f);
+    quad(red, 2.1f);  // strips stay separate draws
+    const float tri[12] = {1.1f, 1.3f, 5.1f, 1.3f, 1.1f, 5.3f, 6.1f, 6.3f, 9.1f, 6.3f, 6.1f, 9.3f};
+    renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, tri, 6, alpha, noDepth, red);
+    renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, tri, 6, alpha, noDepth, red);  // joins the last
+    renderer->drawColored(PRIMITIVE_TRIANGLE_LIST, tri, 6, HANDLE_NONE, noDepth, red);
+    EXPECT_EQ(device.count("Draw"), 0u) << "held draws reached the device before they were submitted";
+    renderer->drawHeldBatches();
     auto maps = device.named("Map");
-    auto unmaps = device.named("Unmap");
-    ASSERT_EQ(maps.size(), 2u);
+    ASSERT_EQ(maps.size(), 1u);
     EXPECT_EQ(maps[0].ints[0], D3D10_MAP_WRITE_NO_OVERWRITE);
-    EXPECT_EQ(maps[1].ints[0], D3D10_MAP_WRITE_NO_OVERWRITE);
-    EXPECT_EQ(unmaps[0].byteOffset, 0u);
-    EXPECT_EQ(unmaps[1].byteOffset, 32u);
+    EXPECT_EQ(device.named("Unmap")[0].byteOffset, 0u);
+    // Held vertices are x, y, u, v and the colour.
     auto buffers = device.named("IASetVertexBuffers");
-    ASSERT_EQ(buffers.size(), 2u);
-    EXPECT_EQ(buffers[1].offsets, std::vector<uint32_t>{32});
-    EXPECT_EQ(buffers[1].strides, std::vector<uint32_t>{8});
+    ASSERT_EQ(buffers.size(), 1u);
+    EXPECT_EQ(buffers[0].strides, std::vector<uint32_t>{32});
+    auto draws = device.named("Draw");
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0].text, "Draw(4, 0)");
+    EXPECT_EQ(draws[1].text, "Draw(4, 4)");
+    EXPECT_EQ(draws[2].text, "Draw(12, 8)");
+    EXPECT_EQ(draws[3].text, "Draw(6, 20)");
+    EXPECT_EQ(renderer->dynamicVertexOffset, 26 * 32);
+    EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
+              "PSSetShaderResources(0, 1, [" +
+                  device.nameOf(renderer->textures[renderer->whiteTexture].shaderResourceView.get()) + "])");
 
-    // 64 bytes used: 8,184 more vertices would end exactly at 65,536, 8,185 pass it.
-    std::vector<float> big(8185 * 2, 5.1f);
+    // The next submission appends; one that would pass the end of the buffer starts it again
+    // after a discard. 8192 vertices are the most one draw may hold.
+    std::vector<float> big(8192 * 2, 5.1f);
     device.clearCalls();
-    renderer->drawColored(PRIMITIVE_POINT_LIST, big.data(), 8185, alpha, noDepth, nullptr);
+    renderer->drawColored(PRIMITIVE_POINT_LIST, big.data(), 8192, alpha, noDepth, nullptr);
+    renderer->drawHeldBatches();
     maps = device.named("Map");
     ASSERT_EQ(maps.size(), 1u);
     EXPECT_EQ(maps[0].ints[0], D3D10_MAP_WRITE_DISCARD);
     EXPECT_EQ(device.named("Unmap")[0].byteOffset, 0u);
-    EXPECT_EQ(renderer->dynamicVertexOffset, 8185 * 8);
+    EXPECT_EQ(renderer->dynamicVertexOffset, 8192 * 32);
 
-    // A batch larger than the whole buffer is refused instead of written past its end.
+    // A draw larger than the whole buffer is refused instead of written past its end.
     std::vector<float> tooBig(8193 * 2, 1.0f);
     device.clearCalls();
     renderer->drawColored(PRIMITIVE_POINT_LIST, tooBig.data(), 8193, alpha, noDepth, nullptr);
+    renderer->drawHeldBatches();
     EXPECT_EQ(device.count("Map"), 0u);
     EXPECT_EQ(device.count("Draw"), 0u);
 }
 
-TEST_F(ImmediateTest, ColourConstantIsUploadedOnlyWhenItChanges) {
+TEST_F(ImmediateTest, AnotherUsersCommitDrawsWhatIsHeldFirstAndKeepsItsSelection) {
+    quad();
+    renderer->resetSelection(SEL_ALL);
+    renderer->setBlendState(alpha, 0x0F);
+    renderer->setRasterizerState(0);
+    renderer->commitState();
+    const auto &calls = device.calls;
+    size_t draw = calls.size(), blend = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].method == "Draw" && draw == calls.size()) draw = i;
+        if (calls[i].method == "OMSetBlendState") blend = i;
+    }
+    ASSERT_LT(draw, calls.size());
+    ASSERT_LT(blend, calls.size());
+    EXPECT_LT(draw, blend) << "the held draw came after the commit that followed it";
+    EXPECT_EQ(renderer->selectedBlendState, alpha);
+    EXPECT_EQ(renderer->selectedSampleMask, 0x0Fu);
+    EXPECT_EQ(renderer->selectedRasterizerState, 0);
+    EXPECT_EQ(renderer->currentSampleMask, 0x0Fu);
+
+    // Changing targets and clearing submit what is held too.
+    device.clearCalls();
+    quad();
+    renderer->restoreBackBuffer();
+    EXPECT_EQ(device.count("Draw"), 1u);
+    device.clearCalls();
+    quad();
+    const float black[4] = {0, 0, 0, 1};
+    renderer->clearTargets(true, false, false, black, 1.0f, 0);
+    EXPECT_EQ(device.count("Draw"), 1u);
+}
+
+TEST_F(ImmediateTest, TheColourTravelsInTheVerticesAndNoConstantChangesBetweenDraws) {
     const float red[4] = {1, 0, 0, 1};
     quad(red);
+    renderer->drawHeldBatches();
     device.clearCalls();
-    quad(red);
-    // Only the vertex offset changed.
+    quad(red, 2.1f);
+    quad(nullptr, 3.1f);
+    // A null colour is white; coloured vertices sample the centre of the white texture.
+    const float *held = reinterpret_cast<const float *>(renderer->heldVertices);
+    const float first[8] = {2.1f, 0.3f, 0.5f, 0.5f, 1, 0, 0, 1};
+    const float white[8] = {3.1f, 0.3f, 0.5f, 0.5f, 1, 1, 1, 1};
+    EXPECT_EQ(std::memcmp(held, first, sizeof first), 0);
+    EXPECT_EQ(std::memcmp(held + 4 * 8, white, sizeof white), 0);
+    renderer->drawHeldBatches();
     EXPECT_EQ(device.count("UpdateSubresource"), 0u);
-    EXPECT_EQ(device.count("IASetVertexBuffers"), 1u);
-    EXPECT_EQ(device.calls.back().text, "Draw(4, 0)");
-
-    // A null colour is white.
-    device.clearCalls();
-    quad(nullptr);
-    auto updates = device.named("UpdateSubresource");
-    ASSERT_EQ(updates.size(), 1u);
-    const float white[4] = {1, 1, 1, 1};
-    ASSERT_EQ(updates[0].bytes.size(), 16u);
-    EXPECT_EQ(std::memcmp(updates[0].bytes.data(), white, 16), 0);
+    EXPECT_EQ(device.count("Draw"), 2u);
 }
 
 TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
@@ -98,13 +146,13 @@ TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
         renderer->createSamplerState(FILTER_LINEAR, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
     const float v[16] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
     renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, sampler, alpha, noDepth, nullptr);
+    renderer->drawHeldBatches();
     EXPECT_TRUE(shownErrors.empty()) << shownErrors[0];
     EXPECT_EQ(
         device.named("PSSetShaderResources").at(0).text,
         "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView.get()) + "])");
     EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler].get());
-    EXPECT_EQ(device.named("IASetVertexBuffers").at(0).strides, std::vector<uint32_t>{16});
-    EXPECT_EQ(renderer->selectedRasterizerState, HANDLE_NONE);  // commits rasterizer state 0
+    EXPECT_EQ(device.named("IASetVertexBuffers").at(0).strides, std::vector<uint32_t>{32});
     EXPECT_EQ(device.named("RSSetState").at(0).objects.at(0), renderer->rasterizerStates[0].get());
 }
 

@@ -1,5 +1,7 @@
 // bc4compress on the demo's picture: a one-level ATI1 DDS whose blocks are the encoder's, with
-// its quality against the exact optimum and min/max endpoints; and the inputs it must refuse.
+// its quality against the exact optimum and min/max endpoints; a picture whose sides are not
+// multiples of 4 on the device and with --cpu, block for block the processor copy's; and the
+// inputs it must refuse.
 #include "demo/bc4/Bc4.h"
 #include "image/Image.h"
 
@@ -48,8 +50,9 @@ std::vector<uint8_t> redChannel(const char *file) {
     return red;
 }
 
-// An uncompressed 24-bit TGA of the given size, all grey.
-void writeTga(const std::string &path, int w, int h) {
+// An uncompressed 24-bit TGA of the given size, all grey, or with `pattern` a different red in
+// every texel (and green and blue apart from it).
+void writeTga(const std::string &path, int w, int h, bool pattern = false) {
     uint8_t header[18] = {};
     header[2] = 2;
     header[12] = uint8_t(w), header[13] = uint8_t(w >> 8);
@@ -58,24 +61,39 @@ void writeTga(const std::string &path, int w, int h) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char *>(header), sizeof header);
     std::vector<char> pixels(size_t(w) * size_t(h) * 3, char(0x80));
+    for (size_t i = 0; pattern && i < pixels.size(); i += 3) {
+        const size_t t = i / 3;
+        pixels[i + 2] = char((t * 37 + (t / size_t(w)) * 11 + (t * t) % 29) & 0xFF);  // red (stored last)
+        pixels[i + 1] = char(t & 0xFF);
+        pixels[i] = char(255 - (t & 0xFF));
+    }
     out.write(pixels.data(), std::streamsize(pixels.size()));
 }
 
-TEST(Bc4Compress, WritesTheEncodersBlocksAsAnAti1FileCloseToTheOptimum) {
-    const std::string out = tempPath("Image.dds");
+// Runs the tool with `args` (the input first) writing `out`, and reads its output back: a
+// one-level ATI1 file of width x height; its blocks, or none when the run or the file is wrong.
+std::vector<uint64_t> toolBlocks(const std::string &args, const std::string &out, int width, int height) {
     std::string errors;
-    ASSERT_EQ(runTool(std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' '" + out + "'", errors), 0) << errors;
-
+    EXPECT_EQ(runTool(args + " '" + out + "'", errors), 0) << errors;
     Image dds;
-    ASSERT_TRUE(dds.loadImage(out.c_str()));
+    const bool read = dds.loadImage(out.c_str());
     std::remove(out.c_str());
+    EXPECT_TRUE(read);
     EXPECT_EQ(dds.format, FORMAT_ATI1N);
-    EXPECT_EQ(dds.width, 1024);
-    EXPECT_EQ(dds.height, 1024);
+    EXPECT_EQ(dds.width, width);
+    EXPECT_EQ(dds.height, height);
     EXPECT_EQ(dds.mipMapCount, 1);
-    ASSERT_EQ(dds.getLevelRangeSize(0, 1), 65536 * 8);
-    std::vector<uint64_t> blocks(65536);
-    std::memcpy(blocks.data(), dds.pixels, blocks.size() * 8);
+    const size_t count = size_t((width + 3) / 4) * size_t((height + 3) / 4);
+    if (!read || dds.getLevelRangeSize(0, 1) != int(count * 8)) return {};
+    std::vector<uint64_t> blocks(count);
+    std::memcpy(blocks.data(), dds.pixels, count * 8);
+    return blocks;
+}
+
+TEST(Bc4Compress, WritesTheEncodersBlocksAsAnAti1FileCloseToTheOptimum) {
+    const std::vector<uint64_t> blocks =
+        toolBlocks(std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg'", tempPath("Image.dds"), 1024, 1024);
+    ASSERT_EQ(blocks.size(), 65536u);
 
     const std::vector<uint8_t> red = redChannel(ZD_DEMO_DATA_DIR "/Image.jpg");
     EXPECT_TRUE(blocks == bc4::encodeImageLikeShader(red.data(), 1024, 1024));
@@ -95,9 +113,24 @@ TEST(Bc4Compress, WritesTheEncodersBlocksAsAnAti1FileCloseToTheOptimum) {
     EXPECT_GE(shader, minMax);
 }
 
+// Sides of 37 and 22 texels: the last column and the last two rows of blocks are padded by
+// repeating the edge, the same on the device and on the processor.
+TEST(Bc4Compress, EncodesAnySizeOnTheDeviceAndWithCpuAlike) {
+    const std::string picture = tempPath("odd.tga");
+    writeTga(picture, 37, 22, true);
+    const std::vector<uint8_t> red = redChannel(picture.c_str());
+    const std::vector<uint64_t> expected = bc4::encodePicture(red.data(), 37, 22, bc4::Encoder::LikeShader);
+    ASSERT_EQ(expected.size(), 10u * 6u);
+    for (const char *mode : {"", "--cpu "}) {
+        SCOPED_TRACE(mode);
+        EXPECT_TRUE(toolBlocks(std::string(mode) + "'" + picture + "'", tempPath("odd.dds"), 37, 22) == expected);
+    }
+    std::remove(picture.c_str());
+}
+
 TEST(Bc4Compress, RefusesWhatItCannotEncode) {
-    const std::string small = tempPath("small.tga");
-    writeTga(small, 64, 32);
+    const std::string wide = tempPath("wide.tga");
+    writeTga(wide, 8193, 1);
     const std::string out = tempPath("refused.dds");
     struct {
         std::string args;
@@ -105,7 +138,8 @@ TEST(Bc4Compress, RefusesWhatItCannotEncode) {
     } cases[] = {
         {"", "usage: bc4compress IN OUT.dds"},
         {"'/nonexistent/picture.jpg' '" + out + "'", "couldn't read the picture \"/nonexistent/picture.jpg\""},
-        {"'" + small + "' '" + out + "'", "the picture is 64x32, the encoder is built for 1024x1024"},
+        {"'" + wide + "' '" + out + "'", "the picture is 8193x1, the encoder takes 1 to 8192 texels a side"},
+        {"--cpu '" + wide + "' '" + out + "' compress.shd", "usage: bc4compress IN OUT.dds"},
         {std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' '" + out + "' /nonexistent/compress.shd",
          "couldn't load \"/nonexistent/compress.shd\""},
         {std::string("'") + ZD_DEMO_DATA_DIR "/Image.jpg' /nonexistent/folder/out.dds",
@@ -118,7 +152,7 @@ TEST(Bc4Compress, RefusesWhatItCannotEncode) {
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
         EXPECT_NE(access(out.c_str(), F_OK), 0) << "a refused input left an output file";
     }
-    std::remove(small.c_str());
+    std::remove(wide.c_str());
 }
 
 // An input or output it cannot use is reported with the reason, and what was at the name stays:

@@ -1,4 +1,5 @@
 // The test application, the program runner and the test programs' application pointer.
+#include "renderer/Renderer.h"
 #include "tests/support/TestApp.h"
 
 #include "framework/MainLoop.h"
@@ -77,7 +78,11 @@ void LoggingApp::renderFrame() {
     }
 }
 
-void LoggingApp::endFrame() { log("endFrame"); }
+// As the real application's frame end before it shows the frame: held immediate draws land.
+void LoggingApp::endFrame() {
+    log("endFrame");
+    if (renderer) renderer->drawHeldBatches();
+}
 
 void LoggingApp::resetCamera() {
     log("resetCamera");

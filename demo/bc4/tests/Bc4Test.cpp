@@ -166,7 +166,12 @@ TEST(Bc4ShaderCopy, RangesOfSevenOrLessAreExact) {
 }
 
 // Every start list begins with the min/max pair, so no tile of any range ends worse than it.
-TEST(Bc4ShaderCopy, NeverWorseThanMinMaxOnRandomTiles) {
+// Also the same blocks from the copy this processor runs (its AVX2 build where it has AVX2) and
+// the portable one.
+TEST(Bc4ShaderCopy, NeverWorseThanMinMaxOnRandomTilesAndTheSameOnEveryProcessor) {
+    for (const HardBlock &h : kHardBlocks)
+        EXPECT_EQ(bc4::encodeBlockLikeShader(h.texels.data()), bc4::encodeBlockLikeShaderPortable(h.texels.data()))
+            << h.what;
     std::mt19937 rng(99);
     for (int i = 0; i < 4000; i++) {
         const int spread = 1 << (i % 9);  // ranges from 1 to 256, every start class
@@ -175,7 +180,9 @@ TEST(Bc4ShaderCopy, NeverWorseThanMinMaxOnRandomTiles) {
         for (uint8_t &v : b)
             v = uint8_t(std::clamp(centre + std::uniform_int_distribution<int>(-spread / 2, spread / 2)(rng), 0, 255));
         const uint32_t minMax = bc4::blockSquaredError(bc4::encodeBlockMinMax(b.data()), b.data());
-        ASSERT_LE(bc4::blockSquaredError(bc4::encodeBlockLikeShader(b.data()), b.data()), minMax) << "tile " << i;
+        const uint64_t block = bc4::encodeBlockLikeShader(b.data());
+        ASSERT_LE(bc4::blockSquaredError(block, b.data()), minMax) << "tile " << i;
+        ASSERT_EQ(block, bc4::encodeBlockLikeShaderPortable(b.data())) << "tile " << i;
     }
 }
 
