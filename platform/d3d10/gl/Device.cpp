@@ -63,6 +63,14 @@ void detachChild(Device *device, Child *child) {
     child->device = nullptr;
 }
 
+void holdDevice(Device *device) {
+    if (device) device->AddRef();
+}
+
+void releaseDevice(Device *device) {
+    if (device) device->Release();
+}
+
 HRESULT Device::create(D3D10_FEATURE_LEVEL1 level, UINT flags, ID3D10Device1 **out) {
     auto *device = new Device();
     device->featureLevel_ = level;
@@ -294,7 +302,7 @@ GLuint Device::scratchFramebuffer(int which, const Attachment &a, bool depth) {
 namespace {
 
 template <class T, size_t N>
-void setRange(zd::ComPtr<T> (&slots)[N], UINT start, UINT count, T *const *objects) {
+void setRange(Binding<T> (&slots)[N], UINT start, UINT count, T *const *objects) {
     if (start >= N || count > N - start) return;  // Direct3D ignores an out-of-range call
     for (UINT i = 0; i < count; ++i) slots[start + i].share(objects ? objects[i] : nullptr);
 }

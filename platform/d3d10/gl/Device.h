@@ -1,6 +1,6 @@
 // The Direct3D 10.1 device over one GL 4.5 context. Setters only record what the system binds
-// (holding references, as Direct3D does); draws and clears bring GL in line with it through the
-// state cache of GlState, so a value GL already holds is never set again.
+// (keeping it alive outside the counts the program sees, as Direct3D 10 does); draws and clears bring GL in line with
+// it through the state cache of GlState, so a value GL already holds is never set again.
 #pragma once
 
 #include <d3d10_1.h>
@@ -124,33 +124,33 @@ private:
 
     // What the system bound, per stage (vertex, geometry, pixel).
     struct StageBindings {
-        zd::ComPtr<IUnknown> shader;
+        Binding<IUnknown> shader;
         Program *program = nullptr;
-        zd::ComPtr<ID3D10Buffer> constantBuffers[D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
-        zd::ComPtr<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
-        zd::ComPtr<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
+        Binding<ID3D10Buffer> constantBuffers[D3D10_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT];
+        Binding<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
+        Binding<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
     } stages_[3];
 
-    zd::ComPtr<ID3D10InputLayout> layout_;
+    Binding<ID3D10InputLayout> layout_;
     struct VertexStream {
-        zd::ComPtr<ID3D10Buffer> buffer;
+        Binding<ID3D10Buffer> buffer;
         UINT stride = 0, offset = 0;
     } streams_[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
-    zd::ComPtr<ID3D10Buffer> indexBuffer_;
+    Binding<ID3D10Buffer> indexBuffer_;
     GLenum indexType_ = 0;  // the index format decoded; 0 draws nothing
     UINT indexOffset_ = 0;
     GLenum drawMode_ = 0;  // the primitive topology decoded; 0 draws nothing
 
-    zd::ComPtr<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    Binding<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
     UINT targetCount_ = 0;
-    zd::ComPtr<ID3D10DepthStencilView> depthTarget_;
-    zd::ComPtr<ID3D10BlendState> blendState_;
+    Binding<ID3D10DepthStencilView> depthTarget_;
+    Binding<ID3D10BlendState> blendState_;
     const GlBlend *blendGl_ = nullptr;  // what blendState_ decodes to, 10.0 or 10.1
     Colour blendFactor_ = {0, 0, 0, 0};
     UINT sampleMask_ = 0xffffffffu;
-    zd::ComPtr<ID3D10DepthStencilState> depthState_;
+    Binding<ID3D10DepthStencilState> depthState_;
     UINT stencilRef_ = 0;
-    zd::ComPtr<ID3D10RasterizerState> rasterizerState_;
+    Binding<ID3D10RasterizerState> rasterizerState_;
     D3D10_VIEWPORT viewports_[kViewports]{};
     UINT viewportCount_ = 0;
     D3D10_RECT scissors_[kViewports]{};
@@ -161,7 +161,7 @@ private:
     DXGI_FORMAT indexFormat_ = DXGI_FORMAT_UNKNOWN;
 
     // Predication (Queries.cpp): the predicate set and the answer that skips work.
-    zd::ComPtr<ID3D10Predicate> predicate_;
+    Binding<ID3D10Predicate> predicate_;
     BOOL predicateValue_ = FALSE;
 
     // How the device was made, and what the program keeps on it.

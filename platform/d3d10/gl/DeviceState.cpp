@@ -21,7 +21,7 @@ namespace {
 // Copies `count` slots from `start` into `out`, each with a reference; slots past the end of the
 // range, and empty ones, come back null.
 template <class T, size_t N, class Out>
-void getRange(const zd::ComPtr<T> (&slots)[N], UINT start, UINT count, Out **out) {
+void getRange(const Binding<T> (&slots)[N], UINT start, UINT count, Out **out) {
     if (!out) return;
     for (UINT i = 0; i < count; ++i) {
         T *object = start < N && i < N - start ? slots[start + i].get() : nullptr;
@@ -31,7 +31,7 @@ void getRange(const zd::ComPtr<T> (&slots)[N], UINT start, UINT count, Out **out
 }
 
 template <class Out, class T>
-void getOne(const zd::ComPtr<T> &slot, Out **out) {
+void getOne(const Binding<T> &slot, Out **out) {
     if (!out) return;
     T *object = slot.get();
     if (object) object->AddRef();

@@ -1,6 +1,8 @@
 // The device's objects: buffers, textures, views, shaders, input layouts, state objects and
-// queries. Each is a reference-counted child of one Device; when the device goes away first, it
-// releases every child's GL objects and the child lives on as an empty shell until released.
+// queries. Each is a reference-counted child of one Device and, while the program holds it, holds
+// a reference on the device, so the device outlives every child the program keeps. Objects the
+// layer alone still holds when the device goes (nothing the program can reach) lose their GL
+// objects and live on as empty shells until their last holder lets go.
 #pragma once
 
 #include <d3d10_1.h>
@@ -45,16 +47,34 @@ void detachChild(Device *device, Child *child);
 uint64_t nextObjectId();
 // The device's interface with a reference for the caller, or null once the device is gone.
 ID3D10Device *deviceInterface(Device *device);
+// The reference a child holds on its device while the program holds the child (null: none).
+void holdDevice(Device *device);
+void releaseDevice(Device *device);
 
 // A child of the device with the interface's reference count and the program's private data.
+// The device reference goes with the program's references: taken when the first is (at creation,
+// or when a getter hands out an object only the layer held), given back with the last, even while
+// the layer's own references keep the object alive.
 template <class Interface>
 class Object : public zd::RefCounted<Interface>, public Child {
 public:
-    explicit Object(Device *owner) { attachChild(owner, this); }
-    ULONG AddRef() override { return zd::RefCounted<Interface>::AddRef() - internalRefs_; }
+    explicit Object(Device *owner) {
+        attachChild(owner, this);
+        holdDevice(owner);
+    }
+    ULONG AddRef() override {
+        const ULONG counted = zd::RefCounted<Interface>::AddRef() - internalRefs_;
+        if (counted == 1) holdDevice(device);
+        return counted;
+    }
     ULONG Release() override {
-        const ULONG internal = internalRefs_;  // the object may be gone after the release
-        return zd::RefCounted<Interface>::Release() - internal;
+        // The object may be gone after the release: its destructor still needs the device, which
+        // is let go last.
+        const ULONG internal = internalRefs_;
+        Device *owner = device;
+        const ULONG counted = zd::RefCounted<Interface>::Release() - internal;
+        if (counted == 0) releaseDevice(owner);
+        return counted;
     }
     void holdInternally() override {
         ++internalRefs_;
@@ -105,6 +125,39 @@ public:
         Child *child = child_;
         object_ = nullptr, child_ = nullptr;
         if (child) child->dropInternal();
+    }
+    T *get() const { return object_; }
+    T *operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T *object_ = nullptr;
+    Child *child_ = nullptr;
+};
+
+// What the device binds (shaders, layouts, buffers, views, states, the predicate): the object
+// stays alive while bound, yet the count the program sees is unchanged, as Direct3D 10's setters
+// take no reference of the program's. An object that is not one of the layer's is held by an
+// ordinary reference.
+template <class T>
+class Binding {
+public:
+    Binding() = default;
+    Binding(const Binding &) = delete;
+    Binding &operator=(const Binding &) = delete;
+    ~Binding() { reset(); }
+    void share(T *object) {
+        Child *child = object ? dynamic_cast<Child *>(object) : nullptr;
+        if (child) child->holdInternally();
+        else if (object) object->AddRef();
+        reset();
+        object_ = object, child_ = child;
+    }
+    void reset() {
+        T *object = std::exchange(object_, nullptr);
+        Child *child = std::exchange(child_, nullptr);
+        if (child) child->dropInternal();
+        else if (object) object->Release();
     }
     T *get() const { return object_; }
     T *operator->() const { return object_; }

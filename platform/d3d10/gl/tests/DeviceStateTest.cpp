@@ -261,9 +261,10 @@ TEST_F(DeviceStateTest, PipelineStateReadsBackAsSetAndAsClearStateLeavesIt) {
     EXPECT_EQ(count, 0u);
     device->RSGetScissorRects(&count, nullptr);
     EXPECT_EQ(count, 0u);
-    // Everything the getters handed out was given back: only the test's own references remain.
-    EXPECT_EQ(refs(vs.get()), vsRefs - 1);
-    EXPECT_EQ(refs(vb.get()), vbRefs - 1);
+    // Everything the getters handed out was given back, and the bindings counted none: only the
+    // test's own references remain, bound or not.
+    EXPECT_EQ(refs(vs.get()), vsRefs);
+    EXPECT_EQ(refs(vb.get()), vbRefs);
 }
 
 // Private data follows one set of rules on the device and on every child.

@@ -256,12 +256,14 @@ TEST_F(DynamicBufferTest, MapsThePlatformRefusesAreRefused) {
     EXPECT_EQ(again, mapped);
     dynamic->Unmap();
 
-    // A buffer that outlives its device maps no more.
+    // A buffer keeps its device alive: released by the program first, the device still serves
+    // the buffer's maps.
     fixed.reset();
     immutable.reset();
     device->ClearState();
     device.reset();
-    EXPECT_EQ(dynamic->Map(D3D10_MAP_WRITE_DISCARD, 0, &mapped), E_FAIL);
+    ASSERT_EQ(dynamic->Map(D3D10_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    EXPECT_NE(mapped, nullptr);
     dynamic->Unmap();
 }
 
