@@ -236,6 +236,8 @@ TEST_F(DeviceChildrenTest, ADeviceReleasedBeforeItsChildrenGoesWithTheLast) {
     ID3D10Buffer *vb = static_cast<ID3D10Buffer *>(children[0]);
     const UINT stride = 8, offset = 0;
     device->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+    // The last child to go is bound: its release ends the device, which unbinds it on the way.
+    device->SetPredication(static_cast<ID3D10Predicate *>(children.back()), FALSE);
     ID3D10Device *held = device.get();
     EXPECT_EQ(base + 1, device.detach()->Release());  // the test's own reference
     EXPECT_EQ(2u, watch.refs);
