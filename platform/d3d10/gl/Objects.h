@@ -109,10 +109,12 @@ public:
     InternalRef() = default;
     InternalRef(const InternalRef &) = delete;
     InternalRef(InternalRef &&other) noexcept
-        : object_(std::exchange(other.object_, nullptr)), child_(std::exchange(other.child_, nullptr)) {}
+        : object_(std::exchange(other.object_, nullptr)), child_(std::exchange(other.child_, nullptr)),
+          foreign_(std::exchange(other.foreign_, false)) {}
     InternalRef &operator=(InternalRef &&other) noexcept {
         std::swap(object_, other.object_);
         std::swap(child_, other.child_);
+        std::swap(foreign_, other.foreign_);
         return *this;
     }
     ~InternalRef() { reset(); }
@@ -121,43 +123,22 @@ public:
         reset();
         object_ = object, child_ = child;
     }
-    void reset() {
-        Child *child = child_;
-        object_ = nullptr, child_ = nullptr;
-        if (child) child->dropInternal();
-    }
-    T *get() const { return object_; }
-    T *operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-private:
-    T *object_ = nullptr;
-    Child *child_ = nullptr;
-};
-
-// What the device binds (shaders, layouts, buffers, views, states, the predicate): the object
-// stays alive while bound, yet the count the program sees is unchanged, as Direct3D 10's setters
-// take no reference of the program's. An object that is not one of the layer's is held by an
-// ordinary reference.
-template <class T>
-class Binding {
-public:
-    Binding() = default;
-    Binding(const Binding &) = delete;
-    Binding &operator=(const Binding &) = delete;
-    ~Binding() { reset(); }
+    // What the device binds (shaders, layouts, buffers, views, states, the predicate): the object
+    // stays alive while bound, yet the count the program sees is unchanged, as Direct3D 10's
+    // setters take no reference of the program's. An object that is not one of the layer's is
+    // held by an ordinary reference.
     void share(T *object) {
         Child *child = object ? dynamic_cast<Child *>(object) : nullptr;
-        if (child) child->holdInternally();
-        else if (object) object->AddRef();
-        reset();
-        object_ = object, child_ = child;
+        const bool foreign = object && !child;
+        if (foreign) object->AddRef();
+        hold(object, child);
+        foreign_ = foreign;
     }
     void reset() {
         T *object = std::exchange(object_, nullptr);
         Child *child = std::exchange(child_, nullptr);
         if (child) child->dropInternal();
-        else if (object) object->Release();
+        if (std::exchange(foreign_, false)) object->Release();
     }
     T *get() const { return object_; }
     T *operator->() const { return object_; }
@@ -166,7 +147,12 @@ public:
 private:
     T *object_ = nullptr;
     Child *child_ = nullptr;
+    bool foreign_ = false;  // an object of someone else's, held by a counted reference
 };
+
+// A binding of the device (see InternalRef::share).
+template <class T>
+using Binding = InternalRef<T>;
 
 // ---- Resources ----
 
