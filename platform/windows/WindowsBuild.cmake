@@ -115,10 +115,8 @@ add_custom_command(
 add_library(zd_win32_import_slots OBJECT ${zd_win32_shadow_source})
 
 # ---- The system ----
-# The tests' shared support; the allocation counter serves only tests on the recording device,
-# which the Windows build does not have.
+# The tests' shared support.
 add_subdirectory(tests/support)
-set_target_properties(zd_alloc_counter PROPERTIES EXCLUDE_FROM_ALL TRUE)
 foreach(folder ${ZANDORIA_SYSTEM_FOLDERS})
   add_subdirectory(${folder})
 endforeach()
