@@ -156,6 +156,9 @@ void collectConstants(Shader &shader, const Reflections &reflections, int totalV
                 D3D10_SHADER_VARIABLE_DESC variable{};
                 if (FAILED(buffer->GetVariableByIndex(v)->GetDesc(&variable)) || !variable.Name) continue;
                 if (variable.StartOffset + variable.Size > bufferDesc.Size) continue;  // malformed reflection
+                // A variable of no bytes is no constant: Wine's compiler lists the textures and
+                // samplers declared among the globals as variables of the globals' buffer.
+                if (variable.Size == 0) continue;
                 ShaderConstant *record = findEarlier(constants, earlier, variable.Name);
                 if (!record) {
                     if (count >= totalVariables) continue;

@@ -5,7 +5,13 @@
 #include <d3d10_1.h>
 #include <zd_com.h>
 #include <zd_dxgi_object.h>
+#ifdef _WIN32
+// The scripted layer's handle of a display (zd_window_surface.h, which is written against the
+// layer's own headers): the monitor its GetMonitorInfoA and MonitorFromWindow answer for.
+HMONITOR zdMonitorForDisplay(int displayIndex);
+#else
 #include <zd_window_surface.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>

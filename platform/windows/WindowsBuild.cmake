@@ -72,9 +72,18 @@ target_link_libraries(zd_d3d10_headers INTERFACE zd_win32_headers zd_d3d10_1 d3d
 add_library(zd_d3dx10 INTERFACE)
 target_link_libraries(zd_d3dx10 INTERFACE zd_d3d10_headers)
 
+# The layer's lists of interface ids and device operations are macros only; the doubles, which
+# implement the real interfaces here, read them from a folder of their own, so the layer's
+# declarations beside them never stand in for the real headers.
+set(zd_layer_lists ${CMAKE_BINARY_DIR}/platform/layer-lists)
+foreach(list zd_interface_ids.h zd_d3d10_device_methods.h)
+  configure_file(${PROJECT_SOURCE_DIR}/platform/d3d10/include/${list} ${zd_layer_lists}/${list} COPYONLY)
+endforeach()
 add_library(zd_com INTERFACE)
-target_include_directories(zd_com INTERFACE ${PROJECT_SOURCE_DIR}/platform/com/include)
-target_link_libraries(zd_com INTERFACE zd_win32_headers)
+target_include_directories(zd_com INTERFACE ${PROJECT_SOURCE_DIR}/platform/com/include ${zd_windows_dir}/com
+                                            ${zd_layer_lists})
+# zd_com.h knows the real interfaces' ids and bases here (zd_platform_interfaces.h).
+target_link_libraries(zd_com INTERFACE zd_d3d10_headers)
 
 # ---- The scripted Windows layer, for the tests ----
 # The layer's shared Win32 code and its scripted backend, compiled against the layer's own
@@ -106,10 +115,8 @@ add_custom_command(
 add_library(zd_win32_import_slots OBJECT ${zd_win32_shadow_source})
 
 # ---- The system ----
-# The tests' shared support; the allocation counter serves only tests on the recording device,
-# which the Windows build does not have.
+# The tests' shared support.
 add_subdirectory(tests/support)
-set_target_properties(zd_alloc_counter PROPERTIES EXCLUDE_FROM_ALL TRUE)
 foreach(folder ${ZANDORIA_SYSTEM_FOLDERS})
   add_subdirectory(${folder})
 endforeach()

@@ -4,11 +4,11 @@
 
 # zandoria_test(NAME SOURCES ... [LIBS ...] [PLATFORM ...] LABEL KIND [NO_MAIN]): as on Linux,
 # for the tests that need no part of the Linux layer but the scripted Windows layer, which runs
-# here too (zd_windows_scripted). A test that runs on another platform implementation of ours
-# (PLATFORM), on the recording device, or that needs the OpenGL layer, an X server or valgrind
-# (its kind) is declared but never built here, so what its folder says of it further on
-# (definitions, dependencies) still holds.
-set(ZD_LINUX_LAYER_TARGETS zd_win32_sdl zd_d3d10_gl zd_d3d10_recording zd_d3dx10 zd_d3dx10_internal zd_alloc_counter)
+# here too (zd_windows_scripted), and for those on the recording device, which implements the real
+# interfaces here. A test that runs on another platform implementation of ours (PLATFORM), or
+# that needs the OpenGL layer, an X server or valgrind (its kind) is declared but never built
+# here, so what its folder says of it further on (definitions, dependencies) still holds.
+set(ZD_LINUX_LAYER_TARGETS zd_win32_sdl zd_d3d10_gl zd_d3dx10 zd_d3dx10_internal)
 function(zandoria_test name)
   cmake_parse_arguments(ARG "NO_MAIN" "LABEL" "SOURCES;LIBS;PLATFORM" ${ARGN})
   set(linux_only FALSE)

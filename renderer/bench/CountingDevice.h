@@ -4,6 +4,7 @@
 #pragma once
 
 #include <d3d10_1.h>
+#include <zd_com.h>
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,9 +51,10 @@ class Fonts : public ::testing::Test {
 protected:
     void SetUp() override {
         shownErrors.clear();
-        dir = "/tmp/zd_font_test_" + std::to_string(getpid());
-        std::string mk = "mkdir -p " + dir;
-        ASSERT_EQ(std::system(mk.c_str()), 0);
+        dir = (std::filesystem::temp_directory_path() / ("zd_font_test_" + std::to_string(getpid()))).string();
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        ASSERT_FALSE(ec) << dir << ": " << ec.message();
         texture = dir + "/glyphs.dds";
         Image image;
         std::memset(image.createEmpty(FORMAT_RGBA8, 16, 16), 0xff, 16 * 16 * 4);
@@ -61,8 +63,8 @@ protected:
     }
     void TearDown() override {
         renderer.reset();
-        std::string rm = "rm -rf " + dir;
-        (void) std::system(rm.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 
     // A glyph table file with `records` of the 256 test glyphs (and trailing bytes, if asked).

@@ -19,6 +19,18 @@
 // The renderer's tests read the messages it showed by their short name.
 using zd::test::shownErrors;
 
+// Whether the shaders compile with Wine's HLSL compiler (the Windows build's tests under Wine): it
+// ignores #line and takes no array parameters, so no geometry stage compiles; the checks that need
+// either skip there.
+inline bool wineShaderCompiler() {
+#ifdef _WIN32
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
 class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {

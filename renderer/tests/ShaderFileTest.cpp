@@ -136,8 +136,13 @@ TEST_F(ShaderFileTest, MissingFileAndFileWithoutSections) {
 // A file that gives no shader says on standard error which file and what is wrong with it; a
 // FIFO (or anything else that is not a regular file) is refused at once instead of blocking.
 TEST_F(ShaderFileTest, UnusableFilesAreNamedWithTheReason) {
+#ifdef _WIN32
+    // Windows has no FIFO: the folder stands for what is not a regular file.
+    const std::string fifo = dir.string();
+#else
     const std::string fifo = (dir / "fifo.shd").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
     struct Case {
         std::string path, reason;
         bool box;  // the "Couldn't load" box of a file that cannot be read
@@ -192,7 +197,7 @@ TEST_F(ShaderFileTest, WriteFuzzSeeds) {
     for (const auto &seed : seeds) {
         std::ofstream(folder / seed.name, std::ios::binary) << seed.text;
         renderer->calls = 0;
-        renderer->loadShader((folder / seed.name).c_str());
+        renderer->loadShader((folder / seed.name).string().c_str());
         EXPECT_EQ(renderer->calls, seed.sections ? 1 : 0) << seed.name;
     }
 }
@@ -210,7 +215,9 @@ TEST_F(ShaderFileTest, CompileErrorNamesTheFileAndItsLine) {
     device.clearCalls();
     EXPECT_EQ(renderer->loadShader(path.c_str()), HANDLE_NONE);
     ASSERT_EQ(shownErrors.size(), 1u);
-    EXPECT_NE(shownErrors[0].find(path + ":6"), std::string::npos) << shownErrors[0];
+    // Wine's compiler ignores #line: there the message names the file, but not the file's line.
+    const std::string where = wineShaderCompiler() ? path + ":" : path + ":6";
+    EXPECT_NE(shownErrors[0].find(where), std::string::npos) << shownErrors[0];
     EXPECT_EQ(renderer->shaders.count, 0);
 }
 
@@ -325,6 +332,7 @@ TEST_F(ShaderBindingTest, CommitBindsStagesAndTheirConstantBuffers) {
 // A geometry stage between the two others: each name is one record, with the entries of every
 // stage that declares it, and each stage keeps its own slots.
 TEST_F(ShaderBindingTest, GeometryStageJoinsTheRecordsOfBothNeighbours) {
+    if (wineShaderCompiler()) GTEST_SKIP() << "Wine's HLSL compiler cannot compile a geometry stage";
     ShaderID three = renderer->createShader(
         "float4 a; float4 b; float4 main(float4 p: Position): SV_Position { return p * a + b; }",
         "float4 b; float4 c; Texture2D T: register(t2); SamplerState S: register(s4);\n"

@@ -5,12 +5,32 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<uint64_t> allocations{0};
 thread_local int pauseDepth = 0;
+
+// Over-aligned blocks: the C runtime of the Windows build has no aligned_alloc, and its aligned
+// blocks must go back through _aligned_free, not free.
+void *alignedAlloc(size_t alignment, size_t size) {
+#ifdef _WIN32
+    return _aligned_malloc(size, alignment);
+#else
+    return std::aligned_alloc(alignment, size);
+#endif
+}
+void alignedFree(void *p) {
+#ifdef _WIN32
+    _aligned_free(p);
+#else
+    std::free(p);
+#endif
+}
 
 }  // namespace
 
@@ -51,7 +71,7 @@ void *operator new(size_t size, std::align_val_t align) {
         allocations.fetch_add(1, std::memory_order_relaxed);
     size_t a = size_t(align) < sizeof(void *) ? sizeof(void *) : size_t(align);
     size_t rounded = (size + a - 1) / a * a;
-    if (void *p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
+    if (void *p = alignedAlloc(a, rounded ? rounded : a)) return p;
     throw std::bad_alloc();
 }
 void *operator new[](size_t size, std::align_val_t align) { return operator new(size, align); }
@@ -65,9 +85,9 @@ void *operator new(size_t size, std::align_val_t align, const std::nothrow_t &) 
 void *operator new[](size_t size, std::align_val_t align, const std::nothrow_t &tag) noexcept {
     return operator new(size, align, tag);
 }
-void operator delete(void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void *p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void *p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete(void *p, std::align_val_t) noexcept { alignedFree(p); }
+void operator delete[](void *p, std::align_val_t) noexcept { alignedFree(p); }
+void operator delete(void *p, size_t, std::align_val_t) noexcept { alignedFree(p); }
+void operator delete[](void *p, size_t, std::align_val_t) noexcept { alignedFree(p); }
+void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { alignedFree(p); }
+void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { alignedFree(p); }

@@ -1,13 +1,44 @@
 // One holder for COM-style interface pointers and one reference count for their implementations,
 // shared by the platform layer, its doubles and the system. ComPtr needs only AddRef and Release,
 // so it serves the layer's own declarations and the real platform headers alike; RefCounted is
-// for the layer's objects (its QueryInterface reads the layer's interface ids).
+// for the layer's objects and its doubles (its QueryInterface reads each interface's id and base
+// in ZdInterfaceId: the layer's headers declare it, and in the Windows build, where the doubles
+// implement the real interfaces, zd_platform_interfaces.h).
 #pragma once
 
 #include <unknwn.h>
+#ifdef _WIN32
+#include <zd_platform_interfaces.h>
+#endif
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
+
+// QueryInterface for an object whose most derived interface is `Interface`: it is that interface
+// and every one it derives from, up to IUnknown.
+template <class Interface, class Self>
+bool zdFindInterface(Self *self, REFIID riid, void **ppv) {
+    if (IsEqualIID(riid, ZdInterfaceId<Interface>::value)) {
+        *ppv = static_cast<Interface *>(self);
+        return true;
+    }
+    using Base = typename ZdInterfaceId<Interface>::Base;
+    if constexpr (std::is_void_v<Base>) {
+        return false;
+    } else {
+        return zdFindInterface<Base>(self, riid, ppv);
+    }
+}
+
+template <class Interface, class Self>
+HRESULT zdQueryInterface(Self *self, REFIID riid, void **ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!zdFindInterface<Interface>(self, riid, ppv)) return E_NOINTERFACE;
+    self->AddRef();
+    return S_OK;
+}
 
 namespace zd {
 

@@ -49,28 +49,3 @@ void **IID_PPV_ARGS_Helper(T **pp) {
 }
 #define IID_PPV_ARGS(ppType) \
     ZdInterfaceId<std::remove_cv_t<std::remove_reference_t<decltype(**(ppType))>>>::value, IID_PPV_ARGS_Helper(ppType)
-
-// QueryInterface for an object whose most derived interface is `Interface`: it is that interface
-// and every one it derives from, up to IUnknown.
-template <class Interface, class Self>
-bool zdFindInterface(Self *self, REFIID riid, void **ppv) {
-    if (IsEqualIID(riid, ZdInterfaceId<Interface>::value)) {
-        *ppv = static_cast<Interface *>(self);
-        return true;
-    }
-    using Base = typename ZdInterfaceId<Interface>::Base;
-    if constexpr (std::is_void_v<Base>) {
-        return false;
-    } else {
-        return zdFindInterface<Base>(self, riid, ppv);
-    }
-}
-
-template <class Interface, class Self>
-HRESULT zdQueryInterface(Self *self, REFIID riid, void **ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!zdFindInterface<Interface>(self, riid, ppv)) return E_NOINTERFACE;
-    self->AddRef();
-    return S_OK;
-}

@@ -14,6 +14,17 @@
 
 namespace {
 
+// Sets (or with a null value removes) a variable of the environment the expansion reads, as each
+// C runtime allows: msvcrt has no setenv, and its _putenv removes a variable given "NAME=".
+void setVariable(const char *name, const char *value) {
+#ifdef _WIN32
+    _putenv((std::string(name) + "=" + (value ? value : "")).c_str());
+#else
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+#endif
+}
+
 struct RegistryKeys : ::testing::Test {
     void SetUp() override { resetRegistryStore(); }
 
@@ -179,13 +190,8 @@ TEST_F(RegistryKeys, DeletingTakesAKeyWithoutSubKeysAndItsValues) {
 }
 
 TEST_F(RegistryKeys, GetValueRestrictsTypesAndTerminatesStrings) {
-#ifdef _WIN32
-    _putenv_s("ZD_REGISTRY_TEST_DIR", "/home/tarvo");
-    _putenv_s("ZD_REGISTRY_TEST_UNSET", "");  // an empty value removes the variable
-#else
-    setenv("ZD_REGISTRY_TEST_DIR", "/home/tarvo", 1);
-    unsetenv("ZD_REGISTRY_TEST_UNSET");
-#endif
+    setVariable("ZD_REGISTRY_TEST_DIR", "/home/tarvo");
+    setVariable("ZD_REGISTRY_TEST_UNSET", nullptr);
     HKEY key = createKey("SOFTWARE\\Tarvo");
     const DWORD dword = 0x2a;
     const uint64_t qword = 0x1122334455667788ull;
