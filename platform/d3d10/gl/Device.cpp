@@ -144,6 +144,7 @@ Device::~Device() {
         ZGL(objects, glDeleteVertexArrays)(1, &emptyVertexArray_);
         ZGL(objects, glDeleteTextures)(GLsizei(std::size(zeroTextures_)), zeroTextures_);
         ZGL(objects, glDeleteBuffers)(1, &zeroBuffer_);
+        if (streamCountQuery_) ZGL(objects, glDeleteQueries)(1, &streamCountQuery_);
         ZGL(objects, glDeleteProgramPipelines)(1, &pipeline_);
     }
 }
@@ -461,6 +462,10 @@ void Device::ClearState() {
     depthState_.reset();
     stencilRef_ = 0;
     rasterizerState_.reset();
+    for (auto &t : streamTargets_) {
+        t.buffer.reset();
+        t.offset = 0;
+    }
     predicate_.reset();
     predicateValue_ = FALSE;
     viewportCount_ = 0;
