@@ -450,7 +450,7 @@ void Device::ClearState() {
     indexType_ = 0;
     indexFormat_ = DXGI_FORMAT_UNKNOWN;
     indexOffset_ = 0;
-    drawMode_ = 0;
+    drawMode_ = kNoDrawMode;
     topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     for (auto &t : targets_) t.reset();
     targetCount_ = 0;

@@ -145,7 +145,7 @@ private:
     zd::ComPtr<ID3D10Buffer> indexBuffer_;
     GLenum indexType_ = 0;  // the index format decoded; 0 draws nothing
     UINT indexOffset_ = 0;
-    GLenum drawMode_ = 0;  // the primitive topology decoded; 0 draws nothing
+    GLenum drawMode_ = kNoDrawMode;  // the primitive topology decoded
 
     zd::ComPtr<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
     UINT targetCount_ = 0;

@@ -383,8 +383,8 @@ bool Device::applyDrawState(bool indexed) {
 }
 
 void Device::drawArrays(UINT vertexCount, UINT start, UINT instanceCount, UINT startInstance) {
-    if (!drawMode_ || vertexCount == 0 || instanceCount == 0 || !stages_[0].program || !applyDrawState(false) ||
-        !beginPredicatedDraw())
+    if (drawMode_ == kNoDrawMode || vertexCount == 0 || instanceCount == 0 || !stages_[0].program ||
+        !applyDrawState(false) || !beginPredicatedDraw())
         return;
     const bool streamed = beginStreamOut();
     if (instanceCount == 1 && startInstance == 0) {
@@ -415,7 +415,8 @@ void Device::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT start, UIN
 // dropped instead), or a predicate that skips it. A draw made ends with endPredicatedDraw.
 int64_t Device::indexedDrawOffset(UINT indexCount, UINT startIndex) {
     auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
-    if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return -1;
+    if (drawMode_ == kNoDrawMode || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_)
+        return -1;
     const uint64_t size = indexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
     const uint64_t offset = indexOffset_ + uint64_t(startIndex) * size;
     if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return -1;

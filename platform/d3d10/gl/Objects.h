@@ -346,9 +346,9 @@ struct StreamElement {
 struct StreamOutput {
     std::vector<StreamElement> elements;
     uint32_t strides[D3D10_SO_BUFFER_SLOT_COUNT] = {};
-    uint32_t slotMask = 0;     // buffers the declaration writes
-    bool passThrough = false;  // made from a vertex stage: its outputs stream, the draw's primitives
-    GLenum primitive = 0;      // what a geometry stage emits (GL_POINTS, GL_LINES, GL_TRIANGLES)
+    uint32_t slotMask = 0;           // buffers the declaration writes
+    bool passThrough = false;        // made from a vertex stage: its outputs stream, the draw's primitives
+    GLenum primitive = kNoDrawMode;  // what a geometry stage emits: GL_POINTS, GL_LINES, GL_TRIANGLES
     // A pass-through stage's vertex programs: the bound vertex stage relinked with these outputs.
     struct VertexVariant {
         uint64_t vertexProgram = 0;

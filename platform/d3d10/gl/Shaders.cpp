@@ -119,7 +119,7 @@ HRESULT readStreamOutput(const char *call, const Declaration &d, Program &p) {
     so->passThrough = p.shader.stage == ShaderStage::Vertex;
     if (!so->passThrough) {
         so->primitive = emittedPrimitive(p.shader.glsl);
-        if (!so->primitive) return refuse(call, "the geometry stage's output primitive is not known");
+        if (so->primitive == kNoDrawMode) return refuse(call, "the geometry stage's output primitive is not known");
         if (!addStreamOutputs(p.shader, *so, p.shader.glsl))
             return refuse(call, "the stage's code has no place for the declaration's outputs");
     } else {

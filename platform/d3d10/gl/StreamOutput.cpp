@@ -173,7 +173,7 @@ GLenum emittedPrimitive(const std::string &glsl) {
         if (layout.find("line_strip") != std::string::npos) return GL_LINES;
         if (layout.find("points") != std::string::npos) return GL_POINTS;
     }
-    return 0;
+    return kNoDrawMode;
 }
 
 // ---- The device's side ----
@@ -267,7 +267,7 @@ bool Device::beginStreamOut() {
         default: primitive = GL_TRIANGLES; break;
         }
     }
-    if (!primitive) return false;
+    if (primitive == kNoDrawMode) return false;
     streamPrimitive_ = primitive;
     beginStreamCount();
     ZGL(draws, glBeginTransformFeedback)(primitive);

@@ -19,7 +19,8 @@ std::string readDeclaration(const CompiledShader &shader, const D3D10_SO_DECLARA
 // False when the stage lacks an output an element names.
 bool addStreamOutputs(const CompiledShader &shader, const StreamOutput &so, std::string &glsl);
 
-// What a geometry stage's GLSL emits, as the primitive transform feedback begins with; 0 if unknown.
+// What a geometry stage's GLSL emits, as the primitive transform feedback begins with;
+// kNoDrawMode if unknown.
 GLenum emittedPrimitive(const std::string &glsl);
 
 }  // namespace zd::d3d10::gl

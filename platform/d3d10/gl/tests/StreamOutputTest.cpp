@@ -300,6 +300,35 @@ V main(float4 pos : POSITION, float4 a : TEXCOORD0) { V o; o.pos = pos; o.a = a;
     }
 }
 
+TEST_F(StreamOutputTest, EachTopologyStreamsItsPrimitivesThroughTheVertexStage) {
+    ComPtr<ID3D10GeometryShader> gs = streaming({{"ID", 0, 0, 1, 0}}, 4, true);
+    device->GSSetShader(gs.get());
+    struct {
+        D3D10_PRIMITIVE_TOPOLOGY topology;
+        UINT vertices;
+        UINT64 primitives;
+        std::vector<uint32_t> firstIds;  // of the first primitive
+    } cases[] = {
+        {D3D10_PRIMITIVE_TOPOLOGY_POINTLIST, 3, 3, {0, 1, 2}},
+        {D3D10_PRIMITIVE_TOPOLOGY_LINELIST, 4, 2, {0, 1, 2, 3}},
+        {D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP, 3, 2, {0, 1, 1, 2}},
+        {D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 4, 2, {0, 1, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.topology);
+        device->IASetPrimitiveTopology(c.topology);
+        ComPtr<ID3D10Buffer> b = target(64);
+        bind(b.get());
+        ComPtr<ID3D10Query> stats = query(D3D10_QUERY_SO_STATISTICS);
+        stats->Begin();
+        device->Draw(c.vertices, 0);
+        stats->End();
+        EXPECT_EQ(answer<D3D10_QUERY_DATA_SO_STATISTICS>(stats.get()).NumPrimitivesWritten, c.primitives);
+        const std::vector<float> w = words(b.get());
+        for (size_t i = 0; i < c.firstIds.size(); ++i) EXPECT_EQ(w[i], asFloat(c.firstIds[i])) << i;
+    }
+}
+
 TEST_F(StreamOutputTest, DeclarationsDirect3DRefuses) {
     using E = D3D10_SO_DECLARATION_ENTRY;
     struct {
