@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "Device.h"
+#include "HlslCompiler.h"
 
 namespace zd::d3d10::gl {
 namespace {
@@ -148,20 +149,7 @@ bool addStreamOutputs(const CompiledShader &shader, const StreamOutput &so, std:
                         ") out " + glslType(o->componentType, e.componentCount) + " " + name + ";\n";
         copies += name + " = " + source + swizzle + "; ";
     }
-    const size_t main = glsl.find("\nvoid main()");
-    const size_t end = glsl.rfind('}');
-    if (main == std::string::npos || end == std::string::npos || end < main) return false;
-    if (shader.stage == ShaderStage::Geometry) {
-        const std::string emit = "EmitVertex();";
-        for (size_t at = glsl.find(emit, main); at != std::string::npos; at = glsl.find(emit, at)) {
-            glsl.insert(at, copies);
-            at += copies.size() + emit.size();
-        }
-    } else {
-        glsl.insert(end, "    " + copies + "\n");
-    }
-    glsl.insert(main + 1, declarations);
-    return true;
+    return addToEachVertex(glsl, shader.stage, declarations, copies);
 }
 
 GLenum emittedPrimitive(const std::string &glsl) {

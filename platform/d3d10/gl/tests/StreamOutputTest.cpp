@@ -105,14 +105,6 @@ protected:
         ID3D10Buffer *targets[] = {b};
         device->SOSetTargets(1, targets, &offset);
     }
-    template <class T>
-    T answer(ID3D10Asynchronous *q) {
-        T value{};
-        HRESULT hr = S_FALSE;
-        for (int spins = 0; spins < 10000000 && hr == S_FALSE; ++spins) hr = q->GetData(&value, sizeof value, 0);
-        EXPECT_EQ(hr, S_OK);
-        return value;
-    }
     ComPtr<ID3D10Query> query(D3D10_QUERY kind) {
         D3D10_QUERY_DESC d{kind, 0};
         ComPtr<ID3D10Query> q;
