@@ -367,7 +367,9 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
         return;
     for (UINT i = 0; i < n; ++i) {
         VertexStream &s = streams_[start + i];
-        s.buffer.share(buffers ? buffers[i] : nullptr);
+        // A buffer the stream output writes is bound as no input (Direct3D binds null instead).
+        ID3D10Buffer *b = buffers ? buffers[i] : nullptr;
+        s.buffer.share(streamingInto(b) ? nullptr : b);
         s.stride = strides ? strides[i] : 0;
         s.offset = offsets ? offsets[i] : 0;
     }
@@ -375,7 +377,7 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
 
 void Device::IASetIndexBuffer(ID3D10Buffer *buffer, DXGI_FORMAT format, UINT offset) {
     countD3dCall();
-    indexBuffer_.share(buffer);
+    indexBuffer_.share(streamingInto(buffer) ? nullptr : buffer);
     indexFormat_ = format;
     indexType_ = decodeIndexFormat(format);
     indexOffset_ = offset;

@@ -177,6 +177,7 @@ private:
     GLuint streamCountQuery_ = 0;                  // primitives written, when no query counts them
     std::shared_ptr<QuerySegment> streamSegment_;  // or the SO statistics' segment of the draw
     bool streamTargetsBound() const;
+    bool streamingInto(const ID3D10Buffer *buffer) const;  // `buffer` is a stream-output target
     // The bound vertex stage relinked to write a pass-through stage's declaration.
     GLuint streamVertexProgram(Program &vs, StreamOutput &so);
     // Around a draw: binds the targets at what each has filled and begins the feedback (false

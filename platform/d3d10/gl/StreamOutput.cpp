@@ -191,6 +191,17 @@ void Device::SOSetTargets(UINT count, ID3D10Buffer *const *buffers, const UINT *
         // An offset starts the buffer's stream there; -1 goes on where the last one stopped.
         if (buffer && offset != 0xffffffffu) buffer->streamFilled = offset;
     }
+    // What the stream output writes is read by no input at the same time: Direct3D unbinds it
+    // from the input assembler.
+    for (VertexStream &s : streams_)
+        if (streamingInto(s.buffer.get())) s.buffer.reset();
+    if (streamingInto(indexBuffer_.get())) indexBuffer_.reset();
+}
+
+bool Device::streamingInto(const ID3D10Buffer *buffer) const {
+    for (const StreamTarget &t : streamTargets_)
+        if (buffer && t.buffer.get() == buffer) return true;
+    return false;
 }
 
 void Device::SOGetTargets(UINT count, ID3D10Buffer **buffers, UINT *offsets) {

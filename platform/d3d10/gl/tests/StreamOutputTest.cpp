@@ -399,6 +399,32 @@ TEST_F(StreamOutputTest, TargetsReadBackWithReferencesAndClearStateUnbindsThem) 
     EXPECT_EQ(gotOffsets[0], 0u);
 }
 
+TEST_F(StreamOutputTest, ABufferIsNeverAnInputAndAStreamTargetAtOnce) {
+    ComPtr<ID3D10Buffer> b = target(16, D3D10_BIND_STREAM_OUTPUT | D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER);
+    ID3D10Buffer *input[] = {b.get()};
+    const UINT stride = 4, offset = 0;
+    auto inputs = [&] {
+        ID3D10Buffer *vertices = nullptr, *indices = nullptr;
+        device->IAGetVertexBuffers(0, 1, &vertices, nullptr, nullptr);
+        device->IAGetIndexBuffer(&indices, nullptr, nullptr);
+        const int bound = (vertices == b.get()) + (indices == b.get());
+        if (vertices) vertices->Release();
+        if (indices) indices->Release();
+        return bound;
+    };
+    device->IASetVertexBuffers(0, 1, input, &stride, &offset);
+    device->IASetIndexBuffer(b.get(), DXGI_FORMAT_R16_UINT, 0);
+    EXPECT_EQ(inputs(), 2);
+    bind(b.get());  // unbinds the inputs
+    EXPECT_EQ(inputs(), 0);
+    device->IASetVertexBuffers(0, 1, input, &stride, &offset);  // binds nothing while it streams
+    device->IASetIndexBuffer(b.get(), DXGI_FORMAT_R16_UINT, 0);
+    EXPECT_EQ(inputs(), 0);
+    device->SOSetTargets(0, nullptr, nullptr);
+    device->IASetVertexBuffers(0, 1, input, &stride, &offset);
+    EXPECT_EQ(inputs(), 1);
+}
+
 TEST_F(StreamOutputTest, StreamOutputBindsOnDefaultBuffersOnly) {
     struct {
         const char *what;
