@@ -75,6 +75,9 @@ public:
     void endPredicatedDraw();
     bool pipelineStatisticsSupported() const { return pipelineStatistics_; }
 
+    // Before a clear or blit through a framebuffer: a draw that only streamed left rasterisation
+    // off, which GL's clears obey.
+    void allowRasterizing();
     void bindDrawFramebuffer(GLuint fbo);
     void bindReadFramebuffer(GLuint fbo);
     void setScissorTest(bool on);

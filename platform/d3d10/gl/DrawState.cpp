@@ -360,6 +360,8 @@ const GlRasterizer &Device::applyRasterizer() {
     return r;
 }
 
+void Device::allowRasterizing() { enableIf(gl.rasterizerDiscard, false, GL_RASTERIZER_DISCARD); }
+
 bool Device::applyDrawState(bool indexed) {
     bool drawsPixels = applyFramebuffer();
     // On one-sample targets the mask's bit 0 is the only sample: without it nothing is written.
@@ -528,6 +530,7 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     // write masks and scissor the clear needs (the cache restores what the next draw wants).
     GLuint fbo = scratchFramebuffer(0, a, true);
     setScissorTest(false);
+    allowRasterizing();
     if (clearDepth) {
         update(gl.depthWrite, true, [&] { ZGL(state, glDepthMask)(GL_TRUE); });
         ZGL(copies, glClearNamedFramebufferfv)(fbo, GL_DEPTH, 0, &depth);

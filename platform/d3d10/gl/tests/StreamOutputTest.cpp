@@ -190,6 +190,28 @@ TEST_F(StreamOutputTest, StreamedPrimitivesAreStillRasterised) {
     }
 }
 
+TEST_F(StreamOutputTest, ADrawThatOnlyStreamsLeavesLaterClearsWorking) {
+    ComPtr<ID3D10GeometryShader> gs = streaming({{"ID", 0, 0, 1, 0}}, 4);
+    device->GSSetShader(gs.get());
+    ComPtr<ID3D10Buffer> b = target(64);
+    bind(b.get());
+    device->Draw(3, 0);  // no target: rasterisation is off for it
+    // A depth-only clear of a depth-stencil format goes through a framebuffer.
+    D3D10_TEXTURE2D_DESC d{
+        4, 4, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
+    ComPtr<ID3D10Texture2D> depth;
+    ComPtr<ID3D10DepthStencilView> dsv;
+    ASSERT_EQ(device->CreateTexture2D(&d, nullptr, depth.put()), S_OK);
+    ASSERT_EQ(device->CreateDepthStencilView(depth.get(), nullptr, dsv.put()), S_OK);
+    device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH | D3D10_CLEAR_STENCIL, 1.0f, 7);
+    device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH, 0.0f, 0);
+    const std::vector<uint8_t> bytes = readBack(depth.get());
+    ASSERT_EQ(bytes.size(), 4u * 4 * 4);
+    uint32_t texel;
+    std::memcpy(&texel, bytes.data(), 4);
+    EXPECT_EQ(texel, 7u << 24);  // depth 0, stencil kept
+}
+
 TEST_F(StreamOutputTest, MinusOneAppendsWhereTheLastStreamStoppedAndAnOffsetStartsAgain) {
     ComPtr<ID3D10GeometryShader> gs = streaming({{"ID", 0, 0, 1, 0}}, 4);
     device->GSSetShader(gs.get());
