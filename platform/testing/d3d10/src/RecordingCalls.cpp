@@ -447,7 +447,7 @@ CREATE_SHADER(CreateGeometryShader, ID3D10GeometryShader, "GeometryShader")
 CREATE_SHADER(CreatePixelShader, ID3D10PixelShader, "PixelShader")
 #undef CREATE_SHADER
 
-// Each entry as "SEMANTICi.start+count>slot" ("-" for a gap), then the stride.
+// Each entry as "SEMANTICi.start+count>slot" ("gap+count>slot" for a gap), then the stride.
 HRESULT RecordingDevice::CreateGeometryShaderWithStreamOutput(const void *, SIZE_T length,
                                                               const D3D10_SO_DECLARATION_ENTRY *entries, UINT count,
                                                               UINT stride, ID3D10GeometryShader **out) {
@@ -455,9 +455,10 @@ HRESULT RecordingDevice::CreateGeometryShaderWithStreamOutput(const void *, SIZE
     b.i(int64_t(length));
     for (UINT k = 0; entries && k < count; ++k) {
         const auto &e = entries[k];
-        b.word((e.SemanticName ? e.SemanticName + std::to_string(e.SemanticIndex) : std::string("-")) + "." +
-               std::to_string(e.StartComponent) + "+" + std::to_string(e.ComponentCount) + ">" +
-               std::to_string(e.OutputSlot));
+        const std::string what =
+            e.SemanticName ? e.SemanticName + std::to_string(e.SemanticIndex) + "." + std::to_string(e.StartComponent)
+                           : std::string("gap");
+        b.word(what + "+" + std::to_string(e.ComponentCount) + ">" + std::to_string(e.OutputSlot));
     }
     b.i(stride);
     return create(*this, b, "CreateGeometryShaderWithStreamOutput", out,
