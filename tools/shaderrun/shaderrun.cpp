@@ -1,4 +1,6 @@
 // shaderrun FILE.shd OUT.dds [options]: draws a shader file once, headless, and saves what it drew.
+// With --stream-out FILE it also writes, one line per vertex, what the stage before the rasteriser
+// (the geometry stage, or the vertex stage without one) emitted: every output of its signature.
 // For people writing shaders on the renderer, and for black-box tests of the graphics layer: the
 // file goes through loadShader, the draw has no vertex input (the vertex stage makes positions
 // from SV_VertexID), and the target is read back and written as a DDS file. The renderer's
@@ -19,6 +21,7 @@
 
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
+#include "StreamOut.h"
 
 namespace {
 
@@ -26,11 +29,13 @@ const char kUsage[] =
     "usage: shaderrun FILE.shd OUT.dds [--size WxH] [--format NAME] [--depth NAME] [--set NAME=T:V1,V2,...]\n"
     "                 [--texture NAME=IMAGE] [--sampler NAME=FILTER[:ADDRESS[:MINLOD:MAXLOD]]]\n"
     "                 [--vertices N] [--topology list|strip|lines|linestrip|points] [--instances N]\n"
-    "                 [-D NAME[=VALUE]]\n"
+    "                 [-D NAME[=VALUE]] [--stream-out FILE]\n"
     "  T is f (float), i (signed int), u (unsigned int) or b (bool as 0 or 1), 32 bits each\n"
     "  FILTER is point, linear, trilinear or aniso; ADDRESS is wrap, clamp, mirror or border\n"
     "  --format names a colour format (RGBA8, RGBA32F, R32UI, RGBA16I, ...); --depth a depth\n"
-    "  format (D16, D24, D24S8, D32F): the target is cleared to 1 and drawn with a less-than test\n";
+    "  format (D16, D24, D24S8, D32F): the target is cleared to 1 and drawn with a less-than test\n"
+    "  --stream-out writes the vertices the geometry stage (or the vertex stage without one) emits,\n"
+    "  one line each with every output by semantic; OUT.dds may then be left out\n";
 
 struct Binding {
     std::string name, value;
@@ -57,6 +62,7 @@ struct Options {
     int vertices = 3;
     int instances = 1;  // more than one: an instanced draw, SV_InstanceID counting from 0
     int primitive = PRIMITIVE_TRIANGLE_LIST;
+    const char *streamOut = nullptr;  // the text file of the streamed vertices
 };
 
 bool fail(const std::string &message) {
@@ -240,6 +246,8 @@ bool parseOption(const char *option, const char *value, Options &o) {
             if (!parseSampler(b.name, b.value, sampler)) return false;
             o.samplers.push_back(std::move(sampler));
         }
+    } else if (opt == "--stream-out") {
+        o.streamOut = value;
     } else if (opt == "--vertices") {
         if (!parseCount(value, 0, 1 << 24, o.vertices)) return fail("--vertices wants a count");
     } else if (opt == "--instances") {
@@ -278,9 +286,9 @@ bool parseArguments(int argc, char **argv, Options &o) {
         if (!parseOption(argv[i], argv[i + 1], o)) return false;
         ++i;
     }
-    if (files.size() != 2) return false;
+    if (files.size() != 2 && !(files.size() == 1 && o.streamOut)) return false;
     o.shader = files[0];
-    o.output = files[1];
+    o.output = files.size() == 2 ? files[1] : nullptr;
     return true;
 }
 
@@ -309,7 +317,7 @@ bool readBack(ID3D10Device1 *device, ID3D10Resource *resource, Format format, Im
 bool drawable(const Shader &shader, const Options &o) {
     if (!shader.vertexShader)
         return fail(std::string(o.shader) + ": no [Vertex shader] section: nothing can be drawn without one");
-    if (!shader.pixelShader && o.depth == FORMAT_NONE)
+    if (!shader.pixelShader && o.depth == FORMAT_NONE && !o.streamOut)
         return fail(std::string(o.shader) +
                     ": no [Fragment shader] section and no --depth: nothing reaches the target");
     const int least = o.primitive == PRIMITIVE_POINT_LIST                                         ? 1
@@ -387,7 +395,7 @@ bool loadIntegerDDS(const char *path, Image &image) {
 }
 
 // Selects the shader, its constants, textures and samplers, and draws once into `target`.
-bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Options &o) {
+bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Options &o, StreamCapture *stream) {
     const SamplerStateID point =
         r.createSamplerState(FILTER_POINT, ADDRESS_CLAMP, ADDRESS_CLAMP, ADDRESS_CLAMP, 0, 1, 0);
     // The renderer's samplers have no LOD range: these are made on the device and kept in its table.
@@ -437,6 +445,7 @@ bool draw(Direct3D10Renderer &r, ShaderID shader, TextureID target, const Option
     for (size_t i = 0; i < samplers.size(); ++i) r.bindSamplerState(o.samplers[i].name.c_str(), samplers[i]);
     for (size_t i = 0; i < textures.size(); ++i) r.bindTexture(o.textures[i].name.c_str(), textures[i]);
     r.commitState();
+    if (stream) beginStream(r.device, *stream);
     if (o.instances == 1) {
         r.drawVertices(o.primitive, 0, o.vertices);
     } else {
@@ -467,19 +476,28 @@ int main(int argc, char **argv) {
     }
     int status = 1;
     {
-        Direct3D10Renderer renderer(device.get());
+        // Streaming makes the stage before the rasteriser again, from the code the renderer made it with.
+        StageKeepingDevice kept(device.get());
+        Direct3D10Renderer renderer(o.streamOut ? static_cast<ID3D10Device1 *>(&kept) : device.get());
         renderer.createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, true, false);  // what -1 commits
         renderer.viewportWidth = o.width;
         renderer.viewportHeight = o.height;
         const std::string extra = o.defines.empty() ? std::string() : o.defines + "#line 1\n";
         const ShaderID shader = renderer.loadShader(o.shader, extra.empty() ? nullptr : extra.c_str());
         if (shader != HANDLE_NONE && !drawable(renderer.shaders[shader], o)) return 1;
+        StreamCapture stream;
+        if (shader != HANDLE_NONE && o.streamOut &&
+            !prepareStream(device.get(), kept, renderer.shaders[shader], topologyOf(o.primitive),
+                           uint64_t(o.vertices) * uint64_t(o.instances), stream))
+            return 1;
         const TextureID target =
             shader == HANDLE_NONE ? HANDLE_NONE
                                   : renderer.createRenderTarget(o.width, o.height, 1, 1, o.format, 1, HANDLE_NONE, 0);
         Image image;
-        if (target != HANDLE_NONE && draw(renderer, shader, target, o)) {
-            if (!readBack(device.get(), renderer.textures[target].resource.get(), o.format, image))
+        if (target != HANDLE_NONE && draw(renderer, shader, target, o, o.streamOut ? &stream : nullptr)) {
+            if (o.streamOut && !finishStream(device.get(), stream, o.streamOut)) status = 1;  // said why
+            else if (!o.output) status = 0;
+            else if (!readBack(device.get(), renderer.textures[target].resource.get(), o.format, image))
                 fail("couldn't read the target back");
             else if (isIntegerFormat(o.format) ? !saveIntegerDDS(image, o.output) : false)
                 fail(std::string("couldn't write \"") + o.output + "\"");

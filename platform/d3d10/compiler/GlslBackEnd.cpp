@@ -184,24 +184,32 @@ bool addLinearCopies(std::string &glsl, ShaderStage stage, const std::vector<Sig
         copies += "zd_linear_" + n + " = zd_out_" + n + " * gl_Position.w; ";
     }
     if (copies.empty()) return true;
+    if (addToEachVertex(glsl, stage, declarations, copies)) return true;
+    errors += "error: internal: the generated code has no main to copy noperspective outputs in\n";
+    return false;
+}
+
+}  // namespace
+
+bool addToEachVertex(std::string &glsl, ShaderStage stage, const std::string &declarations,
+                     const std::string &statements) {
     const size_t main = glsl.find("\nvoid main()");
     const size_t end = glsl.rfind('}');
-    if (main == std::string::npos || end == std::string::npos || end < main) {
-        errors += "error: internal: the generated code has no main to copy noperspective outputs in\n";
-        return false;
-    }
+    if (main == std::string::npos || end == std::string::npos || end < main) return false;
     if (stage == ShaderStage::Geometry) {
         const std::string emit = "EmitVertex();";
         for (size_t at = glsl.find(emit, main); at != std::string::npos; at = glsl.find(emit, at)) {
-            glsl.insert(at, copies);
-            at += copies.size() + emit.size();
+            glsl.insert(at, statements);
+            at += statements.size() + emit.size();
         }
     } else {
-        glsl.insert(end, "    " + copies + "\n");
+        glsl.insert(end, "    " + statements + "\n");
     }
     glsl.insert(main + 1, declarations);
     return true;
 }
+
+namespace {
 
 // A geometry stage's clip and cull distance inputs come out of the GLSL back end as
 // gl_ClipDistance[vertex][k] with the input block sized by the vertex count; GL reads them as

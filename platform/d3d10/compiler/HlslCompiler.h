@@ -66,4 +66,10 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
 bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors,
                    std::string_view source = {});
 
+// Puts `declarations` before the GLSL's main and `statements` wherever the stage's outputs are
+// complete: before each EmitVertex of a geometry stage, at the end of a vertex stage's main.
+// False when the code has no main.
+bool addToEachVertex(std::string &glsl, ShaderStage stage, const std::string &declarations,
+                     const std::string &statements);
+
 }  // namespace zd::d3d10

@@ -201,6 +201,7 @@ void Device::ResolveSubresource(ID3D10Resource *dst, UINT dstSub, ID3D10Resource
     to.width = w, to.height = h, to.format = td->format, to.resource = td;
     GLuint read = scratchFramebuffer(0, from, false), draw = scratchFramebuffer(1, to, false);
     setScissorTest(false);  // blits are scissored; a resolve is not
+    allowRasterizing();
     ZGL(copies, glBlitNamedFramebuffer)(read, draw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 

@@ -16,8 +16,10 @@ GLenum decodeBlendOp(D3D10_BLEND_OP op);
 GLenum decodeCompare(D3D10_COMPARISON_FUNC func);
 GLenum decodeStencilOp(D3D10_STENCIL_OP op);
 GLenum decodeAddress(D3D10_TEXTURE_ADDRESS_MODE mode);
-GLenum decodeTopology(D3D10_PRIMITIVE_TOPOLOGY topology);  // 0 for topologies that draw nothing
-GLenum decodeIndexFormat(DXGI_FORMAT format);              // 0 for formats that index nothing
+// What a topology draws as; kNoDrawMode for topologies that draw nothing (not 0: GL_POINTS is 0).
+inline constexpr GLenum kNoDrawMode = 0xffffffffu;
+GLenum decodeTopology(D3D10_PRIMITIVE_TOPOLOGY topology);
+GLenum decodeIndexFormat(DXGI_FORMAT format);  // 0 for formats that index nothing
 GLenum decodeFrontFace(BOOL frontCounterClockwise);
 GLbitfield decodeMapAccess(D3D10_MAP type);   // glMapNamedBufferRange's access bits (staging)
 GLenum decodeBufferUsage(D3D10_USAGE usage);  // glNamedBufferData's usage hint

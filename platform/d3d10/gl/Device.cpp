@@ -152,6 +152,7 @@ Device::~Device() {
         ZGL(objects, glDeleteVertexArrays)(1, &emptyVertexArray_);
         ZGL(objects, glDeleteTextures)(GLsizei(std::size(zeroTextures_)), zeroTextures_);
         ZGL(objects, glDeleteBuffers)(1, &zeroBuffer_);
+        if (streamCountQuery_) ZGL(objects, glDeleteQueries)(1, &streamCountQuery_);
         ZGL(objects, glDeleteProgramPipelines)(1, &pipeline_);
     }
 }
@@ -374,7 +375,9 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
         return;
     for (UINT i = 0; i < n; ++i) {
         VertexStream &s = streams_[start + i];
-        s.buffer.share(buffers ? buffers[i] : nullptr);
+        // A buffer the stream output writes is bound as no input (Direct3D binds null instead).
+        ID3D10Buffer *b = buffers ? buffers[i] : nullptr;
+        s.buffer.share(streamingInto(b) ? nullptr : b);
         s.stride = strides ? strides[i] : 0;
         s.offset = offsets ? offsets[i] : 0;
     }
@@ -382,7 +385,7 @@ void Device::IASetVertexBuffers(UINT start, UINT n, ID3D10Buffer *const *buffers
 
 void Device::IASetIndexBuffer(ID3D10Buffer *buffer, DXGI_FORMAT format, UINT offset) {
     countD3dCall();
-    indexBuffer_.share(buffer);
+    indexBuffer_.share(streamingInto(buffer) ? nullptr : buffer);
     indexFormat_ = format;
     indexType_ = decodeIndexFormat(format);
     indexOffset_ = offset;
@@ -457,7 +460,7 @@ void Device::ClearState() {
     indexType_ = 0;
     indexFormat_ = DXGI_FORMAT_UNKNOWN;
     indexOffset_ = 0;
-    drawMode_ = 0;
+    drawMode_ = kNoDrawMode;
     topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     for (auto &t : targets_) t.reset();
     targetCount_ = 0;
@@ -469,6 +472,10 @@ void Device::ClearState() {
     depthState_.reset();
     stencilRef_ = 0;
     rasterizerState_.reset();
+    for (auto &t : streamTargets_) {
+        t.buffer.reset();
+        t.offset = 0;
+    }
     predicate_.reset();
     predicateValue_ = FALSE;
     viewportCount_ = 0;

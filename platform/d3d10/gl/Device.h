@@ -7,6 +7,8 @@
 #include <zd_dxgi_object.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Context.h"
@@ -51,6 +53,8 @@ public:
     // The GL program of a geometry or pixel stage whose inputs read what `upstream` (the previous
     // stage, or null) writes: the stages meet here, and a relinked variant is kept per layout.
     GLuint linkedProgram(Program &p, const Program *upstream);
+    // `p` linked from `glsl` in place of its own code (a vertex stage that streams).
+    GLuint linkStageProgram(const Program &p, const std::string &glsl, const char *call);
     // A uniform buffer binding point for a new block of a `stage` program. Each stage has its own
     // range (the stages of one draw never share a point), handed out in turn within it, so the
     // few programs a frame uses rarely share one and rarely need rebinding.
@@ -71,6 +75,9 @@ public:
     void endPredicatedDraw();
     bool pipelineStatisticsSupported() const { return pipelineStatistics_; }
 
+    // Before a clear or blit through a framebuffer: a draw that only streamed left rasterisation
+    // off, which GL's clears obey.
+    void allowRasterizing();
     void bindDrawFramebuffer(GLuint fbo);
     void bindReadFramebuffer(GLuint fbo);
     void setScissorTest(bool on);
@@ -105,6 +112,8 @@ private:
 
     // Draw-time application (DrawState.cpp).
     bool applyDrawState(bool indexed);
+    // A non-indexed draw with everything applied; DrawAuto's too.
+    void drawArrays(UINT vertexCount, UINT start, UINT instanceCount, UINT startInstance);
     int64_t indexedDrawOffset(UINT indexCount, UINT startIndex);
     void applyPrograms();
     void applyConstants();
@@ -139,7 +148,7 @@ private:
     Binding<ID3D10Buffer> indexBuffer_;
     GLenum indexType_ = 0;  // the index format decoded; 0 draws nothing
     UINT indexOffset_ = 0;
-    GLenum drawMode_ = 0;  // the primitive topology decoded; 0 draws nothing
+    GLenum drawMode_ = kNoDrawMode;  // the primitive topology decoded
 
     Binding<ID3D10RenderTargetView> targets_[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
     UINT targetCount_ = 0;
@@ -159,6 +168,28 @@ private:
     // set (the decoded values above draw).
     D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     DXGI_FORMAT indexFormat_ = DXGI_FORMAT_UNKNOWN;
+
+    // Stream output (StreamOutput.cpp): the targets as set, the declaration the programs of the
+    // draw being made stream (set by applyPrograms), and the primitive its feedback began with.
+    struct StreamTarget {
+        zd::ComPtr<ID3D10Buffer> buffer;
+        UINT offset = 0;
+    } streamTargets_[D3D10_SO_BUFFER_SLOT_COUNT];
+    StreamOutput *activeStream_ = nullptr;
+    GLenum streamPrimitive_ = 0;
+    GLuint streamCountQuery_ = 0;                  // primitives written, when no query counts them
+    std::shared_ptr<QuerySegment> streamSegment_;  // or the SO statistics' segment of the draw
+    bool streamTargetsBound() const;
+    bool streamingInto(const ID3D10Buffer *buffer) const;  // `buffer` is a stream-output target
+    // The bound vertex stage relinked to write a pass-through stage's declaration.
+    GLuint streamVertexProgram(Program &vs, StreamOutput &so);
+    // Around a draw: binds the targets at what each has filled and begins the feedback (false
+    // when this draw streams nothing); then ends it and moves each target's fill level on by
+    // what GL wrote.
+    bool beginStreamOut();
+    void endStreamOut();
+    void beginStreamCount();
+    uint64_t endStreamCount();
 
     // Predication (Queries.cpp): the predicate set and the answer that skips work.
     Binding<ID3D10Predicate> predicate_;

@@ -108,8 +108,19 @@ void Device::applyPrograms() {
     // The stages meet here: a geometry stage reads the vertex stage, a pixel stage the stage
     // before it, each by semantic (Shaders.cpp).
     Program *vs = stages_[0].program, *gs = stages_[1].program, *ps = stages_[2].program;
-    const GLuint names[3] = {vs ? vs->name : 0, gs ? linkedProgram(*gs, vs) : 0,
-                             ps ? linkedProgram(*ps, gs ? gs : vs) : 0};
+    // A geometry stage made from a vertex stage's code with a declaration passes the vertex
+    // stage through: that stage, relinked to stream, is the last before the rasteriser.
+    activeStream_ = gs ? gs->streamOut.get() : nullptr;
+    GLuint vertexName = vs ? vs->name : 0;
+    if (activeStream_ && activeStream_->passThrough) {
+        gs = nullptr;
+        if (vs && !activeStream_->elements.empty()) {
+            const GLuint streaming = streamVertexProgram(*vs, *activeStream_);
+            if (streaming) vertexName = streaming;
+            else activeStream_ = nullptr;
+        }
+    }
+    const GLuint names[3] = {vertexName, gs ? linkedProgram(*gs, vs) : 0, ps ? linkedProgram(*ps, gs ? gs : vs) : 0};
     for (int s = 0; s < 3; ++s)
         update(gl.programs[s], names[s], [&] { ZGL(binds, glUseProgramStages)(pipeline_, bits[s], names[s]); });
     // Direct3D clips by every SV_ClipDistance the last stage before the rasteriser writes; GL only
@@ -349,15 +360,20 @@ const GlRasterizer &Device::applyRasterizer() {
     return r;
 }
 
+void Device::allowRasterizing() { enableIf(gl.rasterizerDiscard, false, GL_RASTERIZER_DISCARD); }
+
 bool Device::applyDrawState(bool indexed) {
-    if (!applyFramebuffer()) return false;
+    bool drawsPixels = applyFramebuffer();
     // On one-sample targets the mask's bit 0 is the only sample: without it nothing is written.
-    if (!(sampleMask_ & 1)) {
+    if (drawsPixels && !(sampleMask_ & 1)) {
         const Attachment *a = targets_[0]    ? &static_cast<RenderTargetView *>(targets_[0].get())->attachment
                               : depthTarget_ ? &static_cast<DepthStencilView *>(depthTarget_.get())->attachment
                                              : nullptr;
-        if (a && a->resource && a->resource->samples == 1) return false;
+        if (a && a->resource && a->resource->samples == 1) drawsPixels = false;
     }
+    // A draw that writes no pixel is still made for what it streams, with rasterisation off.
+    if (!drawsPixels && !streamTargetsBound()) return false;
+    enableIf(gl.rasterizerDiscard, !drawsPixels, GL_RASTERIZER_DISCARD);
     applyPrograms();
     applyConstants();
     applyTextures();
@@ -368,25 +384,32 @@ bool Device::applyDrawState(bool indexed) {
     return true;
 }
 
+void Device::drawArrays(UINT vertexCount, UINT start, UINT instanceCount, UINT startInstance) {
+    if (drawMode_ == kNoDrawMode || vertexCount == 0 || instanceCount == 0 || !stages_[0].program ||
+        !applyDrawState(false) || !beginPredicatedDraw())
+        return;
+    const bool streamed = beginStreamOut();
+    if (instanceCount == 1 && startInstance == 0) {
+        ZGL(draws, glDrawArrays)(drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
+    } else {
+        // Per-instance elements are read at startInstance + instance / step rate, as the base
+        // instance does in GL; SV_InstanceID counts from 0 in both.
+        ZGL(draws, glDrawArraysInstancedBaseInstance)
+        (drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount),
+         startInstance);
+    }
+    if (streamed) endStreamOut();
+    endPredicatedDraw();
+}
+
 void Device::Draw(UINT vertexCount, UINT start) {
     countD3dCall();
-    if (!drawMode_ || vertexCount == 0 || !stages_[0].program || !applyDrawState(false) || !beginPredicatedDraw())
-        return;
-    ZGL(draws, glDrawArrays)(drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount));
-    endPredicatedDraw();
+    drawArrays(vertexCount, start, 1, 0);
 }
 
 void Device::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT start, UINT startInstance) {
     countD3dCall();
-    if (!drawMode_ || vertexCount == 0 || instanceCount == 0 || !stages_[0].program || !applyDrawState(false) ||
-        !beginPredicatedDraw())
-        return;
-    // Per-instance elements are read at startInstance + instance / step rate, as the base
-    // instance does in GL; SV_InstanceID counts from 0 in both.
-    ZGL(draws, glDrawArraysInstancedBaseInstance)
-    (drawMode_, static_cast<GLint>(start), static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount),
-     startInstance);
-    endPredicatedDraw();
+    drawArrays(vertexCount, start, instanceCount, startInstance);
 }
 
 // The byte offset of the first index an indexed draw reads, or -1 when the draw is not made:
@@ -394,7 +417,8 @@ void Device::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT start, UIN
 // dropped instead), or a predicate that skips it. A draw made ends with endPredicatedDraw.
 int64_t Device::indexedDrawOffset(UINT indexCount, UINT startIndex) {
     auto *buffer = static_cast<Buffer *>(indexBuffer_.get());
-    if (!drawMode_ || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_) return -1;
+    if (drawMode_ == kNoDrawMode || indexCount == 0 || !buffer || !buffer->name || !stages_[0].program || !indexType_)
+        return -1;
     const uint64_t size = indexType_ == GL_UNSIGNED_SHORT ? 2 : 4;
     const uint64_t offset = indexOffset_ + uint64_t(startIndex) * size;
     if (offset + uint64_t(indexCount) * size > buffer->desc.ByteWidth) return -1;
@@ -405,9 +429,11 @@ void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
     countD3dCall();
     const int64_t offset = indexedDrawOffset(indexCount, startIndex);
     if (offset < 0) return;
+    const bool streamed = beginStreamOut();
     ZGL(draws, glDrawElementsBaseVertex)
     (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
      reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), baseVertex);
+    if (streamed) endStreamOut();
     endPredicatedDraw();
 }
 
@@ -417,10 +443,12 @@ void Device::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT star
     if (instanceCount == 0) return;
     const int64_t offset = indexedDrawOffset(indexCount, startIndex);
     if (offset < 0) return;
+    const bool streamed = beginStreamOut();
     ZGL(draws, glDrawElementsInstancedBaseVertexBaseInstance)
     (drawMode_, static_cast<GLsizei>(indexCount), indexType_,
      reinterpret_cast<const void *>(static_cast<uintptr_t>(offset)), static_cast<GLsizei>(instanceCount), baseVertex,
      startInstance);
+    if (streamed) endStreamOut();
     endPredicatedDraw();
 }
 
@@ -502,6 +530,7 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView *target, UINT flags, F
     // write masks and scissor the clear needs (the cache restores what the next draw wants).
     GLuint fbo = scratchFramebuffer(0, a, true);
     setScissorTest(false);
+    allowRasterizing();
     if (clearDepth) {
         update(gl.depthWrite, true, [&] { ZGL(state, glDepthMask)(GL_TRUE); });
         ZGL(copies, glClearNamedFramebufferfv)(fbo, GL_DEPTH, 0, &depth);

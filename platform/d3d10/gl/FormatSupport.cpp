@@ -31,6 +31,14 @@ bool glSays(GLenum internalFormat, GLenum what) {
     return answer == GL_FULL_SUPPORT;
 }
 
+// What a stream-output buffer can be read back as: stream output writes 32-bit components.
+bool isStreamed(DXGI_FORMAT f) {
+    return (f >= DXGI_FORMAT_R32G32B32A32_FLOAT && f <= DXGI_FORMAT_R32G32B32A32_SINT) ||
+           (f >= DXGI_FORMAT_R32G32B32_FLOAT && f <= DXGI_FORMAT_R32G32B32_SINT) ||
+           (f >= DXGI_FORMAT_R32G32_FLOAT && f <= DXGI_FORMAT_R32G32_SINT) ||
+           (f >= DXGI_FORMAT_R32_FLOAT && f <= DXGI_FORMAT_R32_SINT);
+}
+
 }  // namespace
 
 HRESULT Device::CheckFormatSupport(DXGI_FORMAT format, UINT *support) {
@@ -48,6 +56,7 @@ HRESULT Device::CheckFormatSupport(DXGI_FORMAT format, UINT *support) {
     if (!f->compressed() && !f->isDepth()) s |= S::D3D10_FORMAT_SUPPORT_BUFFER;
     if (vertexFormat(format).size) s |= S::D3D10_FORMAT_SUPPORT_IA_VERTEX_BUFFER;
     if (format == DXGI_FORMAT_R16_UINT || format == DXGI_FORMAT_R32_UINT) s |= S::D3D10_FORMAT_SUPPORT_IA_INDEX_BUFFER;
+    if (isStreamed(format)) s |= S::D3D10_FORMAT_SUPPORT_SO_BUFFER;
 
     UINT samples4 = 0;
     CheckMultisampleQualityLevels(format, 4, &samples4);

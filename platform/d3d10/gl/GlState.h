@@ -44,6 +44,8 @@ struct PolygonOffset {  // glPolygonOffset
     float factor = 0.0f, units = 0.0f;
 };
 
+using FeedbackBinding = std::array<int64_t, 3>;  // glBindBufferRange: buffer id, offset, size
+
 // update() compares bytes, so these hold 32-bit fields alone: no padding to compare.
 static_assert(sizeof(BlendFunc) == 16 && sizeof(BlendEquation) == 8 && sizeof(StencilFunc) == 12 &&
               sizeof(StencilOps) == 12 && sizeof(PolygonOffset) == 8);
@@ -111,6 +113,12 @@ struct GlState {
     PolygonOffset offset;
     float offsetClamp = 0.0f;
     bool clipDistance[8] = {};  // GL_CLIP_DISTANCE0 + i
+
+    // Stream output: the transform-feedback ranges by the Direct3D buffer's id (never reused, so
+    // a deleted buffer needs no forgetting), and whether rasterisation is off for a draw that
+    // only streams.
+    FeedbackBinding feedbackBuffers[4] = {};
+    bool rasterizerDiscard = false;
 };
 
 // ---- The state objects in GL's terms ----

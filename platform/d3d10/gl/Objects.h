@@ -199,6 +199,9 @@ public:
     uint64_t version = nextObjectId();
     bool mapped = false;
     D3D10_MAP mapType = D3D10_MAP_READ;
+    // Bytes from the start that stream output has filled: where an offset of -1 goes on writing
+    // and what DrawAuto draws.
+    UINT streamFilled = 0;
     UINT evictionPriority = kNormalEvictionPriority;
 };
 
@@ -370,6 +373,29 @@ struct ProgramVariant {
     GLuint name = 0;
 };
 
+// A geometry stage's stream-output declaration, resolved against the outputs of the stage that
+// writes them (StreamOutput.cpp). Each element copies components of an output into a buffer;
+// gaps are left out and only move the offsets.
+struct StreamElement {
+    std::string semanticName;  // upper case, as the stage's outputs are named
+    uint32_t semanticIndex = 0;
+    uint32_t startComponent = 0, componentCount = 0;
+    uint32_t slot = 0, offset = 0;  // buffer and byte offset in its vertex
+};
+struct StreamOutput {
+    std::vector<StreamElement> elements;
+    uint32_t strides[D3D10_SO_BUFFER_SLOT_COUNT] = {};
+    uint32_t slotMask = 0;           // buffers the declaration writes
+    bool passThrough = false;        // made from a vertex stage: its outputs stream, the draw's primitives
+    GLenum primitive = kNoDrawMode;  // what a geometry stage emits: GL_POINTS, GL_LINES, GL_TRIANGLES
+    // A pass-through stage's vertex programs: the bound vertex stage relinked with these outputs.
+    struct VertexVariant {
+        uint64_t vertexProgram = 0;
+        GLuint name = 0;  // 0: the vertex stage lacks an output the declaration names
+    };
+    std::vector<VertexVariant> vertexVariants;
+};
+
 struct Program {
     GLuint name = 0;  // inputs at the locations they were compiled with
     CompiledShader shader;
@@ -378,7 +404,8 @@ struct Program {
     uint64_t id = nextObjectId();
     uint64_t linkedUpstream = 0;  // the last upstream program met, and what it gave
     GLuint linkedName = 0;
-    uint32_t clipDistances = 0;  // SV_ClipDistance components the stage writes
+    uint32_t clipDistances = 0;               // SV_ClipDistance components the stage writes
+    std::shared_ptr<StreamOutput> streamOut;  // a geometry stage made with a declaration
 };
 
 template <class Interface>

@@ -240,6 +240,33 @@ void Device::endCounting(QueryState *query) {
     if (!c.begun.empty()) openSegment(query->group);
 }
 
+// A draw that streams counts the primitives GL wrote for it. GL counts them into one query at a
+// time, so while SO statistics are begun the draw gets a segment of its own, which those queries
+// add up as any other.
+void Device::beginStreamCount() {
+    const CounterGroup group = CounterGroup::StreamOut;
+    if (counting_[int(group)].open) {
+        closeSegment(group);
+        openSegment(group);
+        streamSegment_ = counting_[int(group)].open;
+        return;
+    }
+    if (!streamCountQuery_) ZGL(objects, glGenQueries)(1, &streamCountQuery_);
+    ZGL(queries, glBeginQuery)(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, streamCountQuery_);
+}
+
+uint64_t Device::endStreamCount() {
+    const CounterGroup group = CounterGroup::StreamOut;
+    if (!streamSegment_) {
+        ZGL(queries, glEndQuery)(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN);
+        return result64(streamCountQuery_);
+    }
+    const std::shared_ptr<QuerySegment> segment = std::move(streamSegment_);
+    closeSegment(group);
+    openSegment(group);
+    return result64(segment->names[0]);
+}
+
 namespace {
 
 const char *queryRefusal(const D3D10_QUERY_DESC &desc, bool statistics) {

@@ -10,6 +10,7 @@
 #include "Device.h"
 #include "HlslCompiler.h"
 #include "Semantics.h"
+#include "StreamOutput.h"
 
 namespace zd::d3d10::gl {
 namespace {
@@ -51,9 +52,9 @@ const char *blobFault(const CompiledShader &s) {
 
 // Links the stage's GLSL with its inputs at `locations` (one per input; null for a vertex stage)
 // and points its samplers and uniform blocks at the units and bindings the device chose.
-GLuint linkProgram(const Program &p, const uint8_t *locations, const char *call) {
+GLuint linkProgram(const Program &p, const uint8_t *locations, const char *call, const std::string *code = nullptr) {
     static const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
-    const std::string &glsl = p.shader.glsl;
+    const std::string &glsl = code ? *code : p.shader.glsl;
     const size_t body = glsl.find('\n') + 1;  // after "#version 450"
     std::string defines;
     for (size_t k = 0; locations && k < p.shader.inputs.size(); ++k) {
@@ -100,13 +101,48 @@ uint32_t clipDistanceCount(const std::string &glsl) {
     return 0;
 }
 
-HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, Program &p) {
+// A stream-output declaration as CreateGeometryShaderWithStreamOutput is given it.
+struct Declaration {
+    const D3D10_SO_DECLARATION_ENTRY *entries;
+    UINT count, stride;
+};
+
+// The declaration read against the stage's outputs into p.streamOut, and the stage's code made
+// to stream it. A vertex stage's code gives a pass-through stage: it keeps only the outputs the
+// declaration is checked against, and links nothing itself (the bound vertex stage streams).
+HRESULT readStreamOutput(const char *call, const Declaration &d, Program &p) {
+    auto so = std::make_shared<StreamOutput>();
+    GLint components = 0;
+    ZGL(queries, glGetIntegerv)(GL_MAX_TRANSFORM_FEEDBACK_INTERLEAVED_COMPONENTS, &components);
+    const std::string why = readDeclaration(p.shader, d.entries, d.count, d.stride, components, *so);
+    if (!why.empty()) return refuse(call, "%s", why.c_str());
+    so->passThrough = p.shader.stage == ShaderStage::Vertex;
+    if (!so->passThrough) {
+        so->primitive = emittedPrimitive(p.shader.glsl);
+        if (so->primitive == kNoDrawMode) return refuse(call, "the geometry stage's output primitive is not known");
+        if (!addStreamOutputs(p.shader, *so, p.shader.glsl))
+            return refuse(call, "the stage's code has no place for the declaration's outputs");
+    } else {
+        p.shader.textures.clear();
+        p.shader.constantBlocks.clear();
+        p.shader.inputs.clear();
+    }
+    p.streamOut = std::move(so);
+    return S_OK;
+}
+
+HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, Program &p,
+                    const Declaration *declaration = nullptr) {
     if (!code) return refuse(call, "no code");
     if (!parseCompiledShader(code, size, p.shader))
         return refuse(call, "the bytes are not compiled code of this layer");
-    if (p.shader.stage != stage)
+    if (p.shader.stage != stage && !(declaration && p.shader.stage == ShaderStage::Vertex))
         return refuse(call, "the code is a %s stage's", kStageNames[static_cast<int>(p.shader.stage)]);
     if (const char *fault = blobFault(p.shader)) return refuse(call, "the code names %s", fault);
+    if (declaration) {
+        if (HRESULT hr = readStreamOutput(call, *declaration, p); FAILED(hr)) return hr;
+        if (p.streamOut->passThrough) return S_OK;
+    }
     p.blocks.resize(p.shader.constantBlocks.size());
     for (size_t i = 0; i < p.blocks.size(); ++i) {
         ProgramBlock &b = p.blocks[i];
@@ -123,10 +159,11 @@ HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T s
 }
 
 template <class T, class I>
-HRESULT createShader(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, I **out) {
+HRESULT createShader(const char *call, Device *device, const void *code, SIZE_T size, ShaderStage stage, I **out,
+                     const Declaration *declaration = nullptr) {
     if (out) *out = nullptr;
     auto *shader = new T(device);
-    HRESULT hr = makeProgram(call, device, code, size, stage, shader->program);
+    HRESULT hr = makeProgram(call, device, code, size, stage, shader->program, declaration);
     if (FAILED(hr)) {
         // Code from the compiler's cache that this device does not take is compiled afresh (and
         // the cache entry replaced), so a damaged or outdated entry costs one start, not all.
@@ -135,7 +172,7 @@ HRESULT createShader(const char *call, Device *device, const void *code, SIZE_T 
             std::fprintf(stderr, "%s: the shader cache's record was refused; compiled afresh\n", call);
             shader->Release();
             shader = new T(device);
-            hr = makeProgram(call, device, fresh.data(), fresh.size(), stage, shader->program);
+            hr = makeProgram(call, device, fresh.data(), fresh.size(), stage, shader->program, declaration);
         }
     }
     if (FAILED(hr) || !out) {
@@ -287,6 +324,10 @@ GLuint Device::linkedProgram(Program &p, const Program *upstream) {
     return name;
 }
 
+GLuint Device::linkStageProgram(const Program &p, const std::string &glsl, const char *call) {
+    return linkProgram(p, nullptr, call, &glsl);
+}
+
 GLuint Device::allocateUniformBinding(ShaderStage stage) {
     GLuint &next = nextUniformBinding_[static_cast<int>(stage)];
     const GLuint binding = static_cast<GLuint>(stage) * uniformBindingsPerStage_ + next;
@@ -295,6 +336,13 @@ GLuint Device::allocateUniformBinding(ShaderStage stage) {
 }
 
 static void releaseProgram(Device *device, Program &p) {
+    if (p.streamOut)
+        for (StreamOutput::VertexVariant &v : p.streamOut->vertexVariants) {
+            if (!v.name) continue;
+            device->forgetProgram(v.name);
+            ZGL(objects, glDeleteProgram)(v.name);
+            v.name = 0;
+        }
     for (ProgramVariant &v : p.variants) {
         device->forgetProgram(v.name);
         ZGL(objects, glDeleteProgram)(v.name);
@@ -329,6 +377,15 @@ HRESULT Device::CreateVertexShader(const void *code, SIZE_T size, ID3D10VertexSh
 HRESULT Device::CreateGeometryShader(const void *code, SIZE_T size, ID3D10GeometryShader **out) {
     countD3dCall();
     return createShader<GeometryShader>("CreateGeometryShader", this, code, size, ShaderStage::Geometry, out);
+}
+
+HRESULT Device::CreateGeometryShaderWithStreamOutput(const void *code, SIZE_T size,
+                                                     const D3D10_SO_DECLARATION_ENTRY *entries, UINT count, UINT stride,
+                                                     ID3D10GeometryShader **out) {
+    countD3dCall();
+    const Declaration declaration{entries, count, stride};
+    return createShader<GeometryShader>("CreateGeometryShaderWithStreamOutput", this, code, size, ShaderStage::Geometry,
+                                        out, &declaration);
 }
 
 HRESULT Device::CreatePixelShader(const void *code, SIZE_T size, ID3D10PixelShader **out) {

@@ -357,6 +357,7 @@ GLuint SwapChain::resolvedBackBuffer(Device &d, TextureData &back) {
     Attachment from{back.name, false, 0, -1, 1, back.width, back.height, back.format, &back};
     Attachment to{p.resolveTexture, false, 0, -1, 1, back.width, back.height, back.format, nullptr};
     d.setScissorTest(false);
+    d.allowRasterizing();
     ZGL(copies, glBlitNamedFramebuffer)
     (d.scratchFramebuffer(0, from, false), d.scratchFramebuffer(1, to, false), 0, 0, back.width, back.height, 0, 0,
      back.width, back.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -378,6 +379,7 @@ void SwapChain::present() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     d.setScissorTest(false);
+    d.allowRasterizing();
     // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
     const GLenum filter = (w == GLint(back.width) && h == GLint(back.height)) ? GL_NEAREST : GL_LINEAR;
     // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does, even

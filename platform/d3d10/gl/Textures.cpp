@@ -80,8 +80,9 @@ const char *Device::textureRefusal(TextureData &t, const D3D10_SUBRESOURCE_DATA 
         return "a depth, block-compressed or shared-exponent format cannot be a render target";
     if ((t.bindFlags & D3D10_BIND_RENDER_TARGET) && t.format->alphaOnly)
         return "A8_UNORM cannot be a render target on this device (GL has no alpha-only colour target)";
-    if (t.bindFlags & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER))
-        return "a texture cannot bind as a vertex, index or constant buffer";
+    if (t.bindFlags &
+        (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_STREAM_OUTPUT))
+        return "a texture cannot bind as a vertex, index, constant or stream-output buffer";
     const UINT maxSize = t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D ? 2048 : 8192;
     if (t.width == 0 || t.height == 0 || t.depth == 0 || t.width > maxSize || t.height > maxSize || t.depth > maxSize)
         return t.dimension == D3D10_RESOURCE_DIMENSION_TEXTURE3D ? "a size is 0 or above 2048"

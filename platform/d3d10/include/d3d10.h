@@ -22,6 +22,9 @@
 #define D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT 16
 #define D3D10_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE 16
 #define D3D10_MAX_MULTISAMPLE_SAMPLE_COUNT 32
+#define D3D10_SO_BUFFER_SLOT_COUNT 4
+#define D3D10_SO_BUFFER_MAX_STRIDE_IN_BYTES 2048
+#define D3D10_SO_SINGLE_BUFFER_COMPONENT_LIMIT 64
 
 // ---- Enumerations ----
 
@@ -359,6 +362,16 @@ struct D3D10_INPUT_ELEMENT_DESC {
     UINT AlignedByteOffset;
     D3D10_INPUT_CLASSIFICATION InputSlotClass;
     UINT InstanceDataStepRate;
+};
+
+// One element of a stream-output declaration: components of a stage output, or with no
+// SemanticName a gap of ComponentCount components, written to buffer OutputSlot.
+struct D3D10_SO_DECLARATION_ENTRY {
+    LPCSTR SemanticName;
+    UINT SemanticIndex;
+    BYTE StartComponent;
+    BYTE ComponentCount;
+    BYTE OutputSlot;
 };
 
 // ---- View descriptions ----

@@ -1,5 +1,5 @@
 // Shader compile flags and the reflection interface: a stage's constant buffers with their
-// variables, and its bound resources, as the renderer reads them to bind constants and textures
+// variables, its bound resources and its signatures, as the renderer reads them to bind constants and textures
 // by name. Also the input signature blob that input layouts are validated against.
 #pragma once
 
@@ -51,7 +51,7 @@ enum D3D10_RESOURCE_RETURN_TYPE {
     D3D10_RETURN_TYPE_MIXED = 6,
 };
 
-// Instruction statistics are left out: nothing reads them.
+// The instruction statistics are reported as 0: nothing here counts instructions.
 struct D3D10_SHADER_DESC {
     UINT Version;
     LPCSTR Creator;
@@ -60,6 +60,27 @@ struct D3D10_SHADER_DESC {
     UINT BoundResources;
     UINT InputParameters;
     UINT OutputParameters;
+    UINT InstructionCount;
+    UINT TempRegisterCount;
+    UINT TempArrayCount;
+    UINT DefCount;
+    UINT DclCount;
+    UINT TextureNormalInstructions;
+    UINT TextureLoadInstructions;
+    UINT TextureCompInstructions;
+    UINT TextureBiasInstructions;
+    UINT TextureGradientInstructions;
+    UINT FloatInstructionCount;
+    UINT IntInstructionCount;
+    UINT UintInstructionCount;
+    UINT StaticFlowControlCount;
+    UINT DynamicFlowControlCount;
+    UINT MacroInstructionCount;
+    UINT ArrayInstructionCount;
+    UINT CutInstructionCount;
+    UINT EmitInstructionCount;
+    D3D10_PRIMITIVE_TOPOLOGY GSOutputTopology;  // a geometry stage's: point, line or triangle strip
+    UINT GSMaxOutputVertexCount;
 };
 
 struct D3D10_SHADER_BUFFER_DESC {
@@ -89,6 +110,35 @@ struct D3D10_SHADER_INPUT_BIND_DESC {
     UINT NumSamples;
 };
 
+// What a signature parameter is to the pipeline: a system value, or 0 for the stage's own.
+enum D3D10_NAME {
+    D3D10_NAME_UNDEFINED = 0,
+    D3D10_NAME_POSITION = 1,
+    D3D10_NAME_CLIP_DISTANCE = 2,
+    D3D10_NAME_CULL_DISTANCE = 3,
+    D3D10_NAME_RENDER_TARGET_ARRAY_INDEX = 4,
+    D3D10_NAME_VIEWPORT_ARRAY_INDEX = 5,
+    D3D10_NAME_VERTEX_ID = 6,
+    D3D10_NAME_PRIMITIVE_ID = 7,
+    D3D10_NAME_INSTANCE_ID = 8,
+    D3D10_NAME_IS_FRONT_FACE = 9,
+    D3D10_NAME_SAMPLE_INDEX = 10,
+    D3D10_NAME_TARGET = 64,
+    D3D10_NAME_DEPTH = 65,
+    D3D10_NAME_COVERAGE = 66,
+};
+
+// One input or output of a stage's signature.
+struct D3D10_SIGNATURE_PARAMETER_DESC {
+    LPCSTR SemanticName;
+    UINT SemanticIndex;
+    UINT Register;
+    D3D10_NAME SystemValueType;
+    D3D10_REGISTER_COMPONENT_TYPE ComponentType;
+    BYTE Mask;
+    BYTE ReadWriteMask;
+};
+
 // Owned by the reflection object they came from; not reference counted. An index out of range
 // gives an object whose GetDesc fails with E_FAIL, never a null pointer.
 struct ID3D10ShaderReflectionVariable {
@@ -112,6 +162,8 @@ struct ID3D10ShaderReflection : IUnknown {
     virtual ID3D10ShaderReflectionConstantBuffer *GetConstantBufferByIndex(UINT Index) = 0;
     virtual ID3D10ShaderReflectionConstantBuffer *GetConstantBufferByName(LPCSTR Name) = 0;
     virtual HRESULT GetResourceBindingDesc(UINT ResourceIndex, D3D10_SHADER_INPUT_BIND_DESC *pDesc) = 0;
+    virtual HRESULT GetInputParameterDesc(UINT ParameterIndex, D3D10_SIGNATURE_PARAMETER_DESC *pDesc) = 0;
+    virtual HRESULT GetOutputParameterDesc(UINT ParameterIndex, D3D10_SIGNATURE_PARAMETER_DESC *pDesc) = 0;
 };
 
 ZD_D3D10SHADER_INTERFACE_IDS(ZD_INTERFACE_ID)

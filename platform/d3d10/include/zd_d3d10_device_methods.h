@@ -62,6 +62,9 @@
       (pBlendState, BlendFactor, SampleMask))                                                                         \
     X(void, OMSetDepthStencilState, (ID3D10DepthStencilState * pDepthStencilState, UINT StencilRef),                  \
       (pDepthStencilState, StencilRef))                                                                               \
+    X(void, SOSetTargets, (UINT NumBuffers, ID3D10Buffer *const *ppSOTargets, const UINT *pOffsets),                  \
+      (NumBuffers, ppSOTargets, pOffsets))                                                                            \
+    X(void, DrawAuto, (), ())                                                                                         \
     X(void, RSSetState, (ID3D10RasterizerState * pRasterizerState), (pRasterizerState))                               \
     X(void, RSSetViewports, (UINT NumViewports, const D3D10_VIEWPORT *pViewports), (NumViewports, pViewports))        \
     X(void, RSSetScissorRects, (UINT NumRects, const D3D10_RECT *pRects), (NumRects, pRects))
@@ -128,6 +131,8 @@
       (ppBlendState, BlendFactor, pSampleMask))                                                                       \
     X(void, OMGetDepthStencilState, (ID3D10DepthStencilState * *ppDepthStencilState, UINT * pStencilRef),             \
       (ppDepthStencilState, pStencilRef))                                                                             \
+    X(void, SOGetTargets, (UINT NumBuffers, ID3D10Buffer * *ppSOTargets, UINT * pOffsets),                            \
+      (NumBuffers, ppSOTargets, pOffsets))                                                                            \
     X(void, RSGetState, (ID3D10RasterizerState * *ppRasterizerState), (ppRasterizerState))                            \
     X(void, RSGetViewports, (UINT * NumViewports, D3D10_VIEWPORT * pViewports), (NumViewports, pViewports))           \
     X(void, RSGetScissorRects, (UINT * NumRects, D3D10_RECT * pRects), (NumRects, pRects))
@@ -178,6 +183,10 @@
     X(HRESULT, CreateGeometryShader,                                                                                   \
       (const void *pShaderBytecode, SIZE_T BytecodeLength, ID3D10GeometryShader **ppGeometryShader),                   \
       (pShaderBytecode, BytecodeLength, ppGeometryShader))                                                             \
+    X(HRESULT, CreateGeometryShaderWithStreamOutput,                                                                   \
+      (const void *pShaderBytecode, SIZE_T BytecodeLength, const D3D10_SO_DECLARATION_ENTRY *pSODeclaration,           \
+       UINT NumEntries, UINT OutputStreamStride, ID3D10GeometryShader **ppGeometryShader),                             \
+      (pShaderBytecode, BytecodeLength, pSODeclaration, NumEntries, OutputStreamStride, ppGeometryShader))             \
     X(HRESULT, CreatePixelShader,                                                                                      \
       (const void *pShaderBytecode, SIZE_T BytecodeLength, ID3D10PixelShader **ppPixelShader),                         \
       (pShaderBytecode, BytecodeLength, ppPixelShader))                                                                \

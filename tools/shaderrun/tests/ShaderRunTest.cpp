@@ -130,6 +130,57 @@ TEST_F(ShaderRunTest, InstancesAreDrawnEachWithItsId) {
     }
 }
 
+// --stream-out: one line per vertex the stage before the rasteriser emits, every output of its
+// signature by semantic, integers as integers; the target may be left out.
+TEST_F(ShaderRunTest, StreamOutWritesEveryEmittedVertexWithItsOutputs) {
+    const std::string header =
+        "struct V { float4 pos : SV_Position; float2 uv : TEXCOORD2; int id : ID; };\n"
+        "[Vertex shader]\n"
+        "V main(uint i : SV_VertexID) {\n"
+        "    V v; v.pos = float4(i, -0.5, 0, 1); v.uv = float2(i * 0.25, 1); v.id = -int(i);\n"
+        "    return v; }\n";
+    const std::string lines = header +
+                              "[Geometry shader]\n"
+                              "[maxvertexcount(2)]\n"
+                              "void main(point V v[1], inout LineStream<V> s) {\n"
+                              "    V o = v[0]; s.Append(o); o.uv.y = 2; s.Append(o); }\n";
+    const struct {
+        const char *what, *text, *options, *expected;
+    } cases[] = {
+        {"the vertex stage", header.c_str(), "--topology points --vertices 2",
+         "0: SV_POSITION=(0, -0.5, 0, 1) TEXCOORD2=(0, 1) ID=0\n"
+         "1: SV_POSITION=(1, -0.5, 0, 1) TEXCOORD2=(0.25, 1) ID=-1\n"},
+        {"a geometry stage's lines", lines.c_str(), "--topology points --vertices 2",
+         "0: SV_POSITION=(0, -0.5, 0, 1) TEXCOORD2=(0, 1) ID=0\n"
+         "1: SV_POSITION=(0, -0.5, 0, 1) TEXCOORD2=(0, 2) ID=0\n"
+         "2: SV_POSITION=(1, -0.5, 0, 1) TEXCOORD2=(0.25, 1) ID=-1\n"
+         "3: SV_POSITION=(1, -0.5, 0, 1) TEXCOORD2=(0.25, 2) ID=-1\n"},
+        {"a triangle's three vertices", header.c_str(), "--vertices 4",
+         "0: SV_POSITION=(0, -0.5, 0, 1) TEXCOORD2=(0, 1) ID=0\n"
+         "1: SV_POSITION=(1, -0.5, 0, 1) TEXCOORD2=(0.25, 1) ID=-1\n"
+         "2: SV_POSITION=(2, -0.5, 0, 1) TEXCOORD2=(0.5, 1) ID=-2\n"},
+    };
+    const std::string txt = folder + "/stream.txt";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shd = write("stream.shd", c.text);
+        ASSERT_EQ(run("'" + shd + "' --stream-out '" + txt + "' " + c.options), 0) << errors;
+        std::ifstream in(txt);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), c.expected);
+    }
+    // With a target the image is written too; a text file that cannot be made says why.
+    const std::string shd =
+        write("stream.shd", header + "[Fragment shader]\nfloat4 main() : SV_Target { return 1; }\n");
+    EXPECT_EQ(run("'" + shd + "' '" + folder + "/out.dds' --stream-out '" + txt + "'"), 0) << errors;
+    Image image;
+    EXPECT_TRUE(image.loadDDS((folder + "/out.dds").c_str()));
+    EXPECT_EQ(run("'" + shd + "' --stream-out '" + folder + "/missing/stream.txt'"), 1);
+    EXPECT_NE(errors.find("No such file or directory"), std::string::npos) << errors;
+    EXPECT_EQ(run("'" + shd + "'"), 2);  // no target and no stream: nothing to write
+}
+
 // A failed load exits 1 with what loadShader showed; bad arguments exit 2 with the usage.
 TEST_F(ShaderRunTest, FailuresSayWhy) {
     const std::string bad = write("bad.shd", "[Fragment shader]\nfloat4 main() : SV_Target { return nothing; }\n");

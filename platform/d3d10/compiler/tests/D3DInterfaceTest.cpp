@@ -82,6 +82,48 @@ TEST(D3DInterface, ReflectionOfACompiledStage) {
     EXPECT_EQ(code->Release(), 0u);
 }
 
+TEST(D3DInterface, SignaturesAndWhatAGeometryStageEmits) {
+    const std::string gs = R"(
+struct V { float4 pos : SV_Position; float2 uv : TEXCOORD1; uint id : ID; };
+[maxvertexcount(4)]
+void main(point V v[1], inout LineStream<V> s) { s.Append(v[0]); s.Append(v[0]); }
+)";
+    ID3D10Blob *code = nullptr, *errors = nullptr;
+    ASSERT_EQ(compile(gs, "gs_4_0", &code, &errors), S_OK);
+    ID3D10ShaderReflection *reflection = nullptr;
+    ASSERT_EQ(D3D10ReflectShader(code->GetBufferPointer(), code->GetBufferSize(), &reflection), S_OK);
+    D3D10_SHADER_DESC desc{};
+    ASSERT_EQ(reflection->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.GSOutputTopology, D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP);
+    EXPECT_EQ(desc.GSMaxOutputVertexCount, 4u);
+    ASSERT_EQ(desc.OutputParameters, 3u);
+    struct {
+        const char *name;
+        UINT index;
+        D3D10_NAME value;
+        D3D10_REGISTER_COMPONENT_TYPE type;
+        BYTE mask;
+    } outputs[] = {{"SV_POSITION", 0, D3D10_NAME_POSITION, D3D10_REGISTER_COMPONENT_FLOAT32, 0xf},
+                   {"TEXCOORD", 1, D3D10_NAME_UNDEFINED, D3D10_REGISTER_COMPONENT_FLOAT32, 0x3},
+                   {"ID", 0, D3D10_NAME_UNDEFINED, D3D10_REGISTER_COMPONENT_UINT32, 0x1}};
+    for (UINT i = 0; i < 3; ++i) {
+        D3D10_SIGNATURE_PARAMETER_DESC p{};
+        ASSERT_EQ(reflection->GetOutputParameterDesc(i, &p), S_OK);
+        EXPECT_STREQ(p.SemanticName, outputs[i].name);
+        EXPECT_EQ(p.SemanticIndex, outputs[i].index);
+        EXPECT_EQ(p.SystemValueType, outputs[i].value);
+        EXPECT_EQ(p.ComponentType, outputs[i].type);
+        EXPECT_EQ(p.Mask, outputs[i].mask);
+    }
+    D3D10_SIGNATURE_PARAMETER_DESC p{};
+    EXPECT_EQ(reflection->GetOutputParameterDesc(3, &p), E_INVALIDARG);
+    ASSERT_EQ(desc.InputParameters, 2u);  // the position is a built-in input
+    ASSERT_EQ(reflection->GetInputParameterDesc(1, &p), S_OK);
+    EXPECT_STREQ(p.SemanticName, "ID");
+    reflection->Release();
+    code->Release();
+}
+
 TEST(D3DInterface, InputSignatureOfTheVertexStage) {
     ID3D10Blob *code = nullptr, *errors = nullptr;
     const std::string text = std::string(kTexturedHeader) + kTexturedVs;

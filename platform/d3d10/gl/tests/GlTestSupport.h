@@ -52,6 +52,16 @@ protected:
         return v;
     }
 
+    // A query's answer, waited for (bounded: a result that never comes fails the test).
+    template <class T>
+    static T answer(ID3D10Asynchronous *q) {
+        T value{};
+        HRESULT hr = S_FALSE;
+        for (int spins = 0; spins < 10000000 && hr == S_FALSE; ++spins) hr = q->GetData(&value, sizeof value, 0);
+        EXPECT_EQ(hr, S_OK);
+        return value;
+    }
+
     ComPtr<ID3D10Buffer> constantBuffer(const void *data, UINT size);
     ComPtr<ID3D10SamplerState> sampler(D3D10_FILTER filter, D3D10_TEXTURE_ADDRESS_MODE address,
                                        float maxLod = D3D10_FLOAT32_MAX);

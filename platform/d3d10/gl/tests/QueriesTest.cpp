@@ -29,15 +29,6 @@ protected:
         EXPECT_EQ(device->CreatePredicate(&d, p.put()), S_OK) << kind;
         return p;
     }
-    // Waits for the answer (bounded: a result that never comes fails the test).
-    template <class T>
-    T answer(ID3D10Asynchronous *q) {
-        T value{};
-        HRESULT hr = S_FALSE;
-        for (int spins = 0; spins < 10000000 && hr == S_FALSE; ++spins) hr = q->GetData(&value, sizeof value, 0);
-        EXPECT_EQ(hr, S_OK);
-        return value;
-    }
     void drawFull() { device->Draw(3, 0); }
     void clear(float r, float g, float b) {
         const FLOAT c[4] = {r, g, b, 1};

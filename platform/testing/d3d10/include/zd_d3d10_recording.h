@@ -22,7 +22,7 @@ struct RecordedCall {
     std::vector<float> floats;                        // float arguments (blend factors, clear colours, depth)
     std::vector<const void *> objects;                // interface arguments; arrays copied element by element
     std::vector<uint32_t> strides;                    // IASetVertexBuffers
-    std::vector<uint32_t> offsets;                    // IASetVertexBuffers
+    std::vector<uint32_t> offsets;                    // IASetVertexBuffers, SOSetTargets
     std::vector<uint8_t> bytes;                       // UpdateSubresource data, or the bytes a Map/Unmap changed
     uint32_t byteOffset = 0;                          // where `bytes` start in the destination
     std::vector<D3D10_SUBRESOURCE_DATA> initialData;  // creations with initial data

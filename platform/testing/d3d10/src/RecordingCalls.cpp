@@ -133,6 +133,19 @@ void RecordingDevice::OMSetDepthStencilState(ID3D10DepthStencilState *state, UIN
     CallBuilder(*this, "OMSetDepthStencilState").o(state).i(ref).done();
 }
 
+void RecordingDevice::SOSetTargets(UINT Num, ID3D10Buffer *const *buffers, const UINT *offsets) {
+    CallBuilder b(*this, "SOSetTargets");
+    b.i(Num).objects(asObjects(buffers), Num);
+    std::string o = "offsets {";
+    for (UINT k = 0; k < Num; ++k) {
+        b.call.offsets.push_back(offsets ? offsets[k] : 0);
+        o += (k ? ", " : "") + std::to_string(int64_t(int32_t(b.call.offsets.back())));
+    }
+    b.word(o + "}").done();
+}
+
+void RecordingDevice::DrawAuto() { CallBuilder(*this, "DrawAuto").done(); }
+
 void RecordingDevice::RSSetState(ID3D10RasterizerState *state) { CallBuilder(*this, "RSSetState").o(state).done(); }
 
 void RecordingDevice::RSSetViewports(UINT Num, const D3D10_VIEWPORT *viewports) {
@@ -232,6 +245,13 @@ void RecordingDevice::IAGetVertexBuffers(UINT start, UINT n, ID3D10Buffer **buff
     for (UINT i = 0; i < n; ++i) {
         if (buffers) buffers[i] = nullptr;
         if (strides) strides[i] = 0;
+        if (offsets) offsets[i] = 0;
+    }
+}
+void RecordingDevice::SOGetTargets(UINT n, ID3D10Buffer **buffers, UINT *offsets) {
+    CallBuilder(*this, "SOGetTargets").i(n).done();
+    for (UINT i = 0; i < n; ++i) {
+        if (buffers) buffers[i] = nullptr;
         if (offsets) offsets[i] = 0;
     }
 }
@@ -426,6 +446,24 @@ CREATE_SHADER(CreateVertexShader, ID3D10VertexShader, "VertexShader")
 CREATE_SHADER(CreateGeometryShader, ID3D10GeometryShader, "GeometryShader")
 CREATE_SHADER(CreatePixelShader, ID3D10PixelShader, "PixelShader")
 #undef CREATE_SHADER
+
+// Each entry as "SEMANTICi.start+count>slot" ("gap+count>slot" for a gap), then the stride.
+HRESULT RecordingDevice::CreateGeometryShaderWithStreamOutput(const void *, SIZE_T length,
+                                                              const D3D10_SO_DECLARATION_ENTRY *entries, UINT count,
+                                                              UINT stride, ID3D10GeometryShader **out) {
+    CallBuilder b(*this, "CreateGeometryShaderWithStreamOutput");
+    b.i(int64_t(length));
+    for (UINT k = 0; entries && k < count; ++k) {
+        const auto &e = entries[k];
+        const std::string what =
+            e.SemanticName ? e.SemanticName + std::to_string(e.SemanticIndex) + "." + std::to_string(e.StartComponent)
+                           : std::string("gap");
+        b.word(what + "+" + std::to_string(e.ComponentCount) + ">" + std::to_string(e.OutputSlot));
+    }
+    b.i(stride);
+    return create(*this, b, "CreateGeometryShaderWithStreamOutput", out,
+                  [&] { return new RecPlain<ID3D10GeometryShader>(this, "GeometryShader"); });
+}
 
 HRESULT RecordingDevice::CreateBlendState(const D3D10_BLEND_DESC *d, ID3D10BlendState **out) {
     CallBuilder b(*this, "CreateBlendState");

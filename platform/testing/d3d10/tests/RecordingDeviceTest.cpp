@@ -58,3 +58,31 @@ TEST(RecordingDevice, FailNextFailsOnceAndViewsHoldTheirResource) {
     view->Release();
     EXPECT_EQ(device.liveObjects(), 0);
 }
+
+TEST(RecordingDevice, StreamOutputCallsRecordTheirDeclarationAndOffsets) {
+    RecordingDevice device;
+    const D3D10_SO_DECLARATION_ENTRY entries[] = {
+        {"SV_Position", 0, 0, 4, 0}, {nullptr, 0, 0, 2, 0}, {"TEXCOORD", 1, 1, 2, 0}};
+    const uint8_t code[16] = {};
+    ID3D10GeometryShader *gs = nullptr;
+    ASSERT_EQ(device.CreateGeometryShaderWithStreamOutput(code, sizeof code, entries, 3, 32, &gs), S_OK);
+    EXPECT_EQ(device.calls.back().text,
+              "CreateGeometryShaderWithStreamOutput(16, SV_Position0.0+4>0, gap+2>0, TEXCOORD1.1+2>0, 32) -> "
+              "GeometryShader#1");
+    D3D10_BUFFER_DESC desc{64, D3D10_USAGE_DEFAULT, D3D10_BIND_STREAM_OUTPUT, 0, 0};
+    ID3D10Buffer *buffer = nullptr;
+    ASSERT_EQ(device.CreateBuffer(&desc, nullptr, &buffer), S_OK);
+    const UINT offsets[] = {0xffffffffu};
+    device.SOSetTargets(1, &buffer, offsets);
+    EXPECT_EQ(device.calls.back().offsets, std::vector<uint32_t>{0xffffffffu});
+    device.DrawAuto();
+    EXPECT_EQ(device.calls.back().text, "DrawAuto()");
+    ID3D10Buffer *got = buffer;
+    UINT gotOffset = 5;
+    device.SOGetTargets(1, &got, &gotOffset);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(gotOffset, 0u);
+    gs->Release();
+    buffer->Release();
+    EXPECT_EQ(device.liveObjects(), 0);
+}
