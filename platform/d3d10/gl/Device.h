@@ -172,7 +172,7 @@ private:
     // Stream output (StreamOutput.cpp): the targets as set, the declaration the programs of the
     // draw being made stream (set by applyPrograms), and the primitive its feedback began with.
     struct StreamTarget {
-        zd::ComPtr<ID3D10Buffer> buffer;
+        Binding<ID3D10Buffer> buffer;
         UINT offset = 0;
     } streamTargets_[D3D10_SO_BUFFER_SLOT_COUNT];
     StreamOutput *activeStream_ = nullptr;

@@ -398,8 +398,9 @@ TEST_F(StreamOutputTest, TargetsReadBackWithReferencesAndClearStateUnbindsThem) 
     EXPECT_EQ(got[2], nullptr);
     EXPECT_EQ(gotOffsets[0], 4u);
     EXPECT_EQ(gotOffsets[1], 0xffffffffu);
-    // Each buffer returned carries a reference: the device's, ours and the getter's.
-    EXPECT_EQ(got[0]->AddRef(), 4u);
+    // Each buffer returned carries a reference of its own: ours and the getter's (binding it adds
+    // none a program sees), and this AddRef's.
+    EXPECT_EQ(got[0]->AddRef(), 3u);
     got[0]->Release();
     got[0]->Release();
     got[1]->Release();

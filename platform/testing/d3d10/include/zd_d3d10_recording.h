@@ -44,17 +44,6 @@ public:
     ULONG Release() override;
     ZD_D3D10_DEVICE_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
     ZD_D3D10_DEVICE1_METHODS(ZD_D3D10_DECLARE_OVERRIDE)
-#ifdef _WIN32
-    // The stream-output operations, which the real interface has and the layer's list does not
-    // (RecordingStreamOutputWindows.cpp).
-    HRESULT CreateGeometryShaderWithStreamOutput(const void *pShaderBytecode, SIZE_T BytecodeLength,
-                                                 const D3D10_SO_DECLARATION_ENTRY *pSODeclaration, UINT NumEntries,
-                                                 UINT OutputStreamStride,
-                                                 ID3D10GeometryShader **ppGeometryShader) override;
-    void SOSetTargets(UINT NumBuffers, ID3D10Buffer *const *ppSOTargets, const UINT *pOffsets) override;
-    void SOGetTargets(UINT NumBuffers, ID3D10Buffer **ppSOTargets, UINT *pOffsets) override;
-    void DrawAuto() override;
-#endif
 
     // The next call of `method` (a Create* name) fails with E_FAIL and a null object.
     void failNext(const char *method);
