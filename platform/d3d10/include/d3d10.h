@@ -27,8 +27,11 @@
 #define D3D10_SO_SINGLE_BUFFER_COMPONENT_LIMIT 64
 
 // ---- Enumerations ----
+// Plain enumerations as the platform declares them, except two that callers pass outside their
+// lists and the layer must read to refuse (a driver type, a query kind): those have int as their
+// fixed type, so every value passed is one the type holds.
 
-enum D3D10_DRIVER_TYPE {
+enum D3D10_DRIVER_TYPE : int {
     D3D10_DRIVER_TYPE_HARDWARE = 0,
     D3D10_DRIVER_TYPE_REFERENCE = 1,
     D3D10_DRIVER_TYPE_NULL = 2,
@@ -252,7 +255,7 @@ enum D3D10_CLEAR_FLAG {
     D3D10_CLEAR_STENCIL = 0x2,
 };
 
-enum D3D10_QUERY {
+enum D3D10_QUERY : int {
     D3D10_QUERY_EVENT = 0,
     D3D10_QUERY_OCCLUSION = 1,
     D3D10_QUERY_TIMESTAMP = 2,
