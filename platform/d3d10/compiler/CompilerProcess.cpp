@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <poll.h>
 #include <sched.h>
@@ -203,9 +204,22 @@ std::string compileRequest(const std::string &request) {
     return std::string(1, '\1') + std::string(bytes.begin(), bytes.end());
 }
 
+// glslang's built-in symbol tables, made ahead of the first request by a thread of the lowest
+// priority: the child is forked while the program starts up, and a start-up that finds every
+// record in a cache never compiles, so that work must not take processor time from it (measured:
+// at normal priority it slowed the program's own driver start-up on a busy machine). A request
+// that comes first is served at once; it makes or waits for the tables it needs, as it would have.
+// Linux gives each thread its own nice value.
+void warmUpInBackground() {
+    std::thread([] {
+        setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+        warmUpCompiler();
+    }).detach();
+}
+
 [[noreturn]] void serve(int fd) {
     limitChild();
-    warmUpCompiler();
+    warmUpInBackground();
     for (;;) {
         std::string request;
         bool timedOut = false;
