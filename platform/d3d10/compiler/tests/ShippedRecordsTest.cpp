@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace zd::test {
 using namespace zd::d3d10;
@@ -21,9 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+std::string readBytes(const fs::path &path) { return readFileBytes(path.string()); }
+
+// A record made in this process, never through either cache.
+CompiledShader compiled(const std::string &text) {
+    CompiledShader out;
+    std::string errors;
+    EXPECT_TRUE(compileHlslInProcess(hlsl(text, "ps_4_1"), out, errors)) << errors;
+    return out;
 }
 
 class ShippedRecordsTest : public ::testing::Test {
@@ -68,9 +72,9 @@ protected:
 // record back shows the shipped one was used and the compiler never ran.
 TEST_F(ShippedRecordsTest, ARecordWhoseKeyMatchesIsUsedAndTheFolderLeftAsItIs) {
     const std::string broken = "float4 main() : SV_Target { return nothing; }";
-    CompiledShader stored, out;
+    const CompiledShader stored = compiled(kPlainPs);
+    CompiledShader out;
     std::string errors;
-    ASSERT_TRUE(compileHlslInProcess(hlsl(kPlainPs, "ps_4_1"), stored, errors)) << errors;
     const std::string key = shaderCacheKey(hlsl(broken, "ps_4_1", "shipped.shd"));
     const fs::path entry = ship(key, makeShaderCacheEntry(key, serializeCompiledShader(stored)));
     const auto written = fs::last_write_time(entry);
@@ -94,10 +98,8 @@ TEST_F(ShippedRecordsTest, ARecordWhoseKeyMatchesIsUsedAndTheFolderLeftAsItIs) {
 // it (and stored in the user's cache), the shipped entry left in place.
 TEST_F(ShippedRecordsTest, AnEntryOfAnotherSourceCompilerOrDamagedIsPassedOver) {
     const std::string text = kPlainPs, other = "float4 main() : SV_Target { return float4(0, 1, 0, 1); }";
-    CompiledShader fresh, otherShader;
+    const CompiledShader fresh = compiled(text), otherShader = compiled(other);
     std::string errors;
-    ASSERT_TRUE(compileHlslInProcess(hlsl(text, "ps_4_1"), fresh, errors)) << errors;
-    ASSERT_TRUE(compileHlslInProcess(hlsl(other, "ps_4_1"), otherShader, errors)) << errors;
     const std::string key = shaderCacheKey(hlsl(text, "ps_4_1"));
     const std::string otherKey = shaderCacheKey(hlsl(other, "ps_4_1"));
     const std::vector<uint8_t> good = makeShaderCacheEntry(key, serializeCompiledShader(otherShader));
@@ -141,11 +143,9 @@ TEST_F(ShippedRecordsTest, AnEntryOfAnotherSourceCompilerOrDamagedIsPassedOver) 
 // The user's record is found first; with the cache off neither is read.
 TEST_F(ShippedRecordsTest, TheUserCacheComesFirstAndTheSettingZeroTurnsBothOff) {
     const std::string broken = "float4 main() : SV_Target { return nothing; }";
-    CompiledShader mine, theirs, out;
+    const CompiledShader mine = compiled(kPlainPs), theirs = compiled("float4 main() : SV_Target { return 0.5; }");
+    CompiledShader out;
     std::string errors;
-    ASSERT_TRUE(compileHlslInProcess(hlsl(kPlainPs, "ps_4_1"), mine, errors)) << errors;
-    ASSERT_TRUE(compileHlslInProcess(hlsl("float4 main() : SV_Target { return 0.5; }", "ps_4_1"), theirs, errors))
-        << errors;
     const std::string key = shaderCacheKey(hlsl(broken, "ps_4_1"));
     ship(key, makeShaderCacheEntry(key, serializeCompiledShader(theirs)));
     shaderCacheStore(key, mine);
@@ -162,11 +162,9 @@ TEST_F(ShippedRecordsTest, TheUserCacheComesFirstAndTheSettingZeroTurnsBothOff) 
 // shipped entry stays.
 TEST_F(ShippedRecordsTest, ARefusedShippedRecordIsCompiledAfreshIntoTheUserCache) {
     const std::string text = kPlainPs;
-    CompiledShader fresh, wrong, out;
+    const CompiledShader fresh = compiled(text), wrong = compiled("float4 main() : SV_Target { return 0.25; }");
+    CompiledShader out;
     std::string errors;
-    ASSERT_TRUE(compileHlslInProcess(hlsl(text, "ps_4_1"), fresh, errors)) << errors;
-    ASSERT_TRUE(compileHlslInProcess(hlsl("float4 main() : SV_Target { return 0.25; }", "ps_4_1"), wrong, errors))
-        << errors;
     const std::string key = shaderCacheKey(hlsl(text, "ps_4_1"));
     const fs::path entry = ship(key, makeShaderCacheEntry(key, serializeCompiledShader(wrong)));
     const std::string bytes = readBytes(entry);
