@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <poll.h>
 #include <sched.h>
@@ -203,13 +204,26 @@ std::string compileRequest(const std::string &request) {
     return std::string(1, '\1') + std::string(bytes.begin(), bytes.end());
 }
 
+// glslang's built-in symbol tables (one per stage) are made when the first request comes, not when
+// the child starts: the child is forked while the program starts up, and a start-up that finds
+// every record in a cache never compiles, so that work must not take processor time from it
+// (measured: even at the lowest priority it slowed the program's own driver start-up). The first
+// request starts a thread that makes every stage's table while the request itself is compiled, so
+// the later stages of a file find theirs ready.
+void warmUpInBackground() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    std::thread(warmUpCompiler).detach();
+}
+
 [[noreturn]] void serve(int fd) {
     limitChild();
-    warmUpCompiler();
     for (;;) {
         std::string request;
         bool timedOut = false;
         if (!receiveRecord(fd, request, Clock::time_point::max(), timedOut)) _exit(0);  // the parent is gone
+        warmUpInBackground();
         if (!sendAll(fd, record(compileRequest(request)))) _exit(1);
     }
 }

@@ -105,7 +105,8 @@ bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &err
     if (!quirks::kHlslFrontEndCrashesOnSomeSources) return compileHlslInProcess(source, out, errors);
     errors.clear();
     const std::string key = shaderCacheFolder().empty() ? std::string() : shaderCacheKey(source);
-    if (!key.empty() && shaderCacheLoad(key, out)) {
+    // The user's records first, then those the program was built with.
+    if (!key.empty() && (shaderCacheLoad(key, out) || shippedShaderLoad(key, out))) {
         rememberCachedCompile(key, source, out);
         return true;
     }

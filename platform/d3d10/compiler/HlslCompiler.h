@@ -53,7 +53,8 @@ std::vector<uint8_t> recompileRefusedShader(const void *code, size_t size);
 bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::string &errors);
 
 // Parses one tiny shader per stage in this process, once, so glslang's built-in symbol tables
-// exist before the first fork and every child starts with them instead of building its own.
+// exist before the compiles that need them: the compiler child runs it on a thread of its own
+// beside its first request.
 void warmUpCompiler();
 
 // "file: " for messages that have no line of their own, or nothing for an unnamed source.

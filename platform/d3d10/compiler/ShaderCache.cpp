@@ -101,13 +101,13 @@ std::string entryPath(const std::string &key) {
     return folder.empty() ? std::string() : folder + "/" + key + ".zsc";
 }
 
-bool readWholeFile(const std::string &path, std::vector<uint8_t> &bytes) {
+bool readWholeFile(const std::string &path, std::vector<uint8_t> &bytes, bool markUsed) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kHeaderSize + kMaxRecordSize;
     // A hit counts as a use: the folder's bound removes the entries used longest ago.
-    if (ok) futimens(fd, nullptr);
+    if (ok && markUsed) futimens(fd, nullptr);
     if (ok) {
         bytes.resize(size_t(st.st_size));
         size_t done = 0;
@@ -280,7 +280,49 @@ bool shaderCacheLoad(const std::string &key, CompiledShader &out) {
             tidyFolder(folder, false);
         }
     }
-    if (!readWholeFile(path, bytes)) return false;
+    if (!readWholeFile(path, bytes, true)) return false;
+    return parseShaderCacheEntry(bytes.data(), bytes.size(), key, out);
+}
+
+namespace {
+
+std::mutex shippedMutex;
+std::string shippedOverride;
+bool shippedOverridden = false;
+
+std::string folderBesideExecutable() {
+    static const std::string folder = [] {
+        char path[PATH_MAX];
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (n <= 0) return std::string();
+        const std::string exe(path, size_t(n));
+        const size_t slash = exe.find_last_of('/');
+        return slash == std::string::npos ? std::string() : exe.substr(0, slash) + "/ShaderCache";
+    }();
+    return folder;
+}
+
+}  // namespace
+
+std::string shippedShaderFolder() {
+    {
+        std::lock_guard<std::mutex> lock(shippedMutex);
+        if (shippedOverridden) return shippedOverride;
+    }
+    return folderBesideExecutable();
+}
+
+void setShippedShaderFolderForTests(const std::string &folder) {
+    std::lock_guard<std::mutex> lock(shippedMutex);
+    shippedOverride = folder;
+    shippedOverridden = !folder.empty();
+}
+
+bool shippedShaderLoad(const std::string &key, CompiledShader &out) {
+    const std::string folder = shippedShaderFolder();
+    if (folder.empty() || key.size() != kKeyLength) return false;
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(folder + "/" + key + ".zsc", bytes, false)) return false;
     return parseShaderCacheEntry(bytes.data(), bytes.size(), key, out);
 }
 

@@ -7,9 +7,10 @@
 // never trusted; one the device refuses although it passed is dropped and compiled anew too
 // (HlslCompiler.h). Entries are written atomically; the folder is kept below kMaxCacheBytes and
 // kMaxCacheEntries by removing the entries used longest ago, and temporary files of stores that
-// were killed half-way are removed. ZANDORIA_SHADER_CACHE=0 turns the cache off; any other value
-// names the folder to use (a relative one, or a relative HOME, is taken from the folder the
-// program started in).
+// were killed half-way are removed. ZANDORIA_SHADER_CACHE=0 turns the cache off, the records the
+// program was built with included (every compile then runs the compiler); any other value names
+// the folder to use (a relative one, or a relative HOME, is taken from the folder the program
+// started in).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,17 @@ void shaderCacheStore(const std::string &key, const CompiledShader &shader);
 // what its fuzz target feeds). makeShaderCacheEntry builds the bytes of an entry.
 bool parseShaderCacheEntry(const uint8_t *bytes, size_t size, const std::string &key, CompiledShader &out);
 std::vector<uint8_t> makeShaderCacheEntry(const std::string &key, const std::vector<uint8_t> &record);
+
+// The records a program's build made of its own shader files (tools/shaderrecords): the folder
+// "ShaderCache" beside the executable, read-only, searched after the user's cache and keyed as it
+// is, so a changed source, library or compiler misses there and compiles afresh. The user's cache
+// comes first: a record the device refused is compiled again into it and found there next time.
+std::string shippedShaderFolder();
+// A verified record for the key from that folder, or false. Entries there are never touched,
+// removed or tidied: the folder belongs to the installed program.
+bool shippedShaderLoad(const std::string &key, CompiledShader &out);
+// Tests point the search at a folder of their own; empty restores the folder beside the executable.
+void setShippedShaderFolderForTests(const std::string &folder);
 
 // Removes the entry of the key, if there is one.
 void shaderCacheDrop(const std::string &key);

@@ -1,7 +1,10 @@
 // HLSL sources the compiler tests share: the renderer's built-in shaders as it writes them, and
-// stages of the demo's kind (a quad from the vertex index, a block encoder writing uint2).
+// stages of the demo's kind (a quad from the vertex index, a block encoder writing uint2); and the
+// helpers of several test files.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "HlslCompiler.h"
@@ -68,6 +71,12 @@ inline HlslSource hlsl(const std::string &text, const char *profile, const char 
     s.fileName = fileName;
     s.rowMajor = true;
     return s;
+}
+
+// A file's bytes as they stand (a cache entry, a record).
+inline std::string readFileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Compiles or fails the test with the compiler's messages.
