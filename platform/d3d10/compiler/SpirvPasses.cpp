@@ -13,7 +13,7 @@
 namespace zd::d3d10 {
 namespace {
 
-// Opcodes and GLSL.std.450 instruction numbers, from the SPIR-V specification.
+// Opcodes and GLSL.std.450 instruction numbers, as SPIR-V numbers them.
 enum : uint32_t {
     kOpSourceContinued = 2,
     kOpSource = 3,
