@@ -1,0 +1,99 @@
+// The edges of shader model 4's arithmetic and resource reads, as Direct3D 10 defines them, where
+// GLSL leaves the result undefined or defines another: shift counts, integer division by 0, the
+// float intrinsics' special values, reads outside a resource. Every operand arrives at run time
+// (from a constant buffer), so the values are those the device computes, unless a case says the
+// compiler folds it.
+#include <cstdint>
+#include <cstring>
+
+#include "ShaderRunFixture.h"
+
+namespace {
+
+using zd::test::kFullScreen;
+
+class HlslEdgeCasesTest : public zd::test::ShaderRunFixture {
+protected:
+    // Draws a pixel stage that returns asuint(expression) in the first word of a 1x1 RGBA32UI
+    // target, with `declarations` before it; `uses` reads every constant in the other words, so
+    // each is in the shader whatever the expression uses (--set refuses a name it does not have).
+    bool evaluate(const std::string &declarations, const std::string &expression, const std::string &uses,
+                  const std::string &options, uint32_t &word) {
+        const std::string ps =
+            declarations + "\nuint4 main() : SV_Target { return uint4(asuint(" + expression + "), " + uses + "); }\n";
+        const std::string shd = write("case.shd", kFullScreen + ps);
+        const std::string dds = folder + "/int.dds";
+        uint32_t w[4];
+        if (run("'" + shd + "' '" + dds + "' --size 1x1 --format RGBA32UI " + options) != 0 || !integerPixel(dds, w))
+            return false;
+        word = w[0];
+        return true;
+    }
+    struct Case {
+        const char *expression;
+        uint32_t expected;
+    };
+    template <size_t N>
+    void expectAll(const std::string &declarations, const std::string &uses, const std::string &options,
+                   const Case (&cases)[N]) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.expression);
+            uint32_t word = 0;
+            ASSERT_TRUE(evaluate(declarations, c.expression, uses, options, word)) << errors;
+            EXPECT_EQ(word, c.expected) << std::hex << "0x" << word << " instead of 0x" << c.expected;
+        }
+    }
+};
+
+// Shifts use the low five bits of the count. Unsigned division and remainder by 0 give
+// 0xffffffff; signed ones divide the magnitudes unsigned and then negate the quotient where the
+// signs differ and the remainder where the dividend is negative: x / 0 and x % 0 are -1 for
+// x >= 0 and 1 for x < 0, INT_MIN / -1 is INT_MIN. abs and negation wrap at INT_MIN.
+TEST_F(HlslEdgeCasesTest, IntegerShiftsAndDivisionsFollowShaderModel4) {
+    const std::string declarations =
+        "uint4 u; int4 i; int4 j;\n"
+        "int quotient(int a, int b) { return a / b; }\n"
+        "uint remainder(uint a, uint b) { return a % b; }";
+    const std::string values = "--set u=u:0x80000003,33,32,0 --set i=i:-8,0,3,-2147483648 --set j=i:-1,-3,2,0";
+    const Case cases[] = {
+        // shifts: the count's low five bits, for << and for >> of uint and int
+        {"u.x << u.y", 0x00000006},
+        {"u.x >> u.y", 0x40000001},
+        {"i.x >> u.y", 0xfffffffc},
+        {"u.x << u.z", 0x80000003},
+        {"u.x >> u.z", 0x80000003},
+        {"(u.xx << uint2(u.y, 34)).y", 0x0000000c},
+        {"(i.xx >> int2(j.w, 33)).y", 0xfffffffc},
+        // a literal count with a run-time value: folded with the same rule
+        {"u.x << 33", 0x00000006},
+        {"i.x >> 32", 0xfffffff8},
+        {"i.x << 36", 0xffffff80},
+        // unsigned division and remainder by 0
+        {"u.x / u.w", 0xffffffff},
+        {"u.x % u.w", 0xffffffff},
+        {"(u.xy / uint2(u.w, 5)).x", 0xffffffff},
+        {"(u.xy / uint2(u.w, 5)).y", 6},
+        {"7u % u.w", 0xffffffff},
+        {"i.x / u.w", 0xffffffff},  // int / uint divides unsigned
+        {"remainder(u.x, 0)", 0xffffffff},
+        // signed division and remainder
+        {"i.x / i.y", 1},
+        {"i.z / i.y", 0xffffffff},
+        {"i.x % i.y", 1},
+        {"i.z % i.y", 0xffffffff},
+        {"(i.xz / int2(i.y, 0)).y", 0xffffffff},
+        {"quotient(i.x, 0)", 1},
+        {"i.x / 0", 1},
+        {"i.w / j.x", 0x80000000},
+        {"i.w % j.x", 0},
+        {"i.w / -1", 0x80000000},
+        {"i.x / j.y", 2},
+        {"i.x % j.y", 0xfffffffe},
+        {"i.z % j.z", 1},
+        {"abs(i.w)", 0x80000000},
+        {"-i.w", 0x80000000},
+    };
+    expectAll(declarations, "u.x, i.x, j.x", values, cases);
+}
+
+}  // namespace
