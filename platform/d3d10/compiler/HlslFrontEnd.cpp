@@ -47,6 +47,13 @@ std::string makePreamble(const HlslSource &source) {
     // HLSL's fmod takes the dividend's sign; glslang's intrinsic (and its folding of literals)
     // takes the divisor's. Written out, the front end folds and the code computes x - y trunc(x/y).
     preamble += "#define fmod(x, y) ((x) - (y) * trunc((x) / (y)))\n";
+    // HLSL's sign returns int (int2, ...) whatever the argument; glslang's intrinsic returns the
+    // argument's type, so sign(-2.5) / 2 would divide floats and (uint)sign(x) saturate -1 to 0.
+    // Comparisons subtracted give ints of the argument's shape, 0 for NaN, and fold as literals.
+    preamble += "#define sign(x) (((x) > 0) - ((x) < 0))\n";
+    // ldexp's exponent is a float in HLSL; glslang passes it on to an instruction that takes ints
+    // only, and the code is refused. Direct3D computes x * exp2(e).
+    preamble += "#define ldexp(x, e) ((x) * exp2(e))\n";
     for (const auto &[name, value] : source.defines) preamble += "#define " + name + " " + value + "\n";
     return preamble;
 }

@@ -96,4 +96,62 @@ TEST_F(HlslEdgeCasesTest, IntegerShiftsAndDivisionsFollowShaderModel4) {
     expectAll(declarations, "u.x, i.x, j.x", values, cases);
 }
 
+// Float intrinsics at their edges: min and max return the other operand of a NaN; rcp and rsqrt
+// of 0 are infinite; saturate(NaN) is 0; round goes to the nearest even; sign returns int;
+// denormal inputs and results are 0 (moves keep their bits); frexp, modf and ldexp keep the sign.
+TEST_F(HlslEdgeCasesTest, FloatIntrinsicsAtTheirEdges) {
+    const std::string declarations =
+        "float4 f; float4 g; uint4 u;\n"
+        "float2 mantissaAndExponent(float x) { float e; float m = frexp(x, e); return float2(m, e); }\n"
+        "float2 fractionAndWhole(float x) { float w; float r = modf(x, w); return float2(r, w); }";
+    // f = (NaN, 1, 0, -1), g = (2.5, -2.5, 0.5, -0.5); u: the least denormal, a larger one, +inf
+    const std::string values = "--set f=f:nan,1,0,-1 --set g=f:2.5,-2.5,0.5,-0.5 --set u=u:1,0x00400000,0x7f800000,0";
+    const Case cases[] = {
+        {"min(f.x, f.y)", 0x3f800000},
+        {"min(f.y, f.x)", 0x3f800000},
+        {"max(f.x, f.w)", 0xbf800000},
+        {"max(f.ww, f.xx).y", 0xbf800000},
+        {"rcp(f.z)", 0x7f800000},
+        {"rcp(-f.z)", 0xff800000},
+        {"rsqrt(f.z)", 0x7f800000},
+        {"(uint)isnan(rsqrt(f.w))", 1},
+        {"(uint)isnan(sqrt(f.w))", 1},
+        {"saturate(f.x)", 0},
+        {"saturate(-f.x)", 0},
+        {"saturate(g.x)", 0x3f800000},
+        {"round(g.x)", 0x40000000},
+        {"round(g.y)", 0xc0000000},
+        {"round(g.z)", 0},
+        {"round(g.x - 1)", 0x40000000},
+        {"sign(g.y)", 0xffffffff},
+        {"sign(f.x)", 0},
+        {"(uint)sign(g.w)", 0xffffffff},
+        {"sign(g.y) / 2", 0},
+        {"sign(g.xy).x", 0x00000001},
+        {"sign(-2.5)", 0xffffffff},
+        {"(uint)isnan(f.x)", 1},
+        {"(uint)isinf(asfloat(u.z))", 1},
+        {"(uint)isinf(f.y)", 0},
+        {"(uint)isfinite(asfloat(u.z))", 0},
+        {"(uint)isfinite(f.x)", 0},
+        {"(uint)isfinite(f.y)", 1},
+        // denormals: read as 0 by arithmetic and comparisons, kept by moves
+        {"asfloat(u.y) * 4194304.0", 0},
+        {"(uint)(asfloat(u.x) > 0)", 0},
+        {"(uint)(asfloat(u.x) == 0)", 1},
+        {"asuint(asfloat(u.y))", 0x00400000},
+        {"asint(asfloat(u.z))", 0x7f800000},
+        {"mantissaAndExponent(g.y).x", 0xbf200000},
+        {"mantissaAndExponent(g.y).y", 0x40000000},
+        {"mantissaAndExponent(-f.z).x", 0x80000000},
+        {"fractionAndWhole(g.y).x", 0xbf000000},
+        {"fractionAndWhole(g.y).y", 0xc0000000},
+        {"fractionAndWhole(g.w).y", 0x80000000},
+        {"ldexp(g.z, 3.0)", 0x40800000},
+        {"ldexp(g.y, f.w)", 0xbfa00000},
+        {"ldexp(g.z, -140.0)", 0},
+    };
+    expectAll(declarations, "asuint(f.x), asuint(g.x), u.x", values, cases);
+}
+
 }  // namespace
