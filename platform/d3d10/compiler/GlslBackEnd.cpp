@@ -291,8 +291,10 @@ bool templateInputLocations(std::string &glsl, const std::vector<Signature> &inp
 }
 
 // Each (texture, sampler) pair the code samples with becomes one GL sampler uniform on its own
-// unit; Load-only textures pair with the dummy sampler and texel buffers get a unit of their own.
-bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShader &out, std::string &errors) {
+// unit; Load-only textures pair with the dummy sampler and texel buffers get a unit of their own,
+// whose uniform names are added to `bufferUnits`.
+bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShader &out,
+                  std::vector<std::string> &bufferUnits, std::string &errors) {
     const spirv_cross::ShaderResources res = c.get_shader_resources();
     std::unordered_map<uint32_t, uint32_t> textureSlot, samplerSlot;
     std::vector<spirv_cross::ID> texelBuffers;
@@ -322,12 +324,48 @@ bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShade
             (pair.sampler_id == dummy || sampler == samplerSlot.end()) ? -1 : int32_t(sampler->second);
         addUnit(pair.combined_id, textureSlot[pair.image_id], samplerValue);
     }
-    for (spirv_cross::ID id : texelBuffers) addUnit(id, textureSlot[id], -1);
+    for (spirv_cross::ID id : texelBuffers) {
+        addUnit(id, textureSlot[id], -1);
+        bufferUnits.push_back(out.textures.back().uniformName);
+    }
     if (out.textures.size() > kTextureUnitsPerStage) {
         errors += "error: the stage samples " + std::to_string(out.textures.size()) +
                   " texture and sampler pairs; at most " + std::to_string(kTextureUnitsPerStage) + " fit\n";
         return false;
     }
+    return true;
+}
+
+// Direct3D reads 0 in every component outside a buffer's elements; GL's texelFetch is undefined
+// there (llvmpipe gives alpha 1). Each read of a texel buffer checks its index against the
+// elements of the view.
+constexpr const char *kBufferLoads[] = {
+    "vec4 zd_bufferLoad(samplerBuffer b, int i) { return uint(i) < uint(textureSize(b)) ? texelFetch(b, i) : "
+    "vec4(0.0); "
+    "}",
+    "ivec4 zd_bufferLoad(isamplerBuffer b, int i) { return uint(i) < uint(textureSize(b)) ? texelFetch(b, i) : "
+    "ivec4(0); "
+    "}",
+    "uvec4 zd_bufferLoad(usamplerBuffer b, int i) { return uint(i) < uint(textureSize(b)) ? texelFetch(b, i) : "
+    "uvec4(0u); }",
+};
+
+bool checkBufferLoads(std::string &glsl, const std::vector<std::string> &bufferUnits, std::string &errors) {
+    if (bufferUnits.empty()) return true;
+    const std::string version = "#version 450\n";
+    if (glsl.compare(0, version.size(), version) != 0) {
+        errors += "error: internal: the generated code does not start with its version\n";
+        return false;
+    }
+    for (const std::string &name : bufferUnits) {
+        const std::string read = "texelFetch(" + name + ", ";
+        const std::string checked = "zd_bufferLoad(" + name + ", ";
+        for (size_t at = glsl.find(read); at != std::string::npos; at = glsl.find(read, at + checked.size()))
+            glsl.replace(at, read.size(), checked);
+    }
+    std::string helpers;
+    for (const char *line : kBufferLoads) helpers += std::string(line) + "\n";
+    glsl.insert(version.size(), helpers);
     return true;
 }
 
@@ -388,10 +426,12 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
     c.set_common_options(options);
 
     out.stage = stage;
+    std::vector<std::string> bufferUnits;
     if (!reflectSpirv(c, out, errors) || !placeVaryings(c, stage, out, errors) ||
-        !bindTextures(c, stage, out, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
+        !bindTextures(c, stage, out, bufferUnits, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
         return false;
     out.glsl = c.compile();
+    if (!checkBufferLoads(out.glsl, bufferUnits, errors)) return false;
     if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs, errors)) return false;
     if (stage != ShaderStage::Pixel && !addLinearCopies(out.glsl, stage, out.outputs, errors)) return false;
     if (stage == ShaderStage::Geometry) fixGeometryDistanceInputs(c, out.glsl);
