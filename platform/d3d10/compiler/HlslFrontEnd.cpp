@@ -137,6 +137,7 @@ bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &sourc
     maskShiftCounts(spirv);
     useDirect3DDivisions(spirv);
     frontFacingAsBool(spirv);
+    readCoverageInput(spirv);
     if (!checkShaderModel4(spirv, source.profile, source.fileName, errors)) return false;
     if (quirks::kLegalisationNeedsTheOptimiser && !legaliseSpirv(spirv, errors)) {
         errors = where + errors;
