@@ -32,7 +32,7 @@ constexpr const char *kSaturatingConversions[] = {
     "uvec4 zd_ftou(vec4 x) { return uvec4(zd_ftou(x.x), zd_ftou(x.y), zd_ftou(x.z), zd_ftou(x.w)); }",
 };
 
-// The GLSL back end with Direct3D's float-to-integer conversions.
+// The GLSL back end with Direct3D's float-to-integer conversions and divisions by a zero constant.
 class Direct3DGlsl : public spirv_cross::CompilerGLSL {
 public:
     explicit Direct3DGlsl(const std::vector<uint32_t> &spirv) : CompilerGLSL(spirv) {
@@ -43,12 +43,50 @@ public:
 protected:
     void emit_instruction(const spirv_cross::Instruction &instruction) override {
         const auto op = spv::Op(instruction.op);
+        if (op == spv::OpFDiv && emitDivisionByZero(instruction)) return;
         if (op != spv::OpConvertFToS && op != spv::OpConvertFToU) return CompilerGLSL::emit_instruction(instruction);
         const uint32_t *ops = stream(instruction);
         const uint32_t resultType = ops[0], id = ops[1], operand = ops[2];
         const char *function = op == spv::OpConvertFToS ? "zd_ftoi(" : "zd_ftou(";
         emit_op(resultType, id, function + to_unpacked_expression(operand) + ")", should_forward(operand));
         inherit_expression_dependencies(id, operand);
+    }
+
+private:
+    // x / 0.0 is x times an infinity of the zero's sign in IEEE arithmetic, which Direct3D
+    // follows: inf, -inf, or NaN for 0 and NaN. Mesa's GLSL compiler makes a division by a
+    // literal zero undefined (llvmpipe then reads garbage), so a constant divisor with zero
+    // components becomes that product there; the other components of a vector still divide.
+    bool emitDivisionByZero(const spirv_cross::Instruction &instruction) {
+        const uint32_t *ops = stream(instruction);
+        const auto *divisor = maybe_get<spirv_cross::SPIRConstant>(ops[3]);
+        const spirv_cross::SPIRType &type = get<spirv_cross::SPIRType>(ops[0]);
+        if (!divisor || type.basetype != spirv_cross::SPIRType::Float || type.columns > 1) return false;
+        const uint32_t n = std::max<uint32_t>(1, type.vecsize);
+        std::string infinities, divisors, zeros;
+        uint32_t zeroCount = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t bits = divisor->scalar(0, k);
+            const bool zero = (bits & 0x7fffffffu) == 0;
+            zeroCount += zero;
+            const std::string comma = k ? ", " : "";
+            infinities += comma + (bits ? "0xff800000u" : "0x7f800000u");
+            divisors += comma + (zero ? std::string("0x3f800000u") : std::to_string(bits) + "u");
+            zeros += comma + (zero ? "true" : "false");
+        }
+        if (!zeroCount) return false;
+        const std::string size = std::to_string(n);
+        auto floats = [&](const std::string &words) {
+            return n == 1 ? "uintBitsToFloat(" + words + ")" : "uintBitsToFloat(uvec" + size + "(" + words + "))";
+        };
+        const std::string x = to_enclosed_unpacked_expression(ops[2]);
+        std::string expression = x + " * " + floats(infinities);
+        if (zeroCount < n)
+            expression =
+                "mix(" + x + " / " + floats(divisors) + ", " + expression + ", bvec" + size + "(" + zeros + "))";
+        emit_op(ops[0], ops[1], expression, should_forward(ops[2]));
+        inherit_expression_dependencies(ops[1], ops[2]);
+        return true;
     }
 };
 

@@ -97,8 +97,8 @@ TEST_F(HlslEdgeCasesTest, IntegerShiftsAndDivisionsFollowShaderModel4) {
 }
 
 // Float intrinsics at their edges: min and max return the other operand of a NaN; rcp and rsqrt
-// of 0 are infinite; saturate(NaN) is 0; round goes to the nearest even; sign returns int;
-// denormal inputs and results are 0 (moves keep their bits); frexp, modf and ldexp keep the sign.
+// of 0 are infinite, as is a division by a zero literal; saturate(NaN) is 0; round goes to the nearest even; sign
+// returns int; denormal inputs and results are 0 (moves keep their bits); frexp, modf and ldexp keep the sign.
 TEST_F(HlslEdgeCasesTest, FloatIntrinsicsAtTheirEdges) {
     const std::string declarations =
         "float4 f; float4 g; uint4 u;\n"
@@ -116,6 +116,13 @@ TEST_F(HlslEdgeCasesTest, FloatIntrinsicsAtTheirEdges) {
         {"rsqrt(f.z)", 0x7f800000},
         {"(uint)isnan(rsqrt(f.w))", 1},
         {"(uint)isnan(sqrt(f.w))", 1},
+        // division by a zero literal: an infinity of the zero's sign, NaN for 0 / 0
+        {"f.y / 0", 0x7f800000},
+        {"f.w / 0", 0xff800000},
+        {"f.y / -0.0", 0xff800000},
+        {"(uint)isnan(f.z / 0)", 1},
+        {"(f.yw / float2(0, 4)).x", 0x7f800000},
+        {"(f.yw / float2(0, 4)).y", 0xbe800000},
         {"saturate(f.x)", 0},
         {"saturate(-f.x)", 0},
         {"saturate(g.x)", 0x3f800000},
