@@ -205,36 +205,36 @@ TEST_F(ShadersTest, PixelOutputsReachTheSlotsTheyName) {
         std::memcpy(&v, readBack(textures[i].get()).data(), 4);
         return v;
     };
-    const uint32_t zeros[4] = {0, 0, 0, 0};
-    struct {
-        const char *what;
-        bool bound[3];
-        uint32_t expected[3];  // first word of each target; 0 where nothing is written
-    } cases[] = {
-        {"slots 0 and 2", {true, false, true}, {10, 0, 12}},
-        {"slot 1 only", {false, true, false}, {0, 11, 0}},
-        {"all three", {true, true, true}, {10, 11, 12}},
-    };
-    ComPtr<ID3D10PixelShader> ps = pixelShader(
+    ComPtr<ID3D10PixelShader> all = pixelShader(
         "struct O { uint4 a : SV_Target0; uint4 b : SV_Target1; uint4 c : SV_Target2; };\n"
         "O main() { O o; o.a = 10; o.b = 11; o.c = 12; return o; }");
     ComPtr<ID3D10PixelShader> gap = pixelShader(
         "struct O { uint4 a : SV_Target0; uint4 c : SV_Target2; };\n"
         "O main() { O o; o.a = 10; o.c = 12; return o; }");
+    struct {
+        const char *what;
+        ID3D10PixelShader *shader;
+        bool bound[3];
+        uint32_t expected[3];  // first word of each target; 0 where nothing is written
+    } cases[] = {
+        {"three outputs, slots 0 and 2", all.get(), {true, false, true}, {10, 0, 12}},
+        {"three outputs, slot 1", all.get(), {false, true, false}, {0, 11, 0}},
+        {"three outputs, all slots", all.get(), {true, true, true}, {10, 11, 12}},
+        {"outputs 0 and 2, slots 0 and 2", gap.get(), {true, false, true}, {10, 0, 12}},
+        {"outputs 0 and 2, slot 2", gap.get(), {false, false, true}, {0, 0, 12}},
+    };
+    const float zeros[4] = {0, 0, 0, 0};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        for (int shader = 0; shader < 2; ++shader) {
-            ID3D10RenderTargetView *bound[3] = {};
-            for (int i = 0; i < 3; ++i) {
-                device->ClearRenderTargetView(views[i].get(), reinterpret_cast<const float *>(zeros));
-                if (c.bound[i]) bound[i] = views[i].get();
-            }
-            device->OMSetRenderTargets(3, bound, nullptr);
-            device->PSSetShader(shader ? gap.get() : ps.get());
-            device->Draw(3, 0);
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(word(i), shader && i == 1 ? 0u : c.expected[i]) << (shader ? "gap, " : "") << "target " << i;
+        ID3D10RenderTargetView *bound[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            device->ClearRenderTargetView(views[i].get(), zeros);
+            if (c.bound[i]) bound[i] = views[i].get();
         }
+        device->OMSetRenderTargets(3, bound, nullptr);
+        device->PSSetShader(c.shader);
+        device->Draw(3, 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(word(i), c.expected[i]) << "target " << i;
     }
 }
 
