@@ -374,36 +374,41 @@ bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShade
     return true;
 }
 
-// Direct3D reads 0 in every component outside a buffer's elements; GL's texelFetch is undefined
-// there (llvmpipe gives alpha 1). Each read of a texel buffer checks its index against the
-// elements of the view.
+// A texel buffer's reads go through the element range of the view bound (the device sets
+// <unit>_range: x the view's first element within the GL buffer texture, which starts at an
+// offset GL can take, y its element count; 0 elements for none bound). Direct3D reads 0 in every
+// component outside the elements, where GL's texelFetch is undefined (llvmpipe gives alpha 1),
+// and GetDimensions answers the count.
 constexpr const char *kBufferLoads[] = {
-    "vec4 zd_bufferLoad(samplerBuffer b, int i) { return uint(i) < uint(textureSize(b)) ? texelFetch(b, i) : "
-    "vec4(0.0); "
-    "}",
-    "ivec4 zd_bufferLoad(isamplerBuffer b, int i) { return uint(i) < uint(textureSize(b)) ? texelFetch(b, i) : "
-    "ivec4(0); "
-    "}",
-    "uvec4 zd_bufferLoad(usamplerBuffer b, int i) { return uint(i) < uint(textureSize(b)) ? texelFetch(b, i) : "
+    "vec4 zd_bufferLoad(samplerBuffer b, ivec2 r, int i) { return uint(i) < uint(r.y) ? texelFetch(b, r.x + i) : "
+    "vec4(0.0); }",
+    "ivec4 zd_bufferLoad(isamplerBuffer b, ivec2 r, int i) { return uint(i) < uint(r.y) ? texelFetch(b, r.x + i) : "
+    "ivec4(0); }",
+    "uvec4 zd_bufferLoad(usamplerBuffer b, ivec2 r, int i) { return uint(i) < uint(r.y) ? texelFetch(b, r.x + i) : "
     "uvec4(0u); }",
 };
 
-bool checkBufferLoads(std::string &glsl, const std::vector<std::string> &bufferUnits, std::string &errors) {
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+bool readBuffersInRange(std::string &glsl, const std::vector<std::string> &bufferUnits, std::string &errors) {
     if (bufferUnits.empty()) return true;
     const std::string version = "#version 450\n";
     if (glsl.compare(0, version.size(), version) != 0) {
         errors += "error: internal: the generated code does not start with its version\n";
         return false;
     }
+    std::string declarations;
+    for (const char *line : kBufferLoads) declarations += std::string(line) + "\n";
     for (const std::string &name : bufferUnits) {
-        const std::string read = "texelFetch(" + name + ", ";
-        const std::string checked = "zd_bufferLoad(" + name + ", ";
-        for (size_t at = glsl.find(read); at != std::string::npos; at = glsl.find(read, at + checked.size()))
-            glsl.replace(at, read.size(), checked);
+        const std::string range = name + kBufferRangeSuffix;
+        declarations += "uniform ivec2 " + range + ";\n";
+        replaceAll(glsl, "texelFetch(" + name + ", ", "zd_bufferLoad(" + name + ", " + range + ", ");
+        replaceAll(glsl, "textureSize(" + name + ")", range + ".y");
     }
-    std::string helpers;
-    for (const char *line : kBufferLoads) helpers += std::string(line) + "\n";
-    glsl.insert(version.size(), helpers);
+    glsl.insert(version.size(), declarations);
     return true;
 }
 
@@ -469,7 +474,7 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
         !bindTextures(c, stage, out, bufferUnits, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
         return false;
     out.glsl = c.compile();
-    if (!checkBufferLoads(out.glsl, bufferUnits, errors)) return false;
+    if (!readBuffersInRange(out.glsl, bufferUnits, errors)) return false;
     if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs, errors)) return false;
     if (stage != ShaderStage::Pixel && !addLinearCopies(out.glsl, stage, out.outputs, errors)) return false;
     if (stage == ShaderStage::Geometry) fixGeometryDistanceInputs(c, out.glsl);

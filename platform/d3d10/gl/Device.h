@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Context.h"
@@ -139,6 +140,8 @@ private:
         Binding<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
         Binding<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
     } stages_[3];
+    // Gives `program`, the stage's GL program in use, the element ranges of its bound buffer views.
+    void applyBufferRanges(StageBindings &stage, GLuint program);
 
     Binding<ID3D10InputLayout> layout_;
     struct VertexStream {
@@ -238,6 +241,12 @@ private:
         GLuint fbo = 0;
     };
     std::vector<FramebufferEntry> framebuffers_;
+    // The element ranges last given to each GL program's texel-buffer units (the uniforms
+    // <unit>_range), per entry of its shader's textures; location -1 for units of other kinds.
+    struct BufferRange {
+        GLint location = -1, first = 0, count = 0;
+    };
+    std::unordered_map<GLuint, std::vector<BufferRange>> bufferRanges_;
     size_t lastFramebuffer_ = SIZE_MAX;
     uint64_t emptyArrayIndexBuffer_ = 0;
 

@@ -167,9 +167,11 @@ void Device::applyConstants() {
 }
 
 void Device::applyTextures() {
-    for (auto &stage : stages_) {
+    for (size_t s = 0; s < std::size(stages_); ++s) {
+        StageBindings &stage = stages_[s];
         Program *p = stage.program;
         if (!p) continue;
+        applyBufferRanges(stage, gl.programs[s]);
         for (const CombinedTexture &t : p->shader.textures) {
             auto *view = static_cast<ShaderResourceView *>(stage.views[t.textureSlot].get());
             if (view && view->texture.target == GL_TEXTURE_BUFFER) view->followBuffer();
@@ -185,6 +187,29 @@ void Device::applyTextures() {
             });
             update(gl.samplers[t.unit], samplerName, [&] { ZGL(binds, glBindSampler)(t.unit, samplerName); });
         }
+    }
+}
+
+void Device::applyBufferRanges(StageBindings &stage, GLuint program) {
+    if (!program) return;
+    const std::vector<CombinedTexture> &textures = stage.program->shader.textures;
+    std::vector<BufferRange> &ranges = bufferRanges_[program];
+    if (ranges.size() != textures.size()) {  // the program's first draw
+        ranges.assign(textures.size(), BufferRange{});
+        for (size_t k = 0; k < textures.size(); ++k)
+            if (textures[k].samplerSlot < 0)
+                ranges[k].location = ZGL(queries, glGetUniformLocation)(
+                    program, (textures[k].uniformName + d3d10::kBufferRangeSuffix).c_str());
+    }
+    for (size_t k = 0; k < textures.size(); ++k) {
+        BufferRange &r = ranges[k];
+        if (r.location < 0) continue;
+        auto *view = static_cast<ShaderResourceView *>(stage.views[textures[k].textureSlot].get());
+        const bool buffer = view && view->texture.target == GL_TEXTURE_BUFFER;
+        const GLint first = buffer ? view->bufferFirst : 0, count = buffer ? view->bufferCount : 0;
+        if (r.first == first && r.count == count) continue;
+        r.first = first, r.count = count;
+        ZGL(binds, glProgramUniform2i)(program, r.location, first, count);
     }
 }
 

@@ -1,6 +1,7 @@
 // Shader reads of every resource kind at their edges, as Direct3D 10 defines them: Load outside
 // the resource (texel, mip, slice, element or sample) reads 0 in every component; a buffer of a
-// format with fewer than four components reads the missing ones as 0 and alpha as 1; Sample
+// format with fewer than four components reads the missing ones as 0 and alpha as 1, from any
+// first element; Sample
 // clamps the array slice; GetDimensions answers for the view, at the mip asked for.
 #include "GlTestSupport.h"
 
@@ -73,7 +74,7 @@ constexpr uint32_t kOne = 0x3f800000;  // 1.0f
 TEST_F(ResourceReadsTest, BuffersReadZeroOutsideAndDefaultTheMissingComponents) {
     const float floats[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const uint32_t uints[8] = {10, 11, 12, 13, 14, 15, 16, 17};
-    const uint32_t f2 = 0x40000000, f5 = 0x40a00000;
+    const uint32_t f2 = 0x40000000, f3 = 0x40400000, f4 = 0x40800000, f5 = 0x40a00000;
     {
         ComPtr<ID3D10ShaderResourceView> r = bufferView(floats, sizeof floats, DXGI_FORMAT_R32_FLOAT, 0, 8);
         const Case cases[] = {
@@ -85,13 +86,30 @@ TEST_F(ResourceReadsTest, BuffersReadZeroOutsideAndDefaultTheMissingComponents) 
         expectAll(r.get(), "Buffer<float4>", cases);
     }
     {
-        ComPtr<ID3D10ShaderResourceView> r = bufferView(floats, sizeof floats, DXGI_FORMAT_R32G32_FLOAT, 2, 1);
+        // the view starts 8 bytes in, where GL cannot start a buffer texture
+        ComPtr<ID3D10ShaderResourceView> r = bufferView(floats, sizeof floats, DXGI_FORMAT_R32G32_FLOAT, 1, 2);
         const Case cases[] = {
-            {"return asuint(R.Load(0));", {f5, 0x40c00000, 0, kOne}},
-            {"return asuint(R.Load(1));", {0, 0, 0, 0}},
-            {"uint n; R.GetDimensions(n); return n;", {1, 1, 1, 1}},
+            {"return asuint(R.Load(0));", {f3, f4, 0, kOne}},
+            {"return asuint(R.Load(1));", {f5, 0x40c00000, 0, kOne}},
+            {"return asuint(R.Load(2));", {0, 0, 0, 0}},
+            {"return asuint(R.Load(-1));", {0, 0, 0, 0}},
+            {"uint n; R.GetDimensions(n); return n;", {2, 2, 2, 2}},
         };
         expectAll(r.get(), "Buffer<float4>", cases);
+        // and 4 bytes in
+        ComPtr<ID3D10ShaderResourceView> single = bufferView(floats, sizeof floats, DXGI_FORMAT_R32_FLOAT, 5, 3);
+        const Case singleCases[] = {
+            {"return asuint(R.Load(0));", {0x40c00000, 0, 0, kOne}},
+            {"return asuint(R.Load(2));", {0x41000000, 0, 0, kOne}},
+            {"return asuint(R.Load(3));", {0, 0, 0, 0}},
+        };
+        expectAll(single.get(), "Buffer<float4>", singleCases);
+        // none bound: zeros, and no elements
+        const Case unbound[] = {
+            {"return asuint(R.Load(0));", {0, 0, 0, 0}},
+            {"uint n; R.GetDimensions(n); return n;", {0, 0, 0, 0}},
+        };
+        expectAll(nullptr, "Buffer<float4>", unbound);
     }
     {
         ComPtr<ID3D10ShaderResourceView> r = bufferView(uints, sizeof uints, DXGI_FORMAT_R32_UINT, 4, 4);
