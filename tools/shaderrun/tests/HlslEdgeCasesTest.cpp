@@ -21,13 +21,7 @@ protected:
                   const std::string &options, uint32_t &word) {
         const std::string ps =
             declarations + "\nuint4 main() : SV_Target { return uint4(asuint(" + expression + "), " + uses + "); }\n";
-        const std::string shd = write("case.shd", kFullScreen + ps);
-        const std::string dds = folder + "/int.dds";
-        uint32_t w[4];
-        if (run("'" + shd + "' '" + dds + "' --size 1x1 --format RGBA32UI " + options) != 0 || !integerPixel(dds, w))
-            return false;
-        word = w[0];
-        return true;
+        return firstWord(ps, options, word);
     }
     struct Case {
         const char *expression;

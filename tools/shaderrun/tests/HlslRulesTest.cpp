@@ -12,19 +12,7 @@ namespace {
 
 using zd::test::kFullScreen;
 
-class HlslRulesTest : public zd::test::ShaderRunFixture {
-protected:
-    // Draws `pixelStage` (writing uint4) into a 1x1 RGBA32UI target; the first word is returned.
-    bool firstWord(const std::string &pixelStage, const std::string &options, uint32_t &word) {
-        const std::string shd = write("case.shd", kFullScreen + pixelStage);
-        const std::string dds = folder + "/int.dds";
-        uint32_t w[4];
-        if (run("'" + shd + "' '" + dds + "' --size 1x1 --format RGBA32UI " + options) != 0 || !integerPixel(dds, w))
-            return false;
-        word = w[0];
-        return true;
-    }
-};
+class HlslRulesTest : public zd::test::ShaderRunFixture {};
 
 uint32_t bits(float f) {
     uint32_t u;

@@ -1,8 +1,8 @@
 // Shader reads of every resource kind at their edges, as Direct3D 10 defines them: Load outside
 // the resource (texel, mip, slice, element or sample) reads 0 in every component; a buffer of a
 // format with fewer than four components reads the missing ones as 0 and alpha as 1, from any
-// first element; Sample
-// clamps the array slice; GetDimensions answers for the view, at the mip asked for.
+// first element; Sample clamps the array slice; GetDimensions answers for the view, at the mip
+// asked for.
 #include "GlTestSupport.h"
 
 namespace zd::test {
@@ -34,10 +34,7 @@ protected:
                                                        body + " }");
         device->PSSetShader(shader.get());
         device->Draw(3, 0);
-        std::vector<uint8_t> bytes = readBack(out.get());
-        std::vector<uint32_t> v(4);
-        std::memcpy(v.data(), bytes.data(), 16);
-        return v;
+        return firstWords(out.get());
     }
     struct Case {
         const char *body;

@@ -200,11 +200,6 @@ TEST_F(ShadersTest, PixelOutputsReachTheSlotsTheyName) {
     for (int i = 0; i < 3; ++i) textures[i] = target(1, 1, DXGI_FORMAT_R32G32B32A32_UINT, views[i].put());
     const D3D10_VIEWPORT viewport = {0, 0, 1, 1, 0, 1};
     device->RSSetViewports(1, &viewport);
-    auto word = [&](int i) {
-        uint32_t v;
-        std::memcpy(&v, readBack(textures[i].get()).data(), 4);
-        return v;
-    };
     ComPtr<ID3D10PixelShader> all = pixelShader(
         "struct O { uint4 a : SV_Target0; uint4 b : SV_Target1; uint4 c : SV_Target2; };\n"
         "O main() { O o; o.a = 10; o.b = 11; o.c = 12; return o; }");
@@ -234,7 +229,7 @@ TEST_F(ShadersTest, PixelOutputsReachTheSlotsTheyName) {
         device->OMSetRenderTargets(3, bound, nullptr);
         device->PSSetShader(c.shader);
         device->Draw(3, 0);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(word(i), c.expected[i]) << "target " << i;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(firstWords(textures[i].get())[0], c.expected[i]) << "target " << i;
     }
 }
 
