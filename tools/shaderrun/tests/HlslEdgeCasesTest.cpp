@@ -175,4 +175,26 @@ TEST_F(HlslEdgeCasesTest, PixelStageSystemValues) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(words[i], expected[i]) << "pixel " << i / 4 << ", word " << i % 4;
 }
 
+// A run-time index into a constant buffer's array reads the buffer's register at that place:
+// past the array's end the next variable, past the buffer's end 0 (as does a negative index).
+// Local arrays indexed at run time read and write the element named.
+TEST_F(HlslEdgeCasesTest, ArraysIndexedAtRunTime) {
+    const std::string declarations =
+        "cbuffer A { float4 arr[3]; float4 tail; };\n"
+        "int4 i;\n"
+        "float local(int k, int w) { float a[5] = { 1, 2, 3, 4, 5 }; a[w] = 9; return a[k]; }";
+    const std::string values = "--set arr=f:1,1,1,1,2,2,2,2,3,3,3,3 --set tail=f:7,7,7,7 --set i=i:2,3,4,-1";
+    const Case cases[] = {
+        {"arr[i.x].x", 0x40400000},
+        {"arr[i.y].y", 0x40e00000},
+        {"arr[i.z].x", 0},
+        {"arr[i.w].x", 0},
+        {"arr[i.x + 1000000].x", 0},
+        {"local(i.x, i.y)", 0x40400000},
+        {"local(i.y, i.y)", 0x41100000},
+        {"local(i.z, i.x)", 0x40a00000},
+    };
+    expectAll(declarations, "asuint(arr[0].x), asuint(tail.x), i.x", values, cases);
+}
+
 }  // namespace
