@@ -220,4 +220,54 @@ void main(triangle VsOut v[3], inout TriangleStream<GsOut> s) {
     EXPECT_EQ(0xffffffffu, pixel(bytes, 4, 3, 1));
 }
 
+// SV_RenderTargetArrayIndex written by a geometry stage picks the slice of an array target it
+// draws into; the pixel stage reads the same index.
+TEST_F(GlDeviceTest, AGeometryStageDrawsIntoTheSliceItPicks) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    std::vector<uint8_t> gsCode = compile(R"(
+struct VsOut { float4 pos : SV_Position; float2 uv : TEXCOORD0; };
+struct GsOut { float4 pos : SV_Position; uint slice : SV_RenderTargetArrayIndex; };
+cbuffer C : register(b0) { uint4 slice; };
+[maxvertexcount(3)]
+void main(triangle VsOut v[3], inout TriangleStream<GsOut> s) {
+    for (int i = 0; i < 3; ++i) { GsOut o; o.pos = v[i].pos; o.slice = slice.x; s.Append(o); }
+})",
+                                          "gs_4_1");
+    ComPtr<ID3D10GeometryShader> gs;
+    ASSERT_EQ(S_OK, device->CreateGeometryShader(gsCode.data(), gsCode.size(), gs.put()));
+    ComPtr<ID3D10PixelShader> ps = pixelShader(
+        "uint4 main(float4 p : SV_Position, uint slice : SV_RenderTargetArrayIndex) : SV_Target "
+        "{ return uint4(7, slice, 0, 1); }");
+    D3D10_TEXTURE2D_DESC d{
+        1, 1, 1, 3, DXGI_FORMAT_R32G32B32A32_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
+    ComPtr<ID3D10Texture2D> array;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&d, nullptr, array.put()));
+    ComPtr<ID3D10RenderTargetView> rtv;
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(array.get(), nullptr, rtv.put()));
+    bindTarget(rtv.get(), 1, 1);
+    device->VSSetShader(vs.get());
+    device->GSSetShader(gs.get());
+    device->PSSetShader(ps.get());
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    for (uint32_t pick = 0; pick < 3; ++pick) {
+        SCOPED_TRACE(pick);
+        const uint32_t words[4] = {pick, 0, 0, 0};
+        ComPtr<ID3D10Buffer> cb = constantBuffer(words, sizeof words);
+        ID3D10Buffer *buffers[] = {cb.get()};
+        device->GSSetConstantBuffers(0, 1, buffers);
+        const float zeros[4] = {0, 0, 0, 0};
+        device->ClearRenderTargetView(rtv.get(), zeros);
+        device->Draw(3, 0);
+        for (UINT slice = 0; slice < 3; ++slice) {
+            const std::vector<uint8_t> bytes = readBack(array.get(), slice);
+            uint32_t texel[4];
+            std::memcpy(texel, bytes.data(), sizeof texel);
+            EXPECT_EQ(texel[0], slice == pick ? 7u : 0u) << "slice " << slice;
+            if (slice == pick) {
+                EXPECT_EQ(texel[1], pick);
+            }
+        }
+    }
+}
+
 }  // namespace zd::test
