@@ -235,19 +235,24 @@ private:
     // glPolygonOffsetClamp where the driver has it (GL 4.6 or an extension), else null.
     void (*polygonOffsetClamp_)(GLfloat, GLfloat, GLfloat) = nullptr;
     GLuint scratchFbo_[2] = {0, 0};
+    // A framebuffer draws into the targets bound at the slots the pixel stage writes (`written`,
+    // one bit per SV_Target register): Direct3D leaves a target the stage does not write as it
+    // was, GL's draw buffer without a written output receives undefined values (llvmpipe copies
+    // another output there at times).
     struct FramebufferEntry {
         uint64_t colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
         uint64_t depth = 0;
+        uint8_t written = 0xff;
         GLuint fbo = 0;
     };
     std::vector<FramebufferEntry> framebuffers_;
+    size_t lastFramebuffer_ = SIZE_MAX;
     // The element ranges last given to each GL program's texel-buffer units (the uniforms
     // <unit>_range), per entry of its shader's textures; location -1 for units of other kinds.
     struct BufferRange {
         GLint location = -1, first = 0, count = 0;
     };
     std::unordered_map<GLuint, std::vector<BufferRange>> bufferRanges_;
-    size_t lastFramebuffer_ = SIZE_MAX;
     uint64_t emptyArrayIndexBuffer_ = 0;
 
     // Live state objects, so equal descriptions share one object.

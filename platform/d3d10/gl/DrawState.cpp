@@ -68,8 +68,11 @@ bool Device::applyFramebuffer() {
     }
     key.depth = depthTarget_ ? static_cast<DepthStencilView *>(depthTarget_.get())->id : 0;
     if (!any && !key.depth) return false;  // nothing to draw into
+    const Program *pixel = stages_[2].program;
+    key.written = pixel ? pixel->targetMask : 0;
     auto same = [&](const FramebufferEntry &e) {
-        return e.depth == key.depth && std::memcmp(e.colors, key.colors, sizeof key.colors) == 0;
+        return e.depth == key.depth && e.written == key.written &&
+               std::memcmp(e.colors, key.colors, sizeof key.colors) == 0;
     };
     size_t index = lastFramebuffer_;
     if (index >= framebuffers_.size() || !same(framebuffers_[index])) {
@@ -88,7 +91,7 @@ bool Device::applyFramebuffer() {
             buffers[i] = GL_NONE;
             if (!targets_[i]) continue;
             attach(GL_COLOR_ATTACHMENT0 + i, static_cast<RenderTargetView *>(targets_[i].get())->attachment);
-            buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+            if (key.written >> i & 1) buffers[i] = GL_COLOR_ATTACHMENT0 + i;
         }
         if (depthTarget_) {
             const Attachment &a = static_cast<DepthStencilView *>(depthTarget_.get())->attachment;

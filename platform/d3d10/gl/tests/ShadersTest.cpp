@@ -191,7 +191,8 @@ TEST_F(ShadersTest, ACachedRecordTheDeviceRefusesIsCompiledAfreshAndReplaced) {
 }
 
 // Each SV_Target<n> reaches the target bound at slot n, whatever slots around it are empty; an
-// output whose slot has no target is dropped.
+// output whose slot has no target is dropped, and a target the stage has no output for is left
+// as it was.
 TEST_F(ShadersTest, PixelOutputsReachTheSlotsTheyName) {
     ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
     device->VSSetShader(vs.get());
@@ -217,6 +218,9 @@ TEST_F(ShadersTest, PixelOutputsReachTheSlotsTheyName) {
         {"three outputs, all slots", all.get(), {true, true, true}, {10, 11, 12}},
         {"outputs 0 and 2, slots 0 and 2", gap.get(), {true, false, true}, {10, 0, 12}},
         {"outputs 0 and 2, slot 2", gap.get(), {false, false, true}, {0, 0, 12}},
+        // a target the stage does not write keeps what it held
+        {"outputs 0 and 2, slot 1", gap.get(), {false, true, false}, {0, 0, 0}},
+        {"outputs 0 and 2, all slots", gap.get(), {true, true, true}, {10, 0, 12}},
     };
     const float zeros[4] = {0, 0, 0, 0};
     for (const auto &c : cases) {
