@@ -249,6 +249,19 @@ bool addToEachVertex(std::string &glsl, ShaderStage stage, const std::string &de
 
 namespace {
 
+// Direct3D clamps the depth a pixel stage writes to the viewport's depth range, as it does the
+// rasterised depth; GL clamps it to [0, 1] only. The range is GL's depth range, which the
+// device sets from the viewport.
+bool clampWrittenDepth(std::string &glsl, std::string &errors) {
+    if (glsl.find("gl_FragDepth") == std::string::npos) return true;
+    const std::string clamp =
+        "gl_FragDepth = clamp(gl_FragDepth, min(gl_DepthRange.near, gl_DepthRange.far), "
+        "max(gl_DepthRange.near, gl_DepthRange.far));";
+    if (addToEachVertex(glsl, ShaderStage::Pixel, "", clamp)) return true;
+    errors += "error: internal: the generated code has no main to clamp the written depth in\n";
+    return false;
+}
+
 // A geometry stage's clip and cull distance inputs come out of the GLSL back end as
 // gl_ClipDistance[vertex][k] with the input block sized by the vertex count; GL reads them as
 // gl_in[vertex].gl_ClipDistance[k] from a block sized by the distances each vertex has.
@@ -478,6 +491,7 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
     if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs, errors)) return false;
     if (stage != ShaderStage::Pixel && !addLinearCopies(out.glsl, stage, out.outputs, errors)) return false;
     if (stage == ShaderStage::Geometry) fixGeometryDistanceInputs(c, out.glsl);
+    if (stage == ShaderStage::Pixel && !clampWrittenDepth(out.glsl, errors)) return false;
     out.spirv = std::move(spirv);
     return true;
 }

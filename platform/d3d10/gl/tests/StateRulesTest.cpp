@@ -270,4 +270,50 @@ void main(triangle VsOut v[3], inout TriangleStream<GsOut> s) {
     }
 }
 
+// A depth the pixel stage writes (SV_Depth) is clamped to the viewport's depth range, as the
+// rasterised depth is.
+TEST_F(GlDeviceTest, WrittenDepthIsClampedToTheViewportRange) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    device->VSSetShader(vs.get());
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    D3D10_DEPTH_STENCIL_DESC always{TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_ALWAYS, FALSE, 0xff, 0xff, {},
+                                    {}};
+    always.FrontFace = always.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                          D3D10_COMPARISON_ALWAYS};
+    ComPtr<ID3D10DepthStencilState> ds;
+    ASSERT_EQ(S_OK, device->CreateDepthStencilState(&always, ds.put()));
+    device->OMSetDepthStencilState(ds.get(), 0);
+    D3D10_TEXTURE2D_DESC dd{1, 1, 1, 1, DXGI_FORMAT_R32_TYPELESS, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL,
+                            0, 0};
+    ComPtr<ID3D10Texture2D> depth, copy;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&dd, nullptr, depth.put()));
+    D3D10_DEPTH_STENCIL_VIEW_DESC dv{DXGI_FORMAT_D32_FLOAT, D3D10_DSV_DIMENSION_TEXTURE2D, {.Texture2D = {0}}};
+    ComPtr<ID3D10DepthStencilView> dsv;
+    ASSERT_EQ(S_OK, device->CreateDepthStencilView(depth.get(), &dv, dsv.put()));
+    dd.Format = DXGI_FORMAT_R32_FLOAT, dd.BindFlags = D3D10_BIND_SHADER_RESOURCE;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&dd, nullptr, copy.put()));
+    bindTarget(nullptr, 1, 1, dsv.get());
+    const D3D10_VIEWPORT viewport = {0, 0, 1, 1, 0.25f, 0.5f};
+    device->RSSetViewports(1, &viewport);
+    struct {
+        const char *pixel;
+        float expected;
+    } cases[] = {
+        {"void main(out float d : SV_Depth) { d = 0.375; }", 0.375f},
+        {"void main(out float d : SV_Depth) { d = 0.875; }", 0.5f},
+        {"void main(out float d : SV_Depth) { d = -0.5; }", 0.25f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pixel);
+        ComPtr<ID3D10PixelShader> ps = pixelShader(c.pixel);
+        device->PSSetShader(ps.get());
+        device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH, 1.0f, 0);
+        device->Draw(3, 0);
+        device->CopyResource(copy.get(), depth.get());
+        float stored;
+        std::memcpy(&stored, readBack(copy.get()).data(), 4);
+        EXPECT_EQ(stored, c.expected);
+    }
+}
+
 }  // namespace zd::test
