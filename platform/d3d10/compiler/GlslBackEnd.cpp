@@ -391,7 +391,8 @@ bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShade
 // <unit>_range: x the view's first element within the GL buffer texture, which starts at an
 // offset GL can take, y its element count; 0 elements for none bound). Direct3D reads 0 in every
 // component outside the elements, where GL's texelFetch is undefined (llvmpipe gives alpha 1),
-// and GetDimensions answers the count.
+// and GetDimensions answers the count. A texture unit that GetDimensions queries has the uniform
+// too, with y 1 when a view is bound and 0 when none is.
 constexpr const char *kBufferLoads[] = {
     "vec4 zd_bufferLoad(samplerBuffer b, ivec2 r, int i) { return uint(i) < uint(r.y) ? texelFetch(b, r.x + i) : "
     "vec4(0.0); }",
@@ -406,20 +407,51 @@ void replaceAll(std::string &text, const std::string &from, const std::string &t
         text.replace(at, from.size(), to);
 }
 
-bool readBuffersInRange(std::string &glsl, const std::vector<std::string> &bufferUnits, std::string &errors) {
-    if (bufferUnits.empty()) return true;
+// Each call of `function` on the unit `name` becomes (<name>_range.y * call): GetDimensions of
+// a texture answers 0 where no view is bound (the unit then holds a 1 x 1 texture of zeros).
+// Whether any was found.
+bool scaleQueries(std::string &glsl, const std::string &function, const std::string &name) {
+    const std::string call = function + "(" + name, scale = "(" + name + kBufferRangeSuffix + ".y * ";
+    bool found = false;
+    for (size_t at = glsl.find(call); at != std::string::npos; at = glsl.find(call, at + 1)) {
+        const char next = glsl[at + call.size()];
+        if (next != ',' && next != ')') continue;  // another unit whose name starts alike
+        size_t end = at + function.size();
+        for (int depth = 0; end < glsl.size(); ++end) {
+            depth += glsl[end] == '(' ? 1 : glsl[end] == ')' ? -1 : 0;
+            if (depth == 0) break;
+        }
+        if (end == glsl.size()) return found;
+        glsl.insert(end + 1, ")");
+        glsl.insert(at, scale);
+        at += scale.size();
+        found = true;
+    }
+    return found;
+}
+
+bool readViewsInRange(std::string &glsl, const std::vector<CombinedTexture> &units,
+                      const std::vector<std::string> &bufferUnits, std::string &errors) {
     const std::string version = "#version 450\n";
     if (glsl.compare(0, version.size(), version) != 0) {
         errors += "error: internal: the generated code does not start with its version\n";
         return false;
     }
     std::string declarations;
-    for (const char *line : kBufferLoads) declarations += std::string(line) + "\n";
+    if (!bufferUnits.empty())
+        for (const char *line : kBufferLoads) declarations += std::string(line) + "\n";
     for (const std::string &name : bufferUnits) {
         const std::string range = name + kBufferRangeSuffix;
         declarations += "uniform ivec2 " + range + ";\n";
         replaceAll(glsl, "texelFetch(" + name + ", ", "zd_bufferLoad(" + name + ", " + range + ", ");
         replaceAll(glsl, "textureSize(" + name + ")", range + ".y");
+    }
+    for (const CombinedTexture &t : units) {
+        if (std::find(bufferUnits.begin(), bufferUnits.end(), t.uniformName) != bufferUnits.end()) continue;
+        bool queried = false;
+        for (const char *function : {"textureSize", "textureQueryLevels", "textureSamples"})
+            queried = scaleQueries(glsl, function, t.uniformName) || queried;
+        if (queried) declarations += "uniform ivec2 " + t.uniformName + kBufferRangeSuffix + ";\n";
     }
     glsl.insert(version.size(), declarations);
     return true;
@@ -487,7 +519,7 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
         !bindTextures(c, stage, out, bufferUnits, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
         return false;
     out.glsl = c.compile();
-    if (!readBuffersInRange(out.glsl, bufferUnits, errors)) return false;
+    if (!readViewsInRange(out.glsl, out.textures, bufferUnits, errors)) return false;
     if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs, errors)) return false;
     if (stage != ShaderStage::Pixel && !addLinearCopies(out.glsl, stage, out.outputs, errors)) return false;
     if (stage == ShaderStage::Geometry) fixGeometryDistanceInputs(c, out.glsl);

@@ -140,7 +140,7 @@ private:
         Binding<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
         Binding<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
     } stages_[3];
-    // Gives `program`, the stage's GL program in use, the element ranges of its bound buffer views.
+    // Gives `program`, the stage's GL program in use, the ranges of its bound views.
     void applyBufferRanges(StageBindings &stage, GLuint program);
 
     Binding<ID3D10InputLayout> layout_;
@@ -247,8 +247,9 @@ private:
     };
     std::vector<FramebufferEntry> framebuffers_;
     size_t lastFramebuffer_ = SIZE_MAX;
-    // The element ranges last given to each GL program's texel-buffer units (the uniforms
-    // <unit>_range), per entry of its shader's textures; location -1 for units of other kinds.
+    // The ranges last given to each GL program's units (the uniforms <unit>_range: a texel
+    // buffer's elements, or 1 for a texture bound), per entry of its shader's textures; location
+    // -1 for units without one.
     struct BufferRange {
         GLint location = -1, first = 0, count = 0;
     };

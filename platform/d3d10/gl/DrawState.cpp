@@ -200,16 +200,15 @@ void Device::applyBufferRanges(StageBindings &stage, GLuint program) {
     if (ranges.size() != textures.size()) {  // the program's first draw
         ranges.assign(textures.size(), BufferRange{});
         for (size_t k = 0; k < textures.size(); ++k)
-            if (textures[k].samplerSlot < 0)
-                ranges[k].location = ZGL(queries, glGetUniformLocation)(
-                    program, (textures[k].uniformName + d3d10::kBufferRangeSuffix).c_str());
+            ranges[k].location = ZGL(queries, glGetUniformLocation)(
+                program, (textures[k].uniformName + d3d10::kBufferRangeSuffix).c_str());
     }
     for (size_t k = 0; k < textures.size(); ++k) {
         BufferRange &r = ranges[k];
         if (r.location < 0) continue;
         auto *view = static_cast<ShaderResourceView *>(stage.views[textures[k].textureSlot].get());
         const bool buffer = view && view->texture.target == GL_TEXTURE_BUFFER;
-        const GLint first = buffer ? view->bufferFirst : 0, count = buffer ? view->bufferCount : 0;
+        const GLint first = buffer ? view->bufferFirst : 0, count = buffer ? view->bufferCount : view ? 1 : 0;
         if (r.first == first && r.count == count) continue;
         r.first = first, r.count = count;
         ZGL(binds, glProgramUniform2i)(program, r.location, first, count);

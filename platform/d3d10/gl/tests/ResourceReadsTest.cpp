@@ -2,7 +2,7 @@
 // the resource (texel, mip, slice, element or sample) reads 0 in every component; a buffer of a
 // format with fewer than four components reads the missing ones as 0 and alpha as 1, from any
 // first element; Sample clamps the array slice; GetDimensions answers for the view, at the mip
-// asked for.
+// asked for, and 0 where no view is bound.
 #include "GlTestSupport.h"
 
 namespace zd::test {
@@ -226,6 +226,21 @@ TEST_F(ResourceReadsTest, TexturesReadZeroOutsideAndAnswerTheirDimensions) {
         };
         bindTarget(rtv.get(), 1, 1);
         expectAll(v.get(), "Texture2DMS<float4>", cases);
+    }
+    // None bound: zeros, and no texels, levels or samples.
+    struct {
+        const char *declaration;
+        Case c;
+    } unbound[] = {
+        {"Texture2D", {"uint w, h, l; R.GetDimensions(0, w, h, l); return uint4(w, h, l, 0);", {0, 0, 0, 0}}},
+        {"Texture2D", {"return asuint(R.Load(int3(0, 0, 0)));", {0, 0, 0, 0}}},
+        {"Texture2DArray", {"uint w, h, n; R.GetDimensions(w, h, n); return uint4(w, h, n, 1);", {0, 0, 0, 1}}},
+        {"Texture3D", {"uint w, h, d, l; R.GetDimensions(0, w, h, d, l); return uint4(w, h, d, l);", {0, 0, 0, 0}}},
+        {"Texture2DMS<float4>", {"uint w, h, n; R.GetDimensions(w, h, n); return uint4(w, h, n, 1);", {0, 0, 0, 1}}},
+    };
+    for (const auto &u : unbound) {
+        SCOPED_TRACE(std::string(u.declaration) + ": " + u.c.body);
+        EXPECT_EQ(std::vector<uint32_t>(u.c.expected, u.c.expected + 4), read(nullptr, u.declaration, u.c.body));
     }
 }
 
