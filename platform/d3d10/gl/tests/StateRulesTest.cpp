@@ -1,12 +1,27 @@
 // The documented rules of state objects and of what draws read: disabled parts of a description
 // are not checked and read back as the defaults, the depth bias in steps of the depth format,
-// the sample mask, every viewport, unbound shader resources reading zeros, and a point mip filter
-// rounding a half level up.
+// the sample mask, every viewport, the slice a geometry stage picks, written depth clamped to the
+// viewport's range, unbound shader resources reading zeros, and a point mip filter rounding a
+// half level up.
 #include <cmath>
 
 #include "GlTestSupport.h"
 
 namespace zd::test {
+namespace {
+
+// A depth-stencil state that writes every depth it is given, without test.
+ComPtr<ID3D10DepthStencilState> depthWrittenAlways(ID3D10Device1 *device) {
+    D3D10_DEPTH_STENCIL_DESC always{TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_ALWAYS, FALSE, 0xff, 0xff, {},
+                                    {}};
+    always.FrontFace = always.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                          D3D10_COMPARISON_ALWAYS};
+    ComPtr<ID3D10DepthStencilState> ds;
+    EXPECT_EQ(S_OK, device->CreateDepthStencilState(&always, ds.put()));
+    return ds;
+}
+
+}  // namespace
 
 TEST_F(GlDeviceTest, DisabledPartsOfDescriptionsAreNotCheckedAndReadBackAsDefaults) {
     D3D10_BLEND_DESC blend{};  // every factor 0, which no D3D10_BLEND is: blending is off
@@ -81,12 +96,8 @@ TEST_F(GlDeviceTest, DepthBiasCountsStepsOfTheDepthFormatAndIsClamped) {
     device->VSSetShader(vs.get());
     device->PSSetShader(nullptr);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    D3D10_DEPTH_STENCIL_DESC always{TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_ALWAYS, FALSE, 0xff, 0xff, {},
-                                    {}};
-    always.FrontFace = always.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                          D3D10_COMPARISON_ALWAYS};
-    ComPtr<ID3D10DepthStencilState> ds;
-    ASSERT_EQ(S_OK, device->CreateDepthStencilState(&always, ds.put()));
+    ComPtr<ID3D10DepthStencilState> ds = depthWrittenAlways(device.get());
+    ASSERT_TRUE(ds);
     device->OMSetDepthStencilState(ds.get(), 0);
     const double unorm16 = 1.0 / 65535, float32 = std::ldexp(1.0, -25);
     struct {
@@ -276,12 +287,8 @@ TEST_F(GlDeviceTest, WrittenDepthIsClampedToTheViewportRange) {
     ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
     device->VSSetShader(vs.get());
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    D3D10_DEPTH_STENCIL_DESC always{TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_ALWAYS, FALSE, 0xff, 0xff, {},
-                                    {}};
-    always.FrontFace = always.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                          D3D10_COMPARISON_ALWAYS};
-    ComPtr<ID3D10DepthStencilState> ds;
-    ASSERT_EQ(S_OK, device->CreateDepthStencilState(&always, ds.put()));
+    ComPtr<ID3D10DepthStencilState> ds = depthWrittenAlways(device.get());
+    ASSERT_TRUE(ds);
     device->OMSetDepthStencilState(ds.get(), 0);
     D3D10_TEXTURE2D_DESC dd{1, 1, 1, 1, DXGI_FORMAT_R32_TYPELESS, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL,
                             0, 0};
