@@ -39,15 +39,11 @@ enum : uint32_t {
     kOpStore = 62,
     kOpAccessChain = 65,
     kOpDecorate = 71,
-    kOpBitcast = 124,
-    kOpSNegate = 126,
-    kOpLogicalNotEqual = 165,
-    kOpSelect = 169,
-    kOpLabel = 248,
-    kOpIEqual = 170,
-    kOpSLessThan = 177,
+    kOpImageGather = 96,
     kOpConvertFToU = 109,
     kOpConvertFToS = 110,
+    kOpBitcast = 124,
+    kOpSNegate = 126,
     kOpUDiv = 134,
     kOpSDiv = 135,
     kOpUMod = 137,
@@ -55,7 +51,10 @@ enum : uint32_t {
     kOpSMod = 139,
     kOpFRem = 140,
     kOpFMod = 141,
-    kOpImageGather = 96,
+    kOpLogicalNotEqual = 165,
+    kOpSelect = 169,
+    kOpIEqual = 170,
+    kOpSLessThan = 177,
     kOpShiftRightLogical = 194,
     kOpShiftRightArithmetic = 195,
     kOpShiftLeftLogical = 196,
@@ -68,6 +67,7 @@ enum : uint32_t {
     kOpDPdxCoarse = 213,
     kOpDPdyCoarse = 214,
     kOpFwidthCoarse = 215,
+    kOpLabel = 248,
     kOpNoLine = 317,
 };
 enum : uint32_t {
@@ -192,7 +192,6 @@ public:
         if (s == shapes.end() || (s->second.scalar != integers[0] && s->second.scalar != integers[1])) return {};
         return s->second;
     }
-    bool isSigned(uint32_t scalar) const { return scalar == integers[1]; }
     uint32_t id() { return bound++; }
     uint32_t boolType(uint32_t components) {
         if (!boolId) declare({word(kOpTypeBool, 2), boolId = id()});
@@ -200,7 +199,10 @@ public:
     }
     uint32_t integerType(bool isSigned, uint32_t components) {
         uint32_t &t = integers[isSigned ? 1 : 0];
-        if (!t) declare({word(kOpTypeInt, 4), t = id(), 32, isSigned ? 1u : 0u});
+        if (!t) {
+            declare({word(kOpTypeInt, 4), t = id(), 32, isSigned ? 1u : 0u});
+            shapes[t] = {t, 1};
+        }
         return vector(t, components);
     }
     uint32_t pointerType(uint32_t storageClass, uint32_t pointee) {
