@@ -32,7 +32,7 @@ constexpr const char *kSaturatingConversions[] = {
     "uvec4 zd_ftou(vec4 x) { return uvec4(zd_ftou(x.x), zd_ftou(x.y), zd_ftou(x.z), zd_ftou(x.w)); }",
 };
 
-// The GLSL back end with Direct3D's float-to-integer conversions.
+// The GLSL back end with Direct3D's float-to-integer conversions and divisions by a zero constant.
 class Direct3DGlsl : public spirv_cross::CompilerGLSL {
 public:
     explicit Direct3DGlsl(const std::vector<uint32_t> &spirv) : CompilerGLSL(spirv) {
@@ -43,12 +43,50 @@ public:
 protected:
     void emit_instruction(const spirv_cross::Instruction &instruction) override {
         const auto op = spv::Op(instruction.op);
+        if (op == spv::OpFDiv && emitDivisionByZero(instruction)) return;
         if (op != spv::OpConvertFToS && op != spv::OpConvertFToU) return CompilerGLSL::emit_instruction(instruction);
         const uint32_t *ops = stream(instruction);
         const uint32_t resultType = ops[0], id = ops[1], operand = ops[2];
         const char *function = op == spv::OpConvertFToS ? "zd_ftoi(" : "zd_ftou(";
         emit_op(resultType, id, function + to_unpacked_expression(operand) + ")", should_forward(operand));
         inherit_expression_dependencies(id, operand);
+    }
+
+private:
+    // x / 0.0 is x times an infinity of the zero's sign in IEEE arithmetic, which Direct3D
+    // follows: inf, -inf, or NaN for 0 and NaN. Mesa's GLSL compiler makes a division by a
+    // literal zero undefined (llvmpipe then reads garbage), so a constant divisor with zero
+    // components becomes that product there; the other components of a vector still divide.
+    bool emitDivisionByZero(const spirv_cross::Instruction &instruction) {
+        const uint32_t *ops = stream(instruction);
+        const auto *divisor = maybe_get<spirv_cross::SPIRConstant>(ops[3]);
+        const spirv_cross::SPIRType &type = get<spirv_cross::SPIRType>(ops[0]);
+        if (!divisor || type.basetype != spirv_cross::SPIRType::Float || type.columns > 1) return false;
+        const uint32_t n = std::max<uint32_t>(1, type.vecsize);
+        std::string infinities, divisors, zeros;
+        uint32_t zeroCount = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t bits = divisor->scalar(0, k);
+            const bool zero = (bits & 0x7fffffffu) == 0;
+            zeroCount += zero;
+            const std::string comma = k ? ", " : "";
+            infinities += comma + (bits ? "0xff800000u" : "0x7f800000u");
+            divisors += comma + (zero ? std::string("0x3f800000u") : std::to_string(bits) + "u");
+            zeros += comma + (zero ? "true" : "false");
+        }
+        if (!zeroCount) return false;
+        const std::string size = std::to_string(n);
+        auto floats = [&](const std::string &words) {
+            return n == 1 ? "uintBitsToFloat(" + words + ")" : "uintBitsToFloat(uvec" + size + "(" + words + "))";
+        };
+        const std::string x = to_enclosed_unpacked_expression(ops[2]);
+        std::string expression = x + " * " + floats(infinities);
+        if (zeroCount < n)
+            expression =
+                "mix(" + x + " / " + floats(divisors) + ", " + expression + ", bvec" + size + "(" + zeros + "))";
+        emit_op(ops[0], ops[1], expression, should_forward(ops[2]));
+        inherit_expression_dependencies(ops[1], ops[2]);
+        return true;
     }
 };
 
@@ -211,6 +249,19 @@ bool addToEachVertex(std::string &glsl, ShaderStage stage, const std::string &de
 
 namespace {
 
+// Direct3D clamps the depth a pixel stage writes to the viewport's depth range, as it does the
+// rasterised depth; GL clamps it to [0, 1] only. The range is GL's depth range, which the
+// device sets from the viewport.
+bool clampWrittenDepth(std::string &glsl, std::string &errors) {
+    if (glsl.find("gl_FragDepth") == std::string::npos) return true;
+    const std::string clamp =
+        "gl_FragDepth = clamp(gl_FragDepth, min(gl_DepthRange.near, gl_DepthRange.far), "
+        "max(gl_DepthRange.near, gl_DepthRange.far));";
+    if (addToEachVertex(glsl, ShaderStage::Pixel, "", clamp)) return true;
+    errors += "error: internal: the generated code has no main to clamp the written depth in\n";
+    return false;
+}
+
 // A geometry stage's clip and cull distance inputs come out of the GLSL back end as
 // gl_ClipDistance[vertex][k] with the input block sized by the vertex count; GL reads them as
 // gl_in[vertex].gl_ClipDistance[k] from a block sized by the distances each vertex has.
@@ -291,8 +342,10 @@ bool templateInputLocations(std::string &glsl, const std::vector<Signature> &inp
 }
 
 // Each (texture, sampler) pair the code samples with becomes one GL sampler uniform on its own
-// unit; Load-only textures pair with the dummy sampler and texel buffers get a unit of their own.
-bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShader &out, std::string &errors) {
+// unit; Load-only textures pair with the dummy sampler and texel buffers get a unit of their own,
+// whose uniform names are added to `bufferUnits`.
+bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShader &out,
+                  std::vector<std::string> &bufferUnits, std::string &errors) {
     const spirv_cross::ShaderResources res = c.get_shader_resources();
     std::unordered_map<uint32_t, uint32_t> textureSlot, samplerSlot;
     std::vector<spirv_cross::ID> texelBuffers;
@@ -322,12 +375,85 @@ bool bindTextures(spirv_cross::CompilerGLSL &c, ShaderStage stage, CompiledShade
             (pair.sampler_id == dummy || sampler == samplerSlot.end()) ? -1 : int32_t(sampler->second);
         addUnit(pair.combined_id, textureSlot[pair.image_id], samplerValue);
     }
-    for (spirv_cross::ID id : texelBuffers) addUnit(id, textureSlot[id], -1);
+    for (spirv_cross::ID id : texelBuffers) {
+        addUnit(id, textureSlot[id], -1);
+        bufferUnits.push_back(out.textures.back().uniformName);
+    }
     if (out.textures.size() > kTextureUnitsPerStage) {
         errors += "error: the stage samples " + std::to_string(out.textures.size()) +
                   " texture and sampler pairs; at most " + std::to_string(kTextureUnitsPerStage) + " fit\n";
         return false;
     }
+    return true;
+}
+
+// A texel buffer's reads go through the element range of the view bound (the device sets
+// <unit>_range: x the view's first element within the GL buffer texture, which starts at an
+// offset GL can take, y its element count; 0 elements for none bound). Direct3D reads 0 in every
+// component outside the elements, where GL's texelFetch is undefined (llvmpipe gives alpha 1),
+// and GetDimensions answers the count. A texture unit that GetDimensions queries has the uniform
+// too, with y 1 when a view is bound and 0 when none is.
+constexpr const char *kBufferLoads[] = {
+    "vec4 zd_bufferLoad(samplerBuffer b, ivec2 r, int i) { return uint(i) < uint(r.y) ? texelFetch(b, r.x + i) : "
+    "vec4(0.0); }",
+    "ivec4 zd_bufferLoad(isamplerBuffer b, ivec2 r, int i) { return uint(i) < uint(r.y) ? texelFetch(b, r.x + i) : "
+    "ivec4(0); }",
+    "uvec4 zd_bufferLoad(usamplerBuffer b, ivec2 r, int i) { return uint(i) < uint(r.y) ? texelFetch(b, r.x + i) : "
+    "uvec4(0u); }",
+};
+
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Each call of `function` on the unit `name` becomes (<name>_range.y * call): GetDimensions of
+// a texture answers 0 where no view is bound (the unit then holds a 1 x 1 texture of zeros).
+// Whether any was found.
+bool scaleQueries(std::string &glsl, const std::string &function, const std::string &name) {
+    const std::string call = function + "(" + name, scale = "(" + name + kBufferRangeSuffix + ".y * ";
+    bool found = false;
+    for (size_t at = glsl.find(call); at != std::string::npos; at = glsl.find(call, at + 1)) {
+        const char next = glsl[at + call.size()];
+        if (next != ',' && next != ')') continue;  // another unit whose name starts alike
+        size_t end = at + function.size();
+        for (int depth = 0; end < glsl.size(); ++end) {
+            depth += glsl[end] == '(' ? 1 : glsl[end] == ')' ? -1 : 0;
+            if (depth == 0) break;
+        }
+        if (end == glsl.size()) return found;
+        glsl.insert(end + 1, ")");
+        glsl.insert(at, scale);
+        at += scale.size();
+        found = true;
+    }
+    return found;
+}
+
+bool readViewsInRange(std::string &glsl, const std::vector<CombinedTexture> &units,
+                      const std::vector<std::string> &bufferUnits, std::string &errors) {
+    const std::string version = "#version 450\n";
+    if (glsl.compare(0, version.size(), version) != 0) {
+        errors += "error: internal: the generated code does not start with its version\n";
+        return false;
+    }
+    std::string declarations;
+    if (!bufferUnits.empty())
+        for (const char *line : kBufferLoads) declarations += std::string(line) + "\n";
+    for (const std::string &name : bufferUnits) {
+        const std::string range = name + kBufferRangeSuffix;
+        declarations += "uniform ivec2 " + range + ";\n";
+        replaceAll(glsl, "texelFetch(" + name + ", ", "zd_bufferLoad(" + name + ", " + range + ", ");
+        replaceAll(glsl, "textureSize(" + name + ")", range + ".y");
+    }
+    for (const CombinedTexture &t : units) {
+        if (std::find(bufferUnits.begin(), bufferUnits.end(), t.uniformName) != bufferUnits.end()) continue;
+        bool queried = false;
+        for (const char *function : {"textureSize", "textureQueryLevels", "textureSamples"})
+            queried = scaleQueries(glsl, function, t.uniformName) || queried;
+        if (queried) declarations += "uniform ivec2 " + t.uniformName + kBufferRangeSuffix + ";\n";
+    }
+    glsl.insert(version.size(), declarations);
     return true;
 }
 
@@ -388,13 +514,16 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
     c.set_common_options(options);
 
     out.stage = stage;
+    std::vector<std::string> bufferUnits;
     if (!reflectSpirv(c, out, errors) || !placeVaryings(c, stage, out, errors) ||
-        !bindTextures(c, stage, out, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
+        !bindTextures(c, stage, out, bufferUnits, errors) || !layOutConstantBuffers(c, packOffsets, out, errors))
         return false;
     out.glsl = c.compile();
+    if (!readViewsInRange(out.glsl, out.textures, bufferUnits, errors)) return false;
     if (stage != ShaderStage::Vertex && !templateInputLocations(out.glsl, out.inputs, errors)) return false;
     if (stage != ShaderStage::Pixel && !addLinearCopies(out.glsl, stage, out.outputs, errors)) return false;
     if (stage == ShaderStage::Geometry) fixGeometryDistanceInputs(c, out.glsl);
+    if (stage == ShaderStage::Pixel && !clampWrittenDepth(out.glsl, errors)) return false;
     out.spirv = std::move(spirv);
     return true;
 }

@@ -68,7 +68,7 @@ bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShade
                    std::string_view source = {});
 
 // Puts `declarations` before the GLSL's main and `statements` wherever the stage's outputs are
-// complete: before each EmitVertex of a geometry stage, at the end of a vertex stage's main.
+// complete: before each EmitVertex of a geometry stage, at the end of main for the others.
 // False when the code has no main.
 bool addToEachVertex(std::string &glsl, ShaderStage stage, const std::string &declarations,
                      const std::string &statements);

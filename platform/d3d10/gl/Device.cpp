@@ -217,6 +217,7 @@ void Device::forgetSampler(GLuint name) {
 }
 
 void Device::forgetProgram(GLuint name) {
+    bufferRanges_.erase(name);
     // Deleting a program still used by the pipeline leaves it in use until replaced, so take it
     // out of the pipeline now and let the next draw set the stage again.
     static const GLbitfield bits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Context.h"
@@ -139,6 +140,8 @@ private:
         Binding<ID3D10ShaderResourceView> views[D3D10_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT];
         Binding<ID3D10SamplerState> samplers[D3D10_COMMONSHADER_SAMPLER_SLOT_COUNT];
     } stages_[3];
+    // Gives `program`, the stage's GL program in use, the ranges of its bound views.
+    void applyBufferRanges(StageBindings &stage, GLuint program);
 
     Binding<ID3D10InputLayout> layout_;
     struct VertexStream {
@@ -232,13 +235,25 @@ private:
     // glPolygonOffsetClamp where the driver has it (GL 4.6 or an extension), else null.
     void (*polygonOffsetClamp_)(GLfloat, GLfloat, GLfloat) = nullptr;
     GLuint scratchFbo_[2] = {0, 0};
+    // A framebuffer draws into the targets bound at the slots the pixel stage writes (`written`,
+    // one bit per SV_Target register): Direct3D leaves a target the stage does not write as it
+    // was, GL's draw buffer without a written output receives undefined values (llvmpipe copies
+    // another output there at times).
     struct FramebufferEntry {
         uint64_t colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
         uint64_t depth = 0;
+        uint8_t written = 0xff;
         GLuint fbo = 0;
     };
     std::vector<FramebufferEntry> framebuffers_;
     size_t lastFramebuffer_ = SIZE_MAX;
+    // The ranges last given to each GL program's units (the uniforms <unit>_range: a texel
+    // buffer's elements, or 1 for a texture bound), per entry of its shader's textures; location
+    // -1 for units without one.
+    struct BufferRange {
+        GLint location = -1, first = 0, count = 0;
+    };
+    std::unordered_map<GLuint, std::vector<BufferRange>> bufferRanges_;
     uint64_t emptyArrayIndexBuffer_ = 0;
 
     // Live state objects, so equal descriptions share one object.

@@ -68,8 +68,11 @@ bool Device::applyFramebuffer() {
     }
     key.depth = depthTarget_ ? static_cast<DepthStencilView *>(depthTarget_.get())->id : 0;
     if (!any && !key.depth) return false;  // nothing to draw into
+    const Program *pixel = stages_[2].program;
+    key.written = pixel ? pixel->targetMask : 0;
     auto same = [&](const FramebufferEntry &e) {
-        return e.depth == key.depth && std::memcmp(e.colors, key.colors, sizeof key.colors) == 0;
+        return e.depth == key.depth && e.written == key.written &&
+               std::memcmp(e.colors, key.colors, sizeof key.colors) == 0;
     };
     size_t index = lastFramebuffer_;
     if (index >= framebuffers_.size() || !same(framebuffers_[index])) {
@@ -88,7 +91,7 @@ bool Device::applyFramebuffer() {
             buffers[i] = GL_NONE;
             if (!targets_[i]) continue;
             attach(GL_COLOR_ATTACHMENT0 + i, static_cast<RenderTargetView *>(targets_[i].get())->attachment);
-            buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+            if (key.written >> i & 1) buffers[i] = GL_COLOR_ATTACHMENT0 + i;
         }
         if (depthTarget_) {
             const Attachment &a = static_cast<DepthStencilView *>(depthTarget_.get())->attachment;
@@ -167,9 +170,11 @@ void Device::applyConstants() {
 }
 
 void Device::applyTextures() {
-    for (auto &stage : stages_) {
+    for (size_t s = 0; s < std::size(stages_); ++s) {
+        StageBindings &stage = stages_[s];
         Program *p = stage.program;
         if (!p) continue;
+        applyBufferRanges(stage, gl.programs[s]);
         for (const CombinedTexture &t : p->shader.textures) {
             auto *view = static_cast<ShaderResourceView *>(stage.views[t.textureSlot].get());
             if (view && view->texture.target == GL_TEXTURE_BUFFER) view->followBuffer();
@@ -185,6 +190,28 @@ void Device::applyTextures() {
             });
             update(gl.samplers[t.unit], samplerName, [&] { ZGL(binds, glBindSampler)(t.unit, samplerName); });
         }
+    }
+}
+
+void Device::applyBufferRanges(StageBindings &stage, GLuint program) {
+    if (!program) return;
+    const std::vector<CombinedTexture> &textures = stage.program->shader.textures;
+    std::vector<BufferRange> &ranges = bufferRanges_[program];
+    if (ranges.size() != textures.size()) {  // the program's first draw
+        ranges.assign(textures.size(), BufferRange{});
+        for (size_t k = 0; k < textures.size(); ++k)
+            ranges[k].location = ZGL(queries, glGetUniformLocation)(
+                program, (textures[k].uniformName + d3d10::kBufferRangeSuffix).c_str());
+    }
+    for (size_t k = 0; k < textures.size(); ++k) {
+        BufferRange &r = ranges[k];
+        if (r.location < 0) continue;
+        auto *view = static_cast<ShaderResourceView *>(stage.views[textures[k].textureSlot].get());
+        const bool buffer = view && view->texture.target == GL_TEXTURE_BUFFER;
+        const GLint first = buffer ? view->bufferFirst : 0, count = buffer ? view->bufferCount : view ? 1 : 0;
+        if (r.first == first && r.count == count) continue;
+        r.first = first, r.count = count;
+        ZGL(binds, glProgramUniform2i)(program, r.location, first, count);
     }
 }
 

@@ -341,6 +341,9 @@ public:
     GLintptr bufferOffset = 0;
     GLsizeiptr bufferSize = 0;
     GLuint bufferName = 0;
+    // The view's elements within that buffer texture, which starts where GL can start one: the
+    // first and the count the shader reads through (<unit>_range).
+    GLint bufferFirst = 0, bufferCount = 0;
 };
 
 class RenderTargetView final : public View<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC> {
@@ -405,6 +408,7 @@ struct Program {
     uint64_t linkedUpstream = 0;  // the last upstream program met, and what it gave
     GLuint linkedName = 0;
     uint32_t clipDistances = 0;               // SV_ClipDistance components the stage writes
+    uint8_t targetMask = 0xff;                // a pixel stage's SV_Target registers
     std::shared_ptr<StreamOutput> streamOut;  // a geometry stage made with a declaration
 };
 

@@ -154,6 +154,11 @@ HRESULT makeProgram(const char *call, Device *device, const void *code, SIZE_T s
     uint8_t locations[kVaryingLocationCount];
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) locations[k] = uint8_t(p.shader.inputs[k].location);
     p.clipDistances = stage == ShaderStage::Pixel ? 0 : clipDistanceCount(p.shader.glsl);
+    if (stage == ShaderStage::Pixel) {
+        p.targetMask = 0;
+        for (const Signature &o : p.shader.outputs)
+            for (uint32_t r = o.location; r < o.location + o.locationCount && r < 8; ++r) p.targetMask |= 1u << r;
+    }
     p.name = linkProgram(p, stage == ShaderStage::Vertex ? nullptr : locations, call);
     return p.name ? S_OK : E_INVALIDARG;
 }

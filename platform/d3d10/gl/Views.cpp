@@ -387,15 +387,22 @@ const char *bufferSrv(Device *device, Buffer &b, D3D10_SHADER_RESOURCE_VIEW_DESC
     const uint64_t offset = uint64_t(d.Buffer.FirstElement) * f->blockBytes;
     const uint64_t size = uint64_t(d.Buffer.NumElements) * f->blockBytes;
     if (d.Buffer.NumElements == 0 || offset + size > b.desc.ByteWidth) return "the elements lie outside the buffer";
+    // GL starts a buffer texture only at a multiple of its alignment (16 bytes on llvmpipe);
+    // Direct3D at any element. The texture starts at the multiple below, and the shader skips
+    // the elements before the view's first. An element size that does not divide the distance
+    // (12-byte formats) cannot be skipped so.
     GLint alignment = 1;
     ZGL(queries, glGetIntegerv)(GL_TEXTURE_BUFFER_OFFSET_ALIGNMENT, &alignment);
-    if (alignment > 1 && offset % uint64_t(alignment) != 0)
-        return "FirstElement is not at an offset GL can start a buffer texture at";
+    const uint64_t skipped = alignment > 1 ? offset % uint64_t(alignment) : 0;
+    if (skipped % f->blockBytes != 0)
+        return "FirstElement is not at an offset GL can start a buffer texture at, nor a whole number of elements "
+               "after one";
     view.texture = {0, GL_TEXTURE_BUFFER, true};
     drainGlErrors();
     ZGL(objects, glCreateTextures)(GL_TEXTURE_BUFFER, 1, &view.texture.name);
     view.bufferFormat = f->internalFormat;
-    view.bufferOffset = GLintptr(offset), view.bufferSize = GLsizeiptr(size);
+    view.bufferOffset = GLintptr(offset - skipped), view.bufferSize = GLsizeiptr(size + skipped);
+    view.bufferFirst = GLint(skipped / f->blockBytes), view.bufferCount = GLint(d.Buffer.NumElements);
     view.bufferName = b.name;
     ZGL(objects, glTextureBufferRange)
     (view.texture.name, f->internalFormat, b.name, view.bufferOffset, view.bufferSize);

@@ -28,6 +28,11 @@ enum class ShaderStage : uint8_t { Vertex = 0, Geometry = 1, Pixel = 2 };
 inline constexpr uint32_t kTextureUnitBase[3] = {0, 16, 32};
 
 // One GL sampler uniform, made by combining a texture slot with a sampler slot.
+// A texel buffer's unit reads through the uniform <uniformName>_range: the view's first element
+// within the GL buffer texture and its element count, which the device sets; a texture unit
+// whose size the code queries has it with y 1 when a view is bound, 0 when none is.
+inline constexpr const char *kBufferRangeSuffix = "_range";
+
 struct CombinedTexture {
     std::string uniformName;  // the sampler uniform in `glsl`
     uint32_t textureSlot;     // register(tN)

@@ -12,30 +12,7 @@ namespace {
 
 using zd::test::kFullScreen;
 
-class HlslRulesTest : public zd::test::ShaderRunFixture {
-protected:
-    // The first pixel of an RGBA32UI file shaderrun wrote: its words follow the 148 bytes of the
-    // header and its DX10 extension, whose DXGI format must say R32G32B32A32_UINT.
-    bool integerPixel(const std::string &path, uint32_t (&out)[4]) {
-        std::ifstream in(path, std::ios::binary);
-        uint8_t bytes[148 + 16];
-        if (!in.read(reinterpret_cast<char *>(bytes), sizeof bytes)) return false;
-        uint32_t dxgi;
-        std::memcpy(&dxgi, bytes + 128, 4);
-        std::memcpy(out, bytes + 148, 16);
-        return std::memcmp(bytes, "DDS ", 4) == 0 && dxgi == 3;
-    }
-    // Draws `pixelStage` (writing uint4) into a 1x1 RGBA32UI target; the first word is returned.
-    bool firstWord(const std::string &pixelStage, const std::string &options, uint32_t &word) {
-        const std::string shd = write("case.shd", kFullScreen + pixelStage);
-        const std::string dds = folder + "/int.dds";
-        uint32_t w[4];
-        if (run("'" + shd + "' '" + dds + "' --size 1x1 --format RGBA32UI " + options) != 0 || !integerPixel(dds, w))
-            return false;
-        word = w[0];
-        return true;
-    }
-};
+class HlslRulesTest : public zd::test::ShaderRunFixture {};
 
 uint32_t bits(float f) {
     uint32_t u;

@@ -60,6 +60,28 @@ protected:
         if (run("'" + shd + "' '" + dds + "' " + options) != 0) return false;
         return out.loadDDS(dds.c_str());
     }
+    // The first pixel of an RGBA32UI file shaderrun wrote: its words follow the 148 bytes of the
+    // header and its DX10 extension, whose DXGI format must say R32G32B32A32_UINT.
+    static bool integerPixel(const std::string &path, uint32_t (&out)[4]) {
+        std::ifstream in(path, std::ios::binary);
+        uint8_t bytes[148 + 16];
+        if (!in.read(reinterpret_cast<char *>(bytes), sizeof bytes)) return false;
+        uint32_t dxgi;
+        std::memcpy(&dxgi, bytes + 128, 4);
+        std::memcpy(out, bytes + 148, 16);
+        return std::memcmp(bytes, "DDS ", 4) == 0 && dxgi == 3;
+    }
+    // Draws `pixelStage` (writing uint4) after the full-screen vertex stage into a 1x1 RGBA32UI
+    // target; the first word is returned.
+    bool firstWord(const std::string &pixelStage, const std::string &options, uint32_t &word) {
+        const std::string shd = write("case.shd", kFullScreen + pixelStage);
+        const std::string dds = folder + "/int.dds";
+        uint32_t w[4];
+        if (run("'" + shd + "' '" + dds + "' --size 1x1 --format RGBA32UI " + options) != 0 || !integerPixel(dds, w))
+            return false;
+        word = w[0];
+        return true;
+    }
     static ::testing::AssertionResult pixelIs(const Image &image, int x, int y, const float (&want)[4],
                                               float tolerance = 1e-4f) {
         const float *p = reinterpret_cast<const float *>(image.getPixels(0)) + (size_t(y) * image.width + x) * 4;

@@ -45,6 +45,13 @@ protected:
 
     // Bytes of subresource `sub` of a texture, rows packed, read through a staging copy.
     std::vector<uint8_t> readBack(ID3D10Texture2D *texture, UINT sub = 0);
+    // The four 32-bit words at the start of a texture's subresource 0 (its first texel of 16 bytes).
+    std::vector<uint32_t> firstWords(ID3D10Texture2D *texture) {
+        const std::vector<uint8_t> bytes = readBack(texture);
+        std::vector<uint32_t> v(4);
+        if (bytes.size() >= 16) std::memcpy(v.data(), bytes.data(), 16);
+        return v;
+    }
     // RGBA8 pixel (x, y) of a read-back image `width` wide.
     static uint32_t pixel(const std::vector<uint8_t> &rgba, UINT width, UINT x, UINT y) {
         uint32_t v;

@@ -190,5 +190,89 @@ TEST_F(ShadersTest, ACachedRecordTheDeviceRefusesIsCompiledAfreshAndReplaced) {
     fs::remove_all(folder);
 }
 
+// Each SV_Target<n> reaches the target bound at slot n, whatever slots around it are empty; an
+// output whose slot has no target is dropped, and a target the stage has no output for is left
+// as it was.
+TEST_F(ShadersTest, PixelOutputsReachTheSlotsTheyName) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    device->VSSetShader(vs.get());
+    ComPtr<ID3D10RenderTargetView> views[3];
+    ComPtr<ID3D10Texture2D> textures[3];
+    for (int i = 0; i < 3; ++i) textures[i] = target(1, 1, DXGI_FORMAT_R32G32B32A32_UINT, views[i].put());
+    const D3D10_VIEWPORT viewport = {0, 0, 1, 1, 0, 1};
+    device->RSSetViewports(1, &viewport);
+    ComPtr<ID3D10PixelShader> all = pixelShader(
+        "struct O { uint4 a : SV_Target0; uint4 b : SV_Target1; uint4 c : SV_Target2; };\n"
+        "O main() { O o; o.a = 10; o.b = 11; o.c = 12; return o; }");
+    ComPtr<ID3D10PixelShader> gap = pixelShader(
+        "struct O { uint4 a : SV_Target0; uint4 c : SV_Target2; };\n"
+        "O main() { O o; o.a = 10; o.c = 12; return o; }");
+    struct {
+        const char *what;
+        ID3D10PixelShader *shader;
+        bool bound[3];
+        uint32_t expected[3];  // first word of each target; 0 where nothing is written
+    } cases[] = {
+        {"three outputs, slots 0 and 2", all.get(), {true, false, true}, {10, 0, 12}},
+        {"three outputs, slot 1", all.get(), {false, true, false}, {0, 11, 0}},
+        {"three outputs, all slots", all.get(), {true, true, true}, {10, 11, 12}},
+        {"outputs 0 and 2, slots 0 and 2", gap.get(), {true, false, true}, {10, 0, 12}},
+        {"outputs 0 and 2, slot 2", gap.get(), {false, false, true}, {0, 0, 12}},
+        // a target the stage does not write keeps what it held
+        {"outputs 0 and 2, slot 1", gap.get(), {false, true, false}, {0, 0, 0}},
+        {"outputs 0 and 2, all slots", gap.get(), {true, true, true}, {10, 0, 12}},
+    };
+    const float zeros[4] = {0, 0, 0, 0};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ID3D10RenderTargetView *bound[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            device->ClearRenderTargetView(views[i].get(), zeros);
+            if (c.bound[i]) bound[i] = views[i].get();
+        }
+        device->OMSetRenderTargets(3, bound, nullptr);
+        device->PSSetShader(c.shader);
+        device->Draw(3, 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(firstWords(textures[i].get())[0], c.expected[i]) << "target " << i;
+    }
+}
+
+// SV_Coverage written by the pixel stage masks the samples it covers (multisampling on): with 4
+// samples, a mask of one bit (or two) leaves the rest at the clear colour, and the resolve
+// averages them.
+TEST_F(ShadersTest, CoverageOutputMasksSamples) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    device->VSSetShader(vs.get());
+    ComPtr<ID3D10RenderTargetView> msView;
+    ComPtr<ID3D10Texture2D> ms = target(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, msView.put(), 4);
+    ComPtr<ID3D10Texture2D> resolved = target(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr);
+    bindTarget(msView.get(), 1, 1);
+    D3D10_RASTERIZER_DESC rd{D3D10_FILL_SOLID, D3D10_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, TRUE, FALSE};
+    ComPtr<ID3D10RasterizerState> multisample;
+    ASSERT_EQ(S_OK, device->CreateRasterizerState(&rd, multisample.put()));
+    device->RSSetState(multisample.get());
+    struct {
+        const char *pixel;
+        uint32_t expected;  // the resolved pixel, RGBA8 as a word (red in the low byte)
+    } cases[] = {
+        {"float4 main(out uint m : SV_Coverage) : SV_Target { m = 1; return 1; }", 0x40404040},
+        {"float4 main(out uint m : SV_Coverage) : SV_Target { m = 6; return 1; }", 0x80808080},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pixel);
+        const float clear[4] = {0, 0, 0, 0};
+        device->ClearRenderTargetView(msView.get(), clear);
+        ComPtr<ID3D10PixelShader> ps = pixelShader(c.pixel);
+        device->PSSetShader(ps.get());
+        device->Draw(3, 0);
+        device->ResolveSubresource(resolved.get(), 0, ms.get(), 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+        const uint32_t got = pixel(readBack(resolved.get()), 1, 0, 0);
+        for (int channel = 0; channel < 4; ++channel) {
+            const int a = int(got >> (8 * channel) & 0xff), b = int(c.expected >> (8 * channel) & 0xff);
+            EXPECT_NEAR(a, b, 2) << "channel " << channel << " of 0x" << std::hex << got;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zd::test

@@ -1,12 +1,27 @@
 // The documented rules of state objects and of what draws read: disabled parts of a description
 // are not checked and read back as the defaults, the depth bias in steps of the depth format,
-// the sample mask, every viewport, unbound shader resources reading zeros, and a point mip filter
-// rounding a half level up.
+// the sample mask, every viewport, the slice a geometry stage picks, written depth clamped to the
+// viewport's range, unbound shader resources reading zeros, and a point mip filter rounding a
+// half level up.
 #include <cmath>
 
 #include "GlTestSupport.h"
 
 namespace zd::test {
+namespace {
+
+// A depth-stencil state that writes every depth it is given, without test.
+ComPtr<ID3D10DepthStencilState> depthWrittenAlways(ID3D10Device1 *device) {
+    D3D10_DEPTH_STENCIL_DESC always{TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_ALWAYS, FALSE, 0xff, 0xff, {},
+                                    {}};
+    always.FrontFace = always.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                          D3D10_COMPARISON_ALWAYS};
+    ComPtr<ID3D10DepthStencilState> ds;
+    EXPECT_EQ(S_OK, device->CreateDepthStencilState(&always, ds.put()));
+    return ds;
+}
+
+}  // namespace
 
 TEST_F(GlDeviceTest, DisabledPartsOfDescriptionsAreNotCheckedAndReadBackAsDefaults) {
     D3D10_BLEND_DESC blend{};  // every factor 0, which no D3D10_BLEND is: blending is off
@@ -81,12 +96,8 @@ TEST_F(GlDeviceTest, DepthBiasCountsStepsOfTheDepthFormatAndIsClamped) {
     device->VSSetShader(vs.get());
     device->PSSetShader(nullptr);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    D3D10_DEPTH_STENCIL_DESC always{TRUE, D3D10_DEPTH_WRITE_MASK_ALL, D3D10_COMPARISON_ALWAYS, FALSE, 0xff, 0xff, {},
-                                    {}};
-    always.FrontFace = always.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                          D3D10_COMPARISON_ALWAYS};
-    ComPtr<ID3D10DepthStencilState> ds;
-    ASSERT_EQ(S_OK, device->CreateDepthStencilState(&always, ds.put()));
+    ComPtr<ID3D10DepthStencilState> ds = depthWrittenAlways(device.get());
+    ASSERT_TRUE(ds);
     device->OMSetDepthStencilState(ds.get(), 0);
     const double unorm16 = 1.0 / 65535, float32 = std::ldexp(1.0, -25);
     struct {
@@ -218,6 +229,98 @@ void main(triangle VsOut v[3], inout TriangleStream<GsOut> s) {
     const std::vector<uint8_t> bytes = readBack(out.get());
     EXPECT_EQ(0u, pixel(bytes, 4, 0, 1));
     EXPECT_EQ(0xffffffffu, pixel(bytes, 4, 3, 1));
+}
+
+// SV_RenderTargetArrayIndex written by a geometry stage picks the slice of an array target it
+// draws into; the pixel stage reads the same index.
+TEST_F(GlDeviceTest, AGeometryStageDrawsIntoTheSliceItPicks) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    std::vector<uint8_t> gsCode = compile(R"(
+struct VsOut { float4 pos : SV_Position; float2 uv : TEXCOORD0; };
+struct GsOut { float4 pos : SV_Position; uint slice : SV_RenderTargetArrayIndex; };
+cbuffer C : register(b0) { uint4 slice; };
+[maxvertexcount(3)]
+void main(triangle VsOut v[3], inout TriangleStream<GsOut> s) {
+    for (int i = 0; i < 3; ++i) { GsOut o; o.pos = v[i].pos; o.slice = slice.x; s.Append(o); }
+})",
+                                          "gs_4_1");
+    ComPtr<ID3D10GeometryShader> gs;
+    ASSERT_EQ(S_OK, device->CreateGeometryShader(gsCode.data(), gsCode.size(), gs.put()));
+    ComPtr<ID3D10PixelShader> ps = pixelShader(
+        "uint4 main(float4 p : SV_Position, uint slice : SV_RenderTargetArrayIndex) : SV_Target "
+        "{ return uint4(7, slice, 0, 1); }");
+    D3D10_TEXTURE2D_DESC d{
+        1, 1, 1, 3, DXGI_FORMAT_R32G32B32A32_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
+    ComPtr<ID3D10Texture2D> array;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&d, nullptr, array.put()));
+    ComPtr<ID3D10RenderTargetView> rtv;
+    ASSERT_EQ(S_OK, device->CreateRenderTargetView(array.get(), nullptr, rtv.put()));
+    bindTarget(rtv.get(), 1, 1);
+    device->VSSetShader(vs.get());
+    device->GSSetShader(gs.get());
+    device->PSSetShader(ps.get());
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    for (uint32_t pick = 0; pick < 3; ++pick) {
+        SCOPED_TRACE(pick);
+        const uint32_t words[4] = {pick, 0, 0, 0};
+        ComPtr<ID3D10Buffer> cb = constantBuffer(words, sizeof words);
+        ID3D10Buffer *buffers[] = {cb.get()};
+        device->GSSetConstantBuffers(0, 1, buffers);
+        const float zeros[4] = {0, 0, 0, 0};
+        device->ClearRenderTargetView(rtv.get(), zeros);
+        device->Draw(3, 0);
+        for (UINT slice = 0; slice < 3; ++slice) {
+            const std::vector<uint8_t> bytes = readBack(array.get(), slice);
+            uint32_t texel[4];
+            std::memcpy(texel, bytes.data(), sizeof texel);
+            EXPECT_EQ(texel[0], slice == pick ? 7u : 0u) << "slice " << slice;
+            if (slice == pick) {
+                EXPECT_EQ(texel[1], pick);
+            }
+        }
+    }
+}
+
+// A depth the pixel stage writes (SV_Depth) is clamped to the viewport's depth range, as the
+// rasterised depth is.
+TEST_F(GlDeviceTest, WrittenDepthIsClampedToTheViewportRange) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kFullScreenVS);
+    device->VSSetShader(vs.get());
+    device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    ComPtr<ID3D10DepthStencilState> ds = depthWrittenAlways(device.get());
+    ASSERT_TRUE(ds);
+    device->OMSetDepthStencilState(ds.get(), 0);
+    D3D10_TEXTURE2D_DESC dd{1, 1, 1, 1, DXGI_FORMAT_R32_TYPELESS, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL,
+                            0, 0};
+    ComPtr<ID3D10Texture2D> depth, copy;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&dd, nullptr, depth.put()));
+    D3D10_DEPTH_STENCIL_VIEW_DESC dv{DXGI_FORMAT_D32_FLOAT, D3D10_DSV_DIMENSION_TEXTURE2D, {.Texture2D = {0}}};
+    ComPtr<ID3D10DepthStencilView> dsv;
+    ASSERT_EQ(S_OK, device->CreateDepthStencilView(depth.get(), &dv, dsv.put()));
+    dd.Format = DXGI_FORMAT_R32_FLOAT, dd.BindFlags = D3D10_BIND_SHADER_RESOURCE;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&dd, nullptr, copy.put()));
+    bindTarget(nullptr, 1, 1, dsv.get());
+    const D3D10_VIEWPORT viewport = {0, 0, 1, 1, 0.25f, 0.5f};
+    device->RSSetViewports(1, &viewport);
+    struct {
+        const char *pixel;
+        float expected;
+    } cases[] = {
+        {"void main(out float d : SV_Depth) { d = 0.375; }", 0.375f},
+        {"void main(out float d : SV_Depth) { d = 0.875; }", 0.5f},
+        {"void main(out float d : SV_Depth) { d = -0.5; }", 0.25f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pixel);
+        ComPtr<ID3D10PixelShader> ps = pixelShader(c.pixel);
+        device->PSSetShader(ps.get());
+        device->ClearDepthStencilView(dsv.get(), D3D10_CLEAR_DEPTH, 1.0f, 0);
+        device->Draw(3, 0);
+        device->CopyResource(copy.get(), depth.get());
+        float stored;
+        std::memcpy(&stored, readBack(copy.get()).data(), 4);
+        EXPECT_EQ(stored, c.expected);
+    }
 }
 
 }  // namespace zd::test

@@ -262,10 +262,7 @@ TEST_F(GlDeviceTest, BufferViewsAndStencilViewsReadWhatWasStored) {
         ComPtr<ID3D10PixelShader> shader = pixelShader(ps);
         device->PSSetShader(shader.get());
         device->Draw(3, 0);
-        std::vector<uint8_t> bytes = readBack(out.get());
-        std::vector<uint32_t> v(4);
-        std::memcpy(v.data(), bytes.data(), 16);
-        return v;
+        return firstWords(out.get());
     };
 
     const uint32_t elements[8] = {10, 11, 12, 13, 20, 21, 22, 23};
