@@ -12,45 +12,10 @@
 #include "Quirks.h"
 #include "ConstantLayout.h"
 #include "Semantics.h"
-#include "SpirvPasses.h"
 #include "SpirvReflection.h"
 
 namespace zd::d3d10 {
 namespace {
-
-// Shader model 4 converts floats to integers with saturation, and NaN to 0; GLSL leaves values out
-// of range undefined. Every conversion calls one of these instead (the largest float below 2^31 is
-// 2147483520, so the top of the range is a comparison, not a clamp).
-constexpr const char *kSaturatingConversions[] = {
-    "int zd_ftoi(float x) { return isnan(x) ? 0 : x >= 2147483648.0 ? 2147483647 : int(max(x, -2147483648.0)); }",
-    "ivec2 zd_ftoi(vec2 x) { return ivec2(zd_ftoi(x.x), zd_ftoi(x.y)); }",
-    "ivec3 zd_ftoi(vec3 x) { return ivec3(zd_ftoi(x.x), zd_ftoi(x.y), zd_ftoi(x.z)); }",
-    "ivec4 zd_ftoi(vec4 x) { return ivec4(zd_ftoi(x.x), zd_ftoi(x.y), zd_ftoi(x.z), zd_ftoi(x.w)); }",
-    "uint zd_ftou(float x) { return isnan(x) ? 0u : x >= 4294967296.0 ? 4294967295u : uint(max(x, 0.0)); }",
-    "uvec2 zd_ftou(vec2 x) { return uvec2(zd_ftou(x.x), zd_ftou(x.y)); }",
-    "uvec3 zd_ftou(vec3 x) { return uvec3(zd_ftou(x.x), zd_ftou(x.y), zd_ftou(x.z)); }",
-    "uvec4 zd_ftou(vec4 x) { return uvec4(zd_ftou(x.x), zd_ftou(x.y), zd_ftou(x.z), zd_ftou(x.w)); }",
-};
-
-// The GLSL back end with Direct3D's float-to-integer conversions.
-class Direct3DGlsl : public spirv_cross::CompilerGLSL {
-public:
-    explicit Direct3DGlsl(const std::vector<uint32_t> &spirv) : CompilerGLSL(spirv) {
-        if (convertsFloatsToIntegers(spirv))
-            for (const char *line : kSaturatingConversions) add_header_line(line);
-    }
-
-protected:
-    void emit_instruction(const spirv_cross::Instruction &instruction) override {
-        const auto op = spv::Op(instruction.op);
-        if (op != spv::OpConvertFToS && op != spv::OpConvertFToU) return CompilerGLSL::emit_instruction(instruction);
-        const uint32_t *ops = stream(instruction);
-        const uint32_t resultType = ops[0], id = ops[1], operand = ops[2];
-        const char *function = op == spv::OpConvertFToS ? "zd_ftoi(" : "zd_ftou(";
-        emit_op(resultType, id, function + to_unpacked_expression(operand) + ")", should_forward(operand));
-        inherit_expression_dependencies(id, operand);
-    }
-};
 
 bool isInteger(const spirv_cross::SPIRType &type) {
     return type.basetype == spirv_cross::SPIRType::Int || type.basetype == spirv_cross::SPIRType::UInt;
@@ -375,7 +340,7 @@ bool layOutConstantBuffers(spirv_cross::CompilerGLSL &c, const PackOffsets &pack
 bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors,
                    std::string_view source) {
     const PackOffsets packOffsets = findPackOffsets(source);
-    Direct3DGlsl c(spirv);
+    spirv_cross::CompilerGLSL c(spirv);
     spirv_cross::CompilerGLSL::Options options = c.get_common_options();
     options.version = 450;
     options.es = false;

@@ -110,8 +110,9 @@ std::string recursionMessage(const std::string &log, const glslang::TIntermediat
 }
 
 // SPIR-V from the linked tree, in Direct3D's terms. Legalisation runs here rather than inside
-// glslang (Quirks.h: kLegalisationNeedsTheOptimiser), so Direct3D's remainders are in place before
-// it folds constants; the code carries OpLine until the checks that name lines are done.
+// glslang (Quirks.h: kLegalisationNeedsTheOptimiser), so Direct3D's remainders, divisions, shifts
+// and conversions are in place before it folds constants; the code carries OpLine until the checks that name lines are
+// done.
 bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &source, std::vector<uint32_t> &spirv,
                    std::string &errors) {
     const std::string where = messagePrefix(source.fileName);
@@ -126,6 +127,7 @@ bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &sourc
         return false;
     }
     useTruncatingRemainders(spirv);
+    useDirect3DArithmetic(spirv);
     frontFacingAsBool(spirv);
     if (!checkShaderModel4(spirv, source.profile, source.fileName, errors)) return false;
     if (quirks::kLegalisationNeedsTheOptimiser && !legaliseSpirv(spirv, errors)) {

@@ -30,8 +30,6 @@ enum : uint32_t {
     kOpLoad = 61,
     kOpDecorate = 71,
     kOpSelect = 169,
-    kOpConvertFToU = 109,
-    kOpConvertFToS = 110,
     kOpSRem = 138,
     kOpSMod = 139,
     kOpFRem = 140,
@@ -322,13 +320,6 @@ bool validateSpirv(const std::vector<uint32_t> &spirv, const char *fileName, std
     const std::string first = message.substr(0, message.find('\n'));
     errors += where + "error: this construct is not translated (" + first + ")\n";
     return false;
-}
-
-bool convertsFloatsToIntegers(const std::vector<uint32_t> &spirv) {
-    bool found = false;
-    forEachInstruction(
-        spirv, [&](size_t, uint32_t op, uint32_t) { found = found || op == kOpConvertFToS || op == kOpConvertFToU; });
-    return found;
 }
 
 void stripDebugLines(std::vector<uint32_t> &spirv) {

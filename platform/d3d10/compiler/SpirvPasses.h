@@ -13,6 +13,13 @@ namespace zd::d3d10 {
 // emits the floored kinds. Swapped before legalisation, so folded constants follow HLSL as well.
 void useTruncatingRemainders(std::vector<uint32_t> &spirv);
 
+// Direct3D 10's integer arithmetic and float-to-integer conversions, written out where SPIR-V
+// leaves the result undefined (SpirvArithmetic.cpp): shift counts masked to their low five bits,
+// udiv and urem by zero giving all ones, signed division through the magnitudes as shader model
+// 4 has it, conversions saturating with NaN as 0. Run before legalisation, so that what the
+// optimiser folds follows the same rules as what runs.
+void useDirect3DArithmetic(std::vector<uint32_t> &spirv);
+
 // Direct3D's SV_IsFrontFace may be read as uint (0xffffffff for a front face, 0 otherwise);
 // glslang declares the built-in with that type, which GL and SPIR-V allow only as bool. The
 // variable becomes bool and each read selects the integer.
@@ -31,10 +38,6 @@ bool legaliseSpirv(std::vector<uint32_t> &spirv, std::string &errors);
 // The validator's verdict; a refusal names the line of the offending instruction when the code
 // carries OpLine, with `fileName` for a source that has none of its own.
 bool validateSpirv(const std::vector<uint32_t> &spirv, const char *fileName, std::string &errors);
-
-// Whether the code converts floats to integers at run time (the back end then adds Direct3D's
-// saturating conversions).
-bool convertsFloatsToIntegers(const std::vector<uint32_t> &spirv);
 
 // Removes OpLine, OpNoLine, OpString and OpSource*: debug lines that only served the checks
 // above. Names stay; reflection reads them.

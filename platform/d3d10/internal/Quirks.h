@@ -84,6 +84,14 @@ inline constexpr bool kHlslFrontEndCrashesOnSomeSources = true;
 // HlslFrontEnd.cpp; SpirvPasses.cpp).
 inline constexpr bool kLegalisationNeedsTheOptimiser = true;
 
+// glslang folds operations on constants while it parses, with C++'s rules: float % gives the
+// dividend back, out-of-range conversions to integers give the host processor's values, a
+// remainder by zero the dividend. The calls that reach its folding are redirected at link time
+// to functions that put Direct3D's values in (HlslFold.cpp; the linker's --wrap in the
+// compiler's CMakeLists.txt). A glslang that renames them fails to link rather than folding its
+// own way.
+inline constexpr bool kFrontEndFoldsWithItsOwnRules = true;
+
 // A #pragma in the source's own string moves every line of the messages down by one, so the
 // row-major pragma and the defines go in glslang's preamble (makePreamble, HlslFrontEnd.cpp).
 inline constexpr bool kSourcePragmaShiftsLines = true;

@@ -89,6 +89,106 @@ TEST_F(HlslRulesTest, IntegerAndFloatArithmeticFollowsDirect3D) {
     }
 }
 
+// Each expression over A (and B) is drawn twice: with the operands as literals, which the compiler
+// folds, and with them read from constants at run time. Both give Direct3D's value.
+TEST_F(HlslRulesTest, LiteralsFoldToWhatTheCodeComputes) {
+    struct Operand {
+        const char *literal, *set;  // the text in the source; the --set value when read at run time
+    };
+    struct {
+        const char *expression;
+        Operand a, b;
+        uint32_t expected;  // of asuint(expression)
+    } cases[] = {
+        // float % keeps the dividend's sign
+        {"A % B", {"-7.5", "f:-7.5"}, {"2.0", "f:2"}, bits(-1.5f)},
+        {"A % B", {"7.5", "f:7.5"}, {"-2.0", "f:-2"}, bits(1.5f)},
+        {"(float2(A, -A) % B).y", {"-7.5", "f:-7.5"}, {"2.0", "f:2"}, bits(1.5f)},
+        // float to integer conversions saturate, NaN gives 0
+        {"(int)A", {"3e9", "f:3e9"}, {}, 0x7fffffff},
+        {"(int)A", {"-3e9", "f:-3e9"}, {}, 0x80000000},
+        {"(uint)A", {"-5.0", "f:-5"}, {}, 0},
+        {"(uint)A", {"5e9", "f:5e9"}, {}, 0xffffffff},
+        {"(int)(1.0 / A)", {"0.0", "f:0"}, {}, 0x7fffffff},
+        {"(uint)(A / A)", {"0.0", "f:0"}, {}, 0},
+        {"((int2)float2(A, -A)).y", {"3e9", "f:3e9"}, {}, 0x80000000},
+        {"uint2(1, A).y", {"-5.0", "f:-5"}, {}, 0},
+        {"asuint(-A)", {"0.0", "f:0"}, {}, 0x80000000},
+        // signed division truncates, by zero it gives -1 (1 for a negative dividend)
+        {"A / B", {"-7", "i:-7"}, {"2", "i:2"}, uint32_t(-3)},
+        {"A % B", {"-7", "i:-7"}, {"-2", "i:-2"}, uint32_t(-1)},
+        {"A / B", {"(-2147483647 - 1)", "i:-2147483648"}, {"-1", "i:-1"}, 0x80000000},
+        {"A % B", {"(-2147483647 - 1)", "i:-2147483648"}, {"-1", "i:-1"}, 0},
+        {"A / B", {"5", "i:5"}, {"0", "i:0"}, uint32_t(-1)},
+        {"A / B", {"-5", "i:-5"}, {"0", "i:0"}, 1},
+        {"A % B", {"-5", "i:-5"}, {"0", "i:0"}, 1},
+        // unsigned division and remainder by zero give all ones
+        {"A / B", {"5u", "u:5"}, {"0u", "u:0"}, 0xffffffff},
+        {"A % B", {"5u", "u:5"}, {"0u", "u:0"}, 0xffffffff},
+        // shifts use the low five bits of the count
+        {"A << B", {"1", "i:1"}, {"33", "i:33"}, 2},
+        {"A >> B", {"-8", "i:-8"}, {"33", "i:33"}, uint32_t(-4)},
+        {"A >> B", {"0x80000000u", "u:0x80000000"}, {"63u", "u:63"}, 1},
+        {"A << B", {"1u", "u:1"}, {"-1", "i:-1"}, 0x80000000},
+    };
+    auto typeOf = [](const Operand &o) {
+        return o.set[0] == 'f' ? std::string("float") : o.set[0] == 'i' ? std::string("int") : std::string("uint");
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression + std::string(" with A = ") + c.a.literal + (c.b.literal ? ", B = " : "") +
+                     (c.b.literal ? c.b.literal : ""));
+        const std::string result =
+            std::string("uint4 main() : SV_Target { return uint4(asuint(") + c.expression + "), ";
+        // from literals
+        std::string literals = "#define A (" + std::string(c.a.literal) + ")\n";
+        if (c.b.literal) literals += "#define B (" + std::string(c.b.literal) + ")\n";
+        uint32_t folded = 0;
+        ASSERT_TRUE(firstWord(literals + result + "0, 0, 0); }\n", "", folded)) << errors;
+        EXPECT_EQ(folded, c.expected) << "folded from literals";
+        // from constants
+        std::string constants = typeOf(c.a) + " a;\n#define A a\n";
+        std::string options = std::string("--set a=") + c.a.set;
+        if (c.b.literal) {
+            constants += typeOf(c.b) + " b;\n#define B b\n";
+            options += std::string(" --set b=") + c.b.set;
+        }
+        const std::string reads = c.b.literal ? "asuint(a), asuint(b), 0); }\n" : "asuint(a), 0, 0); }\n";
+        uint32_t computed = 0;
+        ASSERT_TRUE(firstWord(constants + result + reads, options, computed)) << errors;
+        EXPECT_EQ(computed, c.expected) << "computed at run time";
+    }
+}
+
+// Constant expressions outside the code fold as the code computes: static const initialisers,
+// default arguments, case labels.
+TEST_F(HlslRulesTest, ConstantExpressionsFoldTheSameWay) {
+    const std::string declarations =
+        "static const int k = (int)3e9;\n"
+        "static const uint shifted[2] = { 1u << 33, 5u % 0u };\n"
+        "uint byDefault(uint x = (uint)-5.0) { return x; }\n";
+    uint32_t w[4];
+    const std::string shd = write("c.shd", kFullScreen + declarations +
+                                               "uint4 main() : SV_Target { return uint4(k, byDefault(), "
+                                               "shifted[0], shifted[1]); }\n");
+    ASSERT_EQ(run("'" + shd + "' '" + folder + "/c.dds' --size 1x1 --format RGBA32UI"), 0) << errors;
+    ASSERT_TRUE(integerPixel(folder + "/c.dds", w));
+    EXPECT_EQ(w[0], 0x7fffffffu);
+    EXPECT_EQ(w[1], 0u);
+    EXPECT_EQ(w[2], 2u);
+    EXPECT_EQ(w[3], 0xffffffffu);
+
+    const std::string labels =
+        "int s;\nuint4 main() : SV_Target {\n"
+        "    switch (s) { case (int)3e9: return 1; case -7 % 2: return 2; case 1 << 33: return 3; }\n"
+        "    return 0; }\n";
+    for (const auto &[value, expected] : {std::pair{"2147483647", 1u}, {"-1", 2u}, {"2", 3u}, {"0", 0u}}) {
+        SCOPED_TRACE(value);
+        uint32_t word = 0;
+        ASSERT_TRUE(firstWord(labels, std::string("--set s=i:") + value, word)) << errors;
+        EXPECT_EQ(word, expected);
+    }
+}
+
 // A buffer declared at register bN is read from slot N; undeclared ones take the free slots.
 TEST_F(HlslRulesTest, ConstantBuffersAreBoundAtTheirRegisters) {
     struct {
