@@ -48,4 +48,11 @@ inline int32_t arithmeticShiftRight(int32_t a, uint32_t count) {
 // Float % (and fmod) keep the dividend's sign: x - y * trunc(x / y), in single precision.
 inline float floatRemainder(float x, float y) { return x - y * std::trunc(x / y); }
 
+// min and max give the other operand when one is NaN; clamp is max, then min; step(y, x) is
+// x >= y, so 0 when either is NaN.
+inline float minimum(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : a < b ? a : b; }
+inline float maximum(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : a > b ? a : b; }
+inline float clamp(float x, float low, float high) { return minimum(maximum(x, low), high); }
+inline float step(float y, float x) { return x >= y ? 1.0f : 0.0f; }
+
 }  // namespace zd::d3d10::d3d

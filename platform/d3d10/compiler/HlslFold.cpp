@@ -10,6 +10,7 @@
 // default arguments), and the values are those the code computes at run time
 // (SpirvArithmetic.cpp).
 #include <cstdint>
+#include <vector>
 
 #include <glslang/Include/intermediate.h>
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -17,6 +18,7 @@
 #include "Direct3DArithmetic.h"
 
 using glslang::TConstUnionArray;
+using glslang::TIntermAggregate;
 using glslang::TIntermConstantUnion;
 using glslang::TIntermediate;
 using glslang::TIntermTyped;
@@ -39,6 +41,10 @@ TIntermTyped *__real__ZN7glslang13TIntermediate9addAssignENS_9TOperatorEPNS_12TI
     TIntermediate *self, TOperator op, TIntermTyped *left, TIntermTyped *right, const TSourceLoc &loc);
 TIntermTyped *__wrap__ZN7glslang13TIntermediate9addAssignENS_9TOperatorEPNS_12TIntermTypedES3_RKNS_10TSourceLocE(
     TIntermediate *self, TOperator op, TIntermTyped *left, TIntermTyped *right, const TSourceLoc &loc);
+TIntermTyped *__real__ZN7glslang13TIntermediate4foldEPNS_16TIntermAggregateE(TIntermediate *self,
+                                                                             TIntermAggregate *call);
+TIntermTyped *__wrap__ZN7glslang13TIntermediate4foldEPNS_16TIntermAggregateE(TIntermediate *self,
+                                                                             TIntermAggregate *call);
 TIntermTyped *__real__ZN7glslang13TIntermediate12addUnaryMathENS_9TOperatorEPNS_12TIntermTypedERKNS_10TSourceLocE(
     TIntermediate *self, TOperator op, TIntermTyped *child, const TSourceLoc &loc);
 TIntermTyped *__wrap__ZN7glslang13TIntermediate12addUnaryMathENS_9TOperatorEPNS_12TIntermTypedERKNS_10TSourceLocE(
@@ -171,4 +177,36 @@ TIntermTyped *__wrap__ZN7glslang13TIntermediate12addUnaryMathENS_9TOperatorEPNS_
     if (op == EOpConstructUint) child = convertedConstant(child, EbtUint);
     return __real__ZN7glslang13TIntermediate12addUnaryMathENS_9TOperatorEPNS_12TIntermTypedERKNS_10TSourceLocE(
         self, op, child, loc);
+}
+
+// Built-in functions of constant arguments: min, max, clamp and step treat NaN as Direct3D does.
+TIntermTyped *__wrap__ZN7glslang13TIntermediate4foldEPNS_16TIntermAggregateE(TIntermediate *self,
+                                                                             TIntermAggregate *call) {
+    const TOperator op = call ? call->getOp() : EOpNull;
+    std::vector<TConstUnionArray> arguments;
+    if (op == EOpMin || op == EOpMax || op == EOpClamp || op == EOpStep)
+        for (TIntermNode *argument : call->getSequence()) {
+            const TIntermTyped *typed = argument->getAsTyped();
+            const TIntermConstantUnion *constant = typed ? typed->getAsConstantUnion() : nullptr;
+            if (!constant || typed->getBasicType() != EbtFloat) break;
+            arguments.push_back(constant->getConstArray());
+        }
+    TIntermTyped *folded = __real__ZN7glslang13TIntermediate4foldEPNS_16TIntermAggregateE(self, call);
+    const size_t expected = op == EOpClamp ? 3 : 2;
+    if (arguments.size() != expected || !folded || !folded->getAsConstantUnion() || folded->getBasicType() != EbtFloat)
+        return folded;
+    const int n = folded->getType().computeNumComponents();
+    for (const TConstUnionArray &a : arguments)
+        if (a.size() != 1 && a.size() != n) return folded;
+    TConstUnionArray values(n);
+    for (int i = 0; i < n; ++i) {
+        auto arg = [&](size_t k) { return float(component(arguments[k], i).getDConst()); };
+        switch (op) {
+        case EOpMin: values[i].setDConst(d3d::minimum(arg(0), arg(1))); break;
+        case EOpMax: values[i].setDConst(d3d::maximum(arg(0), arg(1))); break;
+        case EOpClamp: values[i].setDConst(d3d::clamp(arg(0), arg(1), arg(2))); break;
+        default: values[i].setDConst(d3d::step(arg(0), arg(1))); break;
+        }
+    }
+    return replaced(folded, values);
 }

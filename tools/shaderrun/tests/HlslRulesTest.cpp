@@ -114,6 +114,11 @@ TEST_F(HlslRulesTest, LiteralsFoldToWhatTheCodeComputes) {
         {"((int2)float2(A, -A)).y", {"3e9", "f:3e9"}, {}, 0x80000000},
         {"uint2(1, A).y", {"-5.0", "f:-5"}, {}, 0},
         {"asuint(-A)", {"0.0", "f:0"}, {}, 0x80000000},
+        // min and max give the other operand for NaN; clamp is max then min; step(y, x) is x >= y
+        {"min(A, 1.0)", {"(0.0 / 0.0)", "f:nan"}, {}, bits(1.0f)},
+        {"max(-1.0, A)", {"(0.0 / 0.0)", "f:nan"}, {}, bits(-1.0f)},
+        {"clamp(A, 0.25, 1.0)", {"(0.0 / 0.0)", "f:nan"}, {}, bits(0.25f)},
+        {"step(A, 1.0)", {"(0.0 / 0.0)", "f:nan"}, {}, 0},
         // signed division truncates, by zero it gives -1 (1 for a negative dividend)
         {"A / B", {"-7", "i:-7"}, {"2", "i:2"}, uint32_t(-3)},
         {"A % B", {"-7", "i:-7"}, {"-2", "i:-2"}, uint32_t(-1)},
