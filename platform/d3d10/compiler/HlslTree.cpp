@@ -3,6 +3,7 @@
 // messages the linker gives without them.
 #include "HlslTree.h"
 
+#include <glslang/HLSL/hlslParseHelper.h>
 #include <glslang/Include/intermediate.h>
 #include <glslang/MachineIndependent/localintermediate.h>
 
@@ -25,7 +26,7 @@ TOperator vectorConstructor(TBasicType type, int size) {
 // m._m00_m11 reaches the SPIR-V generator as EOpMatrixSwizzle (a matrix and 2n constant
 // indices, column then row), which it does not translate. The node becomes the swizzle .xy of a
 // vector built from m[c][r] for each selected element; assignments to a matrix swizzle are
-// already split by the parser.
+// split by the parser (compound ones made plain first, below).
 class MatrixSwizzles : public TIntermTraverser {
 public:
     explicit MatrixSwizzles(TIntermediate &tree) : tree(tree) {}
@@ -83,7 +84,87 @@ public:
     std::string file;
 };
 
+// The operation of a compound assignment (+= is +), or EOpNull.
+TOperator compoundOperation(TOperator op) {
+    switch (op) {
+    case EOpAddAssign: return EOpAdd;
+    case EOpSubAssign: return EOpSub;
+    case EOpMulAssign: return EOpMul;
+    case EOpDivAssign: return EOpDiv;
+    case EOpModAssign: return EOpMod;
+    case EOpAndAssign: return EOpAnd;
+    case EOpInclusiveOrAssign: return EOpInclusiveOr;
+    case EOpExclusiveOrAssign: return EOpExclusiveOr;
+    case EOpLeftShiftAssign: return EOpLeftShift;
+    case EOpRightShiftAssign: return EOpRightShift;
+    default: return EOpNull;
+    }
+}
+
+// Whether evaluating `node` changes anything (an assignment, ++ or --, a call).
+class SideEffects : public TIntermTraverser {
+public:
+    bool visitUnary(TVisit, TIntermUnary *node) override { return note(node->getOp()); }
+    bool visitBinary(TVisit, TIntermBinary *node) override { return note(node->getOp()); }
+    bool visitAggregate(TVisit, TIntermAggregate *node) override { return note(node->getOp()); }
+    bool found = false;
+
+private:
+    bool note(TOperator op) {
+        found = found || op == EOpPostIncrement || op == EOpPostDecrement || op == EOpPreIncrement ||
+                op == EOpPreDecrement || op == EOpFunctionCall || (op >= EOpAssign && op <= EOpRightShiftAssign);
+        return !found;
+    }
+};
+
 }  // namespace
+
+}  // namespace zd::d3d10
+
+// glslang's HLSL parser refuses a compound assignment to a multi-element matrix swizzle
+// (m._22_33 += 1), which Direct3D accepts. The link step routes the parser's assignments through
+// here (the linker's --wrap, in this folder's CMakeLists.txt): such an assignment becomes
+// m._22_33 = m._22_33 + 1, which the parser splits into one store per element after computing
+// the value. A matrix reached through side effects (a[i++]._22_33 += 1) would be evaluated
+// twice, so it is left to the parser's refusal.
+extern "C" {
+glslang::TIntermTyped *
+__real__ZN7glslang16HlslParseContext12handleAssignERKNS_10TSourceLocENS_9TOperatorEPNS_12TIntermTypedES6_(
+    glslang::HlslParseContext *self, const glslang::TSourceLoc &loc, glslang::TOperator op, glslang::TIntermTyped *left,
+    glslang::TIntermTyped *right);
+glslang::TIntermTyped *
+__wrap__ZN7glslang16HlslParseContext12handleAssignERKNS_10TSourceLocENS_9TOperatorEPNS_12TIntermTypedES6_(
+    glslang::HlslParseContext *self, const glslang::TSourceLoc &loc, glslang::TOperator op, glslang::TIntermTyped *left,
+    glslang::TIntermTyped *right);
+}
+
+glslang::TIntermTyped *
+__wrap__ZN7glslang16HlslParseContext12handleAssignERKNS_10TSourceLocENS_9TOperatorEPNS_12TIntermTypedES6_(
+    glslang::HlslParseContext *self, const glslang::TSourceLoc &loc, glslang::TOperator op, glslang::TIntermTyped *left,
+    glslang::TIntermTyped *right) {
+    using namespace glslang;
+    TIntermBinary *swizzle = left ? left->getAsBinaryNode() : nullptr;
+    const TOperator operation = zd::d3d10::compoundOperation(op);
+    if (swizzle && right && operation != EOpNull && swizzle->getOp() == EOpMatrixSwizzle) {
+        zd::d3d10::SideEffects effects;
+        swizzle->getLeft()->traverse(&effects);
+        if (!effects.found) {
+            TIntermBinary *value = new TIntermBinary(EOpMatrixSwizzle);
+            value->setLeft(swizzle->getLeft());
+            value->setRight(swizzle->getRight());
+            value->setType(swizzle->getType());
+            value->setLoc(swizzle->getLoc());
+            if (TIntermTyped *combined = self->intermediate.addBinaryMath(operation, value, right, loc)) {
+                op = EOpAssign;
+                right = combined;
+            }
+        }
+    }
+    return __real__ZN7glslang16HlslParseContext12handleAssignERKNS_10TSourceLocENS_9TOperatorEPNS_12TIntermTypedES6_(
+        self, loc, op, left, right);
+}
+
+namespace zd::d3d10 {
 
 void expandMatrixSwizzles(glslang::TIntermediate &tree) {
     if (!tree.getTreeRoot()) return;

@@ -237,6 +237,37 @@ TEST_F(HlslRulesTest, MatrixSwizzlesSelectTheirElements) {
     }
 }
 
+// Compound assignments and ++/-- on matrix swizzles change the selected elements and no others,
+// with the value computed from the elements before any is stored. M holds 1..16 row by row.
+TEST_F(HlslRulesTest, CompoundAssignmentsToMatrixSwizzles) {
+    struct {
+        const char *statements, *result;
+        float expected[4];
+    } cases[] = {
+        {"float4x4 m = M; m._22_33 += 1;", "m._22_33_11_44", {7, 12, 1, 16}},
+        {"float4x4 m = M; m._m00_m11 *= 2;", "float4(m._m00_m11, m._m22, m._m01)", {2, 12, 11, 2}},
+        {"float4x4 m = M; m._m01_m10 += m._m10_m01;", "float4(m._m01_m10, m._m00, m._m11)", {7, 7, 1, 6}},
+        {"float2x3 n = (float2x3)M; n._m12_m00 /= float2(2, 4);",
+         "float4(n._m12_m00, n._m01, n._m10)",
+         {3.5f, 0.25f, 2, 5}},
+        {"float4x4 m = M; m._22++; --m._m00;", "float4(m._22, m._m00, m._m12, 0)", {7, 0, 7, 0}},
+        {"float4x4 m = M; float old = m._44--;", "float4(old, m._44, m._43, 0)", {16, 15, 15, 0}},
+        {"S s; s.m = M; s.m._22_33 -= 2; s.m._m30++;", "float4(s.m._22_33, s.m._41, s.m._42)", {4, 9, 14, 14}},
+        {"float4x4 a[2]; a[0] = 0; a[1] = M; int i = 1; a[i]._12_21 *= -1; a[1]._m33 += 1;",
+         "float4(a[1]._12_21, a[1]._44, a[0]._12)",
+         {-2, -5, 17, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statements);
+        Image image;
+        const std::string ps = std::string("struct S { float4x4 m; };\nrow_major float4x4 M;\n") +
+                               "float4 main() : SV_Target {\n    " + c.statements + "\n    return " + c.result +
+                               ";\n}\n";
+        ASSERT_TRUE(draw(ps, "--size 1x1 --set M=f:1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", image)) << errors;
+        EXPECT_TRUE(pixelIs(image, 0, 0, c.expected));
+    }
+}
+
 // A struct may mix row_major and column_major matrices; each member is read as it is packed.
 // row_major float2x3 a takes two registers of three floats, column_major float2x3 b three of two,
 // and tail packs after b's last column.
