@@ -192,6 +192,17 @@ TEST_F(HlslRulesTest, ConstantExpressionsFoldTheSameWay) {
         ASSERT_TRUE(firstWord(labels, std::string("--set s=i:") + value, word)) << errors;
         EXPECT_EQ(word, expected);
     }
+
+    // An array sized 2 + (1 << 33) has four elements (reading arr[3] compiles), and a loop
+    // unrolled (1 << 33) times runs (int)2.5 turns. Array elements take a register each.
+    const std::string sized =
+        "cbuffer C : register(b1) { float arr[(int)2.5 + (1 << 33)]; }\n"
+        "uint4 main() : SV_Target { float s = arr[3];\n"
+        "    [unroll(1 << 33)] for (int i = 0; i < (int)2.5; i++) s += arr[i];\n"
+        "    return uint4(s, 0, 0, 0); }\n";
+    uint32_t word = 0;
+    ASSERT_TRUE(firstWord(sized, "--set arr=f:1,0,0,0,2,0,0,0,4,0,0,0,8", word)) << errors;
+    EXPECT_EQ(word, 11u);
 }
 
 // A buffer declared at register bN is read from slot N; undeclared ones take the free slots.
