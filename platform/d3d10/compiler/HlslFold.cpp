@@ -73,8 +73,10 @@ TIntermTyped *replaced(TIntermTyped *folded, const TConstUnionArray &values) {
 bool foldBinary(TOperator op, TBasicType type, const TConstUnion &left, const TConstUnion &right, TConstUnion &out) {
     switch (type) {
     case EbtFloat:
-        if (op != EOpMod) return false;
-        out.setDConst(d3d::floatRemainder(float(left.getDConst()), float(right.getDConst())));
+        // glslang's quotient by zero ignores the zero's sign: 1.0 / -0.0 is -inf.
+        if (op == EOpDiv) out.setDConst(float(left.getDConst()) / float(right.getDConst()));
+        else if (op == EOpMod) out.setDConst(d3d::floatRemainder(float(left.getDConst()), float(right.getDConst())));
+        else return false;
         return true;
     case EbtInt: {
         const int32_t a = left.getIConst();

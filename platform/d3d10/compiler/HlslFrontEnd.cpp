@@ -134,6 +134,7 @@ bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &sourc
         errors = where + errors;
         return false;
     }
+    if (quirks::kDivisionByConstantZeroIsZero) divideByZeroAsProducts(spirv);
     // glslang reports what it cannot translate (multi-element matrix swizzles among them) as a
     // message and still returns code; the validator is what refuses that code.
     if (!validateSpirv(spirv, source.fileName, errors)) return false;

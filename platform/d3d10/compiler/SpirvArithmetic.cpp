@@ -3,6 +3,7 @@
 // by zero and an out-of-range conversion undefined, and the optimiser folds them with C++'s
 // rules wherever a value is known (a local set from a literal); spelled out with selects and
 // masks, the folded values and the run-time ones are Direct3D's (Direct3DArithmetic.h).
+#include <functional>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -33,6 +34,9 @@ public:
                 scalars[{Int, w[2], w[3]}] = w[1], types[w[1]] = {Int, w[2], w[3], 1};
             if (op == spv::OpTypeFloat && count == 3)
                 scalars[{Float, w[2], 0}] = w[1], types[w[1]] = {Float, w[2], 0, 1};
+            if (op == spv::OpConstant && count == 4) scalarConstants[w[2]] = {w[1], w[3]};
+            if (op == spv::OpConstantNull && count == 3) scalarConstants[w[2]] = {w[1], 0};
+            if (op == spv::OpConstantComposite && count >= 3) composites[w[2]].assign(w + 3, w + count);
             if (op == spv::OpTypeVector && count == 4) {
                 vectors[{w[2], w[3]}] = w[1];
                 auto component = types.find(w[2]);
@@ -54,6 +58,25 @@ public:
         auto t = types.find(type);
         if (t == types.end() || t->second.kind != Int || t->second.width != 32) return false;
         out = t->second;
+        return true;
+    }
+    // Whether `id` is a float constant whose every component is +0 or -0; `negative` gets their
+    // signs.
+    bool floatZero(uint32_t id, std::vector<bool> &negative) const {
+        auto composite = composites.find(id);
+        if (composite != composites.end()) {
+            for (uint32_t component : composite->second)
+                if (!floatZero(component, negative)) return false;
+            return !composite->second.empty();
+        }
+        auto c = scalarConstants.find(id);
+        if (c == scalarConstants.end()) return false;
+        auto t = types.find(c->second.first);
+        if (t == types.end() || t->second.kind != Float || t->second.width != 32) return false;
+        if ((c->second.second & 0x7fffffffu) != 0) return false;
+        negative.push_back(c->second.second != 0);
+        if (t->second.components > 1)
+            negative.resize(negative.size() + t->second.components - 1, false);  // a null vector
         return true;
     }
     // A type of `kind` with `components` components (32 bits wide; bool has no width).
@@ -98,6 +121,17 @@ public:
         constants[{type, bits}] = id;
         return id;
     }
+    // A vector constant of `type` with one component per entry of `bits`.
+    uint32_t composite(uint32_t type, const std::vector<uint32_t> &bits) {
+        if (bits.size() == 1) return constant(type, bits[0]);
+        const uint32_t scalarType = typeOf(types[type].kind, types[type].signedness, 1);
+        std::vector<uint32_t> ids;
+        for (uint32_t b : bits) ids.push_back(constant(scalarType, b));
+        const uint32_t id = bound++;
+        declarations.insert(declarations.end(), {word(spv::OpConstantComposite, 3 + uint32_t(ids.size())), type, id});
+        declarations.insert(declarations.end(), ids.begin(), ids.end());
+        return id;
+    }
     // Appends `op` with a new result of `type` to the code; returns the result.
     uint32_t emit(spv::Op op, uint32_t type, std::initializer_list<uint32_t> operands, uint32_t result = 0) {
         if (!result) result = bound++;
@@ -114,7 +148,35 @@ private:
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> vectors;  // (component type, count) -> id
     std::map<uint32_t, Type> types;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> constants;
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> scalarConstants;  // id -> (type, bits)
+    std::map<uint32_t, std::vector<uint32_t>> composites;               // id -> components
 };
+
+// Rewrites the functions' instructions: `rewrite` emits the replacement of an instruction into
+// the rewriter's code and returns true, or returns false to keep it.
+using Rewrite = std::function<bool(Rewriter &, spv::Op, const uint32_t *, uint32_t)>;
+void rewriteFunctions(std::vector<uint32_t> &spirv, const Rewrite &rewrite) {
+    if (spirv.size() < kHeaderWords) return;
+    Rewriter r(spirv);
+    std::vector<uint32_t> globals(spirv.begin(), spirv.begin() + kHeaderWords);
+    bool inFunctions = false, changed = false;
+    for (size_t at = kHeaderWords; at < spirv.size();) {
+        const uint32_t count = spirv[at] >> 16;
+        if (count == 0 || at + count > spirv.size()) return;  // malformed: left to the validator
+        const auto op = spv::Op(spirv[at] & 0xffffu);
+        const uint32_t *w = &spirv[at];
+        inFunctions = inFunctions || op == spv::OpFunction;
+        const bool rewritten = inFunctions && rewrite(r, op, w, count);
+        if (!rewritten) (inFunctions ? r.code : globals).insert((inFunctions ? r.code : globals).end(), w, w + count);
+        changed = changed || rewritten;
+        at += count;
+    }
+    if (!changed) return;
+    globals.insert(globals.end(), r.declarations.begin(), r.declarations.end());
+    globals.insert(globals.end(), r.code.begin(), r.code.end());
+    globals[3] = r.bound;
+    spirv = std::move(globals);
+}
 
 constexpr uint32_t kFloatZero = 0x00000000u, kFloatTwoTo31 = 0x4f000000u, kFloatTwoTo32 = 0x4f800000u,
                    kFloatMinusTwoTo31 = 0xcf000000u;
@@ -177,46 +239,42 @@ void signedDivision(Rewriter &r, spv::Op op, uint32_t type, uint32_t result, uin
 }  // namespace
 
 void useDirect3DArithmetic(std::vector<uint32_t> &spirv) {
-    if (spirv.size() < kHeaderWords) return;
-    Rewriter r(spirv);
-    std::vector<uint32_t> globals(spirv.begin(), spirv.begin() + kHeaderWords);
-    bool inFunctions = false, changed = false;
-    for (size_t at = kHeaderWords; at < spirv.size();) {
-        const uint32_t count = spirv[at] >> 16;
-        if (count == 0 || at + count > spirv.size()) return;  // malformed: left to the validator
-        const auto op = spv::Op(spirv[at] & 0xffffu);
-        const uint32_t *w = &spirv[at];
-        inFunctions = inFunctions || op == spv::OpFunction;
-        std::vector<uint32_t> &out = inFunctions ? r.code : globals;
+    rewriteFunctions(spirv, [](Rewriter &r, spv::Op op, const uint32_t *w, uint32_t count) {
         Rewriter::Type t{};
-        const bool integerResult = count >= 4 && inFunctions && r.integer32(w[1], t);
-        bool rewritten = true;
-        if (!integerResult) {
-            rewritten = false;
-        } else if ((op == spv::OpConvertFToS || op == spv::OpConvertFToU) && count == 4) {
+        if (count < 4 || !r.integer32(w[1], t)) return false;
+        if ((op == spv::OpConvertFToS || op == spv::OpConvertFToU) && count == 4) {
             saturatingConversion(r, op, w[1], w[2], w[3], t);
-        } else if ((op == spv::OpShiftLeftLogical || op == spv::OpShiftRightLogical ||
-                    op == spv::OpShiftRightArithmetic) &&
-                   count == 5) {
+            return true;
+        }
+        if (count != 5) return false;
+        if (op == spv::OpShiftLeftLogical || op == spv::OpShiftRightLogical || op == spv::OpShiftRightArithmetic) {
             // Only the low five bits of the count are used.
             const uint32_t masked = r.emit(spv::OpBitwiseAnd, w[1], {w[4], r.constant(w[1], 31)});
             r.emit(op, w[1], {w[3], masked}, w[2]);
-        } else if ((op == spv::OpUDiv || op == spv::OpUMod) && count == 5) {
-            unsignedDivision(r, op, w[1], w[3], w[4], r.typeOf(Rewriter::Bool, 0, t.components), w[2]);
-        } else if ((op == spv::OpSDiv || op == spv::OpSRem || op == spv::OpSMod) && count == 5) {
-            signedDivision(r, op == spv::OpSDiv ? spv::OpSDiv : spv::OpSRem, w[1], w[2], w[3], w[4], t);
-        } else {
-            rewritten = false;
+            return true;
         }
-        if (!rewritten) out.insert(out.end(), w, w + count);
-        changed = changed || rewritten;
-        at += count;
-    }
-    if (!changed) return;
-    globals.insert(globals.end(), r.declarations.begin(), r.declarations.end());
-    globals.insert(globals.end(), r.code.begin(), r.code.end());
-    globals[3] = r.bound;
-    spirv = std::move(globals);
+        if (op == spv::OpUDiv || op == spv::OpUMod) {
+            unsignedDivision(r, op, w[1], w[3], w[4], r.typeOf(Rewriter::Bool, 0, t.components), w[2]);
+            return true;
+        }
+        if (op == spv::OpSDiv || op == spv::OpSRem || op == spv::OpSMod) {
+            signedDivision(r, op == spv::OpSDiv ? spv::OpSDiv : spv::OpSRem, w[1], w[2], w[3], w[4], t);
+            return true;
+        }
+        return false;
+    });
+}
+
+void divideByZeroAsProducts(std::vector<uint32_t> &spirv) {
+    rewriteFunctions(spirv, [](Rewriter &r, spv::Op op, const uint32_t *w, uint32_t count) {
+        std::vector<bool> negative;
+        if (op != spv::OpFDiv || count != 5 || !r.floatZero(w[4], negative)) return false;
+        // x / +0 is x * +inf for every x (NaN for 0 and NaN), x / -0 is x * -inf.
+        std::vector<uint32_t> infinities;
+        for (bool minus : negative) infinities.push_back(minus ? 0xff800000u : 0x7f800000u);
+        r.emit(spv::OpFMul, w[1], {w[3], r.composite(w[1], infinities)}, w[2]);
+        return true;
+    });
 }
 
 }  // namespace zd::d3d10

@@ -20,6 +20,11 @@ void useTruncatingRemainders(std::vector<uint32_t> &spirv);
 // optimiser folds follows the same rules as what runs.
 void useDirect3DArithmetic(std::vector<uint32_t> &spirv);
 
+// Float divisions by a constant +0 or -0 become products with +inf or -inf, which give the same
+// values (Quirks.h: kDivisionByConstantZeroIsZero). Run after legalisation, which makes divisors
+// constant wherever a local holds a literal.
+void divideByZeroAsProducts(std::vector<uint32_t> &spirv);
+
 // Direct3D's SV_IsFrontFace may be read as uint (0xffffffff for a front face, 0 otherwise);
 // glslang declares the built-in with that type, which GL and SPIR-V allow only as bool. The
 // variable becomes bool and each read selects the integer.

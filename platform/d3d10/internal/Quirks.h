@@ -37,6 +37,13 @@ inline constexpr float kPolygonOffsetUnitSteps = 2.0f;
 // addLinearCopies, GlslBackEnd.cpp; matchVaryings, gl/Shaders.cpp).
 inline constexpr bool kNoPerspectiveIsNaNOnClippedTriangles = true;
 
+// llvmpipe gives 0 for a float divided by a constant zero (x / 0.0 in the GLSL), where Direct3D
+// gives +inf, -inf or NaN as IEEE says; a zero that arrives at run time divides right. Such a
+// division becomes the product with the infinity of the zero's sign, which has the same values
+// (divideByZeroAsProducts, SpirvArithmetic.cpp, after legalisation; hlslToSpirv,
+// HlslFrontEnd.cpp).
+inline constexpr bool kDivisionByConstantZeroIsZero = true;
+
 // ---- GL's conventions as the layer sets them ----
 
 // With glClipControl(GL_UPPER_LEFT, ...) GL decides facing on the window as it is seen, y down,

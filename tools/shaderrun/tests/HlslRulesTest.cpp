@@ -104,6 +104,9 @@ TEST_F(HlslRulesTest, LiteralsFoldToWhatTheCodeComputes) {
         {"A % B", {"-7.5", "f:-7.5"}, {"2.0", "f:2"}, bits(-1.5f)},
         {"A % B", {"7.5", "f:7.5"}, {"-2.0", "f:-2"}, bits(1.5f)},
         {"(float2(A, -A) % B).y", {"-7.5", "f:-7.5"}, {"2.0", "f:2"}, bits(1.5f)},
+        // division by zero gives the infinity of the signs (or NaN), also by a literal zero
+        {"A / 0.0", {"2.0", "f:2"}, {}, 0x7f800000},
+        {"(A / float2(1.0, -0.0)).y", {"2.0", "f:2"}, {}, 0xff800000},
         // float to integer conversions saturate, NaN gives 0
         {"(int)A", {"3e9", "f:3e9"}, {}, 0x7fffffff},
         {"(int)A", {"-3e9", "f:-3e9"}, {}, 0x80000000},
