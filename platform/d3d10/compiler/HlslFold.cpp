@@ -181,12 +181,13 @@ TIntermTyped *__wrap__ZN7glslang13TIntermediate12addUnaryMathENS_9TOperatorEPNS_
         self, op, child, loc);
 }
 
-// Built-in functions of constant arguments: min, max, clamp and step treat NaN as Direct3D does.
+// Built-in functions of constant arguments: fmod keeps the dividend's sign, and min, max, clamp
+// and step treat NaN as Direct3D does.
 TIntermTyped *__wrap__ZN7glslang13TIntermediate4foldEPNS_16TIntermAggregateE(TIntermediate *self,
                                                                              TIntermAggregate *call) {
     const TOperator op = call ? call->getOp() : EOpNull;
     std::vector<TConstUnionArray> arguments;
-    if (op == EOpMin || op == EOpMax || op == EOpClamp || op == EOpStep)
+    if (op == EOpMin || op == EOpMax || op == EOpClamp || op == EOpStep || op == EOpMod)
         for (TIntermNode *argument : call->getSequence()) {
             const TIntermTyped *typed = argument->getAsTyped();
             const TIntermConstantUnion *constant = typed ? typed->getAsConstantUnion() : nullptr;
@@ -207,6 +208,7 @@ TIntermTyped *__wrap__ZN7glslang13TIntermediate4foldEPNS_16TIntermAggregateE(TIn
         case EOpMin: values[i].setDConst(d3d::minimum(arg(0), arg(1))); break;
         case EOpMax: values[i].setDConst(d3d::maximum(arg(0), arg(1))); break;
         case EOpClamp: values[i].setDConst(d3d::clamp(arg(0), arg(1), arg(2))); break;
+        case EOpMod: values[i].setDConst(d3d::floatRemainder(arg(0), arg(1))); break;
         default: values[i].setDConst(d3d::step(arg(0), arg(1))); break;
         }
     }

@@ -44,9 +44,6 @@ void initializeOnce() {
 std::string makePreamble(const HlslSource &source) {
     std::string preamble;
     if (source.rowMajor) preamble += "#pragma pack_matrix(row_major)\n";
-    // HLSL's fmod takes the dividend's sign; glslang's intrinsic (and its folding of literals)
-    // takes the divisor's. Written out, the front end folds and the code computes x - y trunc(x/y).
-    preamble += "#define fmod(x, y) ((x) - (y) * trunc((x) / (y)))\n";
     for (const auto &[name, value] : source.defines) preamble += "#define " + name + " " + value + "\n";
     return preamble;
 }
