@@ -266,6 +266,8 @@ TEST_F(HlslRulesTest, CompoundAssignmentsToMatrixSwizzles) {
          {3.5f, 0.25f, 2, 5}},
         {"float4x4 m = M; m._22++; --m._m00;", "float4(m._22, m._m00, m._m12, 0)", {7, 0, 7, 0}},
         {"float4x4 m = M; float old = m._44--;", "float4(old, m._44, m._43, 0)", {16, 15, 15, 0}},
+        {"float4x4 m = M; float2 old = m._22_33--;", "float4(old, m._22_33)", {6, 11, 5, 10}},
+        {"float4x4 m = M; float2 now = ++m._m00_m11;", "float4(now, m._11_22)", {2, 7, 2, 7}},
         {"S s; s.m = M; s.m._22_33 -= 2; s.m._m30++;", "float4(s.m._22_33, s.m._41, s.m._42)", {4, 9, 14, 14}},
         {"float4x4 a[2]; a[0] = 0; a[1] = M; int i = 1; a[i]._12_21 *= -1; a[1]._m33 += 1;",
          "float4(a[1]._12_21, a[1]._44, a[0]._12)",
@@ -541,6 +543,8 @@ TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
          "case.shd:8: error: 'EvaluateAttributeAtCentroid' needs shader model 5"},
         {"GatherGreen", "Texture2D T; SamplerState s;\nfloat4 main() : SV_Target { return T.GatherGreen(s, 0.5); }\n",
          "case.shd:8: error: 'GatherGreen"},
+        {"++ on a constant's matrix swizzle", "float4x4 m;\nfloat4 main() : SV_Target { m._22_33++; return 0; }\n",
+         "case.shd:8: 'unary operator' :  l-value required"},
         {"recursion",
          "float f(float x);\nfloat g(float x) { return f(x); }\nfloat f(float x) { return x > 0 ? g(x - 1) : 0; }\n"
          "float4 main() : SV_Target { return f(3); }\n",
