@@ -2,7 +2,8 @@
 // before legalisation (SpirvPasses.h). SPIR-V and GLSL leave a shift by 32 or more, a division
 // by zero and an out-of-range conversion undefined, and the optimiser folds them with C++'s
 // rules wherever a value is known (a local set from a literal); spelled out with selects and
-// masks, the folded values and the run-time ones are Direct3D's (Direct3DArithmetic.h).
+// masks, the folded values and the run-time ones are Direct3D's (Direct3DArithmetic.h). After
+// legalisation, float divisions by a constant zero are made products for the driver.
 #include <functional>
 #include <map>
 #include <tuple>
@@ -34,6 +35,10 @@ public:
                 scalars[{Int, w[2], w[3]}] = w[1], types[w[1]] = {Int, w[2], w[3], 1};
             if (op == spv::OpTypeFloat && count == 3)
                 scalars[{Float, w[2], 0}] = w[1], types[w[1]] = {Float, w[2], 0, 1};
+            // "GLSL.std.450" as the instruction's words hold it
+            if (op == spv::OpExtInstImport && count == 6 && w[2] == 0x4c534c47u && w[3] == 0x6474732eu &&
+                w[4] == 0x3035342eu && w[5] == 0)
+                glslSet = w[1];
             if (op == spv::OpConstant && count == 4) scalarConstants[w[2]] = {w[1], w[3]};
             if (op == spv::OpConstantNull && count == 3) scalarConstants[w[2]] = {w[1], 0};
             if (op == spv::OpConstantComposite && count >= 3) composites[w[2]].assign(w + 3, w + count);
@@ -77,6 +82,13 @@ public:
         negative.push_back(c->second.second != 0);
         if (t->second.components > 1)
             negative.resize(negative.size() + t->second.components - 1, false);  // a null vector
+        return true;
+    }
+    // The 32-bit float type, scalar or vector, that `type` is, if it is one.
+    bool float32(uint32_t type, Type &out) const {
+        auto t = types.find(type);
+        if (t == types.end() || t->second.kind != Float || t->second.width != 32) return false;
+        out = t->second;
         return true;
     }
     // A type of `kind` with `components` components (32 bits wide; bool has no width).
@@ -141,6 +153,7 @@ public:
     }
 
     uint32_t bound;
+    uint32_t glslSet = 0;  // the id of the GLSL.std.450 instructions, 0 without them
     std::vector<uint32_t> declarations, code;
 
 private:
@@ -236,10 +249,35 @@ void signedDivision(Rewriter &r, spv::Op op, uint32_t type, uint32_t result, uin
     r.emit(spv::OpSelect, type, {negative, negated, value}, result);
 }
 
+// GLSL.std.450's numbers of the float min, max, clamp and step, and of the kinds that give the
+// other operand for NaN.
+enum : uint32_t { kFMin = 37, kFMax = 40, kFClamp = 43, kStep = 48, kNMin = 79, kNMax = 80, kNClamp = 81 };
+
+// min, max and clamp give the other operand for NaN (the N kinds of the instructions); step(y, x)
+// is x >= y, so 0 for NaN where GLSL's gives 1.
+bool floatMinMax(Rewriter &r, const uint32_t *w, uint32_t count) {
+    if (!r.glslSet || count < 7 || w[3] != r.glslSet) return false;
+    const uint32_t kind = w[4];
+    if (kind == kFMin || kind == kFMax || kind == kFClamp) {
+        const uint32_t n = kind == kFMin ? kNMin : kind == kFMax ? kNMax : kNClamp;
+        r.code.insert(r.code.end(), w, w + count);
+        r.code[r.code.size() - count + 4] = n;
+        return true;
+    }
+    if (kind != kStep || count != 7) return false;
+    Rewriter::Type t{};
+    if (!r.float32(w[1], t)) return false;
+    const uint32_t bools = r.typeOf(Rewriter::Bool, 0, t.components);
+    const uint32_t reached = r.emit(spv::OpFOrdGreaterThanEqual, bools, {w[6], w[5]});
+    r.emit(spv::OpSelect, w[1], {reached, r.constant(w[1], 0x3f800000u), r.constant(w[1], 0)}, w[2]);
+    return true;
+}
+
 }  // namespace
 
 void useDirect3DArithmetic(std::vector<uint32_t> &spirv) {
     rewriteFunctions(spirv, [](Rewriter &r, spv::Op op, const uint32_t *w, uint32_t count) {
+        if (op == spv::OpExtInst) return floatMinMax(r, w, count);
         Rewriter::Type t{};
         if (count < 4 || !r.integer32(w[1], t)) return false;
         if ((op == spv::OpConvertFToS || op == spv::OpConvertFToU) && count == 4) {

@@ -89,8 +89,9 @@ TEST_F(HlslRulesTest, IntegerAndFloatArithmeticFollowsDirect3D) {
     }
 }
 
-// Each expression over A (and B) is drawn twice: with the operands as literals, which the compiler
-// folds, and with them read from constants at run time. Both give Direct3D's value.
+// Each expression over A (and B) is drawn three times: with the operands as literals, which the
+// front end folds, read from constants at run time, and held in locals set from the literals,
+// which the optimiser folds. All give Direct3D's value.
 TEST_F(HlslRulesTest, LiteralsFoldToWhatTheCodeComputes) {
     struct Operand {
         const char *literal, *set;  // the text in the source; the --set value when read at run time
@@ -164,6 +165,13 @@ TEST_F(HlslRulesTest, LiteralsFoldToWhatTheCodeComputes) {
         uint32_t computed = 0;
         ASSERT_TRUE(firstWord(constants + result + reads, options, computed)) << errors;
         EXPECT_EQ(computed, c.expected) << "computed at run time";
+        // from locals set from the literals, which the optimiser folds once it has propagated them
+        std::string locals = "uint4 main() : SV_Target { " + typeOf(c.a) + " a = " + c.a.literal + "; ";
+        if (c.b.literal) locals += typeOf(c.b) + " b = " + c.b.literal + "; ";
+        uint32_t optimised = 0;
+        const std::string body = locals + "return uint4(asuint(" + c.expression + "), 0, 0, 0); }\n";
+        ASSERT_TRUE(firstWord("#define A a\n#define B b\n" + body, "", optimised)) << errors;
+        EXPECT_EQ(optimised, c.expected) << "folded from locals";
     }
 }
 
