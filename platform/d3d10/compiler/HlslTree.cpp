@@ -1,6 +1,7 @@
-// Work on glslang's parse tree, between parsing and SPIR-V generation: what its SPIR-V generator
-// cannot translate is rewritten here, and source positions of functions are looked up for
-// messages the linker gives without them.
+// Work on glslang's parse tree, while parsing (the parser's assignments and l-values, routed here
+// at link time) and between parsing and SPIR-V generation: what its parser refuses or its SPIR-V
+// generator cannot translate is rewritten here, and source positions of functions are looked up
+// for messages the linker gives without them.
 #include "HlslTree.h"
 
 #include <functional>
