@@ -138,12 +138,15 @@ private:
 
 }  // namespace zd::d3d10
 
-// glslang's HLSL parser refuses a compound assignment to a multi-element matrix swizzle
-// (m._22_33 += 1), which Direct3D accepts. The link step routes the parser's assignments through
-// here (the linker's --wrap, in this folder's CMakeLists.txt): such an assignment becomes
-// m._22_33 = m._22_33 + 1, which the parser splits into one store per element after computing
-// the value. A matrix reached through side effects (a[i++]._22_33 += 1) would be evaluated
-// twice, so it is left to the parser's refusal.
+// Compound assignments the parser gets wrong, made plain before it sees them (the link step routes
+// the parser's assignments through here: the linker's --wrap, in this folder's CMakeLists.txt):
+// - to a multi-element matrix swizzle (m._22_33 += 1), which glslang refuses and Direct3D
+//   accepts: m._22_33 = m._22_33 + 1, which the parser splits into one store per element after
+//   computing the value;
+// - of a float to an integer (i += 0.5), which glslang computes as i + (int)0.5 where HLSL, as
+//   C, computes (int)(i + 0.5): 1 += -0.5 is 0, not 1, and 1 += 3e9 saturates.
+// A target reached through side effects (a[i++]._22_33 += 1) would be evaluated twice, so it is
+// left as it is.
 extern "C" {
 glslang::TIntermTyped *
 __real__ZN7glslang16HlslParseContext12handleAssignERKNS_10TSourceLocENS_9TOperatorEPNS_12TIntermTypedES6_(
@@ -160,21 +163,31 @@ __wrap__ZN7glslang16HlslParseContext12handleAssignERKNS_10TSourceLocENS_9TOperat
     glslang::HlslParseContext *self, const glslang::TSourceLoc &loc, glslang::TOperator op, glslang::TIntermTyped *left,
     glslang::TIntermTyped *right) {
     using namespace glslang;
-    TIntermBinary *swizzle = left ? left->getAsBinaryNode() : nullptr;
     const TOperator operation = zd::d3d10::compoundOperation(op);
-    if (swizzle && right && operation != EOpNull && swizzle->getOp() == EOpMatrixSwizzle) {
-        zd::d3d10::SideEffects effects;
-        swizzle->getLeft()->traverse(&effects);
-        if (!effects.found) {
-            TIntermBinary *value = new TIntermBinary(EOpMatrixSwizzle);
-            value->setLeft(swizzle->getLeft());
-            value->setRight(swizzle->getRight());
-            value->setType(swizzle->getType());
-            value->setLoc(swizzle->getLoc());
-            if (TIntermTyped *combined = self->intermediate.addBinaryMath(operation, value, right, loc)) {
-                op = EOpAssign;
-                right = combined;
-            }
+    if (!left || !right || operation == EOpNull)
+        return __real__ZN7glslang16HlslParseContext12handleAssignERKNS_10TSourceLocENS_9TOperatorEPNS_12TIntermTypedES6_(
+            self, loc, op, left, right);
+    TIntermBinary *swizzle = left->getAsBinaryNode();
+    if (swizzle && swizzle->getOp() != EOpMatrixSwizzle) swizzle = nullptr;
+    const bool integer = left->getBasicType() == EbtInt || left->getBasicType() == EbtUint;
+    const bool fromFloat = right->getBasicType() == EbtFloat || right->getBasicType() == EbtDouble;
+    const bool arithmetic =
+        operation == EOpAdd || operation == EOpSub || operation == EOpMul || operation == EOpDiv || operation == EOpMod;
+    zd::d3d10::SideEffects effects;
+    if (swizzle || (integer && fromFloat && arithmetic)) left->traverse(&effects);
+    if ((swizzle || (integer && fromFloat && arithmetic)) && !effects.found) {
+        TIntermTyped *value = left;
+        if (swizzle) {  // a node of its own: the value's is rewritten, the target's split
+            TIntermBinary *copy = new TIntermBinary(EOpMatrixSwizzle);
+            copy->setLeft(swizzle->getLeft());
+            copy->setRight(swizzle->getRight());
+            copy->setType(swizzle->getType());
+            copy->setLoc(swizzle->getLoc());
+            value = copy;
+        }
+        if (TIntermTyped *combined = self->intermediate.addBinaryMath(operation, value, right, loc)) {
+            op = EOpAssign;
+            right = combined;
         }
     }
     return __real__ZN7glslang16HlslParseContext12handleAssignERKNS_10TSourceLocENS_9TOperatorEPNS_12TIntermTypedES6_(

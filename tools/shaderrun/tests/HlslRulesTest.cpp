@@ -292,6 +292,30 @@ TEST_F(HlslRulesTest, CompoundAssignmentsToMatrixSwizzles) {
     }
 }
 
+// An integer's compound assignment of a float computes in float and converts the result, as C
+// does: i += f is (int)(i + f), not i + (int)f. f is -0.5 at run time.
+TEST_F(HlslRulesTest, CompoundAssignmentsOfFloatsToIntegersConvertTheResult) {
+    struct {
+        const char *statements, *result;
+        uint32_t expected;
+    } cases[] = {
+        {"int i = 1; i += -0.5;", "i", 0},
+        {"int i = 1; i += f;", "i", 0},
+        {"int i = 1; i += 3e9;", "i", 0x7fffffff},
+        {"uint u = 0; u -= 5.0;", "u", 0},
+        {"int2 v = int2(1, 2); v.y *= 1.5;", "v.y", 3},
+        {"int i = 7; i %= 2.5;", "i", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statements);
+        const std::string ps = std::string("float f;\nuint4 main() : SV_Target { ") + c.statements + " return uint4(" +
+                               c.result + ", asuint(f), 0, 0); }\n";
+        uint32_t word = 0;
+        ASSERT_TRUE(firstWord(ps, "--set f=f:-0.5", word)) << errors;
+        EXPECT_EQ(word, c.expected);
+    }
+}
+
 // A struct may mix row_major and column_major matrices; each member is read as it is packed.
 // row_major float2x3 a takes two registers of three floats, column_major float2x3 b three of two,
 // and tail packs after b's last column.
