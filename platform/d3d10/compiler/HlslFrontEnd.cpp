@@ -44,6 +44,9 @@ void initializeOnce() {
 std::string makePreamble(const HlslSource &source) {
     std::string preamble;
     if (source.rowMajor) preamble += "#pragma pack_matrix(row_major)\n";
+    // HLSL's ldexp takes a float exponent, which glslang passes to GLSL's ldexp (an integer one)
+    // as it is: code the validator refuses. Written out, each argument is still evaluated once.
+    preamble += "#define ldexp(x, e) ((x) * exp2(e))\n";
     for (const auto &[name, value] : source.defines) preamble += "#define " + name + " " + value + "\n";
     return preamble;
 }

@@ -62,6 +62,9 @@ TEST_F(HlslRulesTest, IntegerAndFloatArithmeticFollowsDirect3D) {
         {"f.x % f.y", bits(-1.5f)},
         {"fmod(-7.5, 2)", bits(-1.5f)},
         {"fmod(float2(-7.5, 5.5), float2(2, -2)).y", bits(1.5f)},
+        // ldexp(x, e) is x * 2^e, the exponent a float
+        {"ldexp(f.x, f.y)", bits(-30.0f)},
+        {"ldexp(g.w, -1)", bits(2.75f)},
         // conversions saturate, and NaN becomes 0
         {"(int)f.z", 0x7fffffff},
         {"(int)-f.z", 0x80000000},
