@@ -12,83 +12,10 @@
 #include "Quirks.h"
 #include "ConstantLayout.h"
 #include "Semantics.h"
-#include "SpirvPasses.h"
 #include "SpirvReflection.h"
 
 namespace zd::d3d10 {
 namespace {
-
-// Shader model 4 converts floats to integers with saturation, and NaN to 0; GLSL leaves values out
-// of range undefined. Every conversion calls one of these instead (the largest float below 2^31 is
-// 2147483520, so the top of the range is a comparison, not a clamp).
-constexpr const char *kSaturatingConversions[] = {
-    "int zd_ftoi(float x) { return isnan(x) ? 0 : x >= 2147483648.0 ? 2147483647 : int(max(x, -2147483648.0)); }",
-    "ivec2 zd_ftoi(vec2 x) { return ivec2(zd_ftoi(x.x), zd_ftoi(x.y)); }",
-    "ivec3 zd_ftoi(vec3 x) { return ivec3(zd_ftoi(x.x), zd_ftoi(x.y), zd_ftoi(x.z)); }",
-    "ivec4 zd_ftoi(vec4 x) { return ivec4(zd_ftoi(x.x), zd_ftoi(x.y), zd_ftoi(x.z), zd_ftoi(x.w)); }",
-    "uint zd_ftou(float x) { return isnan(x) ? 0u : x >= 4294967296.0 ? 4294967295u : uint(max(x, 0.0)); }",
-    "uvec2 zd_ftou(vec2 x) { return uvec2(zd_ftou(x.x), zd_ftou(x.y)); }",
-    "uvec3 zd_ftou(vec3 x) { return uvec3(zd_ftou(x.x), zd_ftou(x.y), zd_ftou(x.z)); }",
-    "uvec4 zd_ftou(vec4 x) { return uvec4(zd_ftou(x.x), zd_ftou(x.y), zd_ftou(x.z), zd_ftou(x.w)); }",
-};
-
-// The GLSL back end with Direct3D's float-to-integer conversions and divisions by a zero constant.
-class Direct3DGlsl : public spirv_cross::CompilerGLSL {
-public:
-    explicit Direct3DGlsl(const std::vector<uint32_t> &spirv) : CompilerGLSL(spirv) {
-        if (convertsFloatsToIntegers(spirv))
-            for (const char *line : kSaturatingConversions) add_header_line(line);
-    }
-
-protected:
-    void emit_instruction(const spirv_cross::Instruction &instruction) override {
-        const auto op = spv::Op(instruction.op);
-        if (op == spv::OpFDiv && emitDivisionByZero(instruction)) return;
-        if (op != spv::OpConvertFToS && op != spv::OpConvertFToU) return CompilerGLSL::emit_instruction(instruction);
-        const uint32_t *ops = stream(instruction);
-        const uint32_t resultType = ops[0], id = ops[1], operand = ops[2];
-        const char *function = op == spv::OpConvertFToS ? "zd_ftoi(" : "zd_ftou(";
-        emit_op(resultType, id, function + to_unpacked_expression(operand) + ")", should_forward(operand));
-        inherit_expression_dependencies(id, operand);
-    }
-
-private:
-    // x / 0.0 is x times an infinity of the zero's sign in IEEE arithmetic, which Direct3D
-    // follows: inf, -inf, or NaN for 0 and NaN. Mesa's GLSL compiler makes a division by a
-    // literal zero undefined (llvmpipe then reads garbage), so a constant divisor with zero
-    // components becomes that product there; the other components of a vector still divide.
-    bool emitDivisionByZero(const spirv_cross::Instruction &instruction) {
-        const uint32_t *ops = stream(instruction);
-        const auto *divisor = maybe_get<spirv_cross::SPIRConstant>(ops[3]);
-        const spirv_cross::SPIRType &type = get<spirv_cross::SPIRType>(ops[0]);
-        if (!divisor || type.basetype != spirv_cross::SPIRType::Float || type.columns > 1) return false;
-        const uint32_t n = std::max<uint32_t>(1, type.vecsize);
-        std::string infinities, divisors, zeros;
-        uint32_t zeroCount = 0;
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t bits = divisor->scalar(0, k);
-            const bool zero = (bits & 0x7fffffffu) == 0;
-            zeroCount += zero;
-            const std::string comma = k ? ", " : "";
-            infinities += comma + (bits ? "0xff800000u" : "0x7f800000u");
-            divisors += comma + (zero ? std::string("0x3f800000u") : std::to_string(bits) + "u");
-            zeros += comma + (zero ? "true" : "false");
-        }
-        if (!zeroCount) return false;
-        const std::string size = std::to_string(n);
-        auto floats = [&](const std::string &words) {
-            return n == 1 ? "uintBitsToFloat(" + words + ")" : "uintBitsToFloat(uvec" + size + "(" + words + "))";
-        };
-        const std::string x = to_enclosed_unpacked_expression(ops[2]);
-        std::string expression = x + " * " + floats(infinities);
-        if (zeroCount < n)
-            expression =
-                "mix(" + x + " / " + floats(divisors) + ", " + expression + ", bvec" + size + "(" + zeros + "))";
-        emit_op(ops[0], ops[1], expression, should_forward(ops[2]));
-        inherit_expression_dependencies(ops[1], ops[2]);
-        return true;
-    }
-};
 
 bool isInteger(const spirv_cross::SPIRType &type) {
     return type.basetype == spirv_cross::SPIRType::Int || type.basetype == spirv_cross::SPIRType::UInt;
@@ -501,7 +428,7 @@ bool layOutConstantBuffers(spirv_cross::CompilerGLSL &c, const PackOffsets &pack
 bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors,
                    std::string_view source) {
     const PackOffsets packOffsets = findPackOffsets(source);
-    Direct3DGlsl c(spirv);
+    spirv_cross::CompilerGLSL c(spirv);
     spirv_cross::CompilerGLSL::Options options = c.get_common_options();
     options.version = 450;
     options.es = false;

@@ -44,15 +44,12 @@ void initializeOnce() {
 std::string makePreamble(const HlslSource &source) {
     std::string preamble;
     if (source.rowMajor) preamble += "#pragma pack_matrix(row_major)\n";
-    // HLSL's fmod takes the dividend's sign; glslang's intrinsic (and its folding of literals)
-    // takes the divisor's. Written out, the front end folds and the code computes x - y trunc(x/y).
-    preamble += "#define fmod(x, y) ((x) - (y) * trunc((x) / (y)))\n";
     // HLSL's sign returns int (int2, ...) whatever the argument; glslang's intrinsic returns the
     // argument's type, so sign(-2.5) / 2 would divide floats and (uint)sign(x) saturate -1 to 0.
     // Comparisons subtracted give ints of the argument's shape, 0 for NaN, and fold as literals.
     preamble += "#define sign(x) (((x) > 0) - ((x) < 0))\n";
-    // ldexp's exponent is a float in HLSL; glslang passes it on to an instruction that takes ints
-    // only, and the code is refused. Direct3D computes x * exp2(e).
+    // HLSL's ldexp takes a float exponent, which glslang passes to GLSL's ldexp (an integer one)
+    // as it is: code the validator refuses. Written out, each argument is still evaluated once.
     preamble += "#define ldexp(x, e) ((x) * exp2(e))\n";
     for (const auto &[name, value] : source.defines) preamble += "#define " + name + " " + value + "\n";
     return preamble;
@@ -117,9 +114,9 @@ std::string recursionMessage(const std::string &log, const glslang::TIntermediat
 }
 
 // SPIR-V from the linked tree, in Direct3D's terms. Legalisation runs here rather than inside
-// glslang (Quirks.h: kLegalisationNeedsTheOptimiser), so Direct3D's remainders, shift counts and
-// divisions are in place before it folds constants; the code carries OpLine until the checks that
-// name lines are done.
+// glslang (Quirks.h: kLegalisationNeedsTheOptimiser), so Direct3D's remainders, divisions, shifts
+// and conversions are in place before it folds constants; the code carries OpLine until the checks
+// that name lines are done.
 bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &source, std::vector<uint32_t> &spirv,
                    std::string &errors) {
     const std::string where = messagePrefix(source.fileName);
@@ -134,8 +131,7 @@ bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &sourc
         return false;
     }
     useTruncatingRemainders(spirv);
-    maskShiftCounts(spirv);
-    useDirect3DDivisions(spirv);
+    useDirect3DArithmetic(spirv);
     frontFacingAsBool(spirv);
     readCoverageInput(spirv);
     if (!checkShaderModel4(spirv, source.profile, source.fileName, errors)) return false;
@@ -143,6 +139,7 @@ bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &sourc
         errors = where + errors;
         return false;
     }
+    if (quirks::kDivisionByConstantZeroIsZero) divideByZeroAsProducts(spirv);
     // glslang reports what it cannot translate (multi-element matrix swizzles among them) as a
     // message and still returns code; the validator is what refuses that code.
     if (!validateSpirv(spirv, source.fileName, errors)) return false;

@@ -40,25 +40,12 @@ enum : uint32_t {
     kOpAccessChain = 65,
     kOpDecorate = 71,
     kOpImageGather = 96,
-    kOpConvertFToU = 109,
-    kOpConvertFToS = 110,
     kOpBitcast = 124,
-    kOpSNegate = 126,
-    kOpUDiv = 134,
-    kOpSDiv = 135,
-    kOpUMod = 137,
     kOpSRem = 138,
     kOpSMod = 139,
     kOpFRem = 140,
     kOpFMod = 141,
-    kOpLogicalNotEqual = 165,
     kOpSelect = 169,
-    kOpIEqual = 170,
-    kOpSLessThan = 177,
-    kOpShiftRightLogical = 194,
-    kOpShiftRightArithmetic = 195,
-    kOpShiftLeftLogical = 196,
-    kOpBitwiseAnd = 199,
     kOpBitReverse = 204,
     kOpBitCount = 205,
     kOpDPdxFine = 210,
@@ -270,84 +257,7 @@ private:
     std::vector<uint32_t> declarations, body;
 };
 
-bool hasOpcode(const std::vector<uint32_t> &spirv, std::initializer_list<uint32_t> ops) {
-    bool found = false;
-    forEachInstruction(spirv, [&](size_t, uint32_t op, uint32_t) {
-        found = found || std::find(ops.begin(), ops.end(), op) != ops.end();
-    });
-    return found;
-}
-
 }  // namespace
-
-void maskShiftCounts(std::vector<uint32_t> &spirv) {
-    if (spirv.size() < kHeaderWords ||
-        !hasOpcode(spirv, {kOpShiftLeftLogical, kOpShiftRightLogical, kOpShiftRightArithmetic}))
-        return;
-    IntegerRewriter r(spirv);
-    r.run(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if ((op != kOpShiftLeftLogical && op != kOpShiftRightLogical && op != kOpShiftRightArithmetic) || count != 5)
-            return false;
-        const uint32_t type = spirv[at + 1];
-        const IntegerRewriter::Shape s = r.shape(type);
-        if (!s.scalar) return false;
-        // The count takes the result's type: bitwise operations and shifts let signedness differ.
-        const uint32_t masked = r.id();
-        r.emit({type, masked, spirv[at + 4], r.constant(s.scalar, s.components, 31)}, kOpBitwiseAnd);
-        r.emit({type, spirv[at + 2], spirv[at + 3], masked}, op);
-        return true;
-    });
-}
-
-void useDirect3DDivisions(std::vector<uint32_t> &spirv) {
-    if (spirv.size() < kHeaderWords || !hasOpcode(spirv, {kOpUDiv, kOpUMod, kOpSDiv, kOpSRem})) return;
-    IntegerRewriter r(spirv);
-    r.run(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if ((op != kOpUDiv && op != kOpUMod && op != kOpSDiv && op != kOpSRem) || count != 5) return false;
-        const uint32_t type = spirv[at + 1], result = spirv[at + 2], a = spirv[at + 3], b = spirv[at + 4];
-        const IntegerRewriter::Shape s = r.shape(type);
-        if (!s.scalar) return false;
-        const uint32_t n = s.components, boolType = r.boolType(n);
-        const bool remainder = op == kOpUMod || op == kOpSRem;
-        // The unsigned operation on uint operands x and y, 0xffffffff where y is 0; the divisor
-        // is made 1 there so that nothing divides by 0.
-        auto unsignedOp = [&](uint32_t uintScalar, uint32_t uintType, uint32_t x, uint32_t y, uint32_t into) {
-            const uint32_t isZero = r.id(), safe = r.id(), value = r.id();
-            r.emit({boolType, isZero, y, r.constant(uintScalar, n, 0)}, kOpIEqual);
-            r.emit({uintType, safe, isZero, r.constant(uintScalar, n, 1), y}, kOpSelect);
-            r.emit({uintType, value, x, safe}, remainder ? kOpUMod : kOpUDiv);
-            r.emit({uintType, into, isZero, r.constant(uintScalar, n, 0xffffffffu), value}, kOpSelect);
-        };
-        if (op == kOpUDiv || op == kOpUMod) {
-            unsignedOp(s.scalar, type, a, b, result);
-            return true;
-        }
-        const uint32_t uintScalar = r.integerType(false, 1), uintType = r.integerType(false, n);
-        const uint32_t zero = r.constant(s.scalar, n, 0);
-        auto magnitude = [&](uint32_t x, uint32_t &negative) {
-            const uint32_t negated = r.id(), absolute = r.id(), asUint = r.id();
-            negative = r.id();
-            r.emit({boolType, negative, x, zero}, kOpSLessThan);
-            r.emit({type, negated, x}, kOpSNegate);
-            r.emit({type, absolute, negative, negated, x}, kOpSelect);
-            r.emit({uintType, asUint, absolute}, kOpBitcast);
-            return asUint;
-        };
-        uint32_t aNegative = 0, bNegative = 0;
-        const uint32_t ua = magnitude(a, aNegative), ub = magnitude(b, bNegative);
-        const uint32_t value = r.id(), asInt = r.id(), negated = r.id();
-        unsignedOp(uintScalar, uintType, ua, ub, value);
-        r.emit({type, asInt, value}, kOpBitcast);
-        r.emit({type, negated, asInt}, kOpSNegate);
-        uint32_t negative = aNegative;
-        if (!remainder) {
-            negative = r.id();
-            r.emit({boolType, negative, aNegative, bNegative}, kOpLogicalNotEqual);
-        }
-        r.emit({type, result, negative, negated, asInt}, kOpSelect);
-        return true;
-    });
-}
 
 void readCoverageInput(std::vector<uint32_t> &spirv) {
     constexpr uint32_t kDecorationBuiltIn = 11, kBuiltInSampleMask = 20, kInput = 1, kFunction = 7;
@@ -600,13 +510,6 @@ bool validateSpirv(const std::vector<uint32_t> &spirv, const char *fileName, std
     const std::string first = message.substr(0, message.find('\n'));
     errors += where + "error: this construct is not translated (" + first + ")\n";
     return false;
-}
-
-bool convertsFloatsToIntegers(const std::vector<uint32_t> &spirv) {
-    bool found = false;
-    forEachInstruction(
-        spirv, [&](size_t, uint32_t op, uint32_t) { found = found || op == kOpConvertFToS || op == kOpConvertFToU; });
-    return found;
 }
 
 void stripDebugLines(std::vector<uint32_t> &spirv) {

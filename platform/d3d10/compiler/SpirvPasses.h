@@ -13,19 +13,17 @@ namespace zd::d3d10 {
 // emits the floored kinds. Swapped before legalisation, so folded constants follow HLSL as well.
 void useTruncatingRemainders(std::vector<uint32_t> &spirv);
 
-// Shader model 4 shifts by the low five bits of the count (x << 33 is x << 1, for >> of int and
-// uint alike); SPIR-V leaves counts of 32 and more undefined, and the optimiser folds them to 0.
-// Each count is masked with 31 before legalisation, so folded shifts follow the same rule.
-void maskShiftCounts(std::vector<uint32_t> &spirv);
+// Direct3D 10's integer arithmetic and float-to-integer conversions, written out where SPIR-V
+// leaves the result undefined (SpirvArithmetic.cpp): shift counts masked to their low five bits,
+// udiv and urem by zero giving all ones, signed division through the magnitudes as shader model
+// 4 has it, conversions saturating with NaN as 0. Run before legalisation, so that what the
+// optimiser folds follows the same rules as what runs.
+void useDirect3DArithmetic(std::vector<uint32_t> &spirv);
 
-// Shader model 4 divides unsigned integers with 0xffffffff as both quotient and remainder when
-// the divisor is 0; SPIR-V leaves that undefined, and the optimiser folds it to 0. It has no
-// signed division: int / and % are the unsigned operation on the magnitudes, the quotient negated
-// where the signs differ, the remainder where the dividend is negative. So x / 0 and x % 0 are -1
-// for x >= 0 and 1 for x < 0, and INT_MIN / -1 is INT_MIN with remainder 0. Every integer division
-// becomes that expansion before legalisation (after useTruncatingRemainders), so folded ones
-// follow it as well.
-void useDirect3DDivisions(std::vector<uint32_t> &spirv);
+// Float divisions by a constant +0 or -0 become products with +inf or -inf, which give the same
+// values (Quirks.h: kDivisionByConstantZeroIsZero). Run after legalisation, which makes divisors
+// constant wherever a local holds a literal.
+void divideByZeroAsProducts(std::vector<uint32_t> &spirv);
 
 // Direct3D's SV_IsFrontFace may be read as uint (0xffffffff for a front face, 0 otherwise);
 // glslang declares the built-in with that type, which GL and SPIR-V allow only as bool. The
@@ -49,10 +47,6 @@ bool legaliseSpirv(std::vector<uint32_t> &spirv, std::string &errors);
 // The validator's verdict; a refusal names the line of the offending instruction when the code
 // carries OpLine, with `fileName` for a source that has none of its own.
 bool validateSpirv(const std::vector<uint32_t> &spirv, const char *fileName, std::string &errors);
-
-// Whether the code converts floats to integers at run time (the back end then adds Direct3D's
-// saturating conversions).
-bool convertsFloatsToIntegers(const std::vector<uint32_t> &spirv);
 
 // Removes OpLine, OpNoLine, OpString and OpSource*: debug lines that only served the checks
 // above. Names stay; reflection reads them.

@@ -37,6 +37,13 @@ inline constexpr float kPolygonOffsetUnitSteps = 2.0f;
 // addLinearCopies, GlslBackEnd.cpp; matchVaryings, gl/Shaders.cpp).
 inline constexpr bool kNoPerspectiveIsNaNOnClippedTriangles = true;
 
+// llvmpipe gives 0 for a float divided by a constant zero (x / 0.0 in the GLSL), where Direct3D
+// gives +inf, -inf or NaN as IEEE says; a zero that arrives at run time divides right. Such a
+// division becomes the product with the infinity of the zero's sign, which has the same values
+// (divideByZeroAsProducts, SpirvArithmetic.cpp, after legalisation; hlslToSpirv,
+// HlslFrontEnd.cpp).
+inline constexpr bool kDivisionByConstantZeroIsZero = true;
+
 // ---- GL's conventions as the layer sets them ----
 
 // With glClipControl(GL_UPPER_LEFT, ...) GL decides facing on the window as it is seen, y down,
@@ -83,6 +90,14 @@ inline constexpr bool kHlslFrontEndCrashesOnSomeSources = true;
 // legalisation passes itself, after putting Direct3D's remainders in (hlslToSpirv,
 // HlslFrontEnd.cpp; SpirvPasses.cpp).
 inline constexpr bool kLegalisationNeedsTheOptimiser = true;
+
+// glslang folds operations on constants while it parses, with C++'s rules: float % gives the
+// dividend back, out-of-range conversions to integers give the host processor's values, a
+// remainder by zero the dividend. The calls that reach its folding are redirected at link time
+// to functions that put Direct3D's values in (HlslFold.cpp; the linker's --wrap in the
+// compiler's CMakeLists.txt). A glslang that renames them fails to link rather than folding its
+// own way.
+inline constexpr bool kFrontEndFoldsWithItsOwnRules = true;
 
 // A #pragma in the source's own string moves every line of the messages down by one, so the
 // row-major pragma and the defines go in glslang's preamble (makePreamble, HlslFrontEnd.cpp).

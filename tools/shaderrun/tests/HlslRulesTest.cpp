@@ -39,6 +39,9 @@ TEST_F(HlslRulesTest, IntegerAndFloatArithmeticFollowsDirect3D) {
         {"f.x % f.y", bits(-1.5f)},
         {"fmod(-7.5, 2)", bits(-1.5f)},
         {"fmod(float2(-7.5, 5.5), float2(2, -2)).y", bits(1.5f)},
+        // ldexp(x, e) is x * 2^e, the exponent a float
+        {"ldexp(f.x, f.y)", bits(-30.0f)},
+        {"ldexp(g.w, -1)", bits(2.75f)},
         // conversions saturate, and NaN becomes 0
         {"(int)f.z", 0x7fffffff},
         {"(int)-f.z", 0x80000000},
@@ -64,6 +67,133 @@ TEST_F(HlslRulesTest, IntegerAndFloatArithmeticFollowsDirect3D) {
         ASSERT_TRUE(firstWord(ps, values, word)) << errors;
         EXPECT_EQ(word, c.expected);
     }
+}
+
+// Each expression over A (and B) is drawn three times: with the operands as literals, which the
+// front end folds, read from constants at run time, and held in locals set from the literals,
+// which the optimiser folds. All give Direct3D's value.
+TEST_F(HlslRulesTest, LiteralsFoldToWhatTheCodeComputes) {
+    struct Operand {
+        const char *literal, *set;  // the text in the source; the --set value when read at run time
+    };
+    struct {
+        const char *expression;
+        Operand a, b;
+        uint32_t expected;  // of asuint(expression)
+    } cases[] = {
+        // float % keeps the dividend's sign
+        {"A % B", {"-7.5", "f:-7.5"}, {"2.0", "f:2"}, bits(-1.5f)},
+        {"A % B", {"7.5", "f:7.5"}, {"-2.0", "f:-2"}, bits(1.5f)},
+        {"(float2(A, -A) % B).y", {"-7.5", "f:-7.5"}, {"2.0", "f:2"}, bits(1.5f)},
+        // division by zero gives the infinity of the signs (or NaN), also by a literal zero
+        {"A / 0.0", {"2.0", "f:2"}, {}, 0x7f800000},
+        {"(A / float2(1.0, -0.0)).y", {"2.0", "f:2"}, {}, 0xff800000},
+        // float to integer conversions saturate, NaN gives 0
+        {"(int)A", {"3e9", "f:3e9"}, {}, 0x7fffffff},
+        {"(int)A", {"-3e9", "f:-3e9"}, {}, 0x80000000},
+        {"(uint)A", {"-5.0", "f:-5"}, {}, 0},
+        {"(uint)A", {"5e9", "f:5e9"}, {}, 0xffffffff},
+        {"(int)(1.0 / A)", {"0.0", "f:0"}, {}, 0x7fffffff},
+        {"(uint)(A / A)", {"0.0", "f:0"}, {}, 0},
+        {"((int2)float2(A, -A)).y", {"3e9", "f:3e9"}, {}, 0x80000000},
+        {"uint2(1, A).y", {"-5.0", "f:-5"}, {}, 0},
+        {"asuint(-A)", {"0.0", "f:0"}, {}, 0x80000000},
+        // min and max give the other operand for NaN; clamp is max then min; step(y, x) is x >= y
+        {"min(A, 1.0)", {"(0.0 / 0.0)", "f:nan"}, {}, bits(1.0f)},
+        {"max(-1.0, A)", {"(0.0 / 0.0)", "f:nan"}, {}, bits(-1.0f)},
+        {"clamp(A, 0.25, 1.0)", {"(0.0 / 0.0)", "f:nan"}, {}, bits(0.25f)},
+        {"step(A, 1.0)", {"(0.0 / 0.0)", "f:nan"}, {}, 0},
+        // signed division truncates, by zero it gives -1 (1 for a negative dividend)
+        {"A / B", {"-7", "i:-7"}, {"2", "i:2"}, uint32_t(-3)},
+        {"A % B", {"-7", "i:-7"}, {"-2", "i:-2"}, uint32_t(-1)},
+        {"A / B", {"(-2147483647 - 1)", "i:-2147483648"}, {"-1", "i:-1"}, 0x80000000},
+        {"A % B", {"(-2147483647 - 1)", "i:-2147483648"}, {"-1", "i:-1"}, 0},
+        {"A / B", {"5", "i:5"}, {"0", "i:0"}, uint32_t(-1)},
+        {"A / B", {"-5", "i:-5"}, {"0", "i:0"}, 1},
+        {"A % B", {"-5", "i:-5"}, {"0", "i:0"}, 1},
+        // unsigned division and remainder by zero give all ones
+        {"A / B", {"5u", "u:5"}, {"0u", "u:0"}, 0xffffffff},
+        {"A % B", {"5u", "u:5"}, {"0u", "u:0"}, 0xffffffff},
+        // shifts use the low five bits of the count
+        {"A << B", {"1", "i:1"}, {"33", "i:33"}, 2},
+        {"A >> B", {"-8", "i:-8"}, {"33", "i:33"}, uint32_t(-4)},
+        {"A >> B", {"0x80000000u", "u:0x80000000"}, {"63u", "u:63"}, 1},
+        {"A << B", {"1u", "u:1"}, {"-1", "i:-1"}, 0x80000000},
+    };
+    auto typeOf = [](const Operand &o) {
+        return o.set[0] == 'f' ? std::string("float") : o.set[0] == 'i' ? std::string("int") : std::string("uint");
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression + std::string(" with A = ") + c.a.literal + (c.b.literal ? ", B = " : "") +
+                     (c.b.literal ? c.b.literal : ""));
+        const std::string result =
+            std::string("uint4 main() : SV_Target { return uint4(asuint(") + c.expression + "), ";
+        // from literals
+        std::string literals = "#define A (" + std::string(c.a.literal) + ")\n";
+        if (c.b.literal) literals += "#define B (" + std::string(c.b.literal) + ")\n";
+        uint32_t folded = 0;
+        ASSERT_TRUE(firstWord(literals + result + "0, 0, 0); }\n", "", folded)) << errors;
+        EXPECT_EQ(folded, c.expected) << "folded from literals";
+        // from constants
+        std::string constants = typeOf(c.a) + " a;\n#define A a\n";
+        std::string options = std::string("--set a=") + c.a.set;
+        if (c.b.literal) {
+            constants += typeOf(c.b) + " b;\n#define B b\n";
+            options += std::string(" --set b=") + c.b.set;
+        }
+        const std::string reads = c.b.literal ? "asuint(a), asuint(b), 0); }\n" : "asuint(a), 0, 0); }\n";
+        uint32_t computed = 0;
+        ASSERT_TRUE(firstWord(constants + result + reads, options, computed)) << errors;
+        EXPECT_EQ(computed, c.expected) << "computed at run time";
+        // from locals set from the literals, which the optimiser folds once it has propagated them
+        std::string locals = "uint4 main() : SV_Target { " + typeOf(c.a) + " a = " + c.a.literal + "; ";
+        if (c.b.literal) locals += typeOf(c.b) + " b = " + c.b.literal + "; ";
+        uint32_t optimised = 0;
+        const std::string body = locals + "return uint4(asuint(" + c.expression + "), 0, 0, 0); }\n";
+        ASSERT_TRUE(firstWord("#define A a\n#define B b\n" + body, "", optimised)) << errors;
+        EXPECT_EQ(optimised, c.expected) << "folded from locals";
+    }
+}
+
+// Constant expressions outside the code fold as the code computes: static const initialisers,
+// default arguments, case labels.
+TEST_F(HlslRulesTest, ConstantExpressionsFoldTheSameWay) {
+    const std::string declarations =
+        "static const int k = (int)3e9;\n"
+        "static const uint shifted[2] = { 1u << 33, 5u % 0u };\n"
+        "uint byDefault(uint x = (uint)-5.0) { return x; }\n";
+    uint32_t w[4];
+    const std::string shd = write("c.shd", kFullScreen + declarations +
+                                               "uint4 main() : SV_Target { return uint4(k, byDefault(), "
+                                               "shifted[0], shifted[1]); }\n");
+    ASSERT_EQ(run("'" + shd + "' '" + folder + "/c.dds' --size 1x1 --format RGBA32UI"), 0) << errors;
+    ASSERT_TRUE(integerPixel(folder + "/c.dds", w));
+    EXPECT_EQ(w[0], 0x7fffffffu);
+    EXPECT_EQ(w[1], 0u);
+    EXPECT_EQ(w[2], 2u);
+    EXPECT_EQ(w[3], 0xffffffffu);
+
+    const std::string labels =
+        "int s;\nuint4 main() : SV_Target {\n"
+        "    switch (s) { case (int)3e9: return 1; case -7 % 2: return 2; case 1 << 33: return 3; }\n"
+        "    return 0; }\n";
+    for (const auto &[value, expected] : {std::pair{"2147483647", 1u}, {"-1", 2u}, {"2", 3u}, {"0", 0u}}) {
+        SCOPED_TRACE(value);
+        uint32_t word = 0;
+        ASSERT_TRUE(firstWord(labels, std::string("--set s=i:") + value, word)) << errors;
+        EXPECT_EQ(word, expected);
+    }
+
+    // An array sized 2 + (1 << 33) has four elements (reading arr[3] compiles), and a loop
+    // unrolled (1 << 33) times runs (int)2.5 turns. Array elements take a register each.
+    const std::string sized =
+        "cbuffer C : register(b1) { float arr[(int)2.5 + (1 << 33)]; }\n"
+        "uint4 main() : SV_Target { float s = arr[3];\n"
+        "    [unroll(1 << 33)] for (int i = 0; i < (int)2.5; i++) s += arr[i];\n"
+        "    return uint4(s, 0, 0, 0); }\n";
+    uint32_t word = 0;
+    ASSERT_TRUE(firstWord(sized, "--set arr=f:1,0,0,0,2,0,0,0,4,0,0,0,8", word)) << errors;
+    EXPECT_EQ(word, 11u);
 }
 
 // A buffer declared at register bN is read from slot N; undeclared ones take the free slots.
@@ -106,6 +236,63 @@ TEST_F(HlslRulesTest, MatrixSwizzlesSelectTheirElements) {
             std::string(c.declaration) + "\nfloat4 main() : SV_Target { return " + c.swizzle + "; }\n";
         ASSERT_TRUE(draw(ps, "--size 1x1 " + m, image)) << errors;
         EXPECT_TRUE(pixelIs(image, 0, 0, c.expected));
+    }
+}
+
+// Compound assignments and ++/-- on matrix swizzles change the selected elements and no others,
+// with the value computed from the elements before any is stored. M holds 1..16 row by row.
+TEST_F(HlslRulesTest, CompoundAssignmentsToMatrixSwizzles) {
+    struct {
+        const char *statements, *result;
+        float expected[4];
+    } cases[] = {
+        {"float4x4 m = M; m._22_33 += 1;", "m._22_33_11_44", {7, 12, 1, 16}},
+        {"float4x4 m = M; m._m00_m11 *= 2;", "float4(m._m00_m11, m._m22, m._m01)", {2, 12, 11, 2}},
+        {"float4x4 m = M; m._m01_m10 += m._m10_m01;", "float4(m._m01_m10, m._m00, m._m11)", {7, 7, 1, 6}},
+        {"float2x3 n = (float2x3)M; n._m12_m00 /= float2(2, 4);",
+         "float4(n._m12_m00, n._m01, n._m10)",
+         {3.5f, 0.25f, 2, 5}},
+        {"float4x4 m = M; m._22++; --m._m00;", "float4(m._22, m._m00, m._m12, 0)", {7, 0, 7, 0}},
+        {"float4x4 m = M; float old = m._44--;", "float4(old, m._44, m._43, 0)", {16, 15, 15, 0}},
+        {"float4x4 m = M; float2 old = m._22_33--;", "float4(old, m._22_33)", {6, 11, 5, 10}},
+        {"float4x4 m = M; float2 now = ++m._m00_m11;", "float4(now, m._11_22)", {2, 7, 2, 7}},
+        {"S s; s.m = M; s.m._22_33 -= 2; s.m._m30++;", "float4(s.m._22_33, s.m._41, s.m._42)", {4, 9, 14, 14}},
+        {"float4x4 a[2]; a[0] = 0; a[1] = M; int i = 1; a[i]._12_21 *= -1; a[1]._m33 += 1;",
+         "float4(a[1]._12_21, a[1]._44, a[0]._12)",
+         {-2, -5, 17, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statements);
+        Image image;
+        const std::string ps = std::string("struct S { float4x4 m; };\nrow_major float4x4 M;\n") +
+                               "float4 main() : SV_Target {\n    " + c.statements + "\n    return " + c.result +
+                               ";\n}\n";
+        ASSERT_TRUE(draw(ps, "--size 1x1 --set M=f:1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", image)) << errors;
+        EXPECT_TRUE(pixelIs(image, 0, 0, c.expected));
+    }
+}
+
+// An integer's compound assignment of a float computes in float and converts the result, as C
+// does: i += f is (int)(i + f), not i + (int)f. f is -0.5 at run time.
+TEST_F(HlslRulesTest, CompoundAssignmentsOfFloatsToIntegersConvertTheResult) {
+    struct {
+        const char *statements, *result;
+        uint32_t expected;
+    } cases[] = {
+        {"int i = 1; i += -0.5;", "i", 0},
+        {"int i = 1; i += f;", "i", 0},
+        {"int i = 1; i += 3e9;", "i", 0x7fffffff},
+        {"uint u = 0; u -= 5.0;", "u", 0},
+        {"int2 v = int2(1, 2); v.y *= 1.5;", "v.y", 3},
+        {"int i = 7; i %= 2.5;", "i", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statements);
+        const std::string ps = std::string("float f;\nuint4 main() : SV_Target { ") + c.statements + " return uint4(" +
+                               c.result + ", asuint(f), 0, 0); }\n";
+        uint32_t word = 0;
+        ASSERT_TRUE(firstWord(ps, "--set f=f:-0.5", word)) << errors;
+        EXPECT_EQ(word, c.expected);
     }
 }
 
@@ -368,6 +555,8 @@ TEST_F(HlslRulesTest, RefusedShadersNameTheFileAndLine) {
          "case.shd:8: error: 'EvaluateAttributeAtCentroid' needs shader model 5"},
         {"GatherGreen", "Texture2D T; SamplerState s;\nfloat4 main() : SV_Target { return T.GatherGreen(s, 0.5); }\n",
          "case.shd:8: error: 'GatherGreen"},
+        {"++ on a constant's matrix swizzle", "float4x4 m;\nfloat4 main() : SV_Target { m._22_33++; return 0; }\n",
+         "case.shd:8: 'unary operator' :  l-value required"},
         {"recursion",
          "float f(float x);\nfloat g(float x) { return f(x); }\nfloat f(float x) { return x > 0 ? g(x - 1) : 0; }\n"
          "float4 main() : SV_Target { return f(3); }\n",
