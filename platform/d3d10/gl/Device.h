@@ -120,6 +120,8 @@ private:
     void applyTextures();
     void applyInputAssembly(bool indexed);
     bool applyFramebuffer();
+    size_t cachedFramebuffer(RenderTargetView *const *colors, DepthStencilView *depth);
+    bool clearThroughFramebuffer(RenderTargetView &view, const FLOAT rgba[4]);
     void applyBlend();
     void applyDepthStencil();
     const GlRasterizer &applyRasterizer();
@@ -236,6 +238,8 @@ private:
         uint64_t colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
         uint64_t depth = 0;
         GLuint fbo = 0;
+        // Asked of GL at the first clear through it (draws never ask).
+        enum : uint8_t { kUnchecked, kComplete, kIncomplete } complete = kUnchecked;
     };
     std::vector<FramebufferEntry> framebuffers_;
     size_t lastFramebuffer_ = SIZE_MAX;
