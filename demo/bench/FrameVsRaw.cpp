@@ -26,16 +26,25 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUpFrames = 40;
-constexpr int kBatchFrames = 20;
-constexpr int kRounds = 15;
+constexpr int kBatchFrames = 5;
+constexpr int kRounds = 60;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Processor time of this thread, the one that runs the frame loop and records the commands.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Pixels of the two back buffers that differ by more than `tolerance` in a channel, below the
@@ -55,7 +64,8 @@ long differingPixels(const Image &demo, const unsigned char *raw, int width, int
 }
 
 struct Result {
-    std::vector<double> demoMs, rawMs;  // per frame, one per batch
+    std::vector<double> demoMs, rawMs;        // per frame, one per batch
+    std::vector<double> demoCpuMs, rawCpuMs;  // the frame loop thread's processor time, the same way
     std::string error;
     int width = 0, height = 0;
     long differing = -1;
@@ -81,14 +91,19 @@ public:
         if (frame_ == kWarmUpFrames) {
             startRaw();
             batchStart_ = Clock::now();
+            batchCpuStart_ = threadCpuMs();
             return;
         }
         if ((frame_ - kWarmUpFrames) % kBatchFrames != 0) return;
         renderer->waitForGpu();
         result.demoMs.push_back(msSince(batchStart_) / kBatchFrames);
+        const double cpu = threadCpuMs();
+        result.demoCpuMs.push_back((cpu - batchCpuStart_) / kBatchFrames);
         result.rawMs.push_back(raw_.run(kBatchFrames) / kBatchFrames);
+        result.rawCpuMs.push_back((threadCpuMs() - cpu) / kBatchFrames);
         if (int(result.demoMs.size()) == kRounds) PostMessageA(hwnd, WM_CLOSE, 0, 0);
         batchStart_ = Clock::now();
+        batchCpuStart_ = threadCpuMs();
     }
 
 private:
@@ -128,6 +143,7 @@ private:
     demo_bench::RawFrame raw_;
     int frame_ = 0;
     Clock::time_point batchStart_;
+    double batchCpuStart_ = 0;
 };
 
 [[noreturn]] void fail(const std::string &what) {
@@ -185,11 +201,15 @@ int main(int argc, char **argv) {
         fail("the window is " + std::to_string(result.width) + "x" + std::to_string(result.height));
     // The same picture, or the two do not do the same work.
     if (result.differing != 0) fail(std::to_string(result.differing) + " pixels differ from the demo's");
-    const double demoMs = *std::min_element(result.demoMs.begin(), result.demoMs.end());
-    const double rawMs = *std::min_element(result.rawMs.begin(), result.rawMs.end());
+    auto fastest = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
+    const double demoMs = fastest(result.demoMs), rawMs = fastest(result.rawMs);
+    const double demoCpu = fastest(result.demoCpuMs), rawCpu = fastest(result.rawCpuMs);
     std::printf("%dx%d: demo frame %.3f ms, bare GL %.3f ms (fastest of %d interleaved batches of %d frames)%s\n",
                 width, height, demoMs, rawMs, kRounds, kBatchFrames, slowMs > 0 ? ", demo slowed on purpose" : "");
-    std::printf("demo-bench-frame-vs-raw: size=%dx%d demo_ms=%.3f raw_ms=%.3f ratio=%.3f\n", width, height, demoMs,
-                rawMs, demoMs / rawMs);
+    std::printf("%dx%d: the frame loop's thread busy %.3f ms a frame in the demo, %.3f ms in bare GL\n", width, height,
+                demoCpu, rawCpu);
+    std::printf(
+        "demo-bench-frame-vs-raw: size=%dx%d demo_ms=%.3f raw_ms=%.3f ratio=%.3f demo_cpu_ms=%.3f raw_cpu_ms=%.3f\n",
+        width, height, demoMs, rawMs, demoMs / rawMs, demoCpu, rawCpu);
     return 0;
 }
