@@ -38,25 +38,6 @@ private:
     SDL_GLContext context_;
 };
 
-// The driver starts a context's worker threads from the calling thread, which they inherit the
-// processors of: the layer widens the thread to the processors the process started with while it
-// makes its context, and so does this.
-class ProcessorsWhileCreating {
-public:
-    explicit ProcessorsWhileCreating(const cpu_set_t &wide) {
-        widened_ = sched_getaffinity(0, sizeof own_, &own_) == 0 && sched_setaffinity(0, sizeof wide, &wide) == 0;
-    }
-    ~ProcessorsWhileCreating() {
-        if (widened_) sched_setaffinity(0, sizeof own_, &own_);
-    }
-    ProcessorsWhileCreating(const ProcessorsWhileCreating &) = delete;
-    ProcessorsWhileCreating &operator=(const ProcessorsWhileCreating &) = delete;
-
-private:
-    cpu_set_t own_;
-    bool widened_ = false;
-};
-
 // A stage of the layer's GLSL as a separable program. A later stage's inputs are at ZD_IN_<k>,
 // which the device defines when the stages meet; for the demo's stages that is declaration order.
 GLuint stageProgram(const std::string &source, GLenum type, std::string &error) {
@@ -145,31 +126,41 @@ RawFrame::~RawFrame() {
     SDL_DestroyWindow(window_);
 }
 
+// At the screen's origin, where the caller's X server leaves room beside the program's window,
+// which is centred: a window over another's would make that one's presents cheaper (an X server
+// copies only what shows). A context as the layer asks for one.
+bool RawFrame::makeWindowAndContext(std::string &error) {
+    window_ = SDL_CreateWindow("frame-vs-raw", 0, 0, width_, height_, SDL_WINDOW_OPENGL);
+    if (!window_) {
+        error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
+    context_ = SDL_GL_CreateContext(window_);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    if (!context_) {
+        error = std::string("no GL 4.5 context: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 bool RawFrame::create(const RawFrameSetup &setup, std::string &error) {
     KeepCurrent keep;
     width_ = setup.width, height_ = setup.height;
     std::memcpy(viewProj_, setup.viewProj, sizeof viewProj_);
-    {
-        ProcessorsWhileCreating processors(setup.driverProcessors);
-        // At the screen's origin, where the caller's X server leaves room beside the program's
-        // window, which is centred: a window over another's would make that one's presents cheaper
-        // (an X server copies only what shows).
-        window_ = SDL_CreateWindow("frame-vs-raw", 0, 0, width_, height_, SDL_WINDOW_OPENGL);
-        if (!window_) {
-            error = std::string("no window: ") + SDL_GetError();
-            return false;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
-        context_ = SDL_GL_CreateContext(window_);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-        if (!context_) {
-            error = std::string("no GL 4.5 context: ") + SDL_GetError();
-            return false;
-        }
-    }
+    // The driver starts a context's worker threads from the calling thread, and they keep its
+    // processors: the layer widens the thread to the processors the process started with while it
+    // makes its context, and so does this.
+    cpu_set_t own;
+    const bool widened = sched_getaffinity(0, sizeof own, &own) == 0 &&
+                         sched_setaffinity(0, sizeof setup.driverProcessors, &setup.driverProcessors) == 0;
+    const bool made = makeWindowAndContext(error);
+    if (widened) sched_setaffinity(0, sizeof own, &own);
+    if (!made) return false;
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     SDL_GL_SetSwapInterval(0);
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);

@@ -42,6 +42,7 @@ public:
     void readBackBuffer(unsigned char *out);
 
 private:
+    bool makeWindowAndContext(std::string &error);
     void frame();
     void drawCounter();
 

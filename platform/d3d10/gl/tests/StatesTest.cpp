@@ -259,8 +259,7 @@ TEST_F(StateTest, ClearsIgnoreTheScissorAndWriteMaskOfTheDrawsAroundThem) {
     device->RSSetScissorRects(1, &corner);
     device->RSSetState(scissored.get());
     D3D10_BLEND_DESC d{};
-    d.SrcBlend = d.SrcBlendAlpha = D3D10_BLEND_ONE;
-    d.DestBlend = d.DestBlendAlpha = D3D10_BLEND_ZERO;
+    d.SrcBlend = d.SrcBlendAlpha = d.DestBlend = d.DestBlendAlpha = D3D10_BLEND_ONE;  // not blending
     d.BlendOp = d.BlendOpAlpha = D3D10_BLEND_OP_ADD;
     d.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_RED;
     ComPtr<ID3D10BlendState> redOnly;
