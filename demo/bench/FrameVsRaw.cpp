@@ -95,10 +95,12 @@ public:
             return;
         }
         if ((frame_ - kWarmUpFrames) % kBatchFrames != 0) return;
+        // The thread's time before the wait, which spins on a query where the raw loop's
+        // glFinish sleeps: the wait is the benchmark's, not the frame's.
+        result.demoCpuMs.push_back((threadCpuMs() - batchCpuStart_) / kBatchFrames);
         renderer->waitForGpu();
         result.demoMs.push_back(msSince(batchStart_) / kBatchFrames);
         const double cpu = threadCpuMs();
-        result.demoCpuMs.push_back((cpu - batchCpuStart_) / kBatchFrames);
         result.rawMs.push_back(raw_.run(kBatchFrames) / kBatchFrames);
         result.rawCpuMs.push_back((threadCpuMs() - cpu) / kBatchFrames);
         if (int(result.demoMs.size()) == kRounds) PostMessageA(hwnd, WM_CLOSE, 0, 0);
