@@ -4,8 +4,10 @@
 // in bare OpenGL on a window and context of its own of the same kind and size, in the same
 // process on the same driver. Batches of frames alternate between the two, each batch waited for
 // on its device at its end; the figure of each side is its fastest batch, per frame.
-//   demo-bench-frame-vs-raw WIDTH HEIGHT [--slow-demo MS]
+//   demo-bench-frame-vs-raw WIDTH HEIGHT [--slow-demo MS | --picture-only]
 // --slow-demo adds MS milliseconds of processor work to every demo frame: the ratio must grow.
+// --picture-only stops after comparing the two pictures, which every run does first: a test
+// that the program's frame is what bare GL draws with the same shaders.
 // It lives in the runnable tree, since the entry point moves to the executable's folder.
 #include "BenchFolders.h"
 #include "RawFrame.h"
@@ -74,7 +76,8 @@ Result result;
 
 class FrameVsRawApp : public App {
 public:
-    FrameVsRawApp(demo_bench::RawFrameSetup &setup, double slowMs) : setup_(setup), slowMs_(slowMs) {}
+    FrameVsRawApp(demo_bench::RawFrameSetup &setup, double slowMs, bool pictureOnly)
+        : setup_(setup), slowMs_(slowMs), pictureOnly_(pictureOnly) {}
 
     void renderFrame() override {
         App::renderFrame();
@@ -90,11 +93,12 @@ public:
         if (frame_ < kWarmUpFrames || !result.error.empty()) return;
         if (frame_ == kWarmUpFrames) {
             startRaw();
+            if (pictureOnly_) PostMessageA(hwnd, WM_CLOSE, 0, 0);
             batchStart_ = Clock::now();
             batchCpuStart_ = threadCpuMs();
             return;
         }
-        if ((frame_ - kWarmUpFrames) % kBatchFrames != 0) return;
+        if (pictureOnly_ || (frame_ - kWarmUpFrames) % kBatchFrames != 0) return;
         // The thread's time before the wait, which spins on a query where the raw loop's
         // glFinish sleeps: the wait is the benchmark's, not the frame's.
         result.demoCpuMs.push_back((threadCpuMs() - batchCpuStart_) / kBatchFrames);
@@ -120,9 +124,11 @@ private:
             PostMessageA(hwnd, WM_CLOSE, 0, 0);
             return;
         }
-        // The raw window is at the screen's origin; on an X server the two must not overlap.
+        // The raw window is at the screen's origin; on an X server the two must not overlap while
+        // they are timed.
         RECT placed = {};
-        if (std::getenv("DISPLAY") && GetWindowRect(hwnd, &placed) && placed.left < width && placed.top < height) {
+        if (!pictureOnly_ && std::getenv("DISPLAY") && GetWindowRect(hwnd, &placed) && placed.left < width &&
+            placed.top < height) {
             result.error = "the X server's screen is too small to show both windows side by side";
             PostMessageA(hwnd, WM_CLOSE, 0, 0);
             return;
@@ -142,6 +148,7 @@ private:
 
     demo_bench::RawFrameSetup &setup_;
     double slowMs_;
+    bool pictureOnly_;
     demo_bench::RawFrame raw_;
     int frame_ = 0;
     Clock::time_point batchStart_;
@@ -156,8 +163,9 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "--slow-demo") == 0))
-        fail("usage: demo-bench-frame-vs-raw WIDTH HEIGHT [--slow-demo MS]");
+    const bool pictureOnly = argc == 4 && std::strcmp(argv[3], "--picture-only") == 0;
+    if (argc != 3 && !pictureOnly && !(argc == 5 && std::strcmp(argv[3], "--slow-demo") == 0))
+        fail("usage: demo-bench-frame-vs-raw WIDTH HEIGHT [--slow-demo MS | --picture-only]");
     const int width = std::atoi(argv[1]), height = std::atoi(argv[2]);
     const double slowMs = argc == 5 ? std::atof(argv[4]) : 0.0;
     if (width < 64 || height < 64 || width > 8192 || height > 8192) fail("a size from 64 to 8192 is needed");
@@ -192,17 +200,22 @@ int main(int argc, char **argv) {
                       unsigned(width), unsigned(height));
         std::ofstream(folder + "/registry.reg") << "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvo]\n" << size;
     }
-    const int code = zd::test::runProgram(new FrameVsRawApp(setup, slowMs));
+    const int code = zd::test::runProgram(new FrameVsRawApp(setup, slowMs, pictureOnly));
     SDL_Quit();
     demo_bench::removePrivateFolders(folder);
     if (!result.error.empty()) fail(result.error);
-    if (int(result.demoMs.size()) < kRounds)
+    if (result.differing < 0) fail("the program ended before its pictures were compared");
+    if (!pictureOnly && int(result.demoMs.size()) < kRounds)
         fail("the program ended after " + std::to_string(result.demoMs.size()) + " rounds (exit code " +
              std::to_string(code) + ")");
     if (result.width != width || result.height != height)
         fail("the window is " + std::to_string(result.width) + "x" + std::to_string(result.height));
     // The same picture, or the two do not do the same work.
     if (result.differing != 0) fail(std::to_string(result.differing) + " pixels differ from the demo's");
+    if (pictureOnly) {
+        std::printf("demo-bench-frame-vs-raw: %dx%d: the demo's picture is bare GL's\n", width, height);
+        return 0;
+    }
     auto fastest = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
     const double demoMs = fastest(result.demoMs), rawMs = fastest(result.rawMs);
     const double demoCpu = fastest(result.demoCpuMs), rawCpu = fastest(result.rawCpuMs);
