@@ -24,7 +24,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -308,10 +307,15 @@ private:
 // The whole frame against bare GL doing the same work (FrameVsRaw.cpp) at a small and a large
 // window: 640x480, the program's default window, headless as the rest of this benchmark; and
 // 1920x1080, the common desktop, on an X server of our own (the headless driver's one display is
-// 1024x768, and the program keeps its window inside the monitor's work area). The ratio of each
-// size, and the worse of the two; false when a run fails.
-bool frameVsRaw(std::vector<std::pair<std::string, double>> &ratios, double &worst) {
-    worst = 0;
+// 1024x768, and the program keeps its window inside the monitor's work area). The ratios of each
+// size (the fastest batches', and the median of the rounds'), and the worse of each over the two
+// sizes; false when a run fails.
+struct FrameRatio {
+    std::string size;
+    double ratio, paired;
+};
+bool frameVsRaw(std::vector<FrameRatio> &ratios, double &worst, double &worstPaired) {
+    worst = worstPaired = 0;
     for (const char *size : {"640x480", "1920x1080"}) {
         const std::string s = size;
         const size_t x = s.find('x');
@@ -330,10 +334,11 @@ bool frameVsRaw(std::vector<std::pair<std::string, double>> &ratios, double &wor
             runChild("frame against bare GL", {ZD_FRAME_VS_RAW_RUN, s.substr(0, x), s.substr(x + 1)}, text);
         unsetenv("DISPLAY");
         if (!ran) return false;
-        const std::string ratio = reportValue(text, " ratio=");
-        if (ratio.empty()) return false;
-        ratios.emplace_back(s, std::atof(ratio.c_str()));
-        worst = std::max(worst, ratios.back().second);
+        const std::string ratio = reportValue(text, " ratio="), paired = reportValue(text, " paired_ratio=");
+        if (ratio.empty() || paired.empty()) return false;
+        ratios.push_back({s, std::atof(ratio.c_str()), std::atof(paired.c_str())});
+        worst = std::max(worst, ratios.back().ratio);
+        worstPaired = std::max(worstPaired, ratios.back().paired);
     }
     return true;
 }
@@ -373,16 +378,16 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "demo-bench: the real-layer run failed\n");
         return 1;
     }
-    std::vector<std::pair<std::string, double>> ratios;
-    double worstRatio = 0;
-    if (!frameVsRaw(ratios, worstRatio)) {
+    std::vector<FrameRatio> ratios;
+    double worstRatio = 0, worstPaired = 0;
+    if (!frameVsRaw(ratios, worstRatio, worstPaired)) {
         std::fprintf(stderr, "demo-bench: the frame-vs-raw run failed\n");
         return 1;
     }
     std::string ratioKeys;
     for (const auto &r : ratios) {
         char key[96];
-        std::snprintf(key, sizeof key, " frame_vs_raw_%s=%.3f", r.first.c_str(), r.second);
+        std::snprintf(key, sizeof key, " frame_vs_raw_%s=%.3f", r.size.c_str(), r.ratio);
         ratioKeys += key;
     }
 
@@ -424,8 +429,8 @@ int main(int argc, char **argv) {
     std::printf(
         "demo-bench: frame_ms=%.3f fps=%.1f device_calls_per_frame=%.0f allocs_per_frame=%.0f "
         "compress_ms=%.3f minmax_ms=%.3f compress_vs_minmax=%.2f real_layer_allocs_per_frame=%s "
-        "real_layer_driver_allocs_per_frame=%s frame_vs_raw=%.3f%s\n",
+        "real_layer_driver_allocs_per_frame=%s frame_vs_raw=%.3f%s frame_vs_raw_paired=%.3f\n",
         frameMs, 1000.0 / frameMs, calls, allocs, encoderMs, minMaxMs, encoderMs / minMaxMs, realAllocs.c_str(),
-        driverAllocs.c_str(), worstRatio, ratioKeys.c_str());
+        driverAllocs.c_str(), worstRatio, ratioKeys.c_str(), worstPaired);
     return 0;
 }

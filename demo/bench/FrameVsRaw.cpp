@@ -204,7 +204,8 @@ int main(int argc, char **argv) {
     SDL_Quit();
     demo_bench::removePrivateFolders(folder);
     if (!result.error.empty()) fail(result.error);
-    if (result.differing < 0) fail("the program ended before its pictures were compared");
+    if (result.differing < 0)
+        fail("the program ended before its pictures were compared (exit code " + std::to_string(code) + ")");
     if (!pictureOnly && int(result.demoMs.size()) < kRounds)
         fail("the program ended after " + std::to_string(result.demoMs.size()) + " rounds (exit code " +
              std::to_string(code) + ")");
@@ -219,12 +220,20 @@ int main(int argc, char **argv) {
     auto fastest = [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); };
     const double demoMs = fastest(result.demoMs), rawMs = fastest(result.rawMs);
     const double demoCpu = fastest(result.demoCpuMs), rawCpu = fastest(result.rawCpuMs);
+    // Beside the fastest of each: the median of each round's two batches' ratio. Neighbouring
+    // batches meet the same load, so on a busy machine it scatters less from run to run.
+    std::vector<double> paired;
+    for (size_t i = 0; i < result.demoMs.size(); ++i) paired.push_back(result.demoMs[i] / result.rawMs[i]);
+    std::sort(paired.begin(), paired.end());
+    const double pairedRatio = paired[paired.size() / 2];
     std::printf("%dx%d: demo frame %.3f ms, bare GL %.3f ms (fastest of %d interleaved batches of %d frames)%s\n",
                 width, height, demoMs, rawMs, kRounds, kBatchFrames, slowMs > 0 ? ", demo slowed on purpose" : "");
+    std::printf("%dx%d: median of the rounds' ratios %.3f\n", width, height, pairedRatio);
     std::printf("%dx%d: the frame loop's thread busy %.3f ms a frame in the demo, %.3f ms in bare GL\n", width, height,
                 demoCpu, rawCpu);
     std::printf(
-        "demo-bench-frame-vs-raw: size=%dx%d demo_ms=%.3f raw_ms=%.3f ratio=%.3f demo_cpu_ms=%.3f raw_cpu_ms=%.3f\n",
-        width, height, demoMs, rawMs, demoMs / rawMs, demoCpu, rawCpu);
+        "demo-bench-frame-vs-raw: size=%dx%d demo_ms=%.3f raw_ms=%.3f ratio=%.3f paired_ratio=%.3f demo_cpu_ms=%.3f "
+        "raw_cpu_ms=%.3f\n",
+        width, height, demoMs, rawMs, demoMs / rawMs, pairedRatio, demoCpu, rawCpu);
     return 0;
 }
