@@ -102,6 +102,7 @@ GLuint texture2D(GLenum format, int width, int height) {
     GLuint t = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &t);
     glTextureStorage2D(t, 1, format, width, height);
+    glTextureParameteri(t, GL_TEXTURE_MAX_LEVEL, 0);
     return t;
 }
 
@@ -180,10 +181,15 @@ bool RawFrame::create(const RawFrameSetup &setup, std::string &error) {
     glNamedFramebufferTexture(blockTarget_, GL_COLOR_ATTACHMENT0, blocks_, 0);
     glCreateFramebuffers(1, &backTarget_);
     glNamedFramebufferTexture(backTarget_, GL_COLOR_ATTACHMENT0, back_, 0);
-    // The demo's one sampler: bilinear, clamped, on every unit it is used on.
+    // The demo's one sampler, on every unit it is used on, as GL states what the program asks
+    // for: bilinear with the nearest level, levels from 0 to 0 (the bias is the layer's, which
+    // rounds a point mip filter's halves up as Direct3D does), clamped.
     glCreateSamplers(1, &sampler_);
-    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameterf(sampler_, GL_TEXTURE_LOD_BIAS, 1.0f / 256.0f);
+    glSamplerParameterf(sampler_, GL_TEXTURE_MIN_LOD, 0.0f);
+    glSamplerParameterf(sampler_, GL_TEXTURE_MAX_LOD, 0.0f);
     for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
         glSamplerParameteri(sampler_, wrap, GL_CLAMP_TO_EDGE);
 
