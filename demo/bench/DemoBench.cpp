@@ -2,8 +2,10 @@
 // headless for a fixed number of frames, with its median frame time, device calls and heap
 // allocations per frame; the same App once more on the real Windows layer (a program of its own,
 // RealLayerRun.cpp), whose steady frames' allocations are counted apart from the GL driver's;
-// then the compression pass alone beside a min/max encoder of the same shape, in interleaved
-// rounds on one device, so the encoder's cost is a ratio measured in this run.
+// the same App's whole frame against bare GL doing the same work at two window sizes (another
+// program, FrameVsRaw.cpp), as the ratio of the two measured in interleaved batches; then the compression pass alone
+// beside a min/max encoder of the same shape, in interleaved rounds on one device, so the encoder's cost is a ratio
+// measured in this run.
 #include "demo/App.h"
 #include "demo/tools/Headless.h"
 #include "image/Image.h"
@@ -20,10 +22,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,48 +212,135 @@ bool encoderFigures(const std::vector<std::string> &variants, double &encoderMs,
     return true;
 }
 
-// The real-layer run (RealLayerRun.cpp), a program of its own: its report is shown indented and
-// its allocation figures are taken from its last line. False when it cannot run or says nothing.
-bool realLayerRun(std::string &ours, std::string &drivers) {
-#if !defined(ZD_REAL_LAYER_RUN)
-    // Built without the heap counter (a sanitizer build replaces malloc itself): nothing to count.
-    ours = drivers = "n/a";
-    return true;
-#else
+// A benchmark program of its own, run to its end with its output read; its report is shown
+// indented under `title`. False when it cannot run or fails.
+bool runChild(const char *title, std::vector<std::string> args, std::string &text) {
     int out[2];
     if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char program[] = ZD_REAL_LAYER_RUN;
-    char *argv[] = {program, nullptr};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    std::string text;
+    text.clear();
     char chunk[4096];
     for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, size_t(n));
     close(out[0]);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    std::printf("real layer (%s):\n", program);
+    std::printf("%s (%s):\n", title, argv[0]);
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
         std::printf("  %s\n", text.substr(at, end - at).c_str());
         at = end + 1;
     }
-    auto value = [&](const char *key) {
-        size_t at = text.rfind(key);
-        if (at == std::string::npos) return std::string();
-        at += std::strlen(key);
-        return text.substr(at, text.find_first_of(" \n", at) - at);
-    };
-    ours = value(" allocs_per_frame=");
-    drivers = value(" driver_allocs_per_frame=");
+    return true;
+}
+
+// The value of ` key=` in the last line that has it; empty when there is none.
+std::string reportValue(const std::string &text, const char *key) {
+    size_t at = text.rfind(key);
+    if (at == std::string::npos) return std::string();
+    at += std::strlen(key);
+    return text.substr(at, text.find_first_of(" \n", at) - at);
+}
+
+// The real-layer run (RealLayerRun.cpp): its allocation figures, from its last line.
+bool realLayerRun(std::string &ours, std::string &drivers) {
+#if !defined(ZD_REAL_LAYER_RUN)
+    // Built without the heap counter (a sanitizer build replaces malloc itself): nothing to count.
+    ours = drivers = "n/a";
+    return true;
+#else
+    std::string text;
+    if (!runChild("real layer", {ZD_REAL_LAYER_RUN}, text)) return false;
+    ours = reportValue(text, " allocs_per_frame=");
+    drivers = reportValue(text, " driver_allocs_per_frame=");
     return !ours.empty() && !drivers.empty();
 #endif
+}
+
+// An X server of the benchmark's own (Xvfb), with a screen wide enough for two 1920x1080 windows
+// beside a centred one; its display name, or empty when none starts.
+class OwnXServer {
+public:
+    OwnXServer() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char program[] = "/usr/bin/Xvfb", screenFlag[] = "-screen", screen[] = "0", geometry[] = "5840x1200x24",
+             noTcp[] = "-nolisten", tcp[] = "tcp", fdFlag[] = "-displayfd", fd[] = "3";
+        char *argv[] = {program, screenFlag, screen, geometry, noTcp, tcp, fdFlag, fd, nullptr};
+        const bool spawned = posix_spawn(&pid_, program, &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // The server writes its display number once it takes clients.
+        char number[16] = "";
+        const ssize_t n = spawned ? read(ready[0], number, sizeof number - 1) : 0;
+        close(ready[0]);
+        if (!spawned) pid_ = 0;
+        if (n > 0) display_ = ":" + std::to_string(std::atoi(number));
+    }
+    ~OwnXServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    OwnXServer(const OwnXServer &) = delete;
+    OwnXServer &operator=(const OwnXServer &) = delete;
+    const std::string &display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// The whole frame against bare GL doing the same work (FrameVsRaw.cpp) at a small and a large
+// window: 640x480, the program's default window, headless as the rest of this benchmark; and
+// 1920x1080, the common desktop, on an X server of our own (the headless driver's one display is
+// 1024x768, and the program keeps its window inside the monitor's work area). The ratios of each
+// size (the fastest batches', and the median of the rounds'), and the worse of each over the two
+// sizes; false when a run fails.
+struct FrameRatio {
+    std::string size;
+    double ratio, paired;
+};
+bool frameVsRaw(std::vector<FrameRatio> &ratios, double &worst, double &worstPaired) {
+    worst = worstPaired = 0;
+    for (const char *size : {"640x480", "1920x1080"}) {
+        const std::string s = size;
+        const size_t x = s.find('x');
+        std::string text;
+        const bool large = s != "640x480";
+        std::unique_ptr<OwnXServer> server;
+        if (large) {
+            server = std::make_unique<OwnXServer>();
+            if (server->display().empty()) {
+                std::fprintf(stderr, "demo-bench: no X server of its own (Xvfb) for %s\n", size);
+                return false;
+            }
+            setenv("DISPLAY", server->display().c_str(), 1);
+        }
+        const bool ran =
+            runChild("frame against bare GL", {ZD_FRAME_VS_RAW_RUN, s.substr(0, x), s.substr(x + 1)}, text);
+        unsetenv("DISPLAY");
+        if (!ran) return false;
+        const std::string ratio = reportValue(text, " ratio="), paired = reportValue(text, " paired_ratio=");
+        if (ratio.empty() || paired.empty()) return false;
+        ratios.push_back({s, std::atof(ratio.c_str()), std::atof(paired.c_str())});
+        worst = std::max(worst, ratios.back().ratio);
+        worstPaired = std::max(worstPaired, ratios.back().paired);
+    }
+    return true;
 }
 
 }  // namespace
@@ -285,6 +377,18 @@ int main(int argc, char **argv) {
     if (!realLayerRun(realAllocs, driverAllocs)) {
         std::fprintf(stderr, "demo-bench: the real-layer run failed\n");
         return 1;
+    }
+    std::vector<FrameRatio> ratios;
+    double worstRatio = 0, worstPaired = 0;
+    if (!frameVsRaw(ratios, worstRatio, worstPaired)) {
+        std::fprintf(stderr, "demo-bench: the frame-vs-raw run failed\n");
+        return 1;
+    }
+    std::string ratioKeys;
+    for (const auto &r : ratios) {
+        char key[96];
+        std::snprintf(key, sizeof key, " frame_vs_raw_%s=%.3f", r.size.c_str(), r.ratio);
+        ratioKeys += key;
     }
 
     // The scripted window layer: an in-memory registry, no window on screen, no user settings
@@ -325,8 +429,8 @@ int main(int argc, char **argv) {
     std::printf(
         "demo-bench: frame_ms=%.3f fps=%.1f device_calls_per_frame=%.0f allocs_per_frame=%.0f "
         "compress_ms=%.3f minmax_ms=%.3f compress_vs_minmax=%.2f real_layer_allocs_per_frame=%s "
-        "real_layer_driver_allocs_per_frame=%s\n",
+        "real_layer_driver_allocs_per_frame=%s frame_vs_raw=%.3f%s frame_vs_raw_paired=%.3f\n",
         frameMs, 1000.0 / frameMs, calls, allocs, encoderMs, minMaxMs, encoderMs / minMaxMs, realAllocs.c_str(),
-        driverAllocs.c_str());
+        driverAllocs.c_str(), worstRatio, ratioKeys.c_str(), worstPaired);
     return 0;
 }

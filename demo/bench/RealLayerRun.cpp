@@ -9,6 +9,7 @@
 // behalf); the shared libraries' calls (the GL driver, SDL, the C library) are the driver's
 // share, printed beside it. A frame is one pass of the frame loop: from the end of one present to
 // the end of the next, the message pump, the joystick poll and the whole runFrame included.
+#include "BenchFolders.h"
 #include "demo/App.h"
 #include "renderer/Renderer.h"
 #include "tests/support/AllocationCounter.h"
@@ -122,21 +123,6 @@ private:
     Clock::time_point lastTime;
 };
 
-// A private folder for the registry file and SDL's runtime folder, so no user setting is touched.
-bool privateFolders(std::string &folder) {
-    char pattern[] = "/tmp/demo-bench-real.XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    folder = pattern;
-    setenv("ZANDORIA_REGISTRY_FILE", (folder + "/registry.reg").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    return true;
-}
-
 template <class F>
 uint64_t most(const std::vector<FrameCounts> &frames, F field) {
     uint64_t m = 0;
@@ -156,15 +142,14 @@ double median(const std::vector<FrameCounts> &frames, F field) {
 
 int main() {
     std::string folder;
-    if (!privateFolders(folder)) {
+    if (!demo_bench::privateFolders("demo-bench-real", folder)) {
         std::fprintf(stderr, "demo-bench-real-layer: no temporary folder\n");
         return 1;
     }
     for (Phase &p : phases) p.frames.reserve(kMeasuredFrames + 1);
     const int code = zd::test::runProgram(new RealLayerApp());
     SDL_Quit();
-    std::remove((folder + "/registry.reg").c_str());
-    rmdir(folder.c_str());
+    demo_bench::removePrivateFolders(folder);
     uint64_t ours = 0, news = 0;
     double libraries = 0, ms = 0;
     for (const Phase &p : phases) {

@@ -8,54 +8,30 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "HlslCompiler.h"
+#include "DemoStages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zd::d3d10::CompiledShader;
-using zd::d3d10::HlslSource;
 
 [[noreturn]] void fail(const std::string &what) {
     std::fprintf(stderr, "startup-bench: %s\n", what.c_str());
     std::exit(1);
 }
 
-std::string readText(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + path.string());
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// One stage of a .shd file (the header, then the section after `marker`) in the GLSL our compiler
-// makes of it, with the names startup-raw binds: its constant array and its sampler uniform.
+// One stage of a .shd file in the GLSL our compiler makes of it, with the names startup-raw
+// binds: its constant array and its sampler uniform.
 void translate(const fs::path &shd, const char *marker, const char *profile, const fs::path &out) {
-    const std::string text = readText(shd);
-    const size_t at = text.find(marker);
-    if (at == std::string::npos) fail(std::string("no ") + marker + " in " + shd.string());
-    size_t end = text.find("\n[", at + 1);
-    const std::string header = text.substr(0, text.find('['));
-    const std::string stage =
-        header + text.substr(at + std::string(marker).size(),
-                             end == std::string::npos ? std::string::npos : end - at - std::string(marker).size());
-    HlslSource source;
-    source.text = stage.c_str();
-    source.length = stage.size();
-    source.fileName = shd.filename().c_str();
-    source.profile = profile;
-    source.rowMajor = true;
     CompiledShader shader;
     std::string errors;
-    if (!zd::d3d10::compileHlslInProcess(source, shader, errors)) fail(errors);
+    if (!demo_bench::compileStage(shd.string(), marker, profile, shader, errors)) fail(errors);
     std::ofstream(out.string() + ".glsl") << shader.glsl;
     std::ofstream meta(out.string() + ".meta");
     if (!shader.constantBlocks.empty()) meta << "block " << shader.constantBlocks[0].uniformName << "\n";

@@ -121,6 +121,8 @@ private:
     void applyTextures();
     void applyInputAssembly(bool indexed);
     bool applyFramebuffer();
+    size_t cachedFramebuffer(RenderTargetView *const *colors, DepthStencilView *depth, uint8_t written);
+    bool clearThroughFramebuffer(RenderTargetView &view, const FLOAT rgba[4]);
     void applyBlend();
     void applyDepthStencil();
     const GlRasterizer &applyRasterizer();
@@ -244,6 +246,8 @@ private:
         uint64_t depth = 0;
         uint8_t written = 0xff;
         GLuint fbo = 0;
+        // Asked of GL at the first clear through it (draws never ask).
+        enum : uint8_t { kUnchecked, kComplete, kIncomplete } complete = kUnchecked;
     };
     std::vector<FramebufferEntry> framebuffers_;
     size_t lastFramebuffer_ = SIZE_MAX;

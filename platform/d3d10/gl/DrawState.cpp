@@ -59,50 +59,53 @@ ClearRegion clearRegion(const Attachment &a) {
 
 }  // namespace
 
-bool Device::applyFramebuffer() {
+// The framebuffer of these views, from the cache of every set drawn or cleared so far, made at
+// the first use of the set: one framebuffer per set, so switching targets only binds.
+size_t Device::cachedFramebuffer(RenderTargetView *const *colors, DepthStencilView *depth, uint8_t written) {
     FramebufferEntry key;
-    bool any = false;
-    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
-        key.colors[i] = targets_[i] ? static_cast<RenderTargetView *>(targets_[i].get())->id : 0;
-        any = any || key.colors[i];
-    }
-    key.depth = depthTarget_ ? static_cast<DepthStencilView *>(depthTarget_.get())->id : 0;
-    if (!any && !key.depth) return false;  // nothing to draw into
-    const Program *pixel = stages_[2].program;
-    key.written = pixel ? pixel->targetMask : 0;
+    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) key.colors[i] = colors[i] ? colors[i]->id : 0;
+    key.depth = depth ? depth->id : 0;
+    key.written = written;
     auto same = [&](const FramebufferEntry &e) {
         return e.depth == key.depth && e.written == key.written &&
                std::memcmp(e.colors, key.colors, sizeof key.colors) == 0;
     };
-    size_t index = lastFramebuffer_;
-    if (index >= framebuffers_.size() || !same(framebuffers_[index])) {
-        index = SIZE_MAX;
-        for (size_t i = 0; i < framebuffers_.size() && index == SIZE_MAX; ++i)
-            if (same(framebuffers_[i])) index = i;
+    if (lastFramebuffer_ < framebuffers_.size() && same(framebuffers_[lastFramebuffer_])) return lastFramebuffer_;
+    for (size_t i = 0; i < framebuffers_.size(); ++i)
+        if (same(framebuffers_[i])) return i;
+    ZGL(objects, glCreateFramebuffers)(1, &key.fbo);
+    auto attach = [&](GLenum point, const Attachment &a) {
+        if (a.layer >= 0) ZGL(objects, glNamedFramebufferTextureLayer)(key.fbo, point, a.texture, a.level, a.layer);
+        else ZGL(objects, glNamedFramebufferTexture)(key.fbo, point, a.texture, a.level);
+    };
+    GLenum buffers[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
+        buffers[i] = GL_NONE;
+        if (!colors[i]) continue;
+        attach(GL_COLOR_ATTACHMENT0 + i, colors[i]->attachment);
+        if (written >> i & 1) buffers[i] = GL_COLOR_ATTACHMENT0 + i;
     }
-    if (index == SIZE_MAX) {
-        ZGL(objects, glCreateFramebuffers)(1, &key.fbo);
-        auto attach = [&](GLenum point, const Attachment &a) {
-            if (a.layer >= 0) ZGL(objects, glNamedFramebufferTextureLayer)(key.fbo, point, a.texture, a.level, a.layer);
-            else ZGL(objects, glNamedFramebufferTexture)(key.fbo, point, a.texture, a.level);
-        };
-        GLenum buffers[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
-        for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
-            buffers[i] = GL_NONE;
-            if (!targets_[i]) continue;
-            attach(GL_COLOR_ATTACHMENT0 + i, static_cast<RenderTargetView *>(targets_[i].get())->attachment);
-            if (key.written >> i & 1) buffers[i] = GL_COLOR_ATTACHMENT0 + i;
-        }
-        if (depthTarget_) {
-            const Attachment &a = static_cast<DepthStencilView *>(depthTarget_.get())->attachment;
-            attach(a.format->kind == FormatKind::DepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, a);
-        }
-        ZGL(objects, glNamedFramebufferDrawBuffers)(key.fbo, D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT, buffers);
-        framebuffers_.push_back(key);
-        index = framebuffers_.size() - 1;
+    if (depth) {
+        const Attachment &a = depth->attachment;
+        attach(a.format->kind == FormatKind::DepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, a);
     }
-    lastFramebuffer_ = index;
-    bindDrawFramebuffer(framebuffers_[index].fbo);
+    ZGL(objects, glNamedFramebufferDrawBuffers)(key.fbo, D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT, buffers);
+    framebuffers_.push_back(key);
+    return framebuffers_.size() - 1;
+}
+
+bool Device::applyFramebuffer() {
+    RenderTargetView *colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    bool any = false;
+    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
+        colors[i] = static_cast<RenderTargetView *>(targets_[i].get());
+        any = any || colors[i];
+    }
+    auto *depth = static_cast<DepthStencilView *>(depthTarget_.get());
+    if (!any && !depth) return false;  // nothing to draw into
+    const Program *pixel = stages_[2].program;
+    lastFramebuffer_ = cachedFramebuffer(colors, depth, pixel ? pixel->targetMask : 0);
+    bindDrawFramebuffer(framebuffers_[lastFramebuffer_].fbo);
     return true;
 }
 
@@ -479,7 +482,53 @@ void Device::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT star
     endPredicatedDraw();
 }
 
-// ---- Clears: straight into the texture, so no scissor, mask or framebuffer gets in the way ----
+// ---- Clears: the whole view, whatever scissor and write masks the draws use ----
+
+// A view of one 2D slice (the back buffer, a render target texture, one slice of an array) is
+// cleared as a draw would write it: through the framebuffer a draw into it alone binds, in the
+// driver's queue with the draws around it. Clearing the texture's memory instead waits for the
+// draws before it and fills every pixel on this thread (llvmpipe: about 1 ms a frame at
+// 1920x1080). sRGB targets encode the linear colour themselves, as draws do (GL_FRAMEBUFFER_SRGB
+// is on outside a present). False when the view takes the texture clear: other kinds of view, a
+// framebuffer GL cannot draw into.
+bool Device::clearThroughFramebuffer(RenderTargetView &view, const FLOAT rgba[4]) {
+    const Attachment &a = view.attachment;
+    const bool oneSlice = !a.layered && a.layers == 1 &&
+                          (a.target == GL_TEXTURE_2D || a.target == GL_TEXTURE_2D_MULTISAMPLE ||
+                           a.target == GL_TEXTURE_2D_ARRAY || a.target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY);
+    if (!oneSlice) return false;
+    RenderTargetView *colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT] = {&view};
+    // Slot 0 alone, as a draw writing SV_Target0 has it, so the draws after share the framebuffer.
+    const size_t index = cachedFramebuffer(colors, nullptr, 1);
+    FramebufferEntry &entry = framebuffers_[index];
+    if (entry.complete == FramebufferEntry::kUnchecked)
+        entry.complete =
+            ZGL(queries, glCheckNamedFramebufferStatus)(entry.fbo, GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE
+                ? FramebufferEntry::kComplete
+                : FramebufferEntry::kIncomplete;
+    if (entry.complete != FramebufferEntry::kComplete) return false;
+    // Direct3D's clear ignores the scissor and the write masks, which GL's obeys; the cache
+    // gives the next draw back what it wants.
+    setScissorTest(false);
+    allowRasterizing();
+    update(gl.colorMask[0], uint8_t(15), [&] { ZGL(state, glColorMaski)(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); });
+    switch (a.format->kind) {
+    case FormatKind::Uint: {
+        GLuint v[4];
+        for (int i = 0; i < 4; ++i) v[i] = rgba[i] > 0.0f ? static_cast<GLuint>(rgba[i]) : 0u;
+        ZGL(copies, glClearNamedFramebufferuiv)(entry.fbo, GL_COLOR, 0, v);
+        break;
+    }
+    case FormatKind::Sint: {
+        GLint v[4];
+        for (int i = 0; i < 4; ++i) v[i] = static_cast<GLint>(rgba[i]);
+        ZGL(copies, glClearNamedFramebufferiv)(entry.fbo, GL_COLOR, 0, v);
+        break;
+    }
+    default: ZGL(copies, glClearNamedFramebufferfv)(entry.fbo, GL_COLOR, 0, rgba);
+    }
+    return true;
+}
 
 void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT rgba[4]) {
     countD3dCall();
@@ -487,6 +536,7 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView *target, const FLOAT r
     auto *view = static_cast<RenderTargetView *>(target);
     const Attachment &a = view->attachment;
     if (!a.texture) return;
+    if (clearThroughFramebuffer(*view, rgba)) return;
     const ClearRegion r = clearRegion(a);
     switch (a.format->kind) {
     case FormatKind::Uint: {

@@ -251,6 +251,33 @@ float4 main(uint id : SV_VertexID) : SV_Position {
         }
 }
 
+// A clear writes the whole view whatever scissor and write mask the last draw left in force, and
+// the next draw is scissored and masked again.
+TEST_F(StateTest, ClearsIgnoreTheScissorAndWriteMaskOfTheDrawsAroundThem) {
+    ComPtr<ID3D10RasterizerState> scissored = raster(D3D10_CULL_NONE, D3D10_FILL_SOLID, true);
+    D3D10_RECT corner{0, 0, 2, 2};
+    device->RSSetScissorRects(1, &corner);
+    device->RSSetState(scissored.get());
+    D3D10_BLEND_DESC d{};
+    d.SrcBlend = d.SrcBlendAlpha = d.DestBlend = d.DestBlendAlpha = D3D10_BLEND_ONE;  // not blending
+    d.BlendOp = d.BlendOpAlpha = D3D10_BLEND_OP_ADD;
+    d.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_RED;
+    ComPtr<ID3D10BlendState> redOnly;
+    ASSERT_EQ(device->CreateBlendState(&d, redOnly.put()), S_OK);
+    device->OMSetBlendState(redOnly.get(), nullptr, 0xffffffff);
+    const float white[4] = {1, 1, 1, 1};
+    paint(white);
+    clear(0, 0, 1, 1);
+    auto px = readBack(tex.get());
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x) EXPECT_EQ(pixel(px, 8, x, y), 0xffff0000u) << "cleared " << x << "," << y;
+    paint(white);
+    px = readBack(tex.get());
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x)
+            EXPECT_EQ(pixel(px, 8, x, y), x < 2 && y < 2 ? 0xffff00ffu : 0xffff0000u) << "drawn " << x << "," << y;
+}
+
 TEST_F(GlDeviceTest, SamplerFilteringAddressingAndLevelLimits) {
     // 8x8 with four levels: red, green, blue, white.
     const uint32_t colours[4] = {0xff0000ffu, 0xff00ff00u, 0xffff0000u, 0xffffffffu};

@@ -298,4 +298,45 @@ TEST_F(GlDeviceTest, BufferViewsAndStencilViewsReadWhatWasStored) {
                           "}"));
 }
 
+// A clear gives each kind of format the value Direct3D stores, through a view of the whole
+// texture and through a view of one slice of an array, which leaves the other slices as they were.
+TEST_F(GlDeviceTest, ClearsStoreEachFormatsValueInTheViewsSliceOnly) {
+    const struct {
+        DXGI_FORMAT format;
+        float value[4];
+        std::vector<uint8_t> texel;
+    } cases[] = {
+        {DXGI_FORMAT_R8G8B8A8_UNORM, {0.25f, 1.0f, 0.0f, 2.0f}, {0x40, 0xff, 0x00, 0xff}},
+        {DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {0.5f, 1.0f, 0.0f, 0.5f}, {0xbc, 0xff, 0x00, 0x80}},
+        {DXGI_FORMAT_R8G8B8A8_SNORM, {-1.0f, 1.0f, 0.0f, -2.0f}, {0x81, 0x7f, 0x00, 0x81}},
+        {DXGI_FORMAT_R32G32_UINT, {5.0f, 70000.0f, 0, 0}, {5, 0, 0, 0, 0x70, 0x11, 0x01, 0}},
+        {DXGI_FORMAT_R16G16_SINT, {-3.0f, 4.0f, 0, 0}, {0xfd, 0xff, 4, 0}},
+        {DXGI_FORMAT_R32_FLOAT, {0.5f, 0, 0, 0}, {0, 0, 0, 0x3f}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format);
+        D3D10_TEXTURE2D_DESC d{2, 2, 1, 3, c.format, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
+        ComPtr<ID3D10Texture2D> array, whole;
+        ASSERT_EQ(S_OK, device->CreateTexture2D(&d, nullptr, array.put()));
+        d.ArraySize = 1;
+        ASSERT_EQ(S_OK, device->CreateTexture2D(&d, nullptr, whole.put()));
+        ComPtr<ID3D10RenderTargetView> slices[3], wholeView;
+        for (UINT s = 0; s < 3; ++s) {
+            D3D10_RENDER_TARGET_VIEW_DESC one{
+                c.format, D3D10_RTV_DIMENSION_TEXTURE2DARRAY, {.Texture2DArray = {0, s, 1}}};
+            ASSERT_EQ(S_OK, device->CreateRenderTargetView(array.get(), &one, slices[s].put()));
+        }
+        ASSERT_EQ(S_OK, device->CreateRenderTargetView(whole.get(), nullptr, wholeView.put()));
+        const float zero[4] = {0, 0, 0, 0};
+        for (const auto &v : slices) device->ClearRenderTargetView(v.get(), zero);
+        device->ClearRenderTargetView(slices[1].get(), c.value);
+        device->ClearRenderTargetView(wholeView.get(), c.value);
+        const std::vector<uint8_t> none(c.texel.size() * 4, 0);
+        std::vector<uint8_t> all;
+        for (int i = 0; i < 4; ++i) all.insert(all.end(), c.texel.begin(), c.texel.end());
+        EXPECT_EQ(readBack(whole.get()), all) << "whole texture";
+        for (UINT s = 0; s < 3; ++s) EXPECT_EQ(readBack(array.get(), s), s == 1 ? all : none) << "slice " << s;
+    }
+}
+
 }  // namespace zd::test
