@@ -95,8 +95,11 @@ public:
     SamplerStateID whiteSampler = HANDLE_NONE;
     float scaleBias[4];
 
-    // An immediate draw held back: its vertices (x, y, u, v, r, g, b, a) at `firstByte` of
-    // heldVertices.
+    // An immediate draw held back: its vertices (x, y, u, v, r, g, b, a, and 1 where the texture
+    // is sampled, 0 where the vertex is only coloured) at `firstByte` of heldVertices. A batch
+    // of coloured draws alone has no texture of its own yet (`coloredOnly`): the first textured
+    // draw that joins it gives it one. `opaqueColors`: every draw in it is coloured with alpha 1,
+    // so it blends alike with or without source-alpha blending.
     struct HeldBatch {
         int32_t primitive, firstByte, vertexCount;
         TextureID texture;
@@ -104,6 +107,7 @@ public:
         BlendStateID blendState;
         DepthStateID depthState;
         float scaleBias[4];
+        bool coloredOnly, opaqueColors;
     };
     static constexpr int kHeldBatchCapacity = 512;
     // Both made on the first immediate draw, the size of the streaming buffer and of
@@ -131,6 +135,7 @@ private:
     void releaseShader(Shader &shader);
     int uploadDynamicVertices(const void *data, int size);
     bool makeImmediateResources();
+    bool blendsAgreeForOpaque(BlendStateID a, BlendStateID b) const;
     bool holdBatch(int primitive, const void *client, int vertexCount, bool textured, TextureID texture,
                    SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState, const float *color);
 };
