@@ -95,8 +95,8 @@ public:
     SamplerStateID whiteSampler = HANDLE_NONE;
     float scaleBias[4];
 
-    // An immediate draw held back: its vertices (x, y, u, v, r, g, b, a, and 1 where the texture
-    // is sampled, 0 where the vertex is only coloured) at `firstByte` of heldVertices. A batch
+    // An immediate draw held back: its vertices (x, y, u, v, 1 where the texture is sampled and 0
+    // where the vertex is only coloured, then r, g, b, a) at `firstByte` of heldVertices. A batch
     // of coloured draws alone has no texture of its own yet (`coloredOnly`): the first textured
     // draw that joins it gives it one. `opaqueColors`: every draw in it is coloured with alpha 1,
     // so it blends alike with or without source-alpha blending.

@@ -17,8 +17,8 @@
 
 namespace {
 
-// Held vertices are x, y, u, v, the colour (r, g, b, a) and whether the texture is sampled (1) or
-// not (0); coloured ones take the centre of the texture as (u, v).
+// Held vertices are x, y, u, v, whether the texture is sampled (1) or not (0), and the colour
+// (r, g, b, a); coloured ones take the centre of the texture as (u, v).
 constexpr int kHeldVertexFloats = 9;
 constexpr int kHeldVertexBytes = kHeldVertexFloats * sizeof(float);
 // The most vertices held at once, and the streaming buffer that takes them.
@@ -27,18 +27,22 @@ constexpr int kStreamingBytes = kHeldVertices * kHeldVertexBytes;
 
 // The colour is the same at every vertex of a draw and taken as it is, not interpolated: the
 // product is the texel times the draw's colour exactly.
-// A coloured vertex reads exactly white: the texel it samples is not used.
+// A coloured vertex reads exactly white: the texel it samples is not used. Whether the texture
+// is sampled travels as the texture coordinate's z, the same at every vertex of a draw, so it
+// interpolates to itself (0 stays exactly 0) without an interpolant of its own: each interpolant
+// is stored with every triangle the driver bins.
 const char kTexturedHeader[] =
-    "struct VsIn {\tfloat4 position: Position;\tfloat2 texCoord: TexCoord0;\tfloat4 color: TexCoord1;\tfloat "
-    "textured: TexCoord2;};struct PsIn {\tfloat4 position: SV_Position;\tfloat2 texCoord: TexCoord0;\t"
-    "nointerpolation float4 color: TexCoord1;\tnointerpolation float textured: TexCoord2;};\n";
+    "struct VsIn {\tfloat4 position: Position;\tfloat3 texCoord: TexCoord0;\tfloat4 color: TexCoord1;};struct "
+    "PsIn {\tfloat4 position: SV_Position;\tfloat3 texCoord: TexCoord0;\tnointerpolation float4 color: "
+    "TexCoord1;};\n";
 const char kTexturedVertex[] =
     "float4 scaleBias;PsIn main(VsIn In){\tPsIn Out;\tOut.position = In.position;\tOut.position.xy = "
-    "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\tOut.color = In.color;\t"
-    "Out.textured = In.textured;\treturn Out;}";
+    "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\tOut.color = In.color;\treturn "
+    "Out;}";
 const char kTexturedPixel[] =
     "Texture2D Base: register(t0);SamplerState base: register(s0);float4 main(PsIn In) : SV_Target {\tfloat4 "
-    "texel = Base.Sample(base, In.texCoord);\treturn (In.textured != 0 ? texel : float4(1, 1, 1, 1)) * In.color;}";
+    "texel = Base.Sample(base, In.texCoord.xy);\treturn (In.texCoord.z != 0 ? texel : float4(1, 1, 1, 1)) * "
+    "In.color;}";
 
 const float kWhite[4] = {1, 1, 1, 1};
 
@@ -107,11 +111,10 @@ bool Direct3D10Renderer::makeImmediateResources() {
         texturedShader =
             createShader(kTexturedVertex, nullptr, kTexturedPixel, 0, 0, 0, kTexturedHeader, nullptr, nullptr);
         if (texturedShader < 0) return false;
-        const AttributeDesc attributes[4] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
-                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2},
-                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 4},
-                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 1}};
-        texturedVertexFormat = createVertexFormat(attributes, 4, texturedShader);
+        const AttributeDesc attributes[3] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
+                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 3},
+                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 4}};
+        texturedVertexFormat = createVertexFormat(attributes, 3, texturedShader);
     }
     if (texturedVertexFormat < 0) return false;
     if (whiteTexture < 0) {
@@ -175,8 +178,8 @@ bool Direct3D10Renderer::holdBatch(int primitive, const void *client, int vertex
         out[1] = vertex[1];
         out[2] = textured ? vertex[2] : 0.5f;
         out[3] = textured ? vertex[3] : 0.5f;
-        std::memcpy(out + 4, tint, 4 * sizeof(float));
-        out[8] = textured ? 1.0f : 0.0f;
+        out[4] = textured ? 1.0f : 0.0f;
+        std::memcpy(out + 5, tint, 4 * sizeof(float));
     }
     const bool opaque = !textured && tint[3] == 1.0f;
     if (heldBatchCount > 0) {

@@ -57,7 +57,7 @@ TEST_F(ImmediateTest, HeldDrawsLandInOneMapAndJoinWhileTheirStateIsTheSame) {
     ASSERT_EQ(maps.size(), 1u);
     EXPECT_EQ(maps[0].ints[0], D3D10_MAP_WRITE_NO_OVERWRITE);
     EXPECT_EQ(device.named("Unmap")[0].byteOffset, 0u);
-    // Held vertices are x, y, u, v, the colour and whether the texture is sampled.
+    // Held vertices are x, y, u, v, whether the texture is sampled, and the colour.
     auto buffers = device.named("IASetVertexBuffers");
     ASSERT_EQ(buffers.size(), 1u);
     EXPECT_EQ(buffers[0].strides, std::vector<uint32_t>{36});
@@ -205,8 +205,8 @@ TEST_F(ImmediateTest, TheColourTravelsInTheVerticesAndNoConstantChangesBetweenDr
     quad(nullptr, 3.1f);
     // A null colour is white; coloured vertices take the centre of the texture and do not sample it.
     const float *held = reinterpret_cast<const float *>(renderer->heldVertices);
-    const float first[9] = {2.1f, 0.3f, 0.5f, 0.5f, 1, 0, 0, 1, 0};
-    const float white[9] = {3.1f, 0.3f, 0.5f, 0.5f, 1, 1, 1, 1, 0};
+    const float first[9] = {2.1f, 0.3f, 0.5f, 0.5f, 0, 1, 0, 0, 1};
+    const float white[9] = {3.1f, 0.3f, 0.5f, 0.5f, 0, 1, 1, 1, 1};
     EXPECT_EQ(std::memcmp(held, first, sizeof first), 0);
     EXPECT_EQ(std::memcmp(held + 6 * 9, white, sizeof white), 0);  // after the first quad's two triangles
     renderer->drawHeldBatches();
