@@ -92,7 +92,19 @@ public:
         GLuint source = 0;
         GLuint resolveTexture = 0;
         UINT resolveWidth = 0, resolveHeight = 0;
+        // The draw that flips the back buffer onto the window (made on first use; none when GL
+        // refused it, and the present blits instead), its nearest and linear samplers, and the
+        // window size its pixel stage was last given.
+        GLuint vertexProgram = 0, pixelProgram = 0;
+        GLuint samplers[2] = {};
+        bool drawRefused = false;
+        GLsizei drawWidth = 0, drawHeight = 0;
     } present;
+    // Draws texture `source` (a 2D texture of one level, row 0 the top) over the whole w x h
+    // window framebuffer, upside down as the window's rows run, filtered linearly or by nearest
+    // texel; the draw state it changes goes through the cache like any draw's. False when the
+    // programs could not be made: the caller blits instead.
+    bool drawPresented(GLuint source, GLsizei w, GLsizei h, bool linear);
 
     // Texture creation shared by the three dimensions (Textures.cpp); `call` names the Create*
     // call in refusals.
