@@ -95,11 +95,12 @@ public:
     SamplerStateID whiteSampler = HANDLE_NONE;
     float scaleBias[4];
 
-    // An immediate draw held back: its vertices (x, y, u, v, 1 where the texture is sampled and 0
-    // where the vertex is only coloured, then r, g, b, a) at `firstByte` of heldVertices. A batch
-    // of coloured draws alone has no texture of its own yet (`coloredOnly`): the first textured
-    // draw that joins it gives it one. `opaqueColors`: every draw in it is coloured with alpha 1,
-    // so it blends alike with or without source-alpha blending.
+    // An immediate draw held back: its vertices (x, y, u, v, which texture is sampled: 0 for
+    // none, 1 for `texture`, 2 for `second`, then r, g, b, a) at `firstByte` of heldVertices. A
+    // batch of coloured draws alone has no texture of its own yet (`coloredOnly`): the first
+    // textured draw that joins it gives it one, and a draw of another texture may join as its
+    // `second`. `opaqueColors`: every draw in it is coloured with alpha 1, so it blends alike with
+    // or without source-alpha blending.
     struct HeldBatch {
         int32_t primitive, firstByte, vertexCount;
         TextureID texture;
@@ -107,7 +108,9 @@ public:
         BlendStateID blendState;
         DepthStateID depthState;
         float scaleBias[4];
-        bool coloredOnly, opaqueColors;
+        bool coloredOnly = false, opaqueColors = false, hasSecond = false;
+        TextureID second = HANDLE_NONE;
+        SamplerStateID secondSampler = HANDLE_NONE;
     };
     static constexpr int kHeldBatchCapacity = 512;
     // Both made on the first immediate draw, the size of the streaming buffer and of

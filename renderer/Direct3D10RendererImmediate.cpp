@@ -17,8 +17,8 @@
 
 namespace {
 
-// Held vertices are x, y, u, v, whether the texture is sampled (1) or not (0), and the colour
-// (r, g, b, a); coloured ones take the centre of the texture as (u, v).
+// Held vertices are x, y, u, v, which of its batch's textures is sampled (0 for none, 1 or 2),
+// and the colour (r, g, b, a); coloured ones take the centre of the texture as (u, v).
 constexpr int kHeldVertexFloats = 9;
 constexpr int kHeldVertexBytes = kHeldVertexFloats * sizeof(float);
 // The most vertices held at once, and the streaming buffer that takes them.
@@ -27,10 +27,11 @@ constexpr int kStreamingBytes = kHeldVertices * kHeldVertexBytes;
 
 // The colour is the same at every vertex of a draw and taken as it is, not interpolated: the
 // product is the texel times the draw's colour exactly.
-// A coloured vertex reads exactly white: the texel it samples is not used. Whether the texture
-// is sampled travels as the texture coordinate's z, the same at every vertex of a draw, so it
-// interpolates to itself (0 stays exactly 0) without an interpolant of its own: each interpolant
-// is stored with every triangle the driver bins.
+// A coloured vertex reads exactly white: the texels it samples are not used. Which texture a
+// vertex shows (0: none, 1: Base, 2: Second, so that a batch may hold draws of two textures)
+// travels as the texture coordinate's z, the same at every vertex of a draw, so it interpolates
+// to itself without an interpolant of its own: each interpolant is stored with every triangle the
+// driver bins.
 const char kTexturedHeader[] =
     "struct VsIn {\tfloat4 position: Position;\tfloat3 texCoord: TexCoord0;\tfloat4 color: TexCoord1;};struct "
     "PsIn {\tfloat4 position: SV_Position;\tfloat3 texCoord: TexCoord0;\tnointerpolation float4 color: "
@@ -40,9 +41,10 @@ const char kTexturedVertex[] =
     "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\tOut.color = In.color;\treturn "
     "Out;}";
 const char kTexturedPixel[] =
-    "Texture2D Base: register(t0);SamplerState base: register(s0);float4 main(PsIn In) : SV_Target {\tfloat4 "
-    "texel = Base.Sample(base, In.texCoord.xy);\treturn (In.texCoord.z != 0 ? texel : float4(1, 1, 1, 1)) * "
-    "In.color;}";
+    "Texture2D Base: register(t0);Texture2D Second: register(t1);SamplerState base: register(s0);SamplerState "
+    "second: register(s1);float4 main(PsIn In) : SV_Target {\tfloat4 a = Base.Sample(base, In.texCoord.xy);\t"
+    "float4 b = Second.Sample(second, In.texCoord.xy);\treturn (In.texCoord.z < 0.5 ? float4(1, 1, 1, 1) : "
+    "In.texCoord.z < 1.5 ? a : b) * In.color;}";
 
 const float kWhite[4] = {1, 1, 1, 1};
 
@@ -184,19 +186,30 @@ bool Direct3D10Renderer::holdBatch(int primitive, const void *client, int vertex
     const bool opaque = !textured && tint[3] == 1.0f;
     if (heldBatchCount > 0) {
         HeldBatch &last = heldBatches[heldBatchCount - 1];
-        const bool sameTexture = !textured || last.coloredOnly || (last.texture == texture && last.sampler == sampler);
+        // Which of the batch's two textures this draw samples: 0 for none.
+        int slot = 0;
+        if (textured) {
+            if (last.coloredOnly || (last.texture == texture && last.sampler == sampler)) slot = 1;
+            else if (!last.hasSecond || (last.second == texture && last.secondSampler == sampler)) slot = 2;
+        }
         bool blendMatches = last.blendState == blendState;
         bool takeBlend = false;
         if (!blendMatches && (opaque || last.opaqueColors) && blendsAgreeForOpaque(last.blendState, blendState)) {
             blendMatches = true;
             takeBlend = !opaque;  // the batch holds alpha-1 colour alone: it takes this draw's blend
         }
-        if (joinable(primitive) && last.primitive == primitive && sameTexture && blendMatches &&
+        if (joinable(primitive) && last.primitive == primitive && (!textured || slot) && blendMatches &&
             last.depthState == depthState && std::memcmp(last.scaleBias, scaleBias, sizeof scaleBias) == 0) {
-            if (textured && last.coloredOnly) {
+            if (slot == 1 && last.coloredOnly) {
                 last.texture = texture;
                 last.sampler = sampler;
                 last.coloredOnly = false;
+            } else if (slot == 2) {
+                last.second = texture;
+                last.secondSampler = sampler;
+                last.hasSecond = true;
+                float *z = reinterpret_cast<float *>(heldVertices + heldBytes) + 4;
+                for (int i = 0; i < heldCount; ++i, z += kHeldVertexFloats) *z = 2.0f;
             }
             if (takeBlend) last.blendState = blendState;
             last.opaqueColors = last.opaqueColors && opaque;
@@ -211,10 +224,11 @@ bool Direct3D10Renderer::holdBatch(int primitive, const void *client, int vertex
         sampler = heldBatchCount > 0 ? heldBatches[heldBatchCount - 1].sampler : HANDLE_NONE;
         if (sampler < 0) sampler = whiteSampler;
     }
-    heldBatches[heldBatchCount++] = {
-        primitive, heldBytes,  heldCount,  texture,
-        sampler,   blendState, depthState, {scaleBias[0], scaleBias[1], scaleBias[2], scaleBias[3]},
-        !textured, opaque};
+    HeldBatch &batch = heldBatches[heldBatchCount++];
+    batch = {primitive, heldBytes,  heldCount,  texture,
+             sampler,   blendState, depthState, {scaleBias[0], scaleBias[1], scaleBias[2], scaleBias[3]}};
+    batch.coloredOnly = !textured;
+    batch.opaqueColors = opaque;
     heldBytes += bytes;
     return true;
 }
@@ -257,6 +271,9 @@ void Direct3D10Renderer::drawHeldBatches() {
             setVertexBuffer(0, dynamicVertexBuffer, base);
             bindTexture("Base", batch.texture);
             bindSamplerState("base", batch.sampler);
+            // A batch of one texture binds it twice: the binding that stays is no device call.
+            bindTexture("Second", batch.hasSecond ? batch.second : batch.texture);
+            bindSamplerState("second", batch.hasSecond ? batch.secondSampler : batch.sampler);
             commitState();
             if (topologyOf(batch.primitive) != topology) {
                 topology = topologyOf(batch.primitive);

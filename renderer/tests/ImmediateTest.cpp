@@ -66,9 +66,10 @@ TEST_F(ImmediateTest, HeldDrawsLandInOneMapAndJoinWhileTheirStateIsTheSame) {
     EXPECT_EQ(draws[0].text, "Draw(24, 0)");
     EXPECT_EQ(draws[1].text, "Draw(6, 24)");
     EXPECT_EQ(renderer->dynamicVertexOffset, 30 * 36);
+    // A batch of one texture binds it in both of the shader's slots.
+    const std::string white = device.nameOf(renderer->textures[renderer->whiteTexture].shaderResourceView.get());
     EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
-              "PSSetShaderResources(0, 1, [" +
-                  device.nameOf(renderer->textures[renderer->whiteTexture].shaderResourceView.get()) + "])");
+              "PSSetShaderResources(0, 2, [" + white + ", " + white + "])");
 
     // The next submission appends; one that would pass the end of the buffer starts it again
     // after a discard. 8192 vertices are the most one draw may hold.
@@ -107,7 +108,7 @@ TEST_F(ImmediateTest, StripsAreHeldAsTheirTrianglesInTheirOwnOrientation) {
 }
 
 // Which second draw joins the batch a first one began: a coloured draw joins any texture, a
-// textured one only its own; an opaque colour blends alike with or without source-alpha blending,
+// textured one its own or a second one; an opaque colour blends alike with or without source-alpha blending,
 // but only onto the back buffer, and only when its alpha is 1.
 TEST_F(ImmediateTest, DrawsJoinWhenTheyWouldDrawTheSame) {
     const TextureID texture = wrapped2D(), other = wrapped2D();
@@ -129,7 +130,7 @@ TEST_F(ImmediateTest, DrawsJoinWhenTheyWouldDrawTheSame) {
     } cases[] = {
         {"coloured, then textured", {HANDLE_NONE, alpha, half}, {texture, alpha, half}, false, 1},
         {"textured, then coloured", {texture, alpha, half}, {HANDLE_NONE, alpha, half}, false, 1},
-        {"two textures", {texture, alpha, half}, {other, alpha, half}, false, 2},
+        {"two textures", {texture, alpha, half}, {other, alpha, half}, false, 1},
         {"opaque colour onto a translucent batch", {texture, alpha, half}, {HANDLE_NONE, none, opaque}, false, 1},
         {"translucent draw after opaque colour", {HANDLE_NONE, none, opaque}, {texture, alpha, half}, false, 1},
         {"translucent colour with no blending", {HANDLE_NONE, alpha, half}, {HANDLE_NONE, none, half}, false, 2},
@@ -162,6 +163,23 @@ TEST_F(ImmediateTest, DrawsJoinWhenTheyWouldDrawTheSame) {
             EXPECT_EQ(renderer->currentTextures[STAGE_PIXEL][0], t);
         }
     }
+
+    // A batch holds two textures at most; the second one's vertices say so.
+    renderer->restoreBackBuffer();
+    device.clearCalls();
+    const TextureID third = wrapped2D();
+    for (TextureID t : {texture, other, texture, third}) {
+        const float v[16] = {0.1f, 0.1f, 0, 0, 8.1f, 0.1f, 1, 0, 0.1f, 8.1f, 0, 1, 8.1f, 8.1f, 1, 1};
+        renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_LIST, v, 3, t, sampler, alpha, noDepth, nullptr);
+    }
+    const float *held = reinterpret_cast<const float *>(renderer->heldVertices);
+    const float slots[4] = {1, 2, 1, 1};
+    for (int draw = 0; draw < 4; ++draw) EXPECT_EQ(held[draw * 3 * 9 + 4], slots[draw]) << "draw " << draw;
+    renderer->drawHeldBatches();
+    const auto draws = device.named("Draw");
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].text, "Draw(9, 0)");
+    EXPECT_EQ(renderer->currentTextures[STAGE_PIXEL][0], third);
 }
 
 TEST_F(ImmediateTest, AnotherUsersCommitDrawsWhatIsHeldFirstAndKeepsItsSelection) {
@@ -222,9 +240,9 @@ TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
     renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, sampler, alpha, noDepth, nullptr);
     renderer->drawHeldBatches();
     EXPECT_TRUE(shownErrors.empty()) << shownErrors[0];
-    EXPECT_EQ(
-        device.named("PSSetShaderResources").at(0).text,
-        "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView.get()) + "])");
+    const std::string view = device.nameOf(renderer->textures[texture].shaderResourceView.get());
+    EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
+              "PSSetShaderResources(0, 2, [" + view + ", " + view + "])");
     EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler].get());
     EXPECT_EQ(device.named("IASetVertexBuffers").at(0).strides, std::vector<uint32_t>{36});
     EXPECT_EQ(device.named("RSSetState").at(0).objects.at(0), renderer->rasterizerStates[0].get());
