@@ -271,9 +271,17 @@ void Direct3D10Renderer::drawHeldBatches() {
             setVertexBuffer(0, dynamicVertexBuffer, base);
             bindTexture("Base", batch.texture);
             bindSamplerState("base", batch.sampler);
-            // A batch of one texture binds it twice: the binding that stays is no device call.
-            bindTexture("Second", batch.hasSecond ? batch.second : batch.texture);
-            bindSamplerState("second", batch.hasSecond ? batch.secondSampler : batch.sampler);
+            if (batch.hasSecond) {
+                bindTexture("Second", batch.second);
+                bindSamplerState("second", batch.secondSampler);
+            } else {
+                // A batch of one texture shows nothing of the second (slot 1, as the pixel stage
+                // declares it): it keeps whatever the slot holds, so that neither this commit nor
+                // the next user's makes a call for it.
+                selectedTextures[STAGE_PIXEL][1] = currentTextures[STAGE_PIXEL][1];
+                selectedTextureSlices[STAGE_PIXEL][1] = currentTextureSlices[STAGE_PIXEL][1];
+                selectedSamplers[STAGE_PIXEL][1] = currentSamplers[STAGE_PIXEL][1];
+            }
             commitState();
             if (topologyOf(batch.primitive) != topology) {
                 topology = topologyOf(batch.primitive);

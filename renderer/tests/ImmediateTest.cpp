@@ -66,10 +66,10 @@ TEST_F(ImmediateTest, HeldDrawsLandInOneMapAndJoinWhileTheirStateIsTheSame) {
     EXPECT_EQ(draws[0].text, "Draw(24, 0)");
     EXPECT_EQ(draws[1].text, "Draw(6, 24)");
     EXPECT_EQ(renderer->dynamicVertexOffset, 30 * 36);
-    // A batch of one texture binds it in both of the shader's slots.
-    const std::string white = device.nameOf(renderer->textures[renderer->whiteTexture].shaderResourceView.get());
+    // A batch of one texture binds that one alone.
     EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
-              "PSSetShaderResources(0, 2, [" + white + ", " + white + "])");
+              "PSSetShaderResources(0, 1, [" +
+                  device.nameOf(renderer->textures[renderer->whiteTexture].shaderResourceView.get()) + "])");
 
     // The next submission appends; one that would pass the end of the buffer starts it again
     // after a discard. 8192 vertices are the most one draw may hold.
@@ -179,7 +179,12 @@ TEST_F(ImmediateTest, DrawsJoinWhenTheyWouldDrawTheSame) {
     const auto draws = device.named("Draw");
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].text, "Draw(9, 0)");
+    EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
+              "PSSetShaderResources(0, 2, [" + device.nameOf(renderer->textures[texture].shaderResourceView.get()) +
+                  ", " + device.nameOf(renderer->textures[other].shaderResourceView.get()) + "])");
+    // The batch of the third texture alone leaves the second slot as it was.
     EXPECT_EQ(renderer->currentTextures[STAGE_PIXEL][0], third);
+    EXPECT_EQ(renderer->currentTextures[STAGE_PIXEL][1], other);
 }
 
 TEST_F(ImmediateTest, AnotherUsersCommitDrawsWhatIsHeldFirstAndKeepsItsSelection) {
@@ -240,9 +245,9 @@ TEST_F(ImmediateTest, TexturedDrawBindsBaseTextureAndSampler) {
     renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, v, 4, texture, sampler, alpha, noDepth, nullptr);
     renderer->drawHeldBatches();
     EXPECT_TRUE(shownErrors.empty()) << shownErrors[0];
-    const std::string view = device.nameOf(renderer->textures[texture].shaderResourceView.get());
-    EXPECT_EQ(device.named("PSSetShaderResources").at(0).text,
-              "PSSetShaderResources(0, 2, [" + view + ", " + view + "])");
+    EXPECT_EQ(
+        device.named("PSSetShaderResources").at(0).text,
+        "PSSetShaderResources(0, 1, [" + device.nameOf(renderer->textures[texture].shaderResourceView.get()) + "])");
     EXPECT_EQ(device.named("PSSetSamplers").at(0).objects.at(0), renderer->samplerStates[sampler].get());
     EXPECT_EQ(device.named("IASetVertexBuffers").at(0).strides, std::vector<uint32_t>{36});
     EXPECT_EQ(device.named("RSSetState").at(0).objects.at(0), renderer->rasterizerStates[0].get());
