@@ -105,6 +105,16 @@ TEST_F(ImmediateTest, StripsAreHeldAsTheirTrianglesInTheirOwnOrientation) {
     const auto draws = device.named("Draw");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].text, "Draw(9, 0)");
+
+    // A strip whose triangles would not fit in the streaming buffer is drawn as the strip it is.
+    device.clearCalls();
+    std::vector<float> longStrip(4000 * 2, 1.5f);
+    renderer->drawColored(PRIMITIVE_TRIANGLE_STRIP, longStrip.data(), 4000, alpha, noDepth, nullptr);
+    renderer->drawHeldBatches();
+    const auto topologies = device.named("IASetPrimitiveTopology");
+    ASSERT_EQ(topologies.size(), 1u);
+    EXPECT_EQ(topologies[0].ints.at(0), D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    EXPECT_EQ(device.named("Draw").at(0).text, "Draw(4000, 0)");
 }
 
 // Which second draw joins the batch a first one began: a coloured draw joins any texture, a
