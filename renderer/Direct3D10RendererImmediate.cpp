@@ -40,11 +40,12 @@ const char kTexturedVertex[] =
     "float4 scaleBias;PsIn main(VsIn In){\tPsIn Out;\tOut.position = In.position;\tOut.position.xy = "
     "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\tOut.color = In.color;\treturn "
     "Out;}";
+// Both textures are sampled before the choice, so no sampling sits in flow control.
 const char kTexturedPixel[] =
     "Texture2D Base: register(t0);Texture2D Second: register(t1);SamplerState base: register(s0);SamplerState "
     "second: register(s1);float4 main(PsIn In) : SV_Target {\tfloat4 a = Base.Sample(base, In.texCoord.xy);\t"
-    "float4 b = Second.Sample(second, In.texCoord.xy);\treturn (In.texCoord.z < 0.5 ? float4(1, 1, 1, 1) : "
-    "In.texCoord.z < 1.5 ? a : b) * In.color;}";
+    "float4 b = Second.Sample(second, In.texCoord.xy);\tfloat4 texel = float4(1, 1, 1, 1);\tif (In.texCoord.z > "
+    "1.5) texel = b;\telse if (In.texCoord.z > 0.5) texel = a;\treturn texel * In.color;}";
 
 const float kWhite[4] = {1, 1, 1, 1};
 
