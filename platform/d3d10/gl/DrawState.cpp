@@ -419,6 +419,7 @@ bool Device::drawPresented(GLuint source, GLsizei w, GLsizei h, bool linear) {
         }
     }
     if (!p.vertexProgram) return false;
+    if (w <= 0 || h <= 0) return true;  // a window with no pixels (minimised) shows nothing
     bindDrawFramebuffer(0);
     allowRasterizing();
     setScissorTest(false);
