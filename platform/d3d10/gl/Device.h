@@ -106,6 +106,16 @@ public:
     // programs could not be made: the caller blits instead.
     bool drawPresented(GLuint source, GLsizei w, GLsizei h, bool linear);
 
+    // The fences behind dynamic buffers' renames (Buffers.cpp). A rename left now takes the
+    // serial leaveRename returns; the serial's fence comes later, behind every command issued
+    // until then. renameDone tells without waiting whether the GPU is past a serial's fence,
+    // waitForRename waits for it (fencing now a serial that has no fence yet); Present and Flush
+    // fence what renames are waiting.
+    uint64_t leaveRename();
+    bool renameDone(uint64_t serial);
+    void waitForRename(uint64_t serial);
+    void fenceLeftRenames();
+
     // Texture creation shared by the three dimensions (Textures.cpp); `call` names the Create*
     // call in refusals.
     HRESULT createTexture(const char *call, TextureData &t, const D3D10_SUBRESOURCE_DATA *initial);
@@ -250,6 +260,12 @@ private:
         GLuint fbo = 0;
     };
     std::vector<FramebufferEntry> framebuffers_;
+    // Rename fences by serial (serial % kRenameFences); serials up to renamesDoneThrough_ are
+    // passed and have none. renameSerial_ is the serial renames left now take.
+    static constexpr uint64_t kRenameFences = 16;
+    GLsync renameFences_[kRenameFences] = {};
+    uint64_t renameSerial_ = 1, renamesDoneThrough_ = 0, renamesUnfenced_ = 0;
+    void retireRenames(uint64_t serial);
     size_t lastFramebuffer_ = SIZE_MAX;
     uint64_t emptyArrayIndexBuffer_ = 0;
 

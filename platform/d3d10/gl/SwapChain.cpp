@@ -399,6 +399,8 @@ void SwapChain::present() {
     d.bindReadFramebuffer(0);
     ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
     d.context.swap();
+    // After the swap, which ended the driver's batch of work anyway.
+    d.fenceLeftRenames();
 }
 
 }  // namespace
