@@ -93,12 +93,10 @@ public:
         GLuint resolveTexture = 0;
         UINT resolveWidth = 0, resolveHeight = 0;
         // The draw that flips the back buffer onto the window (made on first use; none when GL
-        // refused it, and the present blits instead), its nearest and linear samplers, and the
-        // window size its pixel stage was last given.
+        // refused it, and the present blits instead), and its nearest and linear samplers.
         GLuint vertexProgram = 0, pixelProgram = 0;
         GLuint samplers[2] = {};
         bool drawRefused = false;
-        GLsizei drawWidth = 0, drawHeight = 0;
     } present;
     // Draws texture `source` (a 2D texture of one level, row 0 the top) over the whole w x h
     // window framebuffer, upside down as the window's rows run, filtered linearly or by nearest

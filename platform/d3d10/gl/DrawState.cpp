@@ -366,21 +366,22 @@ void Device::allowRasterizing() { enableIf(gl.rasterizerDiscard, false, GL_RASTE
 
 namespace {
 
-// One triangle over the whole viewport; each window pixel reads the back buffer's texel in the
-// mirrored row (window row 0 is the bottom, the back buffer's the top).
+// One triangle over the whole viewport, its texture coordinates mirrored in y: window row 0 is
+// the bottom, the back buffer's the top. The pixel stage is a bare texture read of an
+// interpolated coordinate, a shape the driver copies by its fast path.
 const char kPresentVertex[] = R"(#version 450
 out gl_PerVertex { vec4 gl_Position; };
+layout(location = 0) out vec2 uv;
 void main() {
-    gl_Position = vec4(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0, 0.0, 1.0);
+    uv = vec2(float((gl_VertexID & 1) << 1), float(gl_VertexID & 2));
+    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 const char kPresentPixel[] = R"(#version 450
 layout(binding = 0) uniform sampler2D backBuffer;
-layout(location = 0) uniform vec2 invWindowSize;
+layout(location = 0) in vec2 uv;
 layout(location = 0) out vec4 colour;
-void main() {
-    colour = texture(backBuffer, vec2(gl_FragCoord.x * invWindowSize.x, 1.0 - gl_FragCoord.y * invWindowSize.y));
-}
+void main() { colour = texture(backBuffer, uv); }
 )";
 
 GLuint presentProgram(GLenum type, const char *text) {
@@ -442,10 +443,6 @@ bool Device::drawPresented(GLuint source, GLsizei w, GLsizei h, bool linear) {
     enableIf(gl.stencilTest, false, GL_STENCIL_TEST);
     enableIf(gl.cull, false, GL_CULL_FACE);
     update(gl.polygonMode, GLenum(GL_FILL), [&] { ZGL(state, glPolygonMode)(GL_FRONT_AND_BACK, GL_FILL); });
-    if (p.drawWidth != w || p.drawHeight != h) {
-        ZGL(uploads, glProgramUniform2f)(p.pixelProgram, 0, 1.0f / float(w), 1.0f / float(h));
-        p.drawWidth = w, p.drawHeight = h;
-    }
     // The window gets the back buffer's bytes unchanged, as Direct3D hands them over, even on a
     // window surface that would encode them.
     ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
