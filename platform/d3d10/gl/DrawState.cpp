@@ -366,14 +366,15 @@ void Device::allowRasterizing() { enableIf(gl.rasterizerDiscard, false, GL_RASTE
 
 namespace {
 
-// One triangle over the whole viewport, its texture coordinates mirrored in y: window row 0 is
-// the bottom, the back buffer's the top. The pixel stage is a bare texture read of an
-// interpolated coordinate, a shape the driver copies by its fast path.
+// A quad over the whole viewport (a rectangle, as the driver's own blit draws), its texture
+// coordinates mirrored in y: window row 0 is the bottom, the back buffer's the top. The pixel
+// stage is a bare texture read of an interpolated coordinate, a shape the driver copies by its
+// fast path.
 const char kPresentVertex[] = R"(#version 450
 out gl_PerVertex { vec4 gl_Position; };
 layout(location = 0) out vec2 uv;
 void main() {
-    uv = vec2(float((gl_VertexID & 1) << 1), float(gl_VertexID & 2));
+    uv = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -446,7 +447,7 @@ bool Device::drawPresented(GLuint source, GLsizei w, GLsizei h, bool linear) {
     // The window gets the back buffer's bytes unchanged, as Direct3D hands them over, even on a
     // window surface that would encode them.
     ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
-    ZGL(draws, glDrawArrays)(GL_TRIANGLES, 0, 3);
+    ZGL(draws, glDrawArrays)(GL_TRIANGLE_STRIP, 0, 4);
     ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
     return true;
 }
