@@ -95,8 +95,12 @@ public:
     SamplerStateID whiteSampler = HANDLE_NONE;
     float scaleBias[4];
 
-    // An immediate draw held back: its vertices (x, y, u, v, r, g, b, a) at `firstByte` of
-    // heldVertices.
+    // An immediate draw held back: its vertices (x, y, u, v, which texture is sampled: 0 for
+    // none, 1 for `texture`, 2 for `second`, then r, g, b, a) at `firstByte` of heldVertices. A
+    // batch of coloured draws alone has no texture of its own yet (`coloredOnly`): the first
+    // textured draw that joins it gives it one, and a draw of another texture may join as its
+    // `second`. `opaqueColors`: every draw in it is coloured with alpha 1, so it blends alike with
+    // or without source-alpha blending.
     struct HeldBatch {
         int32_t primitive, firstByte, vertexCount;
         TextureID texture;
@@ -104,6 +108,9 @@ public:
         BlendStateID blendState;
         DepthStateID depthState;
         float scaleBias[4];
+        bool coloredOnly = false, opaqueColors = false, hasSecond = false;
+        TextureID second = HANDLE_NONE;
+        SamplerStateID secondSampler = HANDLE_NONE;
     };
     static constexpr int kHeldBatchCapacity = 512;
     // Both made on the first immediate draw, the size of the streaming buffer and of
@@ -131,6 +138,7 @@ private:
     void releaseShader(Shader &shader);
     int uploadDynamicVertices(const void *data, int size);
     bool makeImmediateResources();
+    bool blendsAgreeForOpaque(BlendStateID a, BlendStateID b) const;
     bool holdBatch(int primitive, const void *client, int vertexCount, bool textured, TextureID texture,
                    SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState, const float *color);
 };

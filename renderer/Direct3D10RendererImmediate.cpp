@@ -2,9 +2,13 @@
 // together: one map of the streaming buffer (appended with no-overwrite, discarded only when the
 // held vertices would not fit after what the buffer already holds), then one device draw per run
 // of consecutive draws whose state is the same. Coloured and textured draws share one shader and
-// carry their colour in their vertices, so only the texture and the topology change between them
-// and no constant is written while the device still draws with it. Also the target clears and the
-// frame-level flush and wait.
+// carry their colour, and whether they sample the texture, in their vertices, so a coloured draw
+// joins the textured draws around it and no constant is written while the device still draws
+// with it. Triangle strips are held as the triangle lists they stand for, so that they join too.
+// Every device draw costs the driver per-draw work (and some drivers a state record each), so a
+// dialog's widgets land in a few draws. Also the target clears and the frame-level flush and
+// wait.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,25 +17,35 @@
 
 namespace {
 
-// Held vertices are x, y, u, v and the colour (r, g, b, a); coloured ones take the centre of the
-// white texture as (u, v).
-constexpr int kHeldVertexBytes = 8 * sizeof(float);
-// The streaming buffer, and the most vertex bytes held at once: 8192 vertices.
-constexpr int kStreamingBytes = 8192 * kHeldVertexBytes;
+// Held vertices are x, y, u, v, which of its batch's textures is sampled (0 for none, 1 or 2),
+// and the colour (r, g, b, a); coloured ones take the centre of the texture as (u, v).
+constexpr int kHeldVertexFloats = 9;
+constexpr int kHeldVertexBytes = kHeldVertexFloats * sizeof(float);
+// The most vertices held at once, and the streaming buffer that takes them.
+constexpr int kHeldVertices = 8192;
+constexpr int kStreamingBytes = kHeldVertices * kHeldVertexBytes;
 
 // The colour is the same at every vertex of a draw and taken as it is, not interpolated: the
 // product is the texel times the draw's colour exactly.
+// A coloured vertex reads exactly white: the texels it samples are not used. Which texture a
+// vertex shows (0: none, 1: Base, 2: Second, so that a batch may hold draws of two textures)
+// travels as the texture coordinate's z, the same at every vertex of a draw, so it interpolates
+// to itself without an interpolant of its own: each interpolant is stored with every triangle the
+// driver bins.
 const char kTexturedHeader[] =
-    "struct VsIn {\tfloat4 position: Position;\tfloat2 texCoord: TexCoord0;\tfloat4 color: TexCoord1;};struct "
-    "PsIn {\tfloat4 position: SV_Position;\tfloat2 texCoord: TexCoord0;\tnointerpolation float4 color: "
+    "struct VsIn {\tfloat4 position: Position;\tfloat3 texCoord: TexCoord0;\tfloat4 color: TexCoord1;};struct "
+    "PsIn {\tfloat4 position: SV_Position;\tfloat3 texCoord: TexCoord0;\tnointerpolation float4 color: "
     "TexCoord1;};\n";
 const char kTexturedVertex[] =
     "float4 scaleBias;PsIn main(VsIn In){\tPsIn Out;\tOut.position = In.position;\tOut.position.xy = "
     "Out.position.xy * scaleBias.xy + scaleBias.zw;\tOut.texCoord = In.texCoord;\tOut.color = In.color;\treturn "
     "Out;}";
+// Both textures are sampled before the choice, so no sampling sits in flow control.
 const char kTexturedPixel[] =
-    "Texture2D Base: register(t0);SamplerState base: register(s0);float4 main(PsIn In) : SV_Target {\treturn "
-    "Base.Sample(base, In.texCoord) * In.color;}";
+    "Texture2D Base: register(t0);Texture2D Second: register(t1);SamplerState base: register(s0);SamplerState "
+    "second: register(s1);float4 main(PsIn In) : SV_Target {\tfloat4 a = Base.Sample(base, In.texCoord.xy);\t"
+    "float4 b = Second.Sample(second, In.texCoord.xy);\tfloat4 texel = float4(1, 1, 1, 1);\tif (In.texCoord.z > "
+    "1.5) texel = b;\telse if (In.texCoord.z > 0.5) texel = a;\treturn texel * In.color;}";
 
 const float kWhite[4] = {1, 1, 1, 1};
 
@@ -40,6 +54,26 @@ const float kWhite[4] = {1, 1, 1, 1};
 bool joinable(int primitive) {
     return primitive == PRIMITIVE_TRIANGLE_LIST || primitive == PRIMITIVE_LINE_LIST ||
            primitive == PRIMITIVE_POINT_LIST;
+}
+
+// How a blend state treats a source of alpha 1 with target 0 alone bound: `kReplace` writes the
+// source (no blending, every channel written), `kSourceOver` blends by source alpha and so writes
+// that same source; anything else may differ from both.
+enum class BlendKind { kOther, kReplace, kSourceOver };
+
+BlendKind blendKind(ID3D10BlendState *state) {
+    if (!state) return BlendKind::kReplace;  // what an unselected blend state commits
+    D3D10_BLEND_DESC d;
+    state->GetDesc(&d);
+    if (d.AlphaToCoverageEnable) return BlendKind::kOther;
+    for (int i = 0; i < 8; ++i)
+        if (d.RenderTargetWriteMask[i] != D3D10_COLOR_WRITE_ENABLE_ALL || (i > 0 && d.BlendEnable[i]))
+            return BlendKind::kOther;
+    if (!d.BlendEnable[0]) return BlendKind::kReplace;
+    const bool over = d.SrcBlend == D3D10_BLEND_SRC_ALPHA && d.DestBlend == D3D10_BLEND_INV_SRC_ALPHA &&
+                      d.BlendOp == D3D10_BLEND_OP_ADD && d.SrcBlendAlpha == D3D10_BLEND_SRC_ALPHA &&
+                      d.DestBlendAlpha == D3D10_BLEND_INV_SRC_ALPHA && d.BlendOpAlpha == D3D10_BLEND_OP_ADD;
+    return over ? BlendKind::kSourceOver : BlendKind::kOther;
 }
 
 }  // namespace
@@ -81,7 +115,7 @@ bool Direct3D10Renderer::makeImmediateResources() {
             createShader(kTexturedVertex, nullptr, kTexturedPixel, 0, 0, 0, kTexturedHeader, nullptr, nullptr);
         if (texturedShader < 0) return false;
         const AttributeDesc attributes[3] = {{0, ATTRIBUTE_POSITION, COMPONENT_FLOAT, 2},
-                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 2},
+                                             {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 3},
                                              {0, ATTRIBUTE_TEXCOORD, COMPONENT_FLOAT, 4}};
         texturedVertexFormat = createVertexFormat(attributes, 3, texturedShader);
     }
@@ -103,40 +137,99 @@ bool Direct3D10Renderer::makeImmediateResources() {
     return true;
 }
 
+// Whether two blend states give the same pixels for the held draws of alpha-1 colour: one
+// replaces, the other blends by source alpha, and the back buffer alone is bound (its values are
+// normalised, so what blending keeps of them, times 0, is 0).
+bool Direct3D10Renderer::blendsAgreeForOpaque(BlendStateID a, BlendStateID b) const {
+    if (currentColorTargets[0] != TARGET_BACK_BUFFER) return false;
+    for (int i = 1; i < COLOR_TARGET_COUNT; ++i)
+        if (currentColorTargets[i] != HANDLE_NONE) return false;
+    const BlendKind ka = blendKind(a < 0 ? nullptr : blendStates[a].get());
+    const BlendKind kb = blendKind(b < 0 ? nullptr : blendStates[b].get());
+    return (ka == BlendKind::kReplace && kb == BlendKind::kSourceOver) ||
+           (ka == BlendKind::kSourceOver && kb == BlendKind::kReplace);
+}
+
 // Holds a draw of vertexCount client vertices (x, y, and u, v when `textured`) with this state:
-// as more of the last held batch when it has the same state and a list primitive, else as a new
-// batch; the held draws are submitted first when there is no room left. False when the draw
-// cannot be made.
+// as more of the last held batch when it has a list primitive and a state that draws the same,
+// else as a new batch; the held draws are submitted first when there is no room left. A triangle
+// strip is held as its triangles, each in the orientation the strip gives it, unless they would
+// not fit in the streaming buffer. False when the draw cannot be made.
 bool Direct3D10Renderer::holdBatch(int primitive, const void *client, int vertexCount, bool textured, TextureID texture,
                                    SamplerStateID sampler, BlendStateID blendState, DepthStateID depthState,
                                    const float *color) {
-    const int bytes = vertexCount * kHeldVertexBytes;
-    if (vertexCount <= 0 || bytes > kStreamingBytes) return false;
+    if (vertexCount <= 0 || vertexCount > kHeldVertices) return false;
+    const bool asList = primitive == PRIMITIVE_TRIANGLE_STRIP && 3 * (vertexCount - 2) <= kHeldVertices;
+    const int heldCount = asList ? 3 * std::max(vertexCount - 2, 0) : vertexCount;
+    if (heldCount == 0) return true;  // a strip of fewer than three vertices draws nothing
+    if (asList) primitive = PRIMITIVE_TRIANGLE_LIST;
+    const int bytes = heldCount * kHeldVertexBytes;
     if (heldBytes + bytes > kStreamingBytes || heldBatchCount == kHeldBatchCapacity) drawHeldBatches();
     const float *tint = color ? color : kWhite;
     const float *in = static_cast<const float *>(client);
+    const int stride = textured ? 4 : 2;
     float *out = reinterpret_cast<float *>(heldVertices + heldBytes);
-    for (int i = 0; i < vertexCount; ++i, out += 8) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = textured ? in[2] : 0.5f;
-        out[3] = textured ? in[3] : 0.5f;
-        std::memcpy(out + 4, tint, 4 * sizeof(float));
-        in += textured ? 4 : 2;
+    for (int i = 0; i < heldCount; ++i, out += kHeldVertexFloats) {
+        int v = i;
+        if (asList) {
+            // Triangle t of a strip is (t, t + 1, t + 2), its first two swapped when t is odd.
+            const int t = i / 3, corner = i % 3;
+            v = t + ((t & 1) && corner < 2 ? 1 - corner : corner);
+        }
+        const float *vertex = in + v * stride;
+        out[0] = vertex[0];
+        out[1] = vertex[1];
+        out[2] = textured ? vertex[2] : 0.5f;
+        out[3] = textured ? vertex[3] : 0.5f;
+        out[4] = textured ? 1.0f : 0.0f;
+        std::memcpy(out + 5, tint, 4 * sizeof(float));
     }
+    const bool opaque = !textured && tint[3] == 1.0f;
     if (heldBatchCount > 0) {
         HeldBatch &last = heldBatches[heldBatchCount - 1];
-        if (joinable(primitive) && last.primitive == primitive && last.texture == texture && last.sampler == sampler &&
-            last.blendState == blendState && last.depthState == depthState &&
-            std::memcmp(last.scaleBias, scaleBias, sizeof scaleBias) == 0) {
-            last.vertexCount += vertexCount;
+        // Which of the batch's two textures this draw samples: 0 for none.
+        int slot = 0;
+        if (textured) {
+            if (last.coloredOnly || (last.texture == texture && last.sampler == sampler)) slot = 1;
+            else if (!last.hasSecond || (last.second == texture && last.secondSampler == sampler)) slot = 2;
+        }
+        bool blendMatches = last.blendState == blendState;
+        bool takeBlend = false;
+        if (!blendMatches && (opaque || last.opaqueColors) && blendsAgreeForOpaque(last.blendState, blendState)) {
+            blendMatches = true;
+            takeBlend = !opaque;  // the batch holds alpha-1 colour alone: it takes this draw's blend
+        }
+        if (joinable(primitive) && last.primitive == primitive && (!textured || slot) && blendMatches &&
+            last.depthState == depthState && std::memcmp(last.scaleBias, scaleBias, sizeof scaleBias) == 0) {
+            if (slot == 1 && last.coloredOnly) {
+                last.texture = texture;
+                last.sampler = sampler;
+                last.coloredOnly = false;
+            } else if (slot == 2) {
+                last.second = texture;
+                last.secondSampler = sampler;
+                last.hasSecond = true;
+                float *z = reinterpret_cast<float *>(heldVertices + heldBytes) + 4;
+                for (int i = 0; i < heldCount; ++i, z += kHeldVertexFloats) *z = 2.0f;
+            }
+            if (takeBlend) last.blendState = blendState;
+            last.opaqueColors = last.opaqueColors && opaque;
+            last.vertexCount += heldCount;
             heldBytes += bytes;
             return true;
         }
     }
-    heldBatches[heldBatchCount++] = {
-        primitive, heldBytes,  vertexCount, texture,
-        sampler,   blendState, depthState,  {scaleBias[0], scaleBias[1], scaleBias[2], scaleBias[3]}};
+    // A coloured batch keeps the sampler of the batch before it, so that only the texture changes.
+    if (!textured) {
+        texture = whiteTexture;
+        sampler = heldBatchCount > 0 ? heldBatches[heldBatchCount - 1].sampler : HANDLE_NONE;
+        if (sampler < 0) sampler = whiteSampler;
+    }
+    HeldBatch &batch = heldBatches[heldBatchCount++];
+    batch = {primitive, heldBytes,  heldCount,  texture,
+             sampler,   blendState, depthState, {scaleBias[0], scaleBias[1], scaleBias[2], scaleBias[3]}};
+    batch.coloredOnly = !textured;
+    batch.opaqueColors = opaque;
     heldBytes += bytes;
     return true;
 }
@@ -179,6 +272,17 @@ void Direct3D10Renderer::drawHeldBatches() {
             setVertexBuffer(0, dynamicVertexBuffer, base);
             bindTexture("Base", batch.texture);
             bindSamplerState("base", batch.sampler);
+            if (batch.hasSecond) {
+                bindTexture("Second", batch.second);
+                bindSamplerState("second", batch.secondSampler);
+            } else {
+                // A batch of one texture shows nothing of the second (slot 1, as the pixel stage
+                // declares it): it keeps whatever the slot holds, so that neither this commit nor
+                // the next user's makes a call for it.
+                selectedTextures[STAGE_PIXEL][1] = currentTextures[STAGE_PIXEL][1];
+                selectedTextureSlices[STAGE_PIXEL][1] = currentTextureSlices[STAGE_PIXEL][1];
+                selectedSamplers[STAGE_PIXEL][1] = currentSamplers[STAGE_PIXEL][1];
+            }
             commitState();
             if (topologyOf(batch.primitive) != topology) {
                 topology = topologyOf(batch.primitive);
@@ -212,12 +316,8 @@ void Direct3D10Renderer::drawColored(int primitive, const void *vertices, int ve
         std::fprintf(stderr, "renderer: drawColored: no vertices given\n");
         return;
     }
-    if (!makeImmediateResources()) return;
-    // Any filter gives exactly white at the centre of the 2x2 white texture: the sampler is that of
-    // the last held draw, so that only the texture changes between them.
-    SamplerStateID sampler = heldBatchCount > 0 ? heldBatches[heldBatchCount - 1].sampler : HANDLE_NONE;
-    if (sampler < 0) sampler = whiteSampler;
-    holdBatch(primitive, vertices, vertexCount, false, whiteTexture, sampler, blendState, depthState, color);
+    if (makeImmediateResources())
+        holdBatch(primitive, vertices, vertexCount, false, whiteTexture, whiteSampler, blendState, depthState, color);
 }
 
 void Direct3D10Renderer::drawTexturedPrims(int primitive, const void *vertices, int vertexCount, TextureID texture,

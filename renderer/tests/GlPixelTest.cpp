@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <zd_d3d10_gl_stats.h>
+
 #include "image/Image.h"
 #include "renderer/Direct3D10Renderer.h"
 #include "tests/support/ShowErrorRecorder.h"
@@ -190,6 +192,57 @@ TEST_F(GlPixelTest, JoinedTranslucentListsBlendInTheOrderDrawn) {
     EXPECT_TRUE(pixelIs(pixels, 8, 32, {128, 0, 128, 191}));
     EXPECT_TRUE(pixelIs(pixels, 32, 32, {191, 0, 64, 159}));  // both, the second over the first
     EXPECT_TRUE(pixelIs(pixels, 56, 32, {128, 0, 128, 191}));
+}
+
+// A widget's draws (translucent fill, an opaque frame strip, quads of two textures, opaque and
+// translucent colour), held and joined into one device draw, give the pixels they give when each
+// is drawn by itself.
+TEST_F(GlPixelTest, JoinedWidgetDrawsLookAsDrawnOneByOne) {
+    const uint8_t texels[16] = {255, 0, 0, 128, 0, 255, 0, 255, 0, 0, 255, 64, 255, 255, 255, 255};
+    Image image;
+    image.createFromPixels(texels, FORMAT_RGBA8, 2, 2);
+    const TextureID texture = renderer->createTexture(image, HANDLE_NONE, 0);
+    ASSERT_GE(texture, 0);
+    const uint8_t otherTexels[16] = {0, 0, 0, 255, 255, 255, 0, 255, 0, 255, 255, 128, 255, 0, 255, 255};
+    Image otherImage;
+    otherImage.createFromPixels(otherTexels, FORMAT_RGBA8, 2, 2);
+    const TextureID other = renderer->createTexture(otherImage, HANDLE_NONE, 0);
+    ASSERT_GE(other, 0);
+    const float halfRed[4] = {1, 0, 0, 0.5f}, black[4] = {0, 0, 0, 1}, quarterGreen[4] = {0, 1, 0, 0.25f};
+    const float frameStrip[20] = {4, 4, 8, 8, 60, 4, 56, 8, 60, 60, 56, 56, 4, 60, 8, 56, 4, 4, 8, 8};
+    const float textured[16] = {10, 10, 0, 0, 40, 10, 1, 0, 10, 40, 0, 1, 40, 40, 1, 1};
+    const float second[16] = {24, 36, 0, 0, 60, 36, 1, 0, 24, 60, 0, 1, 60, 60, 1, 1};
+    auto draw = [&](bool oneByOne) {
+        clear(0, 0, 1);
+        auto next = [&] {
+            if (oneByOne) renderer->drawHeldBatches();
+        };
+        rect(0, 0, 64, 64, halfRed, translucent, depthDisabled);
+        next();
+        renderer->drawColored(PRIMITIVE_TRIANGLE_STRIP, frameStrip, 10, HANDLE_NONE, depthDisabled, black);
+        next();
+        renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, textured, 4, texture, clampSampler, translucent,
+                                    depthDisabled, quarterGreen);
+        next();
+        rect(20, 30, 50, 34, black, HANDLE_NONE, depthDisabled);
+        next();
+        renderer->drawTexturedPrims(PRIMITIVE_TRIANGLE_STRIP, second, 4, other, clampSampler, translucent,
+                                    depthDisabled, nullptr);
+        next();
+        rect(30, 20, 62, 62, quarterGreen, translucent, depthDisabled);
+        const uint64_t drawsBefore = zd::d3d10::glStats().gl.draws;
+        std::vector<uint8_t> pixels = frame();
+        if (!oneByOne) {
+            EXPECT_EQ(zd::d3d10::glStats().gl.draws - drawsBefore, 1u) << "the held draws were not joined";
+        }
+        return pixels;
+    };
+    const std::vector<uint8_t> alone = draw(true), joined = draw(false);
+    ASSERT_EQ(alone.size(), joined.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < alone.size(); ++i) differing += alone[i] != joined[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_TRUE(pixelIs(joined, 5, 30, {0, 0, 0, 255}));  // the frame, drawn opaque over the fill
 }
 
 TEST_F(GlPixelTest, DepthStatesTestAgainstTheClearedDepth) {

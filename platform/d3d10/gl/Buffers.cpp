@@ -107,38 +107,84 @@ HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC *desc, const D3D10_SUBRESOU
 
 void Buffer::releaseGl() {
     if (renames.empty() && name) ZGL(objects, glDeleteBuffers)(1, &name);
-    for (Rename &r : renames) {
-        if (r.fence) ZGL(objects, glDeleteSync)(r.fence);
-        ZGL(objects, glDeleteBuffers)(1, &r.name);  // unmaps it too
-    }
+    for (Rename &r : renames) ZGL(objects, glDeleteBuffers)(1, &r.name);  // unmaps it too
     renames.clear();
     name = 0;
 }
 
-// The discarding map's rename. The rename being left gets a fence behind every command issued so
-// far, the last that can read it; the next one (the oldest) is taken once its own fence has
-// passed. While it has not, a new rename is made instead, up to kMaxRenames, then the oldest is
-// waited for. A rename with no GL call made since it became current is read by nothing pending
-// (maps of it make none), so a discard keeps it.
+// The discarding map's rename. The rename being left takes the device's current rename serial,
+// whose fence, made later, comes behind every command issued so far, the last that can read it;
+// the next one (the oldest) is taken once its serial is done. While it is not, a new rename is
+// made instead, up to kMaxRenames, then the oldest is waited for. A rename with no GL call made
+// since it became current is read by nothing pending (maps of it make none), so a discard keeps
+// it.
 void Buffer::discard() {
     Rename &left = renames[current];
     if (left.glCallsAtStart == glStats().glCalls()) return;
-    left.fence = ZGL(queries, glFenceSync)(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    left.leftSerial = device->leaveRename();
     size_t next = (current + 1) % renames.size();
-    if (GLsync fence = renames[next].fence) {
-        const bool passed = ZGL(queries, glClientWaitSync)(fence, 0, 0) != GL_TIMEOUT_EXPIRED;
+    if (const uint64_t serial = renames[next].leftSerial) {
+        const bool passed = device->renameDone(serial);
         if (!passed && renames.size() < kMaxRenames && addRename(*this, current + 1)) {
             next = current + 1;
         } else {
-            if (!passed) ZGL(queries, glClientWaitSync)(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-            ZGL(objects, glDeleteSync)(fence);
-            renames[next].fence = nullptr;
+            if (!passed) device->waitForRename(serial);
+            renames[next].leftSerial = 0;
         }
     }
     current = next;
     renames[current].glCallsAtStart = glStats().glCalls();
     name = renames[current].name;
     id = nextObjectId();
+}
+
+// ---- The fences behind the renames ----
+
+// A fence ends the driver's batch of work (llvmpipe flushes its scene for one), so the renames
+// left between two fences share one: made at the next Present or Flush, or once a few renames
+// wait for it, or when a discard must reuse a rename it covers.
+constexpr uint64_t kRenamesPerFence = 4;
+
+uint64_t Device::leaveRename() {
+    const uint64_t serial = renameSerial_;
+    if (++renamesUnfenced_ >= kRenamesPerFence) fenceLeftRenames();
+    return serial;
+}
+
+void Device::fenceLeftRenames() {
+    if (renamesUnfenced_ == 0) return;
+    // The slot's fence is kRenameFences serials old and was never seen passed: wait for it.
+    if (renameSerial_ > kRenameFences) waitForRename(renameSerial_ - kRenameFences);
+    renameFences_[renameSerial_ % kRenameFences] = ZGL(queries, glFenceSync)(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ++renameSerial_;
+    renamesUnfenced_ = 0;
+}
+
+bool Device::renameDone(uint64_t serial) {
+    if (serial <= renamesDoneThrough_) return true;
+    if (serial >= renameSerial_) return false;  // no fence yet: its readers may not even be submitted
+    GLsync fence = renameFences_[serial % kRenameFences];
+    if (ZGL(queries, glClientWaitSync)(fence, 0, 0) == GL_TIMEOUT_EXPIRED) return false;
+    retireRenames(serial);
+    return true;
+}
+
+void Device::waitForRename(uint64_t serial) {
+    if (renameDone(serial)) return;
+    if (serial >= renameSerial_) fenceLeftRenames();  // the serial still gathering renames
+    ZGL(queries, glClientWaitSync)
+    (renameFences_[serial % kRenameFences], GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    retireRenames(serial);
+}
+
+// Fences pass in the order they were made: `serial`'s passing is every older one's too.
+void Device::retireRenames(uint64_t serial) {
+    for (uint64_t s = renamesDoneThrough_ + 1; s <= serial; ++s) {
+        GLsync &fence = renameFences_[s % kRenameFences];
+        if (fence) ZGL(objects, glDeleteSync)(fence);
+        fence = nullptr;
+    }
+    renamesDoneThrough_ = serial;
 }
 
 }  // namespace zd::d3d10::gl

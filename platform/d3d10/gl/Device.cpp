@@ -149,6 +149,11 @@ Device::~Device() {
         ZGL(objects, glDeleteFramebuffers)(2, scratchFbo_);
         ZGL(objects, glDeleteFramebuffers)(1, &present.fbo);
         if (present.resolveTexture) ZGL(objects, glDeleteTextures)(1, &present.resolveTexture);
+        if (present.vertexProgram) ZGL(objects, glDeleteProgram)(present.vertexProgram);
+        if (present.pixelProgram) ZGL(objects, glDeleteProgram)(present.pixelProgram);
+        if (present.samplers[0]) ZGL(objects, glDeleteSamplers)(2, present.samplers);
+        for (GLsync fence : renameFences_)
+            if (fence) ZGL(objects, glDeleteSync)(fence);
         ZGL(objects, glDeleteVertexArrays)(1, &emptyVertexArray_);
         ZGL(objects, glDeleteTextures)(GLsizei(std::size(zeroTextures_)), zeroTextures_);
         ZGL(objects, glDeleteBuffers)(1, &zeroBuffer_);
@@ -485,6 +490,7 @@ void Device::ClearState() {
 
 void Device::Flush() {
     countD3dCall();
+    fenceLeftRenames();
     ZGL(submits, glFlush)();
 }
 

@@ -93,7 +93,27 @@ public:
         GLuint source = 0;
         GLuint resolveTexture = 0;
         UINT resolveWidth = 0, resolveHeight = 0;
+        // The draw that flips the back buffer onto the window (made on first use; none when GL
+        // refused it, and the present blits instead), and its nearest and linear samplers.
+        GLuint vertexProgram = 0, pixelProgram = 0;
+        GLuint samplers[2] = {};
+        bool drawRefused = false;
     } present;
+    // Draws texture `source` (a 2D texture of one level, row 0 the top) over the whole w x h
+    // window framebuffer, upside down as the window's rows run, filtered linearly or by nearest
+    // texel; the draw state it changes goes through the cache like any draw's. False when the
+    // programs could not be made: the caller blits instead.
+    bool drawPresented(GLuint source, GLsizei w, GLsizei h, bool linear);
+
+    // The fences behind dynamic buffers' renames (Buffers.cpp). A rename left now takes the
+    // serial leaveRename returns; the serial's fence comes later, behind every command issued
+    // until then. renameDone tells without waiting whether the GPU is past a serial's fence,
+    // waitForRename waits for it (fencing now a serial that has no fence yet); Present and Flush
+    // fence what renames are waiting.
+    uint64_t leaveRename();
+    bool renameDone(uint64_t serial);
+    void waitForRename(uint64_t serial);
+    void fenceLeftRenames();
 
     // Texture creation shared by the three dimensions (Textures.cpp); `call` names the Create*
     // call in refusals.
@@ -250,6 +270,12 @@ private:
         enum : uint8_t { kUnchecked, kComplete, kIncomplete } complete = kUnchecked;
     };
     std::vector<FramebufferEntry> framebuffers_;
+    // Rename fences by serial (serial % kRenameFences); serials up to renamesDoneThrough_ are
+    // passed and have none. renameSerial_ is the serial renames left now take.
+    static constexpr uint64_t kRenameFences = 16;
+    GLsync renameFences_[kRenameFences] = {};
+    uint64_t renameSerial_ = 1, renamesDoneThrough_ = 0, renamesUnfenced_ = 0;
+    void retireRenames(uint64_t serial);
     size_t lastFramebuffer_ = SIZE_MAX;
     // The ranges last given to each GL program's units (the uniforms <unit>_range: a texel
     // buffer's elements, or 1 for a texture bound), per entry of its shader's textures; location

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include <cstdio>
+
 #include "Device.h"
 #include "Quirks.h"
 
@@ -391,6 +393,94 @@ const GlRasterizer &Device::applyRasterizer() {
 }
 
 void Device::allowRasterizing() { enableIf(gl.rasterizerDiscard, false, GL_RASTERIZER_DISCARD); }
+
+namespace {
+
+// A quad over the whole viewport (a rectangle, as the driver's own blit draws), its texture
+// coordinates mirrored in y: window row 0 is the bottom, the back buffer's the top. The pixel
+// stage is a bare texture read of an interpolated coordinate, a shape the driver copies by its
+// fast path.
+const char kPresentVertex[] = R"(#version 450
+out gl_PerVertex { vec4 gl_Position; };
+layout(location = 0) out vec2 uv;
+void main() {
+    uv = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char kPresentPixel[] = R"(#version 450
+layout(binding = 0) uniform sampler2D backBuffer;
+layout(location = 0) in vec2 uv;
+layout(location = 0) out vec4 colour;
+void main() { colour = texture(backBuffer, uv); }
+)";
+
+GLuint presentProgram(GLenum type, const char *text) {
+    const GLuint name = ZGL(objects, glCreateShaderProgramv)(type, 1, &text);
+    GLint linked = GL_FALSE;
+    if (name) ZGL(queries, glGetProgramiv)(name, GL_LINK_STATUS, &linked);
+    if (linked) return name;
+    if (name) ZGL(objects, glDeleteProgram)(name);
+    return 0;
+}
+
+}  // namespace
+
+// A draw, not a blit: the driver's blit makes and frees a surface and a sampler view of its own
+// each time, where this draw reuses the device's objects.
+bool Device::drawPresented(GLuint source, GLsizei w, GLsizei h, bool linear) {
+    PresentTargets &p = present;
+    if (!p.vertexProgram && !p.drawRefused) {
+        p.vertexProgram = presentProgram(GL_VERTEX_SHADER, kPresentVertex);
+        p.pixelProgram = presentProgram(GL_FRAGMENT_SHADER, kPresentPixel);
+        if (!p.vertexProgram || !p.pixelProgram) {
+            if (p.vertexProgram) ZGL(objects, glDeleteProgram)(p.vertexProgram);
+            if (p.pixelProgram) ZGL(objects, glDeleteProgram)(p.pixelProgram);
+            p.vertexProgram = p.pixelProgram = 0;
+            p.drawRefused = true;
+            std::fprintf(stderr, "d3d10: Present: GL refused the present draw's programs; presenting by blit\n");
+        } else {
+            ZGL(objects, glCreateSamplers)(2, p.samplers);
+            for (int i = 0; i < 2; ++i) {
+                const GLint filter = i ? GL_LINEAR : GL_NEAREST;
+                ZGL(objects, glSamplerParameteri)(p.samplers[i], GL_TEXTURE_MIN_FILTER, filter);
+                ZGL(objects, glSamplerParameteri)(p.samplers[i], GL_TEXTURE_MAG_FILTER, filter);
+                ZGL(objects, glSamplerParameteri)(p.samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                ZGL(objects, glSamplerParameteri)(p.samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            }
+        }
+    }
+    if (!p.vertexProgram) return false;
+    if (w <= 0 || h <= 0) return true;  // a window with no pixels (minimised) shows nothing
+    bindDrawFramebuffer(0);
+    allowRasterizing();
+    setScissorTest(false);
+    const Rect v = {0, 0, w, h};
+    update(gl.viewport, v, [&] { ZGL(state, glViewport)(v[0], v[1], v[2], v[3]); });
+    static const GLbitfield bits[3] = {GL_VERTEX_SHADER_BIT, GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
+    const GLuint names[3] = {p.vertexProgram, 0, p.pixelProgram};
+    for (int s = 0; s < 3; ++s)
+        update(gl.programs[s], names[s], [&] { ZGL(binds, glUseProgramStages)(pipeline_, bits[s], names[s]); });
+    for (uint32_t i = 0; i < 8; ++i) enableIf(gl.clipDistance[i], false, GL_CLIP_DISTANCE0 + i);
+    update(gl.vertexArray, emptyVertexArray_, [&] { ZGL(binds, glBindVertexArray)(emptyVertexArray_); });
+    update(gl.textures[0], source, [&] { ZGL(binds, glBindTextureUnit)(0, source); });
+    const GLuint sampler = p.samplers[linear ? 1 : 0];
+    update(gl.samplers[0], sampler, [&] { ZGL(binds, glBindSampler)(0, sampler); });
+    update(gl.blend[0], false, [&] { ZGL(state, glDisablei)(GL_BLEND, 0); });
+    update(gl.colorMask[0], uint8_t(15), [&] { ZGL(state, glColorMaski)(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); });
+    enableIf(gl.alphaToCoverage, false, GL_SAMPLE_ALPHA_TO_COVERAGE);
+    enableIf(gl.sampleMaskEnabled, false, GL_SAMPLE_MASK);
+    enableIf(gl.depthTest, false, GL_DEPTH_TEST);
+    enableIf(gl.stencilTest, false, GL_STENCIL_TEST);
+    enableIf(gl.cull, false, GL_CULL_FACE);
+    update(gl.polygonMode, GLenum(GL_FILL), [&] { ZGL(state, glPolygonMode)(GL_FRONT_AND_BACK, GL_FILL); });
+    // The window gets the back buffer's bytes unchanged, as Direct3D hands them over, even on a
+    // window surface that would encode them.
+    ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
+    ZGL(draws, glDrawArrays)(GL_TRIANGLE_STRIP, 0, 4);
+    ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    return true;
+}
 
 bool Device::applyDrawState(bool indexed) {
     bool drawsPixels = applyFramebuffer();

@@ -178,13 +178,13 @@ public:
 
     // A dynamic buffer's storage: GL buffers with persistent, coherent storage, each mapped once
     // for good, used in turn. The buffer's contents are those of the current one. A discarding
-    // map moves on to one the GPU is done with (its fence, set when it was left, has passed), so
-    // draws still pending keep reading the old contents and no map waits or copies; a
-    // no-overwrite map writes into the current one in place.
+    // map moves on to one the GPU is done with (the device's fence of the serial it was left
+    // under has passed), so draws still pending keep reading the old contents and no map waits or
+    // copies; a no-overwrite map writes into the current one in place.
     struct Rename {
         GLuint name = 0;
         uint8_t *memory = nullptr;
-        GLsync fence = nullptr;       // set when the buffer moved on from it, until it is reused
+        uint64_t leftSerial = 0;      // the device's rename serial when the buffer moved on from it; 0: free
         uint64_t glCallsAtStart = 0;  // GL calls made before it became current
     };
     void discard();

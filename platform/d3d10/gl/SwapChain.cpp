@@ -373,28 +373,34 @@ void SwapChain::present() {
         return;
     }
     const GLuint source = resolvedBackBuffer(d, back);
-    update(d.present.source, source, [&] {
-        ZGL(binds, glNamedFramebufferTexture)(d.present.fbo, GL_COLOR_ATTACHMENT0, source, 0);
-    });
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    d.setScissorTest(false);
-    d.allowRasterizing();
     // Row 0 of the back buffer is the top of the picture; the window's row 0 is its bottom.
-    const GLenum filter = (w == GLint(back.width) && h == GLint(back.height)) ? GL_NEAREST : GL_LINEAR;
-    // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does, even
-    // on a window surface that would encode them (Quirks.h: kSrgbWindowSurfacesEncodeBlits).
-    const bool noEncode = quirks::kSrgbWindowSurfacesEncodeBlits;
-    if (noEncode) ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
-    ZGL(copies, glBlitNamedFramebuffer)
-    (d.present.fbo, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
-    if (noEncode) ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    const bool sameSize = w == GLint(back.width) && h == GLint(back.height);
+    // An sRGB back buffer would be decoded by the draw's sampling: the blit copies its bytes.
+    if (back.format->srgb || !d.drawPresented(source, w, h, !sameSize)) {
+        update(d.present.source, source, [&] {
+            ZGL(binds, glNamedFramebufferTexture)(d.present.fbo, GL_COLOR_ATTACHMENT0, source, 0);
+        });
+        d.setScissorTest(false);
+        d.allowRasterizing();
+        // Presenting hands the back buffer's bytes to the window unchanged, as Direct3D does, even
+        // on a window surface that would encode them (Quirks.h: kSrgbWindowSurfacesEncodeBlits).
+        const bool noEncode = quirks::kSrgbWindowSurfacesEncodeBlits;
+        if (noEncode) ZGL(state, glDisable)(GL_FRAMEBUFFER_SRGB);
+        ZGL(copies, glBlitNamedFramebuffer)
+        (d.present.fbo, 0, 0, 0, back.width, back.height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+         sameSize ? GL_NEAREST : GL_LINEAR);
+        if (noEncode) ZGL(state, glEnable)(GL_FRAMEBUFFER_SRGB);
+    }
     // The window's own framebuffer is bound when the frame ends, as GL tools expect: a tracer
     // snapshots whatever is bound at the swap, and the back buffer's would show it upside down.
     d.bindDrawFramebuffer(0);
     d.bindReadFramebuffer(0);
     ++glStats().gl.submits;  // the swap (SDL_GL_SwapWindow) ends the frame as a GL call would
     d.context.swap();
+    // After the swap, which ended the driver's batch of work anyway.
+    d.fenceLeftRenames();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // into the same memory, so what earlier draws use stays; bindings follow the buffer's discards
 // without being set again; copies read the current contents; and maps the platform refuses are
 // refused here too.
+#include <zd_d3d10_gl_stats.h>
+
 #include "GlTestSupport.h"
 
 #include <algorithm>
@@ -90,44 +92,72 @@ protected:
 };
 
 // Each discard comes after a draw that read the previous contents, more of them in a row than the
-// buffer can have in flight, with nothing flushed in between; the binding is set once. Where the
-// new contents live is the device's choice: memory that no draw has read yet, or memory whose
-// draws have all finished (a busy or small machine may well have finished them). An event query
-// behind each draw tells which draws are done, so a discard that hands out memory a pending draw
-// still reads is caught here even where the driver happens to read vertices early; the stripes
-// then show that every draw kept the contents it was given.
+// buffer can have in flight, with nothing flushed in between, or with a Flush (which fences what
+// the renames left so far wait for) every few stripes; the binding is set once. Where the new
+// contents live is the device's choice: memory that no draw has read yet, or memory whose draws
+// have all finished (a busy or small machine may well have finished them). An event query behind
+// each draw tells which draws are done, so a discard that hands out memory a pending draw still
+// reads is caught here even where the driver happens to read vertices early; the stripes then
+// show that every draw kept the contents it was given.
 TEST_F(DynamicBufferTest, EachDiscardGivesMemoryNoIssuedDrawReadsAndEveryDrawKeepsItsContents) {
+    for (UINT flushEvery : {0u, 3u}) {
+        SCOPED_TRACE(flushEvery ? "a Flush every 3 stripes" : "nothing flushed");
+        clear();
+        ComPtr<ID3D10Buffer> stream = dynamicBuffer(kQuadBytes, D3D10_BIND_VERTEX_BUFFER);
+        bindVertices(stream.get(), 0);
+        device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        // For each piece of memory handed out: the query behind the last draw that read it, and
+        // which stripe that was. Queries finish in the order they were issued.
+        struct Reader {
+            void *memory;
+            ComPtr<ID3D10Query> done;
+            UINT stripe;
+        };
+        std::vector<Reader> readers;
+        const D3D10_QUERY_DESC event{D3D10_QUERY_EVENT, 0};
+        for (UINT i = 0; i < kStripes; ++i) {
+            void *mapped = nullptr;
+            ASSERT_EQ(stream->Map(D3D10_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+            ASSERT_NE(mapped, nullptr);
+            auto reader =
+                std::find_if(readers.begin(), readers.end(), [&](const Reader &r) { return r.memory == mapped; });
+            if (reader != readers.end()) {
+                EXPECT_EQ(reader->done->GetData(nullptr, 0, D3D10_ASYNC_GETDATA_DONOTFLUSH), S_OK)
+                    << "discard " << i << " handed out the memory of stripe " << reader->stripe
+                    << "'s draw, which has not finished";
+            }
+            stripeQuad(i, static_cast<float *>(mapped));
+            stream->Unmap();
+            device->Draw(4, 0);
+            if (reader == readers.end()) reader = readers.insert(readers.end(), Reader{mapped, {}, 0});
+            ASSERT_EQ(device->CreateQuery(&event, reader->done.put()), S_OK);
+            reader->done->End();
+            reader->stripe = i;
+            if (flushEvery && i % flushEvery == flushEvery - 1) device->Flush();
+        }
+        expectStripes(std::vector<bool>(kStripes, true), "one discard per stripe");
+    }
+}
+
+// A discard does not end the driver's batch of work with a fence of its own: renames left one
+// after another share one, made later (at Flush or Present, or once a few of them wait for it).
+TEST_F(DynamicBufferTest, DiscardsBetweenDrawsShareTheirFence) {
     ComPtr<ID3D10Buffer> stream = dynamicBuffer(kQuadBytes, D3D10_BIND_VERTEX_BUFFER);
     bindVertices(stream.get(), 0);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    // For each piece of memory handed out: the query behind the last draw that read it, and
-    // which stripe that was. Queries finish in the order they were issued.
-    struct Reader {
-        void *memory;
-        ComPtr<ID3D10Query> done;
-        UINT stripe;
-    };
-    std::vector<Reader> readers;
-    const D3D10_QUERY_DESC event{D3D10_QUERY_EVENT, 0};
-    for (UINT i = 0; i < kStripes; ++i) {
+    const uint64_t fencesBefore = zd::d3d10::glStats().gl.queries;
+    for (UINT i = 0; i < 3; ++i) {
         void *mapped = nullptr;
         ASSERT_EQ(stream->Map(D3D10_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
-        ASSERT_NE(mapped, nullptr);
-        auto reader = std::find_if(readers.begin(), readers.end(), [&](const Reader &r) { return r.memory == mapped; });
-        if (reader != readers.end()) {
-            EXPECT_EQ(reader->done->GetData(nullptr, 0, D3D10_ASYNC_GETDATA_DONOTFLUSH), S_OK)
-                << "discard " << i << " handed out the memory of stripe " << reader->stripe
-                << "'s draw, which has not finished";
-        }
         stripeQuad(i, static_cast<float *>(mapped));
         stream->Unmap();
         device->Draw(4, 0);
-        if (reader == readers.end()) reader = readers.insert(readers.end(), Reader{mapped, {}, 0});
-        ASSERT_EQ(device->CreateQuery(&event, reader->done.put()), S_OK);
-        reader->done->End();
-        reader->stripe = i;
     }
-    expectStripes(std::vector<bool>(kStripes, true), "one discard per stripe");
+    EXPECT_EQ(zd::d3d10::glStats().gl.queries - fencesBefore, 0u) << "a discard fenced or waited";
+    device->Flush();
+    std::vector<bool> drawn(kStripes, false);
+    drawn[0] = drawn[1] = drawn[2] = true;
+    expectStripes(drawn, "three discards");
 }
 
 TEST_F(DynamicBufferTest, NoOverwriteAppendsAndKeepsWhatEarlierDrawsUse) {

@@ -42,11 +42,11 @@ protected:
         device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         device->Draw(3, 0);
     }
-    // Makes a 32 x 16 swap chain on a hidden GL window, lets `draw` fill its back buffer, presents,
-    // and hands the window's own pixels (GL rows, bottom first) to `check`. The context lives on
-    // the window until the device is gone, so the device goes first.
-    template <typename Draw, typename Check>
-    void presentOnWindow(Draw draw, Check check) {
+    // Makes a 32 x 16 swap chain on a hidden GL window and hands it, its back buffer and a view of
+    // that to `use`. The context lives on the window until the device is gone, so the device goes
+    // first.
+    template <typename Use>
+    void onWindow(Use use) {
         SDL_Window *window = SDL_CreateWindow("present", 0, 0, 32, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         testWindowSurface = window;
@@ -57,14 +57,22 @@ protected:
             ASSERT_EQ(swap->GetBuffer(0, IID_PPV_ARGS(back.put())), S_OK);
             ComPtr<ID3D10RenderTargetView> rtv;
             ASSERT_EQ(device->CreateRenderTargetView(back.get(), nullptr, rtv.put()), S_OK);
-            draw(rtv.get());
-            ASSERT_EQ(swap->Present(0, 0), S_OK);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-            check();
+            use(swap.get(), back.get(), rtv.get());
             device->ClearState();
         }
         GlDeviceTest::TearDown();
         SDL_DestroyWindow(window);
+    }
+    // Lets `draw` fill the back buffer, presents, and hands the window's own pixels (GL rows,
+    // bottom first) to `check`.
+    template <typename Draw, typename Check>
+    void presentOnWindow(Draw draw, Check check) {
+        onWindow([&](IDXGISwapChain *swap, ID3D10Texture2D *, ID3D10RenderTargetView *rtv) {
+            draw(rtv);
+            ASSERT_EQ(swap->Present(0, 0), S_OK);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            check();
+        });
     }
     ComPtr<IDXGIFactory> factory;
     ComPtr<ID3D10VertexShader> vs;
@@ -177,6 +185,59 @@ TEST_F(SwapChainTest, PresentLeavesTheBackBufferBytesUnchanged) {
             EXPECT_NEAR(pixel[1], 64, 1);
             EXPECT_NEAR(pixel[2], 191, 1);
         });
+}
+
+// Present leaves the pipeline as the program set it: the same draw made again after it, nothing
+// bound anew, samples the same texture through the same sampler over the same viewport.
+TEST_F(SwapChainTest, PresentKeepsThePipelineTheProgramSet) {
+    onWindow([&](IDXGISwapChain *swap, ID3D10Texture2D *back, ID3D10RenderTargetView *rtv) {
+        const uint32_t blue = 0xffff0000u;  // RGBA8 bytes 0, 0, 255, 255
+        D3D10_TEXTURE2D_DESC desc = {
+            1, 1, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_IMMUTABLE, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        const D3D10_SUBRESOURCE_DATA texel = {&blue, 4, 4};
+        ComPtr<ID3D10Texture2D> texture;
+        ASSERT_EQ(device->CreateTexture2D(&desc, &texel, texture.put()), S_OK);
+        ComPtr<ID3D10ShaderResourceView> view;
+        ASSERT_EQ(device->CreateShaderResourceView(texture.get(), nullptr, view.put()), S_OK);
+        ComPtr<ID3D10SamplerState> point = sampler(D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP);
+        // Both stages read the texture: the present's own draw reads through a texture unit too.
+        vs = vertexShader(
+            "Texture2D t : register(t0); SamplerState s : register(s0);"
+            "struct VsOut { float4 pos : SV_Position; float4 colour : COLOR0; float2 uv : TEXCOORD0; };"
+            "VsOut main(uint id : SV_VertexID) { VsOut o; float2 uv = float2((id << 1) & 2, id & 2);"
+            " o.pos = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.uv = uv;"
+            " o.colour = t.SampleLevel(s, float2(0.5, 0.5), 0); return o; }");
+        ps = pixelShader(
+            "Texture2D t : register(t0); SamplerState s : register(s0);"
+            "float4 main(float4 p : SV_Position, float4 colour : COLOR0, float2 uv : TEXCOORD0) : SV_Target {"
+            " return p.y < 4 ? t.Sample(s, uv) : p.y < 8 ? colour : float4(1,0,0,1); }");
+        device->VSSetShader(vs.get());
+        device->PSSetShader(ps.get());
+        ID3D10ShaderResourceView *views[1] = {view.get()};
+        device->VSSetShaderResources(0, 1, views);
+        device->PSSetShaderResources(0, 1, views);
+        ID3D10SamplerState *samplers[1] = {point.get()};
+        device->VSSetSamplers(0, 1, samplers);
+        device->PSSetSamplers(0, 1, samplers);
+        device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        bindTarget(rtv, 32, 16);
+        device->Draw(3, 0);
+        ASSERT_EQ(swap->Present(0, 0), S_OK);
+        const float black[4] = {0, 0, 0, 1};
+        device->ClearRenderTargetView(rtv, black);
+        device->Draw(3, 0);
+        const std::vector<uint8_t> pixels = readBack(back);
+        EXPECT_EQ(pixel(pixels, 32, 0, 0), blue);
+        EXPECT_EQ(pixel(pixels, 32, 31, 3), blue);
+        EXPECT_EQ(pixel(pixels, 32, 0, 4), blue);
+        EXPECT_EQ(pixel(pixels, 32, 31, 7), blue);
+        EXPECT_EQ(pixel(pixels, 32, 31, 15), 0xff0000ffu);  // red, to the target's far corner
+        ASSERT_EQ(swap->Present(0, 0), S_OK);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        uint32_t top = 0;
+        glReadPixels(31, 15, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &top);
+        EXPECT_EQ(top, blue);
+    });
 }
 
 TEST_F(SwapChainTest, WindowWithoutOpenGlFallsBackToOffScreenRendering) {
