@@ -24,8 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 7;
 
-using BlockEncoder = uint64_t (*)(const uint8_t tile[16]);
-
 uint64_t stbBlock(const uint8_t tile[16]) {
     unsigned char block[8];
     stb_compress_bc4_block(block, tile);
@@ -34,28 +32,29 @@ uint64_t stbBlock(const uint8_t tile[16]) {
     return out;
 }
 
-// Every tile of the picture, edge tiles repeating the last column or row, rows of blocks handed
-// out to `threads` threads; the blocks land in `blocks`.
-void encodeTiles(const bc4::Channel &c, unsigned threads, BlockEncoder encode, std::vector<uint64_t> &blocks) {
+// The yardstick through the same tile loop as the processor copy: bands of rows of blocks on the
+// same worker threads, edge tiles repeating the last column or row.
+std::vector<uint64_t> stbPicture(const bc4::Channel &c, unsigned threads) {
     const size_t blocksX = (c.width + 3) / 4, blocksY = (c.height + 3) / 4;
-    blocks.assign(blocksX * blocksY, 0);
-    std::atomic<size_t> nextRow{0};
-    auto work = [&] {
-        for (size_t by; (by = nextRow.fetch_add(1)) < blocksY;) {
+    std::vector<uint64_t> blocks(blocksX * blocksY);
+    const size_t rowsPerBand = std::max<size_t>(1, 256 / blocksX);
+    bc4::forEachBand((blocksY + rowsPerBand - 1) / rowsPerBand, threads, [&](size_t band) {
+        for (size_t by = band * rowsPerBand; by < std::min(blocksY, (band + 1) * rowsPerBand); by++) {
             for (size_t bx = 0; bx < blocksX; bx++) {
                 uint8_t tile[16];
                 for (size_t r = 0; r < 4; r++)
                     for (size_t k = 0; k < 4; k++)
                         tile[r * 4 + k] =
                             c.texels[std::min(by * 4 + r, c.height - 1) * c.width + std::min(bx * 4 + k, c.width - 1)];
-                blocks[by * blocksX + bx] = encode(tile);
+                blocks[by * blocksX + bx] = stbBlock(tile);
             }
         }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; i++) pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool) t.join();
+    });
+    return blocks;
+}
+
+std::vector<uint64_t> ourPicture(const bc4::Channel &c, unsigned threads) {
+    return bc4::encodePicture(c.texels.data(), c.width, c.height, bc4::Encoder::LikeShader, threads);
 }
 
 }  // namespace
@@ -78,25 +77,26 @@ int main(int argc, char **argv) {
     }
     const unsigned all = std::max(1u, std::thread::hardware_concurrency());
 
+    using PictureEncoder = std::vector<uint64_t> (*)(const bc4::Channel &, unsigned);
     struct Run {
-        BlockEncoder encode;
+        PictureEncoder encode;
         unsigned threads;
         double best = 1e300;
     };
-    Run runs[4] = {{bc4::encodeBlockLikeShader, 1}, {bc4::encodeBlockLikeShader, all}, {stbBlock, 1}, {stbBlock, all}};
+    Run runs[4] = {{ourPicture, 1}, {ourPicture, all}, {stbPicture, 1}, {stbPicture, all}};
     std::vector<uint64_t> blocks;
     uint64_t ourError = 0, stbError = 0, texels = 0;
     for (int round = 0; round < kRounds; round++) {
         for (Run &run : runs) {
             const Clock::time_point start = Clock::now();
-            for (const bc4::Channel &c : pictures) encodeTiles(c, run.threads, run.encode, blocks);
+            for (const bc4::Channel &c : pictures) blocks = run.encode(c, run.threads);
             run.best = std::min(run.best, std::chrono::duration<double>(Clock::now() - start).count());
         }
     }
     // The quality of both on the same pictures (edge tiles included, as encoded).
     for (const bc4::Channel &c : pictures) {
         for (int which = 0; which < 2; which++) {
-            encodeTiles(c, all, which == 0 ? bc4::encodeBlockLikeShader : stbBlock, blocks);
+            blocks = which == 0 ? ourPicture(c, all) : stbPicture(c, all);
             const size_t blocksX = (c.width + 3) / 4;
             uint64_t error = 0;
             for (size_t y = 0; y < c.height; y++)
