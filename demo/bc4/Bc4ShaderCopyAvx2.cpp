@@ -67,6 +67,11 @@ ZD_LANEWISE(min16, _mm256_min_epi16)
 ZD_LANEWISE(minUnsigned16, _mm256_min_epu16)
 ZD_LANEWISE(eq16, _mm256_cmpeq_epi16)
 ZD_LANEWISE(madd16, _mm256_madd_epi16)  // products of the two halves, summed into the lane
+ZD_LANEWISE(subSat8, _mm256_subs_epu8)
+ZD_LANEWISE(minUnsigned8, _mm256_min_epu8)
+ZD_LANEWISE(maxUnsigned8, _mm256_max_epu8)
+ZD_LANEWISE(eq8, _mm256_cmpeq_epi8)
+ZD_LANEWISE(maddBytes, _mm256_maddubs_epi16)  // unsigned bytes of a times signed bytes of b, in pairs
 ZD_SHIFT(srli, _mm256_srli_epi32)
 ZD_SHIFT(slli, _mm256_slli_epi32)
 ZD_SHIFT(srai, _mm256_srai_epi32)
@@ -81,6 +86,7 @@ ZD_STEP V splat(__m256i x) {
 }
 ZD_STEP V k(int32_t x) { return splat(_mm256_set1_epi32(x)); }
 ZD_STEP V k16(int16_t x) { return splat(_mm256_set1_epi16(x)); }
+ZD_STEP V k8(int8_t x) { return splat(_mm256_set1_epi8(x)); }
 ZD_STEP V zero() { return splat(_mm256_setzero_si256()); }
 ZD_STEP V abs32(V a) {
     for (int i = 0; i < kRegs; i++) a.r[i] = _mm256_abs_epi32(a.r[i]);
@@ -116,11 +122,11 @@ struct Pairs {
 ZD_STEP V differ(Pairs p, Pairs q) { return vxor(vand(eq(p.a, q.a), eq(p.b, q.b)), k(-1)); }
 ZD_STEP Pairs sel(V mask, Pairs p, Pairs q) { return {sel(mask, p.a, q.a), sel(mask, p.b, q.b)}; }
 
-// The tiles of the lanes: texel t of every lane in v[t], and what main() gathers from them. The
-// loops over a tile's texels take two texels of a lane at once in its two 16-bit halves: texel t
-// and t + 8 in w[t], and ex[t] for them.
+// The tiles of the lanes: row r of every lane's tile in rows[r] (texel c of the row in byte c),
+// and what main() gathers from them. The loops over a tile's texels take two texels of a lane at
+// once in its two 16-bit halves: texels t and t + 8 in w[t], and ex[t] for them.
 struct Lanes {
-    V v[16];
+    V rows[4];
     V w[8];
     V ex[8];  // min(x^2, (255 - x)^2), the error of a texel on the entries 0 and 255
     V mn, mx, mnIn, mxIn, sum;
@@ -305,14 +311,14 @@ ZD_STEP Pairs neighbour(Pairs centre, V kk) {
     return {vmin(vmax(add(centre.a, dx), none), top), vmin(vmax(add(centre.b, dy), none), top)};
 }
 
-// The first part of main(): the texels of the tiles and their extremes and sum. rows[r] holds
-// row r of every lane's tile, texel c of the row in byte c.
+// The first part of main(): the texels of the tiles and their extremes and sum.
 ZD_STEP void gatherLanes(const V rows[4], Lanes &L) {
     const V byte = k(255), none = zero();
     L.mn = byte, L.mx = none, L.mnIn = byte, L.mxIn = none, L.sum = none;
+    V v[16];
     for (int t = 0; t < 16; t++) {
         const V x = vand(srli(rows[t >> 2], 8 * (t & 3)), byte);
-        L.v[t] = x;
+        v[t] = x;
         L.mn = vmin(L.mn, x);
         L.mx = vmax(L.mx, x);
         L.sum = add(L.sum, x);
@@ -320,8 +326,9 @@ ZD_STEP void gatherLanes(const V rows[4], Lanes &L) {
         L.mnIn = sel(inside, vmin(L.mnIn, x), L.mnIn);
         L.mxIn = sel(inside, vmax(L.mxIn, x), L.mxIn);
     }
+    for (int r = 0; r < 4; r++) L.rows[r] = rows[r];
     for (int t = 0; t < 8; t++) {
-        L.w[t] = vor(L.v[t], slli(L.v[t + 8], 16));
+        L.w[t] = vor(v[t], slli(v[t + 8], 16));
         const V y = sub16(k16(255), L.w[t]);
         L.ex[t] = minUnsigned16(mul16(L.w[t], L.w[t]), mul16(y, y));
     }
@@ -335,8 +342,19 @@ void searchEightValues(const Lanes &L, Pairs &bestA, V &errA) {
     errA = sel(gt(r, k(7)), k(0x7fffffff), zero());
     const V cls = sub(sub(k(0), gt(r, k(15))), add(gt(r, k(31)), gt(r, k(63))));
     const V cls9 = mul(cls, k(9));
+    // The nine starts of every lane, made once: start s of lane i at starts[s] lane i, packed as
+    // hi | lo << 16, for a restart to fetch by its lane's s.
+    V starts[9];
+    for (int i = 0; i < 9; i++) {
+        const Pairs p = startPair(cls9, k(i), L.mn, L.mx);
+        starts[i] = vor(p.a, slli(p.b, 16));
+    }
+    V lane;
+    for (int i = 0; i < kRegs; i++) lane.r[i] = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int i = 0; i < kRegs; i++) lane.r[i] = _mm256_add_epi32(lane.r[i], _mm256_set1_epi32(8 * i));
+    const int32_t *startTable = reinterpret_cast<const int32_t *>(starts);
     V s = zero(), step = s;
-    Pairs c = startPair(cls9, s, L.mn, L.mx);
+    Pairs c = {vand(starts[0], k(0xffff)), srli(starts[0], 16)};
     V active = gt(errA, zero());
     while (anyLane(active)) {
         // A fit is needed only for steps 0 and 1; when every lane is at step 2, the error alone.
@@ -350,7 +368,10 @@ void searchEightValues(const Lanes &L, Pairs &bestA, V &errA) {
         const V restart = andNot(descend, vand(gt(k(3), step), gt(k(8), s)));
         s = sub(s, restart);
         step = sel(descend, add(step, k(1)), sel(restart, zero(), k(11)));
-        if (anyLane(restart)) next = sel(restart, startPair(cls9, s, L.mn, L.mx), next);
+        if (anyLane(restart)) {
+            const V start = gather(startTable, add(mul(s, k(kLanes)), lane));
+            next = sel(restart, Pairs{vand(start, k(0xffff)), srli(start, 16)}, next);
+        }
         c = next;
         active = vand(gt(k(11), step), gt(errA, zero()));
     }
@@ -366,12 +387,16 @@ void searchEightValues(const Lanes &L, Pairs &bestA, V &errA) {
     }
 }
 
-// The six-value search of main(): a descent from the texels off 0 and 255, then the neighbours
-// of its best pair (steps 3 + n for neighbour n), in one loop.
-void searchSixValues(const Lanes &L, V errA, Pairs &bestB, V &errB) {
+// Shader: the test before the six-value search. Tiles not yet exact that reach near 0 or 255.
+ZD_STEP V wantsSixValues(const Lanes &L, V errA) {
+    return vand(gt(errA, zero()), vor(gt(k(17), L.mn), gt(L.mx, k(238))));
+}
+
+// The six-value search of main() for the lanes wanted: a descent from the texels off 0 and 255,
+// then the neighbours of its best pair (steps 3 + n for neighbour n), in one loop.
+void searchSixValues(const Lanes &L, V wanted, Pairs &bestB, V &errB) {
     bestB = sixValuePair({L.mnIn, L.mxIn});
     errB = k(0x7fffffff);
-    const V wanted = vand(gt(errA, zero()), vor(gt(k(17), L.mn), gt(L.mx, k(238))));
     V step = andNot(wanted, k(11));
     Pairs c = bestB, centre = c;
     V active = wanted;
@@ -406,48 +431,37 @@ ZD_STEP void packBlock(const Lanes &L, Pairs best, V &low, V &high) {
             i < 5 ? srli(mul(add(add(mul(k(5 - i), p[0]), mul(k(i), p[1])), k(2)), k(13108)), 16) : k(i == 5 ? 0 : 255);
         p[i + 1] = sel(eight, e8, e6);
     }
+    // The nearest entry in bytes: four texels of a lane at once, a row of its tile.
+    V entries[8];
+    for (int j = 0; j < 8; j++) entries[j] = mul(p[j], k(0x01010101));
     low = vor(p[0], slli(p[1], 8));
     high = zero();
-    for (int t = 0; t < 16; t++) {
-        V d = k(256), idx = zero();
-        for (int j = 0; j < 8; j++) {
-            const V dj = abs32(sub(L.v[t], p[j]));
-            const V nearer = gt(d, dj);
-            d = vmin(d, dj);
-            idx = sel(nearer, k(j), idx);
+    for (int r = 0; r < 4; r++) {
+        const V x = L.rows[r];
+        V d = vor(subSat8(x, entries[0]), subSat8(entries[0], x)), idx = zero();
+        for (int j = 1; j < 8; j++) {
+            const V dj = vor(subSat8(x, entries[j]), subSat8(entries[j], x));
+            const V notNearer = eq8(minUnsigned8(dj, d), d);
+            d = minUnsigned8(d, dj);
+            idx = sel(notNearer, idx, k8(int8_t(j)));
         }
-        const int bit = 16 + 3 * t;
-        if (bit < 32) {
-            low = vor(low, slli(idx, bit));
-            if (bit > 29) high = vor(high, srli(idx, 32 - bit));
-        } else {
-            high = vor(high, slli(idx, bit - 32));
-        }
+        // The row's four indices as 12 bits, texel c at bit 3c, for bits 16 + 12 r of the block.
+        const V bits = madd16(maddBytes(idx, k(0x08010801)), k(0x00400001));
+        if (r == 0) low = vor(low, slli(bits, 16));
+        if (r == 1) low = vor(low, slli(bits, 28)), high = vor(high, srli(bits, 4));
+        if (r == 2) high = vor(high, slli(bits, 8));
+        if (r == 3) high = vor(high, slli(bits, 20));
     }
 }
 
-// main() for the lanes' tiles; exact: the tiles are known to have a range of 7 or less, which end
-// at their min/max pair without a search.
-void encodeLanes(const V rows[4], bool exact, uint64_t out[kLanes]) {
-    Lanes L;
-    gatherLanes(rows, L);
-    Pairs bestA, bestB, best;
-    V errA, errB;
-    if (exact) {
-        best = eightValuePair({L.mx, L.mn});
-    } else {
-        searchEightValues(L, bestA, errA);
-        searchSixValues(L, errA, bestB, errB);
-        best = sel(gt(errA, errB), bestB, bestA);
-    }
-    V low, high;
-    packBlock(L, best, low, high);
-    alignas(32) uint32_t lo32[kLanes], hi32[kLanes];
-    for (int i = 0; i < kRegs; i++) {
-        _mm256_store_si256(reinterpret_cast<__m256i *>(lo32 + 8 * i), low.r[i]);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(hi32 + 8 * i), high.r[i]);
-    }
-    for (int i = 0; i < kLanes; i++) out[i] = uint64_t(lo32[i]) | uint64_t(hi32[i]) << 32;
+// A lane vector from memory, lane i from p[i]; and back.
+ZD_STEP V load(const uint32_t *p) {
+    V o;
+    for (int i = 0; i < kRegs; i++) o.r[i] = _mm256_load_si256(reinterpret_cast<const __m256i *>(p + 8 * i));
+    return o;
+}
+ZD_STEP void store(uint32_t *p, V x) {
+    for (int i = 0; i < kRegs; i++) _mm256_store_si256(reinterpret_cast<__m256i *>(p + 8 * i), x.r[i]);
 }
 
 // Tiles waiting for a full set of lanes: row r of lane i in rows[r][i], the tile's index in at[i].
@@ -455,30 +469,59 @@ struct Queue {
     alignas(32) uint32_t rows[4][kLanes];
     size_t at[kLanes];
     int count = 0;
-    bool exact;
 
-    void push(const uint8_t tile[16], size_t index) {
-        for (int r = 0; r < 4; r++)
-            rows[r][count] = uint32_t(tile[4 * r]) | uint32_t(tile[4 * r + 1]) << 8 | uint32_t(tile[4 * r + 2]) << 16 |
-                             uint32_t(tile[4 * r + 3]) << 24;
+    void push(const uint32_t tile[4], size_t index) {
+        for (int r = 0; r < 4; r++) rows[r][count] = tile[r];
         at[count++] = index;
     }
 
-    // Encodes the queued tiles (the free lanes repeat the first) into their blocks.
-    void flush(uint64_t *blocks) {
-        if (count == 0) return;
+    // The queued tiles in lanes, the free lanes repeating the first tile.
+    void load(V lanes[4]) {
         for (int i = count; i < kLanes; i++)
             for (int r = 0; r < 4; r++) rows[r][i] = rows[r][0];
-        V lanes[4];
-        for (int r = 0; r < 4; r++)
-            for (int i = 0; i < kRegs; i++)
-                lanes[r].r[i] = _mm256_load_si256(reinterpret_cast<const __m256i *>(rows[r] + 8 * i));
-        uint64_t out[kLanes];
-        encodeLanes(lanes, exact, out);
-        for (int i = 0; i < count; i++) blocks[at[i]] = out[i];
+        for (int r = 0; r < 4; r++) lanes[r] = avx2::load(rows[r]);
+    }
+
+    // The blocks of the lanes (low and high 32 bits) for the queued tiles; empties the queue.
+    void finish(V low, V high, uint64_t *blocks) {
+        alignas(32) uint32_t lo32[kLanes], hi32[kLanes];
+        store(lo32, low);
+        store(hi32, high);
+        for (int i = 0; i < count; i++) blocks[at[i]] = uint64_t(lo32[i]) | uint64_t(hi32[i]) << 32;
         count = 0;
     }
 };
+
+// main() for tiles of a range of 7 or less, which end at their min/max pair without a search.
+void encodeExact(Queue &q, uint64_t *blocks) {
+    V rows[4];
+    q.load(rows);
+    Lanes L;
+    // Only the extremes are needed: over the rows' bytes, then over the four bytes of a lane.
+    V mn = minUnsigned8(minUnsigned8(rows[0], rows[1]), minUnsigned8(rows[2], rows[3]));
+    V mx = maxUnsigned8(maxUnsigned8(rows[0], rows[1]), maxUnsigned8(rows[2], rows[3]));
+    mn = minUnsigned8(mn, srli(mn, 16)), mx = maxUnsigned8(mx, srli(mx, 16));
+    mn = minUnsigned8(mn, srli(mn, 8)), mx = maxUnsigned8(mx, srli(mx, 8));
+    for (int r = 0; r < 4; r++) L.rows[r] = rows[r];
+    V low, high;
+    packBlock(L, eightValuePair({vand(mx, k(255)), vand(mn, k(255))}), low, high);
+    q.finish(low, high, blocks);
+}
+
+// main() for the other tiles: both searches, the better pair of the two.
+void encodeSearch(Queue &q, uint64_t *blocks) {
+    V rows[4];
+    q.load(rows);
+    Lanes L;
+    gatherLanes(rows, L);
+    Pairs bestA, bestB;
+    V errA, errB;
+    searchEightValues(L, bestA, errA);
+    searchSixValues(L, wantsSixValues(L, errA), bestB, errB);
+    V low, high;
+    packBlock(L, sel(gt(errA, errB), bestB, bestA), low, high);
+    q.finish(low, high, blocks);
+}
 
 // The range of a tile, max - min of its 16 texels.
 int32_t tileRange(const uint8_t tile[16]) {
@@ -500,17 +543,23 @@ int32_t tileRange(const uint8_t tile[16]) {
 
 void encodeBlocksLikeShader(const Texels *tiles, size_t count, uint64_t *blocks) {
     // Tiles of a range of 7 or less end at their min/max pair (the shader's first test), so they
-    // fill lanes of their own and the search runs on full sets of lanes that need it.
+    // fill lanes of their own, and the searches run on full sets of lanes that need them.
     Queue exact, search;
-    exact.exact = true;
-    search.exact = false;
     for (size_t i = 0; i < count; i++) {
-        Queue &q = tileRange(tiles[i]) <= 7 ? exact : search;
-        q.push(tiles[i], i);
-        if (q.count == kLanes) q.flush(blocks);
+        uint32_t rows[4];
+        for (int r = 0; r < 4; r++)
+            rows[r] = uint32_t(tiles[i][4 * r]) | uint32_t(tiles[i][4 * r + 1]) << 8 |
+                      uint32_t(tiles[i][4 * r + 2]) << 16 | uint32_t(tiles[i][4 * r + 3]) << 24;
+        if (tileRange(tiles[i]) <= 7) {
+            exact.push(rows, i);
+            if (exact.count == kLanes) encodeExact(exact, blocks);
+        } else {
+            search.push(rows, i);
+            if (search.count == kLanes) encodeSearch(search, blocks);
+        }
     }
-    exact.flush(blocks);
-    search.flush(blocks);
+    if (exact.count > 0) encodeExact(exact, blocks);
+    if (search.count > 0) encodeSearch(search, blocks);
 }
 
 }  // namespace bc4::avx2
