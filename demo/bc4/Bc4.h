@@ -34,7 +34,7 @@ uint64_t encodeBlockMinMax(const uint8_t texels[16]);
 // processor with AVX2 the copy compiled for it. The portable copy alone, for comparing the two.
 uint64_t encodeBlockLikeShader(const uint8_t texels[16]);
 uint64_t encodeBlockLikeShaderPortable(const uint8_t texels[16]);
-// The same for count tiles at once, blocks[i] for tiles[i]: the AVX2 copy encodes eight tiles in
+// The same for count tiles at once, blocks[i] for tiles[i]: the AVX2 copy encodes sixteen tiles in
 // one pass, so this is the fast way for many.
 void encodeBlocksLikeShader(const Texels *tiles, size_t count, uint64_t *blocks);
 

@@ -5,7 +5,7 @@
 // Change both together.
 //
 // This copy takes one tile at a time (namespace bc4::portable). On x86-64 processors with AVX2,
-// Bc4ShaderCopyAvx2.cpp runs the same steps on eight tiles at once; encodeBlockLikeShader() and
+// Bc4ShaderCopyAvx2.cpp runs the same steps on sixteen tiles at once; encodeBlockLikeShader() and
 // encodeBlocksLikeShader() take the one the processor runs.
 #include "demo/bc4/Bc4ShaderCopy.h"
 

@@ -1,5 +1,5 @@
 // Shared by the two processor copies of the shader encoder (Bc4ShaderCopy.cpp, the portable one,
-// and Bc4ShaderCopyAvx2.cpp, eight tiles at a time): the shader's table of starts, and the AVX2
+// and Bc4ShaderCopyAvx2.cpp, sixteen tiles at a time): the shader's table of starts, and the AVX2
 // copy's entry point, which Bc4ShaderCopy.cpp calls on processors that have AVX2.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The processor copy of the block encoder in demo/data/compress.shd for processors with AVX2:
-// eight tiles at once, one in each 32-bit lane of the registers, so that every lane follows its
+// sixteen tiles at once, one in each 32-bit lane of two registers, so that every lane follows its
 // own tile through the shader's search. The shader's loops are loops here too, running while any
 // lane still has turns; a lane that is done takes no more updates, as a pixel of the rasterizer's
 // group that is done does. Each function is named after the shader function it mirrors and does
