@@ -1,8 +1,9 @@
 // bc4-bench: the processor copy of the encoder (the blocks bc4compress --cpu writes) in Mpixel/s
-// on one thread and on every processor, beside stb_dxt's BC4 encoder on the same pictures through
-// the same tile loop, in interleaved rounds of one run; the best round of each counts. stb_dxt is
-// only this bench's yardstick. Pictures: the files named (JPEG, binary PPM or PGM; red channel),
-// else the demo's own picture.
+// on one thread and on every processor, beside stb_dxt's BC4 encoder on the same pictures. Both go
+// through the same tile loop (bands of rows of blocks, edge tiles repeating the last column or
+// row) on the same worker threads, in interleaved rounds of one run, every other round in the
+// opposite order; the best round of each counts. stb_dxt is only this bench's yardstick.
+// Pictures: the files named (JPEG, binary PPM or PGM; red channel), else the demo's own picture.
 //   bc4-bench: cpu_mpix_per_s=... cpu_mpix_per_s_all=... stb_mpix_per_s=... stb_mpix_per_s_all=...
 //              cpu_vs_stb=X threads=N cpu_db=... stb_db=...
 #include "demo/bc4/Bc4.h"
@@ -11,7 +12,6 @@
 #include <stb/stb_dxt.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +22,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 uint64_t stbBlock(const uint8_t tile[16]) {
     unsigned char block[8];
@@ -87,7 +87,8 @@ int main(int argc, char **argv) {
     std::vector<uint64_t> blocks;
     uint64_t ourError = 0, stbError = 0, texels = 0;
     for (int round = 0; round < kRounds; round++) {
-        for (Run &run : runs) {
+        for (int i = 0; i < 4; i++) {
+            Run &run = runs[round % 2 == 0 ? i : 3 - i];
             const Clock::time_point start = Clock::now();
             for (const bc4::Channel &c : pictures) blocks = run.encode(c, run.threads);
             run.best = std::min(run.best, std::chrono::duration<double>(Clock::now() - start).count());
