@@ -139,13 +139,18 @@ std::vector<uint64_t> encodePicture(const uint8_t *texels, size_t width, size_t 
     forEachBand(bands, threads, [&](size_t band) {
         const size_t first = band * rowsPerBand * blocksX;
         const size_t end = std::min(blocksY, (band + 1) * rowsPerBand) * blocksX;
-        // The tiles go to the encoder in runs of a fixed size, without allocating.
+        // The tiles go to the encoder in runs of a fixed size, without allocating. The picture and
+        // its size in locals: the tiles' bytes could alias what the captures refer to.
+        const uint8_t *const picture = texels;
+        const size_t w = width, h = height;
         constexpr size_t kRun = 256;
         Texels tiles[kRun];
         for (size_t at = first; at < end; at += kRun) {
             const size_t count = std::min(kRun, end - at);
-            for (size_t i = 0; i < count; i++)
-                gatherEdgeTile(texels, width, height, (at + i) % blocksX * 4, (at + i) / blocksX * 4, tiles[i]);
+            for (size_t i = 0, bx = at % blocksX, by = at / blocksX; i < count; i++) {
+                gatherEdgeTile(picture, w, h, bx * 4, by * 4, tiles[i]);
+                if (++bx == blocksX) bx = 0, by++;
+            }
             if (encoder == Encoder::LikeShader) {
                 encodeBlocksLikeShader(tiles, count, &blocks[at]);
             } else {

@@ -465,32 +465,83 @@ ZD_STEP void store(uint32_t *p, V x) {
 }
 
 // Tiles waiting for a full set of lanes: row r of lane i in rows[r][i], the tile's index in at[i].
+// Room for a full set and eight more, which the sorting below may add at once.
 struct Queue {
-    alignas(32) uint32_t rows[4][kLanes];
-    size_t at[kLanes];
+    alignas(32) uint32_t rows[4][kLanes + 8];
+    alignas(32) uint32_t at[kLanes + 8];
+    alignas(32) uint32_t hi[kLanes], lo[kLanes], err[kLanes];  // the six-value queue's: see encodeSix
     int count = 0;
 
-    void push(const uint32_t tile[4], size_t index) {
+    void push(const uint32_t tile[4], uint32_t index) {
         for (int r = 0; r < 4; r++) rows[r][count] = tile[r];
         at[count++] = index;
     }
 
-    // The queued tiles in lanes, the free lanes repeating the first tile.
+    // The first kLanes queued tiles in lanes (when fewer, the free lanes repeat the first tile).
     void load(V lanes[4]) {
-        for (int i = count; i < kLanes; i++)
+        for (int i = count; i < kLanes; i++) {
             for (int r = 0; r < 4; r++) rows[r][i] = rows[r][0];
+            hi[i] = hi[0], lo[i] = lo[0], err[i] = err[0];
+        }
         for (int r = 0; r < 4; r++) lanes[r] = avx2::load(rows[r]);
     }
 
-    // The blocks of the lanes (low and high 32 bits) for the queued tiles; empties the queue.
-    void finish(V low, V high, uint64_t *blocks) {
+    // The blocks of the lanes (low and high 32 bits) for those tiles, which leave the queue; but
+    // for the lanes of the bit mask passedOn, which another queue finishes.
+    void finish(V low, V high, uint64_t *blocks, unsigned passedOn = 0) {
         alignas(32) uint32_t lo32[kLanes], hi32[kLanes];
         store(lo32, low);
         store(hi32, high);
-        for (int i = 0; i < count; i++) blocks[at[i]] = uint64_t(lo32[i]) | uint64_t(hi32[i]) << 32;
-        count = 0;
+        const int done = count < kLanes ? count : kLanes;
+        for (int i = 0; i < done; i++)
+            if (!(passedOn >> i & 1)) blocks[at[i]] = uint64_t(lo32[i]) | uint64_t(hi32[i]) << 32;
+        count -= done;
+        for (int i = 0; i < count; i++) {
+            for (int r = 0; r < 4; r++) rows[r][i] = rows[r][kLanes + i];
+            at[i] = at[kLanes + i];
+        }
     }
 };
+
+// For each set of 8 lanes (a byte of mask bits), the lanes whose bit is set, in order, then the
+// others: the indices that _mm256_permutevar8x32_epi32 takes to move the set lanes to the front.
+struct Compaction {
+    alignas(32) int32_t order[256][8];
+    constexpr Compaction() : order() {
+        for (int mask = 0; mask < 256; mask++) {
+            int n = 0;
+            for (int lane = 0; lane < 8; lane++)
+                if (mask >> lane & 1) order[mask][n++] = lane;
+            for (int lane = 0; lane < 8; lane++)
+                if (!(mask >> lane & 1)) order[mask][n++] = lane;
+        }
+    }
+};
+constexpr Compaction kCompaction;
+
+// Eight tiles from 128 bytes (tile i at bytes 16 i to 16 i + 15) as rows[r] = row r of each, in
+// the lane order 0, 2, 4, 6, 1, 3, 5, 7 that the in-lane transposition leaves.
+void transposeTiles(const uint8_t *tiles, __m256i rows[4]) {
+    const __m256i *p = reinterpret_cast<const __m256i *>(tiles);
+    const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
+    const __m256i c = _mm256_loadu_si256(p + 2), d = _mm256_loadu_si256(p + 3);
+    const __m256i ab0 = _mm256_unpacklo_epi32(a, b), ab1 = _mm256_unpackhi_epi32(a, b);
+    const __m256i cd0 = _mm256_unpacklo_epi32(c, d), cd1 = _mm256_unpackhi_epi32(c, d);
+    rows[0] = _mm256_unpacklo_epi64(ab0, cd0);
+    rows[1] = _mm256_unpackhi_epi64(ab0, cd0);
+    rows[2] = _mm256_unpacklo_epi64(ab1, cd1);
+    rows[3] = _mm256_unpackhi_epi64(ab1, cd1);
+}
+
+// Moves the lanes of mask (eight bits) of rows and index to the end of the queue.
+void append(Queue &q, const __m256i rows[4], __m256i index, unsigned mask) {
+    const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i *>(kCompaction.order[mask]));
+    for (int r = 0; r < 4; r++)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(q.rows[r] + q.count),
+                            _mm256_permutevar8x32_epi32(rows[r], order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(q.at + q.count), _mm256_permutevar8x32_epi32(index, order));
+    q.count += __builtin_popcount(mask);
+}
 
 // main() for tiles of a range of 7 or less, which end at their min/max pair without a search.
 void encodeExact(Queue &q, uint64_t *blocks) {
@@ -508,33 +559,59 @@ void encodeExact(Queue &q, uint64_t *blocks) {
     q.finish(low, high, blocks);
 }
 
-// main() for the other tiles: both searches, the better pair of the two.
-void encodeSearch(Queue &q, uint64_t *blocks) {
+// The lanes of a mask as bits, lane i at bit i.
+ZD_STEP unsigned laneBits(V mask) {
+    unsigned bits = 0;
+    for (int i = 0; i < kRegs; i++) bits |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(mask.r[i]))) << (8 * i);
+    return bits;
+}
+
+// The end of main() for tiles that want the six-value search, which the queue holds with the
+// pair and error of their eight-value search: the better pair of the two.
+void encodeSix(Queue &q, uint64_t *blocks) {
     V rows[4];
     q.load(rows);
     Lanes L;
     gatherLanes(rows, L);
-    Pairs bestA, bestB;
-    V errA, errB;
-    searchEightValues(L, bestA, errA);
-    searchSixValues(L, wantsSixValues(L, errA), bestB, errB);
+    const Pairs bestA = {load(q.hi), load(q.lo)};
+    const V errA = load(q.err);
+    Pairs bestB;
+    V errB;
+    searchSixValues(L, k(-1), bestB, errB);
     V low, high;
     packBlock(L, sel(gt(errA, errB), bestB, bestA), low, high);
     q.finish(low, high, blocks);
 }
 
-// The range of a tile, max - min of its 16 texels.
-int32_t tileRange(const uint8_t tile[16]) {
-    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tile)), hi = lo;
-    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 8));
-    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 8));
-    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 4));
-    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 4));
-    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 2));
-    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 2));
-    lo = _mm_min_epu8(lo, _mm_srli_si128(lo, 1));
-    hi = _mm_max_epu8(hi, _mm_srli_si128(hi, 1));
-    return int32_t(_mm_cvtsi128_si32(hi) & 255) - int32_t(_mm_cvtsi128_si32(lo) & 255);
+// main() for the other tiles up to the six-value search. The tiles that want it go on to the
+// queue six, so that it runs on full sets of lanes (few tiles reach near 0 or 255); the others
+// are finished here.
+void encodeSearch(Queue &q, Queue &six, uint64_t *blocks) {
+    V rows[4];
+    q.load(rows);
+    Lanes L;
+    gatherLanes(rows, L);
+    Pairs bestA;
+    V errA;
+    searchEightValues(L, bestA, errA);
+    const int done = q.count < kLanes ? q.count : kLanes;
+    const unsigned wanted = laneBits(wantsSixValues(L, errA)) & ((1u << done) - 1);
+    if (wanted != 0) {
+        alignas(32) uint32_t hi[kLanes], lo[kLanes], err[kLanes];
+        store(hi, bestA.a);
+        store(lo, bestA.b);
+        store(err, errA);
+        for (int i = 0; i < done; i++) {
+            if (!(wanted >> i & 1)) continue;
+            const uint32_t tile[4] = {q.rows[0][i], q.rows[1][i], q.rows[2][i], q.rows[3][i]};
+            six.hi[six.count] = hi[i], six.lo[six.count] = lo[i], six.err[six.count] = err[i];
+            six.push(tile, q.at[i]);
+            if (six.count == kLanes) encodeSix(six, blocks);
+        }
+    }
+    V low, high;
+    packBlock(L, bestA, low, high);
+    q.finish(low, high, blocks, wanted);
 }
 
 #undef ZD_STEP
@@ -543,23 +620,50 @@ int32_t tileRange(const uint8_t tile[16]) {
 
 void encodeBlocksLikeShader(const Texels *tiles, size_t count, uint64_t *blocks) {
     // Tiles of a range of 7 or less end at their min/max pair (the shader's first test), so they
-    // fill lanes of their own, and the searches run on full sets of lanes that need them.
-    Queue exact, search;
-    for (size_t i = 0; i < count; i++) {
-        uint32_t rows[4];
-        for (int r = 0; r < 4; r++)
-            rows[r] = uint32_t(tiles[i][4 * r]) | uint32_t(tiles[i][4 * r + 1]) << 8 |
-                      uint32_t(tiles[i][4 * r + 2]) << 16 | uint32_t(tiles[i][4 * r + 3]) << 24;
-        if (tileRange(tiles[i]) <= 7) {
-            exact.push(rows, i);
-            if (exact.count == kLanes) encodeExact(exact, blocks);
-        } else {
-            search.push(rows, i);
-            if (search.count == kLanes) encodeSearch(search, blocks);
+    // fill lanes of their own, and the searches run on full sets of lanes that need them. The
+    // tiles are sorted eight at a time; the indices in the queues count from `first`.
+    for (size_t first = 0; first < count; first += size_t(1) << 30) {
+        const uint32_t n = uint32_t(count - first < (size_t(1) << 30) ? count - first : size_t(1) << 30);
+        const uint8_t *texels = tiles[first];
+        uint64_t *out = blocks + first;
+        Queue exact, search, six;
+        uint32_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            __m256i rows[4];
+            transposeTiles(texels + 16 * size_t(i), rows);
+            __m256i mn = _mm256_min_epu8(_mm256_min_epu8(rows[0], rows[1]), _mm256_min_epu8(rows[2], rows[3]));
+            __m256i mx = _mm256_max_epu8(_mm256_max_epu8(rows[0], rows[1]), _mm256_max_epu8(rows[2], rows[3]));
+            mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 16)), mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 16));
+            mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 8)), mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 8));
+            const __m256i range = _mm256_sub_epi32(_mm256_and_si256(mx, _mm256_set1_epi32(255)),
+                                                   _mm256_and_si256(mn, _mm256_set1_epi32(255)));
+            const unsigned small =
+                unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(8), range))));
+            const __m256i index =
+                _mm256_add_epi32(_mm256_set1_epi32(int32_t(i)), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+            append(exact, rows, index, small);
+            append(search, rows, index, ~small & 255u);
+            if (exact.count >= kLanes) encodeExact(exact, out);
+            if (search.count >= kLanes) encodeSearch(search, six, out);
         }
+        for (; i < n; i++) {
+            uint32_t rows[4];  // row r of the tile, texel c in byte c (x86 is little-endian)
+            __builtin_memcpy(rows, texels + 16 * size_t(i), 16);
+            const uint8_t *t = texels + 16 * size_t(i);
+            uint8_t lo = 255, hi = 0;
+            for (int k = 0; k < 16; k++) lo = t[k] < lo ? t[k] : lo, hi = t[k] > hi ? t[k] : hi;
+            if (hi - lo <= 7) {
+                exact.push(rows, i);
+                if (exact.count == kLanes) encodeExact(exact, out);
+            } else {
+                search.push(rows, i);
+                if (search.count == kLanes) encodeSearch(search, six, out);
+            }
+        }
+        while (exact.count > 0) encodeExact(exact, out);
+        while (search.count > 0) encodeSearch(search, six, out);
+        if (six.count > 0) encodeSix(six, out);
     }
-    if (exact.count > 0) encodeExact(exact, blocks);
-    if (search.count > 0) encodeSearch(search, blocks);
 }
 
 }  // namespace bc4::avx2
