@@ -74,7 +74,6 @@ ZD_LANEWISE(eq8, _mm256_cmpeq_epi8)
 ZD_LANEWISE(maddBytes, _mm256_maddubs_epi16)  // unsigned bytes of a times signed bytes of b, in pairs
 ZD_SHIFT(srli, _mm256_srli_epi32)
 ZD_SHIFT(slli, _mm256_slli_epi32)
-ZD_SHIFT(srai, _mm256_srai_epi32)
 ZD_SHIFT(srli16, _mm256_srli_epi16)
 #undef ZD_LANEWISE
 #undef ZD_SHIFT
@@ -469,7 +468,7 @@ ZD_STEP void store(uint32_t *p, V x) {
 struct Queue {
     alignas(32) uint32_t rows[4][kLanes + 8];
     alignas(32) uint32_t at[kLanes + 8];
-    alignas(32) uint32_t hi[kLanes], lo[kLanes], err[kLanes];  // the six-value queue's: see encodeSix
+    alignas(32) uint32_t hi[kLanes] = {}, lo[kLanes] = {}, err[kLanes] = {};  // the six-value queue's: see encodeSix
     int count = 0;
 
     void push(const uint32_t tile[4], uint32_t index) {
