@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -41,17 +42,17 @@ static void gatherEdgeTile(const uint8_t *texels, size_t width, size_t height, s
 namespace {
 
 // Worker threads made once, at the first call that needs them. A job is a counter of bands that
-// the caller and up to threads - 1 workers draw from. The workers sleep on the job's generation
-// number and wake together, without a lock to pass from one to the next; a worker takes a seat
-// when it wakes for a new job, and the caller closes the seats and waits for the seated ones
-// once it finds no band left. Seats and seated workers are one word, so that no worker can take
-// a seat after the caller has found none taken.
+// the caller and up to threads - 1 workers draw from; a worker takes a seat when it wakes for a
+// new job, and the caller closes the seats and waits for the seated ones once it finds no band
+// left.
 class BandPool {
 public:
     ~BandPool() {
-        stopping_ = true;
-        generation_++;
-        generation_.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
         for (std::thread &t : workers_) t.join();
     }
 
@@ -59,26 +60,26 @@ public:
     bool run(size_t bands, unsigned threads, const std::function<void(size_t)> &work) {
         std::unique_lock<std::mutex> busy(callMutex_, std::try_to_lock);
         if (!busy.owns_lock()) return false;
-        while (workers_.size() + 1 < threads) {
-            try {
-                workers_.emplace_back([this] { serve(); });
-            } catch (const std::system_error &) {
-                break;  // no more threads to be had: the ones there are do the work
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (workers_.size() + 1 < threads) {
+                try {
+                    workers_.emplace_back([this] { serve(); });
+                } catch (const std::system_error &) {
+                    break;  // no more threads to be had: the ones there are do the work
+                }
             }
+            work_ = &work;
+            bands_ = bands;
+            next_ = 0;
+            seats_ = threads - 1;
+            generation_++;
         }
-        work_ = &work;
-        bands_ = bands;
-        next_ = 0;
-        seats_ = uint64_t(threads - 1) << 32;
-        generation_++;
-        generation_.notify_all();
+        wake_.notify_all();
         drain();
-        // Close the seats, then wait for the seated workers to leave.
-        uint64_t state = seats_.fetch_and(0xffffffffu) & 0xffffffffu;
-        while (state != 0) {
-            seats_.wait(state);
-            state = seats_.load();
-        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        seats_ = 0;
+        done_.wait(lock, [this] { return seated_ == 0; });
         work_ = nullptr;
         return true;
     }
@@ -90,28 +91,30 @@ private:
 
     void serve() {
         uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            generation_.wait(seen);
-            seen = generation_.load();
+            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
-            // A seat: one fewer free (the high half), one more taken (the low half).
-            uint64_t state = seats_.load();
-            while (state >> 32 != 0 && !seats_.compare_exchange_weak(state, state - (uint64_t(1) << 32) + 1)) {
-            }
-            if (state >> 32 == 0) continue;
+            seen = generation_;
+            if (seats_ == 0) continue;
+            seats_--;
+            seated_++;
+            lock.unlock();
             drain();
-            if (seats_.fetch_sub(1) - 1 == 0) seats_.notify_all();
+            lock.lock();
+            if (--seated_ == 0) done_.notify_all();
         }
     }
 
-    std::mutex callMutex_;
+    std::mutex callMutex_, mutex_;
+    std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
     const std::function<void(size_t)> *work_ = nullptr;
     size_t bands_ = 0;
     std::atomic<size_t> next_{0};
-    std::atomic<uint64_t> seats_{0};  // free seats << 32 | seated workers
-    std::atomic<uint64_t> generation_{0};
-    std::atomic<bool> stopping_{false};
+    unsigned seats_ = 0, seated_ = 0;
+    uint64_t generation_ = 0;
+    bool stopping_ = false;
 };
 
 }  // namespace
