@@ -47,6 +47,10 @@ namespace {
 // left.
 class BandPool {
 public:
+    // Set while this thread runs a job's bands: a call from inside a band runs its bands on this
+    // thread, and never tries the lock that the job's caller may be holding.
+    static thread_local bool runningBands;
+
     ~BandPool() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -86,7 +90,9 @@ public:
 
 private:
     void drain() {
+        runningBands = true;
         for (size_t band; (band = next_.fetch_add(1)) < bands_;) (*work_)(band);
+        runningBands = false;
     }
 
     void serve() {
@@ -117,12 +123,14 @@ private:
     bool stopping_ = false;
 };
 
+thread_local bool BandPool::runningBands = false;
+
 }  // namespace
 
 void forEachBand(size_t bands, unsigned threads, const std::function<void(size_t)> &work) {
     threads = unsigned(std::clamp<size_t>(std::min<size_t>(threads, bands), 1, 256));
     static BandPool pool;
-    if (threads > 1 && pool.run(bands, threads, work)) return;
+    if (threads > 1 && !BandPool::runningBands && pool.run(bands, threads, work)) return;
     for (size_t band = 0; band < bands; band++) work(band);
 }
 
