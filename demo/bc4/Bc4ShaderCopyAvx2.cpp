@@ -243,24 +243,25 @@ ZD_STEP Pairs lineFit(int32_t n, V cnt, V sj, V sjj, V sx, V sjx, Pairs keep) {
 // Shader: refit8(). Error of (hi, lo) and in fit the line (lo, hi) fitted to its texels' positions.
 ZD_STEP V refit8(const Lanes &L, Pairs e, Pairs &fit) {
     const Ramp m = ramp8(e);
-    V err = zero(), sj = err, sjj = err, sjx = err;
+    // sjj + 1024 sj in one sum, from j (j + 1024): sjj is at most 16 * 49, below 1024.
+    V err = zero(), sjAndSjj = err, sjx = err;
     for (int t = 0; t < 8; t++) {
         const V x = L.w[t];
         const V j = position(x, m, 7);
         const V diff = offset(x, m, entry8(m, j));
         err = add(err, madd16(diff, diff));
-        sj = add16(sj, j);
-        sjj = add(sjj, madd16(j, j));
+        sjAndSjj = add(sjAndSjj, madd16(j, add16(j, k16(1024))));
         sjx = add(sjx, madd16(j, x));
     }
-    fit = lineFit(7, k(16), halves(sj), sjj, L.sum, sjx, {e.b, e.a});
+    fit = lineFit(7, k(16), srli(sjAndSjj, 10), vand(sjAndSjj, k(1023)), L.sum, sjx, {e.b, e.a});
     return err;
 }
 
 // Shader: refit6(). Error of (lo, hi) and in fit the line through the texels on its ramp.
 ZD_STEP V refit6(const Lanes &L, Pairs e, Pairs &fit) {
     const Ramp m = ramp6(e);
-    V err = zero(), cnt = err, sj = err, sjj = err, sx = err, sjx = err;
+    // sjj + 1024 sj in one sum, as in refit8().
+    V err = zero(), cnt = err, sjAndSjj = err, sx = err, sjx = err;
     for (int t = 0; t < 8; t++) {
         const V x = L.w[t];
         V onRamp;
@@ -268,12 +269,11 @@ ZD_STEP V refit6(const Lanes &L, Pairs e, Pairs &fit) {
         err = add(err, halves(nearer6(offset(x, m, entry6(m, j)), L.ex[t], onRamp)));
         const V jr = vand(onRamp, j);
         cnt = sub16(cnt, onRamp);
-        sj = add16(sj, jr);
-        sjj = add(sjj, madd16(jr, jr));
+        sjAndSjj = add(sjAndSjj, madd16(jr, add16(jr, k16(1024))));
         sx = add16(sx, vand(onRamp, x));
         sjx = add(sjx, madd16(jr, x));
     }
-    fit = lineFit(5, halves(cnt), halves(sj), sjj, halves(sx), sjx, e);
+    fit = lineFit(5, halves(cnt), srli(sjAndSjj, 10), vand(sjAndSjj, k(1023)), halves(sx), sjx, e);
     return err;
 }
 
