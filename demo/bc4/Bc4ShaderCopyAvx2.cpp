@@ -341,17 +341,13 @@ void searchEightValues(const Lanes &L, Pairs &bestA, V &errA) {
     errA = sel(gt(r, k(7)), k(0x7fffffff), zero());
     const V cls = sub(sub(k(0), gt(r, k(15))), add(gt(r, k(31)), gt(r, k(63))));
     const V cls9 = mul(cls, k(9));
-    // The nine starts of every lane, made once: start s of lane i at starts[s] lane i, packed as
-    // hi | lo << 16, for a restart to fetch by its lane's s.
+    // The nine starts of every lane, made once, packed as hi | lo << 16: a restart picks its
+    // lane's start s among them.
     V starts[9];
     for (int i = 0; i < 9; i++) {
         const Pairs p = startPair(cls9, k(i), L.mn, L.mx);
         starts[i] = vor(p.a, slli(p.b, 16));
     }
-    V lane;
-    for (int i = 0; i < kRegs; i++) lane.r[i] = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int i = 0; i < kRegs; i++) lane.r[i] = _mm256_add_epi32(lane.r[i], _mm256_set1_epi32(8 * i));
-    const int32_t *startTable = reinterpret_cast<const int32_t *>(starts);
     V s = zero(), step = s;
     Pairs c = {vand(starts[0], k(0xffff)), srli(starts[0], 16)};
     V active = gt(errA, zero());
@@ -368,7 +364,8 @@ void searchEightValues(const Lanes &L, Pairs &bestA, V &errA) {
         s = sub(s, restart);
         step = sel(descend, add(step, k(1)), sel(restart, zero(), k(11)));
         if (anyLane(restart)) {
-            const V start = gather(startTable, add(mul(s, k(kLanes)), lane));
+            V start = starts[1];
+            for (int i = 2; i < 9; i++) start = sel(eq(s, k(i)), starts[i], start);
             next = sel(restart, Pairs{vand(start, k(0xffff)), srli(start, 16)}, next);
         }
         c = next;
