@@ -108,11 +108,6 @@ ZD_STEP V floatQuotient(V n, V d) {
         o.r[i] = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n.r[i]), _mm256_cvtepi32_ps(d.r[i])));
     return o;
 }
-ZD_STEP V gather(const int32_t *table, V at) {
-    V o;
-    for (int i = 0; i < kRegs; i++) o.r[i] = _mm256_i32gather_epi32(table, at.r[i], 4);
-    return o;
-}
 
 struct Pairs {
     V a, b;  // (hi, lo) in the eight-value mode, (lo, hi) in the six-value mode
@@ -288,10 +283,14 @@ ZD_STEP Pairs eightValuePair(Pairs f) {
 
 ZD_STEP Pairs sixValuePair(Pairs f) { return {vmin(f.a, f.b), vmax(f.a, f.b)}; }
 
-// Shader: startPair(). Start s (per lane) of the range class cls, at cls9 = 9 cls.
-ZD_STEP Pairs startPair(V cls9, V s, V mn, V mx) {
-    const V at = slli(add(cls9, s), 1);
-    const V a = gather(&kStartSteps[0][0][0], at), b = gather(&kStartSteps[0][0][1], at);
+// Shader: startPair(). Start s of each lane's range class cls.
+ZD_STEP Pairs startPair(V cls, int s, V mn, V mx) {
+    V a = k(kStartSteps[0][s][0]), b = k(kStartSteps[0][s][1]);
+    for (int c = 1; c < 4; c++) {
+        const V in = eq(cls, k(c));
+        a = sel(in, k(kStartSteps[c][s][0]), a);
+        b = sel(in, k(kStartSteps[c][s][1]), b);
+    }
     const V r = sub(mx, mn);
     // x / 14 as (x * 4682) >> 16, exact for the x here (below 13 * 256).
     const V oa = srli(mul(mul(abs32(a), r), k(4682)), 16);
@@ -340,12 +339,11 @@ void searchEightValues(const Lanes &L, Pairs &bestA, V &errA) {
     bestA = eightValuePair({L.mx, L.mn});
     errA = sel(gt(r, k(7)), k(0x7fffffff), zero());
     const V cls = sub(sub(k(0), gt(r, k(15))), add(gt(r, k(31)), gt(r, k(63))));
-    const V cls9 = mul(cls, k(9));
     // The nine starts of every lane, made once, packed as hi | lo << 16: a restart picks its
     // lane's start s among them.
     V starts[9];
     for (int i = 0; i < 9; i++) {
-        const Pairs p = startPair(cls9, k(i), L.mn, L.mx);
+        const Pairs p = startPair(cls, i, L.mn, L.mx);
         starts[i] = vor(p.a, slli(p.b, 16));
     }
     V s = zero(), step = s;
