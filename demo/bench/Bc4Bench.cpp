@@ -22,7 +22,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 31;
+constexpr int kRounds = 61;
 
 uint64_t stbBlock(const uint8_t tile[16]) {
     unsigned char block[8];
