@@ -1,6 +1,6 @@
 // Whole pictures: tiles in, blocks out in the order of the demo's 256x256 block target, so the
 // blocks the shader writes can be compared with these word for word.
-#include "demo/bc4/Bc4.h"
+#include "demo/bc4/Bc4ShaderCopy.h"
 
 #include <algorithm>
 #include <atomic>
@@ -147,6 +147,9 @@ std::vector<uint64_t> encodePicture(const uint8_t *texels, size_t width, size_t 
     forEachBand(bands, threads, [&](size_t band) {
         const size_t first = band * rowsPerBand * blocksX;
         const size_t end = std::min(blocksY, (band + 1) * rowsPerBand) * blocksX;
+        if (encoder == Encoder::LikeShader &&
+            encodePictureBlocksLikeShader(texels, width, height, first, end, &blocks[first]))
+            return;
         // The tiles go to the encoder in runs of a fixed size, without allocating. The picture and
         // its size in locals: the tiles' bytes could alias what the captures refer to.
         const uint8_t *const picture = texels;

@@ -269,6 +269,18 @@ void encodeBlocksLikeShader(const Texels *tiles, size_t count, uint64_t *blocks)
     for (size_t i = 0; i < count; i++) blocks[i] = portable::encodeBlockLikeShaderOn(tiles[i]);
 }
 
+bool encodePictureBlocksLikeShader(const uint8_t *texels, size_t width, size_t height, size_t first, size_t end,
+                                   uint64_t *blocks) {
+#ifdef ZD_BC4_HAVE_AVX2_COPY
+    if (kUseAvx2) {
+        avx2::encodePictureLikeShader(texels, width, height, first, end, blocks);
+        return true;
+    }
+#endif
+    (void) texels, (void) width, (void) height, (void) first, (void) end, (void) blocks;
+    return false;
+}
+
 uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
     uint64_t block;
     encodeBlocksLikeShader(reinterpret_cast<const Texels *>(texels), 1, &block);

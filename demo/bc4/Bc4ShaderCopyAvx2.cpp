@@ -608,55 +608,116 @@ void encodeSearch(Queue &q, Queue &six, uint64_t *blocks) {
     q.finish(low, high, blocks, wanted);
 }
 
+// The queues of one call: the tiles of a range of 7 or less end at their min/max pair (the
+// shader's first test), so they fill lanes of their own, and the searches run on full sets of
+// lanes that need them. Indices count from the first tile of the call.
+struct Sorter {
+    Queue exact, search, six;
+    uint64_t *blocks;
+
+    // Eight tiles, rows[r] holding row r of each and index their indices; only the lanes of the
+    // bit mask lanes are tiles.
+    void sort(const __m256i rows[4], __m256i index, unsigned lanes) {
+        __m256i mn = _mm256_min_epu8(_mm256_min_epu8(rows[0], rows[1]), _mm256_min_epu8(rows[2], rows[3]));
+        __m256i mx = _mm256_max_epu8(_mm256_max_epu8(rows[0], rows[1]), _mm256_max_epu8(rows[2], rows[3]));
+        mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 16)), mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 16));
+        mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 8)), mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 8));
+        const __m256i range = _mm256_sub_epi32(_mm256_and_si256(mx, _mm256_set1_epi32(255)),
+                                               _mm256_and_si256(mn, _mm256_set1_epi32(255)));
+        const unsigned small =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(8), range))));
+        append(exact, rows, index, small & lanes);
+        append(search, rows, index, ~small & lanes);
+        if (exact.count >= kLanes) encodeExact(exact, blocks);
+        if (search.count >= kLanes) encodeSearch(search, six, blocks);
+    }
+
+    void finish() {
+        while (exact.count > 0) encodeExact(exact, blocks);
+        while (search.count > 0) encodeSearch(search, six, blocks);
+        if (six.count > 0) encodeSix(six, blocks);
+    }
+};
+
+// The lane order that transposeTiles() leaves: the tiles' indices from i, lane by lane; the lane
+// of tile t.
+ZD_STEP __m256i transposedIndex(uint32_t i) {
+    return _mm256_add_epi32(_mm256_set1_epi32(int32_t(i)), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+}
+ZD_STEP unsigned transposedLane(uint32_t t) { return t % 2 == 0 ? t / 2 : 4 + t / 2; }
+
+// Calls of up to 2^30 tiles, so that the queues' indices fit.
+constexpr size_t kMostTiles = size_t(1) << 30;
+
 #undef ZD_STEP
 
 }  // namespace
 
 void encodeBlocksLikeShader(const Texels *tiles, size_t count, uint64_t *blocks) {
-    // Tiles of a range of 7 or less end at their min/max pair (the shader's first test), so they
-    // fill lanes of their own, and the searches run on full sets of lanes that need them. The
-    // tiles are sorted eight at a time; the indices in the queues count from `first`.
-    for (size_t first = 0; first < count; first += size_t(1) << 30) {
-        const uint32_t n = uint32_t(count - first < (size_t(1) << 30) ? count - first : size_t(1) << 30);
+    for (size_t first = 0; first < count; first += kMostTiles) {
+        const uint32_t n = uint32_t(count - first < kMostTiles ? count - first : kMostTiles);
         const uint8_t *texels = tiles[first];
-        uint64_t *out = blocks + first;
-        Queue exact, search, six;
+        Sorter sorter;
+        sorter.blocks = blocks + first;
         uint32_t i = 0;
         for (; i + 8 <= n; i += 8) {
             __m256i rows[4];
             transposeTiles(texels + 16 * size_t(i), rows);
-            __m256i mn = _mm256_min_epu8(_mm256_min_epu8(rows[0], rows[1]), _mm256_min_epu8(rows[2], rows[3]));
-            __m256i mx = _mm256_max_epu8(_mm256_max_epu8(rows[0], rows[1]), _mm256_max_epu8(rows[2], rows[3]));
-            mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 16)), mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 16));
-            mn = _mm256_min_epu8(mn, _mm256_srli_epi32(mn, 8)), mx = _mm256_max_epu8(mx, _mm256_srli_epi32(mx, 8));
-            const __m256i range = _mm256_sub_epi32(_mm256_and_si256(mx, _mm256_set1_epi32(255)),
-                                                   _mm256_and_si256(mn, _mm256_set1_epi32(255)));
-            const unsigned small =
-                unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(8), range))));
-            const __m256i index =
-                _mm256_add_epi32(_mm256_set1_epi32(int32_t(i)), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-            append(exact, rows, index, small);
-            append(search, rows, index, ~small & 255u);
-            if (exact.count >= kLanes) encodeExact(exact, out);
-            if (search.count >= kLanes) encodeSearch(search, six, out);
+            sorter.sort(rows, transposedIndex(i), 255u);
         }
-        for (; i < n; i++) {
-            uint32_t rows[4];  // row r of the tile, texel c in byte c (x86 is little-endian)
-            __builtin_memcpy(rows, texels + 16 * size_t(i), 16);
-            const uint8_t *t = texels + 16 * size_t(i);
-            uint8_t lo = 255, hi = 0;
-            for (int k = 0; k < 16; k++) lo = t[k] < lo ? t[k] : lo, hi = t[k] > hi ? t[k] : hi;
-            if (hi - lo <= 7) {
-                exact.push(rows, i);
-                if (exact.count == kLanes) encodeExact(exact, out);
+        if (i < n) {
+            alignas(32) uint8_t rest[8][16] = {};
+            __builtin_memcpy(rest, texels + 16 * size_t(i), 16 * size_t(n - i));
+            __m256i rows[4];
+            transposeTiles(rest[0], rows);
+            unsigned lanes = 0;  // the lanes of the n - i tiles
+            for (uint32_t t = 0; t < n - i; t++) lanes |= 1u << transposedLane(t);
+            sorter.sort(rows, transposedIndex(i), lanes);
+        }
+        sorter.finish();
+    }
+}
+
+void encodePictureLikeShader(const uint8_t *texels, size_t width, size_t height, size_t first, size_t end,
+                             uint64_t *blocks) {
+    const size_t blocksX = (width + 3) / 4;
+    for (size_t base = first; base < end; base += kMostTiles) {
+        const size_t stop = end - base < kMostTiles ? end : base + kMostTiles;
+        Sorter sorter;
+        sorter.blocks = blocks + (base - first);
+        for (size_t at = base; at < stop;) {
+            const size_t by = at / blocksX, bx = at % blocksX;
+            size_t n = stop - at < 8 ? stop - at : 8;
+            if (n > blocksX - bx) n = blocksX - bx;  // eight at the most, in one row of blocks
+            __m256i rows[4];
+            if (n == 8 && 4 * bx + 32 <= width && 4 * by + 4 <= height) {
+                // Eight whole tiles side by side: row r of all eight is 32 bytes of the picture.
+                for (size_t r = 0; r < 4; r++)
+                    rows[r] =
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(texels + (4 * by + r) * width + 4 * bx));
+                sorter.sort(
+                    rows,
+                    _mm256_add_epi32(_mm256_set1_epi32(int32_t(at - base)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+                    255u);
             } else {
-                search.push(rows, i);
-                if (search.count == kLanes) encodeSearch(search, six, out);
+                // At the picture's edges: texels past the right or bottom edge repeat the last
+                // column or row, as the device pass reads them.
+                alignas(32) uint8_t tiles[8][16] = {};
+                for (size_t t = 0; t < n; t++)
+                    for (size_t r = 0; r < 4; r++)
+                        for (size_t c = 0; c < 4; c++) {
+                            const size_t y = 4 * by + r, x = 4 * (bx + t) + c;
+                            tiles[t][4 * r + c] =
+                                texels[(y < height ? y : height - 1) * width + (x < width ? x : width - 1)];
+                        }
+                transposeTiles(tiles[0], rows);
+                unsigned lanes = 0;
+                for (size_t t = 0; t < n; t++) lanes |= 1u << transposedLane(uint32_t(t));
+                sorter.sort(rows, transposedIndex(uint32_t(at - base)), lanes);
             }
+            at += n;
         }
-        while (exact.count > 0) encodeExact(exact, out);
-        while (search.count > 0) encodeSearch(search, six, out);
-        if (six.count > 0) encodeSix(six, out);
+        sorter.finish();
     }
 }
 
