@@ -1,11 +1,11 @@
 // bc4-bench: the processor copy of the encoder (the blocks bc4compress --cpu writes) in Mpixel/s
-// on one thread and on every processor, beside stb_dxt's BC4 encoder on the same pictures. Both go
-// through the same tile loop (bands of rows of blocks, edge tiles repeating the last column or
-// row) on the same worker threads, in interleaved rounds of one run, every other round in the
-// opposite order; the best round of each counts. stb_dxt is only this bench's yardstick.
+// on one thread and on every processor, beside stb_dxt's BC4 encoder on the same pictures. Both
+// take the same bands of rows of blocks on the same worker threads, edge tiles repeating the last
+// column or row: the processor copy as bc4compress --cpu runs it, stb_dxt tile by tile, its tiles
+// copied out of the picture (whole tiles row by row, edge tiles texel by texel). Interleaved rounds
+// of one run, every other round in the opposite order; the best round of each counts. stb_dxt is
+// only this bench's yardstick.
 // Pictures: the files named (JPEG, binary PPM or PGM; red channel), else the demo's own picture.
-//   bc4-bench: cpu_mpix_per_s=... cpu_mpix_per_s_all=... stb_mpix_per_s=... stb_mpix_per_s_all=...
-//              cpu_vs_stb=X threads=N cpu_db=... stb_db=...
 #include "demo/bc4/Bc4.h"
 #include "demo/bc4/tool/PictureFile.h"
 
@@ -32,20 +32,24 @@ uint64_t stbBlock(const uint8_t tile[16]) {
     return out;
 }
 
-// The yardstick through the same tile loop as the processor copy: bands of rows of blocks on the
-// same worker threads, edge tiles repeating the last column or row.
+// The yardstick in the processor copy's bands of rows of blocks, on the same worker threads.
 std::vector<uint64_t> stbPicture(const bc4::Channel &c, unsigned threads) {
     const size_t blocksX = (c.width + 3) / 4, blocksY = (c.height + 3) / 4;
     std::vector<uint64_t> blocks(blocksX * blocksY);
     const size_t rowsPerBand = std::max<size_t>(1, 256 / blocksX);
+    const uint8_t *const texels = c.texels.data();
+    const size_t w = c.width, h = c.height;
     bc4::forEachBand((blocksY + rowsPerBand - 1) / rowsPerBand, threads, [&](size_t band) {
         for (size_t by = band * rowsPerBand; by < std::min(blocksY, (band + 1) * rowsPerBand); by++) {
             for (size_t bx = 0; bx < blocksX; bx++) {
                 uint8_t tile[16];
-                for (size_t r = 0; r < 4; r++)
-                    for (size_t k = 0; k < 4; k++)
-                        tile[r * 4 + k] =
-                            c.texels[std::min(by * 4 + r, c.height - 1) * c.width + std::min(bx * 4 + k, c.width - 1)];
+                if (bx * 4 + 4 <= w && by * 4 + 4 <= h) {
+                    bc4::gatherTile(texels, w, bx * 4, by * 4, tile);
+                } else {
+                    for (size_t r = 0; r < 4; r++)
+                        for (size_t k = 0; k < 4; k++)
+                            tile[r * 4 + k] = texels[std::min(by * 4 + r, h - 1) * w + std::min(bx * 4 + k, w - 1)];
+                }
                 blocks[by * blocksX + bx] = stbBlock(tile);
             }
         }
