@@ -315,7 +315,8 @@ TEST(Bc4Image, PicturesOfAnySizeEncodeTheirEdgeTilesAsRepeatedTexels) {
         std::vector<uint8_t> picture(size.width * size.height);
         for (size_t i = 0; i < picture.size(); i++) picture[i] = uint8_t((i % size.width) * 5 + rng() % 40);
         const size_t blocksX = (size.width + 3) / 4, blocksY = (size.height + 3) / 4;
-        std::vector<uint64_t> expected;
+        // The shader copy reads the picture itself on AVX2; the other encoders take gathered tiles.
+        std::vector<uint64_t> expected, minMax;
         for (size_t by = 0; by < blocksY; by++) {
             for (size_t bx = 0; bx < blocksX; bx++) {
                 uint8_t tile[16];
@@ -323,12 +324,16 @@ TEST(Bc4Image, PicturesOfAnySizeEncodeTheirEdgeTilesAsRepeatedTexels) {
                     tile[t] = picture[std::min(by * 4 + t / 4, size.height - 1) * size.width +
                                       std::min(bx * 4 + t % 4, size.width - 1)];
                 expected.push_back(bc4::encodeBlockLikeShaderPortable(tile));
+                minMax.push_back(bc4::encodeBlockMinMax(tile));
             }
         }
         for (unsigned threads : {1u, 4u}) {
             EXPECT_TRUE(bc4::encodePicture(picture.data(), size.width, size.height, bc4::Encoder::LikeShader,
                                            threads) == expected)
                 << size.width << "x" << size.height << " on " << threads << " threads";
+            EXPECT_TRUE(bc4::encodePicture(picture.data(), size.width, size.height, bc4::Encoder::MinMax, threads) ==
+                        minMax)
+                << size.width << "x" << size.height << " on " << threads << " threads, min/max";
         }
     }
     EXPECT_TRUE(bc4::encodePicture(nullptr, 4, 4, bc4::Encoder::LikeShader).empty());
