@@ -350,9 +350,9 @@ void searchEightValues(const Lanes &L, Pairs &bestA, V &errA) {
     Pairs c = {vand(starts[0], k(0xffff)), srli(starts[0], 16)};
     V active = gt(errA, zero());
     while (anyLane(active)) {
-        // A fit is needed only for steps 0 and 1; when every lane is at step 2, the error alone.
-        Pairs fit = c;
-        const V e = anyLane(vand(active, gt(k(2), step))) ? refit8(L, c, fit) : error8(L, c);
+        // Some lane is nearly always at step 0 or 1 and needs the fit: every turn is a refit.
+        Pairs fit;
+        const V e = refit8(L, c, fit);
         const V better = vand(active, vand(gt(errA, e), gt(c.a, c.b)));
         errA = sel(better, e, errA);
         bestA = sel(better, c, bestA);
