@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace bc4 {
@@ -33,6 +34,9 @@ uint64_t encodeBlockMinMax(const uint8_t texels[16]);
 // processor with AVX2 the copy compiled for it. The portable copy alone, for comparing the two.
 uint64_t encodeBlockLikeShader(const uint8_t texels[16]);
 uint64_t encodeBlockLikeShaderPortable(const uint8_t texels[16]);
+// The same for count tiles at once, blocks[i] for tiles[i]: the AVX2 copy encodes sixteen tiles in
+// one pass, so this is the fast way for many.
+void encodeBlocksLikeShader(const Texels *tiles, size_t count, uint64_t *blocks);
 
 // The shader's palette arithmetic: entry j of the eight-value ramp, lo + (j d + 3) / 7, and of the
 // six-value ramp, lo + (j d + 2) / 5, where d = hi - lo, with the divisions done by multiplying.
@@ -65,6 +69,12 @@ std::vector<uint64_t> encodeImageLikeShader(const uint8_t *texels, size_t width,
 // them. Empty for an empty picture.
 std::vector<uint64_t> encodePicture(const uint8_t *texels, size_t width, size_t height, Encoder encoder,
                                     unsigned threads = 1);
+
+// Runs work(band) for every band in [0, bands) on `threads` threads, the caller's among them, and
+// returns when all are done. The worker threads are made at the first call and kept for later
+// ones; a call made while another is running (or from inside work) runs its bands on the calling
+// thread alone.
+void forEachBand(size_t bands, unsigned threads, const std::function<void(size_t band)> &work);
 
 // Squared error of a picture's blocks against the picture; blocks as encodeImage returns them.
 // Returns UINT64_MAX when the block count does not match the size.

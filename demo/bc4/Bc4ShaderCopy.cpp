@@ -4,20 +4,15 @@
 // Where the shader makes a float estimate exact with integer tests, this copy divides exactly.
 // Change both together.
 //
-// The file is compiled twice on x86-64: as it stands (namespace bc4::portable) and, through
-// Bc4ShaderCopyAvx2.cpp, for processors with AVX2 (bc4::avx2), where the compiler turns the
-// loops over a tile's 16 texels into vector code. Integer arithmetic only, so both give the same
-// blocks; encodeBlockLikeShader() takes the one the processor runs.
-#include "demo/bc4/Bc4.h"
+// This copy takes one tile at a time (namespace bc4::portable). On x86-64 processors with AVX2,
+// Bc4ShaderCopyAvx2.cpp runs the same steps on sixteen tiles at once; encodeBlockLikeShader() and
+// encodeBlocksLikeShader() take the one the processor runs.
+#include "demo/bc4/Bc4ShaderCopy.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#ifndef ZD_BC4_COPY_NS
-#define ZD_BC4_COPY_NS portable
-#endif
-
-namespace bc4::ZD_BC4_COPY_NS {
+namespace bc4::portable {
 
 namespace {
 
@@ -190,16 +185,6 @@ void polish(const int32_t v[16], bool eight, Pair &best, int32_t &bestErr) {
     }
 }
 
-// Shader: the packed step words in main(), read by startPair(). Starts of the eight-value search
-// by range class (below 16, 32, 64, and above): the maximum moves up by a and the minimum down
-// by b, in fourteenths of the range.
-const int32_t kStartSteps[4][9][2] = {
-    {{0, 0}, {2, -2}, {-2, 1}, {2, 7}, {-1, -2}, {0, 3}, {-2, -2}, {3, 1}, {4, 4}},
-    {{0, 0}, {0, 2}, {-1, -1}, {2, 0}, {0, 5}, {0, -1}, {-1, 0}, {6, 3}, {1, 0}},
-    {{0, 0}, {-1, 0}, {0, -1}, {2, 0}, {0, 2}, {0, 5}, {-1, -1}, {0, 1}, {1, 0}},
-    {{0, 0}, {-1, -1}, {2, 0}, {-1, 0}, {0, -1}, {0, 2}, {3, 3}, {0, 1}, {1, 0}},
-};
-
 // a * r / 14 rounded toward zero, dividing only non-negative numbers, as the shader does.
 int32_t stepOffset(int32_t a, int32_t r) {
     const int32_t m = (std::abs(a) * r) / 14;
@@ -262,15 +247,11 @@ uint64_t encodeBlockLikeShaderOn(const uint8_t texels[16]) {
     return packBlock(uint32_t(best.a), uint32_t(best.b), indices);
 }
 
-}  // namespace bc4::ZD_BC4_COPY_NS
+}  // namespace bc4::portable
 
-#ifndef ZD_BC4_COPY_AVX2
 namespace bc4 {
 
 #ifdef ZD_BC4_HAVE_AVX2_COPY
-namespace avx2 {
-uint64_t encodeBlockLikeShaderOn(const uint8_t texels[16]);
-}
 // Read while the program's constructors run, so the processor's features are read first here.
 static const bool kUseAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
@@ -281,14 +262,31 @@ int32_t shaderNearestSquaredError(int32_t x, int32_t lo, int32_t hi, bool eightV
     return portable::shaderNearestSquaredError(x, lo, hi, eightValues);
 }
 
-uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
+void encodeBlocksLikeShader(const Texels *tiles, size_t count, uint64_t *blocks) {
 #ifdef ZD_BC4_HAVE_AVX2_COPY
-    if (kUseAvx2) return avx2::encodeBlockLikeShaderOn(texels);
+    if (kUseAvx2) return avx2::encodeBlocksLikeShader(tiles, count, blocks);
 #endif
-    return portable::encodeBlockLikeShaderOn(texels);
+    for (size_t i = 0; i < count; i++) blocks[i] = portable::encodeBlockLikeShaderOn(tiles[i]);
+}
+
+bool encodePictureBlocksLikeShader(const uint8_t *texels, size_t width, size_t height, size_t first, size_t end,
+                                   uint64_t *blocks) {
+#ifdef ZD_BC4_HAVE_AVX2_COPY
+    if (kUseAvx2) {
+        avx2::encodePictureLikeShader(texels, width, height, first, end, blocks);
+        return true;
+    }
+#endif
+    (void) texels, (void) width, (void) height, (void) first, (void) end, (void) blocks;
+    return false;
+}
+
+uint64_t encodeBlockLikeShader(const uint8_t texels[16]) {
+    uint64_t block;
+    encodeBlocksLikeShader(reinterpret_cast<const Texels *>(texels), 1, &block);
+    return block;
 }
 
 uint64_t encodeBlockLikeShaderPortable(const uint8_t texels[16]) { return portable::encodeBlockLikeShaderOn(texels); }
 
 }  // namespace bc4
-#endif

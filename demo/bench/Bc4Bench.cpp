@@ -1,17 +1,17 @@
 // bc4-bench: the processor copy of the encoder (the blocks bc4compress --cpu writes) in Mpixel/s
-// on one thread and on every processor, beside stb_dxt's BC4 encoder on the same pictures through
-// the same tile loop, in interleaved rounds of one run; the best round of each counts. stb_dxt is
-// only this bench's yardstick. Pictures: the files named (JPEG, binary PPM or PGM; red channel),
-// else the demo's own picture.
-//   bc4-bench: cpu_mpix_per_s=... cpu_mpix_per_s_all=... stb_mpix_per_s=... stb_mpix_per_s_all=...
-//              cpu_vs_stb=X threads=N cpu_db=... stb_db=...
+// on one thread and on every processor, beside stb_dxt's BC4 encoder on the same pictures. Both
+// take the same bands of rows of blocks on the same worker threads, edge tiles repeating the last
+// column or row: the processor copy as bc4compress --cpu runs it, stb_dxt tile by tile, its tiles
+// copied out of the picture (whole tiles row by row, edge tiles texel by texel). Interleaved rounds
+// of one run, every other round in the opposite order; the best round of each counts. stb_dxt is
+// only this bench's yardstick.
+// Pictures: the files named (JPEG, binary PPM or PGM; red channel), else the demo's own picture.
 #include "demo/bc4/Bc4.h"
 #include "demo/bc4/tool/PictureFile.h"
 
 #include <stb/stb_dxt.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,9 +22,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 7;
-
-using BlockEncoder = uint64_t (*)(const uint8_t tile[16]);
+constexpr int kRounds = 61;
 
 uint64_t stbBlock(const uint8_t tile[16]) {
     unsigned char block[8];
@@ -34,28 +32,33 @@ uint64_t stbBlock(const uint8_t tile[16]) {
     return out;
 }
 
-// Every tile of the picture, edge tiles repeating the last column or row, rows of blocks handed
-// out to `threads` threads; the blocks land in `blocks`.
-void encodeTiles(const bc4::Channel &c, unsigned threads, BlockEncoder encode, std::vector<uint64_t> &blocks) {
+// The yardstick in the processor copy's bands of rows of blocks, on the same worker threads.
+std::vector<uint64_t> stbPicture(const bc4::Channel &c, unsigned threads) {
     const size_t blocksX = (c.width + 3) / 4, blocksY = (c.height + 3) / 4;
-    blocks.assign(blocksX * blocksY, 0);
-    std::atomic<size_t> nextRow{0};
-    auto work = [&] {
-        for (size_t by; (by = nextRow.fetch_add(1)) < blocksY;) {
+    std::vector<uint64_t> blocks(blocksX * blocksY);
+    const size_t rowsPerBand = std::max<size_t>(1, 256 / blocksX);
+    const uint8_t *const texels = c.texels.data();
+    const size_t w = c.width, h = c.height;
+    bc4::forEachBand((blocksY + rowsPerBand - 1) / rowsPerBand, threads, [&](size_t band) {
+        for (size_t by = band * rowsPerBand; by < std::min(blocksY, (band + 1) * rowsPerBand); by++) {
             for (size_t bx = 0; bx < blocksX; bx++) {
                 uint8_t tile[16];
-                for (size_t r = 0; r < 4; r++)
-                    for (size_t k = 0; k < 4; k++)
-                        tile[r * 4 + k] =
-                            c.texels[std::min(by * 4 + r, c.height - 1) * c.width + std::min(bx * 4 + k, c.width - 1)];
-                blocks[by * blocksX + bx] = encode(tile);
+                if (bx * 4 + 4 <= w && by * 4 + 4 <= h) {
+                    bc4::gatherTile(texels, w, bx * 4, by * 4, tile);
+                } else {
+                    for (size_t r = 0; r < 4; r++)
+                        for (size_t k = 0; k < 4; k++)
+                            tile[r * 4 + k] = texels[std::min(by * 4 + r, h - 1) * w + std::min(bx * 4 + k, w - 1)];
+                }
+                blocks[by * blocksX + bx] = stbBlock(tile);
             }
         }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; i++) pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool) t.join();
+    });
+    return blocks;
+}
+
+std::vector<uint64_t> ourPicture(const bc4::Channel &c, unsigned threads) {
+    return bc4::encodePicture(c.texels.data(), c.width, c.height, bc4::Encoder::LikeShader, threads);
 }
 
 }  // namespace
@@ -78,25 +81,27 @@ int main(int argc, char **argv) {
     }
     const unsigned all = std::max(1u, std::thread::hardware_concurrency());
 
+    using PictureEncoder = std::vector<uint64_t> (*)(const bc4::Channel &, unsigned);
     struct Run {
-        BlockEncoder encode;
+        PictureEncoder encode;
         unsigned threads;
         double best = 1e300;
     };
-    Run runs[4] = {{bc4::encodeBlockLikeShader, 1}, {bc4::encodeBlockLikeShader, all}, {stbBlock, 1}, {stbBlock, all}};
+    Run runs[4] = {{ourPicture, 1}, {ourPicture, all}, {stbPicture, 1}, {stbPicture, all}};
     std::vector<uint64_t> blocks;
     uint64_t ourError = 0, stbError = 0, texels = 0;
     for (int round = 0; round < kRounds; round++) {
-        for (Run &run : runs) {
+        for (int i = 0; i < 4; i++) {
+            Run &run = runs[round % 2 == 0 ? i : 3 - i];
             const Clock::time_point start = Clock::now();
-            for (const bc4::Channel &c : pictures) encodeTiles(c, run.threads, run.encode, blocks);
+            for (const bc4::Channel &c : pictures) blocks = run.encode(c, run.threads);
             run.best = std::min(run.best, std::chrono::duration<double>(Clock::now() - start).count());
         }
     }
     // The quality of both on the same pictures (edge tiles included, as encoded).
     for (const bc4::Channel &c : pictures) {
         for (int which = 0; which < 2; which++) {
-            encodeTiles(c, all, which == 0 ? bc4::encodeBlockLikeShader : stbBlock, blocks);
+            blocks = which == 0 ? ourPicture(c, all) : stbPicture(c, all);
             const size_t blocksX = (c.width + 3) / 4;
             uint64_t error = 0;
             for (size_t y = 0; y < c.height; y++)

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -186,6 +189,68 @@ TEST(Bc4ShaderCopy, NeverWorseThanMinMaxOnRandomTilesAndTheSameOnEveryProcessor)
     }
 }
 
+// Tiles of every kind the encoder treats apart: flat and exact ones (range 7 or less), ones that
+// an endpoint pair fits exactly after some turns, ones with 0 and 255 or at the bounds of the
+// six-value search, and noise of every range class, in a random order so that the lanes of one
+// pass diverge.
+std::vector<Block16> mixedTiles(unsigned seed, size_t count) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> any(0, 255);
+    std::vector<Block16> tiles;
+    for (const HardBlock &h : kHardBlocks) tiles.push_back(h.texels);
+    while (tiles.size() < count) {
+        Block16 b;
+        const int kind = int(rng() % 7), centre = any(rng), spread = 1 << (rng() % 9);
+        for (uint8_t &v : b) {
+            int x = centre + std::uniform_int_distribution<int>(-spread / 2, spread / 2)(rng);
+            if (kind == 1) x = centre + int(rng() % 8);                                   // exact
+            if (kind == 2) x = rng() % 2 ? centre : centre / 2;                           // two values
+            if (kind == 3 && rng() % 4 == 0) x = rng() % 2 ? 0 : 255;                     // 0 and 255
+            if (kind == 4) x = int(rng() % 3 == 0 ? (rng() % 2) * 255 : 20 + rng() % 9);  // near 0 and 255
+            v = uint8_t(std::clamp(x, 0, 255));
+        }
+        if (kind == 5) b.fill(uint8_t(centre));  // flat
+        if (kind == 6) {  // extremes at the bounds of the six-value search, 16 and 239, or one past
+            b[rng() % 16] = uint8_t(rng() % 2 ? 16 + rng() % 2 : 238 + rng() % 2);
+            for (uint8_t &v : b) v = uint8_t(std::clamp(int(v), 16, 239));
+        }
+        tiles.push_back(b);
+    }
+    tiles.resize(count);
+    return tiles;
+}
+
+// The copy this processor runs takes many tiles at once (on AVX2 sixteen to a pass, exact tiles
+// apart from the others); whatever the count, the mix and the order, every block must be the one
+// of the portable copy, which takes a tile at a time. Both palette modes must occur.
+TEST(Bc4ShaderCopy, ManyTilesAtOnceGiveThePortableCopysBlocks) {
+    const std::vector<Block16> tiles = mixedTiles(5, 30000);
+    std::vector<uint64_t> expected(tiles.size());
+    size_t sixValues = 0;
+    for (size_t i = 0; i < tiles.size(); i++) {
+        expected[i] = bc4::encodeBlockLikeShaderPortable(tiles[i].data());
+        sixValues += (expected[i] & 255) <= (expected[i] >> 8 & 255) ? 1 : 0;
+    }
+    EXPECT_GT(sixValues, tiles.size() / 20);
+    EXPECT_LT(sixValues, tiles.size() - tiles.size() / 20);
+
+    const auto *texels = reinterpret_cast<const bc4::Texels *>(tiles.data());
+    std::vector<uint64_t> blocks(tiles.size());
+    bc4::encodeBlocksLikeShader(texels, tiles.size(), blocks.data());
+    for (size_t i = 0; i < tiles.size(); i++) ASSERT_EQ(blocks[i], expected[i]) << "tile " << i;
+
+    // Every count up to three passes and a bit, so each number of lanes left over, from several
+    // places in the list; the blocks past the count stay untouched.
+    for (size_t count = 0; count <= 52; count++) {
+        for (size_t from : {size_t(0), size_t(7), size_t(1000) + count * 13}) {
+            std::vector<uint64_t> some(count + 1, 0x5a5a5a5a5a5a5a5aull);
+            bc4::encodeBlocksLikeShader(texels + from, count, some.data());
+            for (size_t i = 0; i < count; i++) ASSERT_EQ(some[i], expected[from + i]) << count << " from " << from;
+            ASSERT_EQ(some[count], 0x5a5a5a5a5a5a5a5aull) << count << " from " << from;
+        }
+    }
+}
+
 // The error of the best endpoint pair, found without any pruning.
 uint32_t bruteForceError(const uint8_t texels[16]) {
     uint32_t best = UINT32_MAX;
@@ -236,6 +301,67 @@ TEST(Bc4Image, ThreadsDoNotChangeTheResult) {
     for (size_t i = 0; i < picture.size(); i++) picture[i] = uint8_t((i % w) * 3 + rng() % 24);
     EXPECT_EQ(bc4::encodeImage(picture.data(), w, h, bc4::Encoder::Optimal, 1),
               bc4::encodeImage(picture.data(), w, h, bc4::Encoder::Optimal, 8));
+}
+
+// Pictures of any size: the tiles past the right or bottom edge repeat the last column or row,
+// the blocks come row by row, and neither the threads nor the bands of rows change a block.
+// 1030 texels make rows of more blocks than a band hands the encoder at once.
+TEST(Bc4Image, PicturesOfAnySizeEncodeTheirEdgeTilesAsRepeatedTexels) {
+    const struct {
+        size_t width, height;
+    } sizes[] = {{1, 1}, {3, 2}, {4, 4}, {5, 9}, {37, 22}, {64, 1}, {1, 70}, {1030, 9}};
+    std::mt19937 rng(3);
+    for (const auto &size : sizes) {
+        std::vector<uint8_t> picture(size.width * size.height);
+        for (size_t i = 0; i < picture.size(); i++) picture[i] = uint8_t((i % size.width) * 5 + rng() % 40);
+        const size_t blocksX = (size.width + 3) / 4, blocksY = (size.height + 3) / 4;
+        // The shader copy reads the picture itself on AVX2; the other encoders take gathered tiles.
+        std::vector<uint64_t> expected, minMax;
+        for (size_t by = 0; by < blocksY; by++) {
+            for (size_t bx = 0; bx < blocksX; bx++) {
+                uint8_t tile[16];
+                for (size_t t = 0; t < 16; t++)
+                    tile[t] = picture[std::min(by * 4 + t / 4, size.height - 1) * size.width +
+                                      std::min(bx * 4 + t % 4, size.width - 1)];
+                expected.push_back(bc4::encodeBlockLikeShaderPortable(tile));
+                minMax.push_back(bc4::encodeBlockMinMax(tile));
+            }
+        }
+        for (unsigned threads : {1u, 4u}) {
+            EXPECT_TRUE(bc4::encodePicture(picture.data(), size.width, size.height, bc4::Encoder::LikeShader,
+                                           threads) == expected)
+                << size.width << "x" << size.height << " on " << threads << " threads";
+            EXPECT_TRUE(bc4::encodePicture(picture.data(), size.width, size.height, bc4::Encoder::MinMax, threads) ==
+                        minMax)
+                << size.width << "x" << size.height << " on " << threads << " threads, min/max";
+        }
+    }
+    EXPECT_TRUE(bc4::encodePicture(nullptr, 4, 4, bc4::Encoder::LikeShader).empty());
+    EXPECT_TRUE(bc4::encodePicture(std::vector<uint8_t>(4).data(), 0, 4, bc4::Encoder::LikeShader).empty());
+}
+
+// Each band runs once, whatever the number of threads asked for (more than there are bands,
+// too); a call from inside a band, or while another call runs, runs its bands on its own thread.
+TEST(Bc4Image, ForEachBandRunsEveryBandOnce) {
+    for (unsigned threads : {0u, 1u, 3u, 16u, 300u}) {
+        for (size_t bands : {size_t(0), size_t(1), size_t(2), size_t(257)}) {
+            std::vector<std::atomic<int>> runs(bands);
+            bc4::forEachBand(bands, threads, [&](size_t band) { runs[band]++; });
+            for (size_t b = 0; b < bands; b++) ASSERT_EQ(runs[b], 1) << threads << " threads, band " << b;
+        }
+    }
+    std::vector<std::atomic<int>> inner(8 * 8);
+    bc4::forEachBand(8, 4,
+                     [&](size_t outer) { bc4::forEachBand(8, 4, [&](size_t band) { inner[outer * 8 + band]++; }); });
+    for (const std::atomic<int> &n : inner) EXPECT_EQ(n, 1);
+
+    std::atomic<int> total{0};
+    std::thread other([&] {
+        for (int i = 0; i < 50; i++) bc4::forEachBand(20, 4, [&](size_t) { total++; });
+    });
+    for (int i = 0; i < 50; i++) bc4::forEachBand(20, 4, [&](size_t) { total++; });
+    other.join();
+    EXPECT_EQ(total, 2 * 50 * 20);
 }
 
 TEST(Bc4Image, SizesThatAreNotWholeTilesAreRefused) {
