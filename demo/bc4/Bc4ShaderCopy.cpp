@@ -26,14 +26,15 @@ int32_t quotient(int32_t n, int32_t d) { return n / d; }
 
 }  // namespace
 
-// Shader: entry8(), entry6(). The multiplications stand for divisions by 7 and 5.
+// Shader: entry() on ramp8() and ramp6(). The multiplications stand for divisions by 7 and 5.
 int32_t shaderEntry8(int32_t lo, int32_t d, int32_t j) { return lo + (((j * d + 3) * 9363) >> 16); }
 
 int32_t shaderEntry6(int32_t lo, int32_t d, int32_t j) { return lo + (((j * d + 2) * 13108) >> 16); }
 
 namespace {
 
-// Shader: position(). Nearest ramp position of x through the reciprocal r = 2^18 n / d.
+// Shader: position(), with the pair's offset k = 2^17 - lo r written out. Nearest ramp position of
+// x through the reciprocal r = 2^18 n / d.
 int32_t position(int32_t x, int32_t lo, int32_t r, int32_t n) {
     return std::clamp(((x - lo) * r + 131072) >> 18, 0, n);
 }

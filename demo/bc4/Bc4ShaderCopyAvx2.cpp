@@ -156,7 +156,7 @@ ZD_STEP V position(V x, const Ramp &m, int16_t n) {
     return min16(srli16(add16(p, k16(2)), 2), k16(n));
 }
 
-// Shader: entry8(), entry6(), less lo: (j d + 3) 9363 >> 16 and (j d + 2) 13108 >> 16, with j d + 3
+// Shader: entry() on ramp8() and ramp6(), less lo: (j d + 3) 9363 >> 16 and (j d + 2) 13108 >> 16, with j d + 3
 // below 2^11.
 ZD_STEP V entry8(const Ramp &m, V j) { return mulHigh16(add16(mul16(j, m.d), k16(3)), k16(9363)); }
 ZD_STEP V entry6(const Ramp &m, V j) { return mulHigh16(add16(mul16(j, m.d), k16(2)), k16(13108)); }
