@@ -15,8 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +62,87 @@ bool serverPointer(int &x, int &y) {
     return read && std::sscanf(line, "x:%d y:%d", &x, &y) == 2;
 }
 
+// Another program on the same desktop (OtherClient.cpp), full screen over ours, and what it says
+// of the focus and the pointer it gets, a line each.
+class OtherClient {
+public:
+    ~OtherClient() { close(); }
+    bool start() {
+        int out[2];
+        if (pipe(out) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            execl(ZD_OTHER_CLIENT, ZD_OTHER_CLIENT, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        ::close(out[1]);
+        fd = out[0];
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+        return pid > 0;
+    }
+    // Runs `between` until the client has said `line` (counting from `from`) or `limitMs` passed.
+    bool waitFor(const std::string &line, const std::function<void()> &between, int limitMs = 30000, size_t from = 0) {
+        return waitFor([&](const std::string &said) { return said == line; }, between, limitMs, from);
+    }
+    bool waitFor(const std::function<bool(const std::string &)> &wanted, const std::function<void()> &between,
+                 int limitMs, size_t from) {
+        for (int waited = 0; waited < limitMs; waited += 20) {
+            read();
+            for (size_t i = from; i < lines.size(); ++i)
+                if (wanted(lines[i])) return true;
+            between();
+        }
+        return false;
+    }
+    // Where the pointer was last reported over the client's window.
+    bool lastMotion(POINT &at) {
+        read();
+        for (size_t i = lines.size(); i-- > 0;) {
+            int x = 0, y = 0;
+            if (std::sscanf(lines[i].c_str(), "motion %d %d", &x, &y) == 2) {
+                at = POINT{x, y};
+                return true;
+            }
+        }
+        return false;
+    }
+    void read() {
+        char buffer[512];
+        ssize_t n;
+        while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            partial.append(buffer, size_t(n));
+            for (size_t end; (end = partial.find('\n')) != std::string::npos; partial.erase(0, end + 1))
+                lines.push_back(partial.substr(0, end));
+        }
+    }
+    void close() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        if (fd >= 0) ::close(fd), fd = -1;
+    }
+    std::vector<std::string> lines;
+
+private:
+    pid_t pid = -1;
+    int fd = -1;
+    std::string partial;
+};
+
+// Whether our window has the keyboard focus, or the pointer over it, as the display server last
+// told SDL.
+bool isOurs(SDL_Window *window) {
+    const char *title = window ? SDL_GetWindowTitle(window) : nullptr;
+    return title && std::strncmp(title, "Look", 4) == 0;
+}
+bool ourWindowHasFocus() { return isOurs(SDL_GetKeyboardFocus()); }
+bool pointerOverOurWindow() { return isOurs(SDL_GetMouseFocus()); }
+
 class DesktopMouseLook : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,6 +158,9 @@ protected:
         look->invertMouse = false;
     }
     void TearDown() override {
+        // As the program ends (onClose): mouse-look off, so the next test starts with a cursor
+        // the layer shows.
+        if (look) look->setMouseCapture(false);
         if (look && look->hwnd) look->destroyDevice();
         pump();
         delete look;
@@ -88,19 +178,30 @@ protected:
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
+    // One frame and the messages before it; frames keep a compositor's frame callbacks going.
+    void frame() {
+        SDL_Delay(20);
+        pump();
+        if (look->hwnd && look->renderer) {
+            look->beginFrame();
+            look->renderFrame();
+            look->endFrame();
+        }
+    }
     // Frames and messages for about half a second, long enough for what the display server (and
     // a compositor between it and the program) reports of the last input to come in, also on a
-    // loaded machine; frames keep a compositor's frame callbacks going.
+    // loaded machine.
     void settle() {
-        for (int i = 0; i < 25; i++) {
-            SDL_Delay(20);
-            pump();
-            if (look->hwnd && look->renderer) {
-                look->beginFrame();
-                look->renderFrame();
-                look->endFrame();
-            }
+        for (int i = 0; i < 25; i++) frame();
+    }
+    // Frames until the condition holds, for at most `limitMs` (generous: a loaded two-processor
+    // machine starts and stops programs slowly); whether it came to hold.
+    bool frameUntil(const std::function<bool()> &condition, int limitMs = 30000) {
+        for (int waited = 0; waited < limitMs; waited += 20) {
+            if (condition()) return true;
+            frame();
         }
+        return condition();
     }
 
     fs::path folder;
@@ -155,5 +256,114 @@ TEST_F(DesktopMouseLook, ThePointerLeavingTheWindowIsNoMove) {
     EXPECT_EQ(y, 1010);
     EXPECT_TRUE(look->mouseCaptured) << "mouse-look's state stays as the framework keeps it";
 }
+
+// Mouse-look on (by a click in a window, or by starting in full screen), then another program
+// takes the focus, full screen over ours, and goes again. While it has the focus the pointer is
+// its own: it goes where the user moves it, over the other program, and our camera stays. Back in
+// our window the user's small moves turn the camera by what they moved, as before the focus went:
+// never by where the pointer went meanwhile, whether or not the display server locks the pointer
+// to the window again.
+struct FocusCase {
+    const char *name;
+    bool fullscreen;
+};
+
+class FocusElsewhere : public DesktopMouseLook, public ::testing::WithParamInterface<FocusCase> {
+protected:
+    // A point inside our window on the X server that takes the input. Weston places a window
+    // where it likes, but one of this size always covers its output's centre.
+    POINT inside() {
+        if (GetParam().fullscreen || desktopName() == "weston" || desktopName() == "xwayland") return POINT{512, 384};
+        POINT centre = {look->width / 2, look->height / 2};
+        ClientToScreen(look->hwnd, &centre);
+        return centre;
+    }
+    void moveTo(POINT p) { xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+    // The pointer onto our window, from outside it: a compositor shown in a window of the X server
+    // may leave a window made under a resting pointer without the pointer's focus until the
+    // pointer comes in from outside, so it comes in again until it has it.
+    void pointerOntoOurWindow() {
+        int frames = 0;
+        ASSERT_TRUE(frameUntil([&] {
+            if (frames++ % 25 == 0) {
+                moveTo(POINT{1270, 1015});  // beyond the compositor's output and our window
+                for (int i = 0; i < 5; ++i) frame();
+                moveTo(inside());
+            }
+            return pointerOverOurWindow();
+        })) << "the pointer never came over our window";
+    }
+    // Small moves to the right, each one seen through: the camera turns right by 0.003 rad a pixel
+    // of the window (a full-screen window the compositor stretches has fewer pixels than the
+    // output, so a move of 3 there is 1 to 3 of them), never by more, never up or down.
+    void smallMovesTurnByTheirSize(const char *when) {
+        const float wx = look->wx;
+        for (int i = 0; i < 5; ++i) {
+            const float before = look->wy;
+            xdotool("mousemove_relative -- 3 0");
+            ASSERT_TRUE(frameUntil([&] { return look->wy != before; }, 10000))
+                << when << ": move " << i << " turned nothing";
+            settle();  // whatever else the move brings
+            const float turned = before - look->wy;
+            if (GetParam().fullscreen) {
+                EXPECT_GE(turned, 0.0029f) << when << ": move " << i;
+                EXPECT_LE(turned, 0.0091f) << when << ": move " << i;
+            } else {
+                EXPECT_NEAR(turned, 3 * 0.003f, 0.0001f) << when << ": move " << i;
+            }
+            EXPECT_EQ(look->wx, wx) << when << ": move " << i;
+        }
+    }
+};
+
+TEST_P(FocusElsewhere, AndBackTurnsByTheUsersMovesAlone) {
+    if (GetParam().fullscreen) xdotool("mousemove 40 60");
+    create(640, 480, GetParam().fullscreen);
+    ASSERT_TRUE(frameUntil(ourWindowHasFocus)) << "our window never had the focus";
+    pointerOntoOurWindow();
+    if (!GetParam().fullscreen) xdotool("click 1");
+    ASSERT_TRUE(frameUntil([&] { return look->mouseCaptured; }));
+    settle();
+    smallMovesTurnByTheirSize("before the focus went");
+
+    OtherClient other;
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.waitFor("focus", [&] { frame(); })) << "the other program never had the focus";
+    ASSERT_TRUE(other.waitFor("fills the screen", [&] { frame(); })) << "the other program never went full screen";
+    ASSERT_TRUE(frameUntil([] { return !ourWindowHasFocus(); })) << "our window kept the focus";
+    settle();
+    const float wx = look->wx, wy = look->wy;
+    // Two moves over the other program, which sees the pointer go the whole way.
+    const auto seenMove = [&](POINT to) {
+        const size_t from = other.lines.size();
+        moveTo(to);
+        return other.waitFor([](const std::string &said) { return said.rfind("motion ", 0) == 0; }, [&] { frame(); },
+                             10000, from);
+    };
+    POINT first{0, 0}, second{0, 0};
+    ASSERT_TRUE(seenMove(POINT{700, 500})) << "the other program never saw the pointer";
+    settle();
+    ASSERT_TRUE(other.lastMotion(first));
+    EXPECT_TRUE(seenMove(POINT{300, 200})) << "the pointer is held: the other program never saw it move";
+    settle();
+    ASSERT_TRUE(other.lastMotion(second));
+    EXPECT_EQ(second.x - first.x, -400) << "the pointer is held";
+    EXPECT_EQ(second.y - first.y, -300) << "the pointer is held";
+    settle();
+    EXPECT_EQ(look->wx, wx) << "turned while another program had the focus";
+    EXPECT_EQ(look->wy, wy) << "turned while another program had the focus";
+    EXPECT_TRUE(look->mouseCaptured) << "mouse-look's state stays as the framework keeps it";
+
+    other.close();
+    ASSERT_TRUE(frameUntil(ourWindowHasFocus)) << "the focus never came back to our window";
+    pointerOntoOurWindow();
+    settle();
+    smallMovesTurnByTheirSize("after the focus came back");
+    EXPECT_TRUE(look->mouseCaptured);
+}
+
+INSTANTIATE_TEST_SUITE_P(MouseLookStarted, FocusElsewhere,
+                         ::testing::Values(FocusCase{"ByAClick", false}, FocusCase{"InFullScreen", true}),
+                         [](const ::testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -71,7 +71,17 @@ void windowEventArrived(SDL_Window *sdl, unsigned char event);
 // SDL's events, so that the motion SDL reports for it is dropped.
 void markCursorWarp(POINT screen);
 // sdl_cursor.cpp: true while the pointer is relative (the cursor is hidden on a driver that cannot
-// warp it): SDL's motion then moves the layer's cursor by its offsets (sdl_events.cpp).
+// warp it): SDL's motion then moves the layer's cursor by its offsets (sdl_events.cpp). Those come
+// from SDL's relative mode, or while the pointer is followed, from its own moves.
 bool relativePointer();
+bool followedPointer();
+// What the pointer's state follows from SDL's events (sdl_events.cpp): a button pressed in a
+// window, the keyboard focus leaving a window, the pointer entering one.
+void pointerButtonPressed();
+void pointerFocusMoved();
+void pointerEntered();
+// A followed pointer's offset on reaching `at` (client coordinates) from its last position; false,
+// with no offset, for its first position after following began or it entered a window.
+bool followedMove(POINT at, POINT &offset);
 
 }  // namespace zd::win32

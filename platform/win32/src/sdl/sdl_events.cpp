@@ -113,7 +113,9 @@ Window *motionWindow(Uint32 windowId) { return windowId ? findWindowBySdlId(wind
 // position clamped to the window's edge. A leave report is no move: the desktop sends a window no
 // move for the pointer leaving it. An entry reported before the last warp is none either. Without a pointer the display
 // server lets the layer warp (Wayland), the layer's pointer is relative while the cursor is hidden (sdl_cursor.cpp):
-// each motion moves it by SDL's relative offsets from where the last warp put it.
+// each motion moves it from where the last warp put it, by SDL's relative offsets or, while the
+// pointer is followed, by the difference from its last position (its first one after following
+// began or after it entered the window moves nothing: it is where the pointer came back in).
 //
 //   motion                                          | cursor position   | WM_MOUSEMOVE
 //   ------------------------------------------------+-------------------+--------------
@@ -144,14 +146,19 @@ void takeEvent() {
 }
 
 void translateRelativeMotion(Window &w, SDL_MouseMotionEvent e) {
-    POINT moved = cursorPosition();
-    moved.x += e.xrel, moved.y += e.yrel;
+    POINT offset{e.xrel, e.yrel};
     SDL_Event next;
     while (peekEvents(&next, 1) == 1 && next.type == SDL_MOUSEMOTION && next.motion.windowID == e.windowID) {
         takeEvent();
-        moved.x += next.motion.xrel, moved.y += next.motion.yrel;
+        offset.x += next.motion.xrel, offset.y += next.motion.yrel;
+        e.x = next.motion.x, e.y = next.motion.y;
         e.state = next.motion.state;
     }
+    // A followed pointer moves by the difference of its positions; SDL's offsets of the first
+    // position after its relative mode ends count from where that mode had it.
+    if (followedPointer() && !followedMove(POINT{e.x, e.y}, offset)) return;
+    POINT moved = cursorPosition();
+    moved.x += offset.x, moved.y += offset.y;
     setCursorPosition(moved);
     POINT o = backend().clientOrigin(w);
     POINT client{moved.x - o.x, moved.y - o.y};
@@ -213,6 +220,7 @@ void translateButton(const SDL_MouseButtonEvent &e) {
     case SDL_BUTTON_RIGHT: button = 2; break;
     default: return;
     }
+    if (e.type == SDL_MOUSEBUTTONDOWN) pointerButtonPressed();
     POINT o = backend().clientOrigin(*w);
     // A relative pointer's place is the layer's own; SDL's position of it means nothing.
     POINT client{e.x, e.y};
@@ -262,9 +270,15 @@ void translateWindowEvent(const SDL_WindowEvent &e) {
         }
         w->paintPending = true;
         break;
-    case SDL_WINDOWEVENT_ENTER: takeEntryPoint(e); break;
+    case SDL_WINDOWEVENT_ENTER:
+        pointerEntered();
+        takeEntryPoint(e);
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: queueWindowMessage(w->hwnd, WM_SETFOCUS, 0, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: queueWindowMessage(w->hwnd, WM_KILLFOCUS, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        pointerFocusMoved();
+        queueWindowMessage(w->hwnd, WM_KILLFOCUS, 0, 0);
+        break;
     case SDL_WINDOWEVENT_CLOSE: queueWindowMessage(w->hwnd, WM_CLOSE, 0, 0); break;
     default: break;
     }
