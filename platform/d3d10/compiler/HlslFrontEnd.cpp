@@ -8,6 +8,7 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include "HlslChecks.h"
 #include "HlslCompiler.h"
 #include "HlslTree.h"
 #include "Quirks.h"
@@ -87,6 +88,16 @@ std::string withUnsignedIntAsUint(std::string_view text) {
         out += text[i++];
     }
     return out;
+}
+
+// A UTF-8 byte order mark where a file starts (the source's first line, or a line where a header
+// or an included text was joined on) is no token; it goes, and the columns after it with it.
+std::string withoutByteOrderMarks(std::string text) {
+    const std::string_view mark = "\xEF\xBB\xBF";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        if (at == 0 || text[at - 1] == '\n') text.erase(at, mark.size());
+        else at += mark.size();
+    return text;
 }
 
 std::string plainName(const std::string &mangled) { return mangled.substr(0, mangled.find('(')); }
@@ -170,7 +181,7 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
 
     const EShLanguage lang = glslangStage(stage);
     glslang::TShader shader(lang);
-    const std::string text = withUnsignedIntAsUint(std::string_view(source.text, source.length));
+    const std::string text = withoutByteOrderMarks(withUnsignedIntAsUint(std::string_view(source.text, source.length)));
     const char *texts[] = {text.data()};
     const int lengths[] = {int(text.size())};
     const char *names[] = {source.fileName};
@@ -198,6 +209,9 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         errors = shader.getInfoLog();
         return false;
     }
+    if (shader.getIntermediate() && !checkStageInterface(*shader.getIntermediate(), stage, source.profile,
+                                                         source.entryPoint, source.fileName, errors))
+        return false;
     if (shader.getIntermediate()) expandMatrixSwizzles(*shader.getIntermediate());
     glslang::TProgram program;
     program.addShader(&shader);

@@ -1,0 +1,184 @@
+// Sources as users get them wrong, compiled as the renderer compiles a stage of a .shd file: each
+// fails with E_FAIL, no code and an error text that names the file and the user's line; the
+// neighbours that are right still compile.
+#include <gtest/gtest.h>
+
+#include <d3dx10.h>
+
+#include <string>
+
+#include "zd_d3d10_blob.h"
+
+namespace zd::test {
+namespace {
+
+constexpr UINT kRendererFlags = D3D10_SHADER_PACK_MATRIX_ROW_MAJOR | D3D10_SHADER_ENABLE_STRICTNESS;
+
+struct Result {
+    HRESULT hr;
+    bool code;
+    std::string text;
+};
+
+Result compile(const std::string &source, const char *profile, const char *entry = "main") {
+    ID3D10Blob *code = nullptr, *errors = nullptr;
+    Result r;
+    r.hr = D3DX10CompileFromMemory(source.data(), source.size(), "user.shd", nullptr, nullptr, entry, profile,
+                                   kRendererFlags, 0, nullptr, &code, &errors, nullptr);
+    r.code = code != nullptr;
+    if (errors) r.text = static_cast<const char *>(errors->GetBufferPointer());
+    if (code) code->Release();
+    if (errors) errors->Release();
+    return r;
+}
+
+// What the renderer puts before a stage that starts on line 21 of its file.
+std::string stage(const std::string &text) { return "#line 21\n" + text; }
+
+TEST(RefusedSources, EachNamesTheFileAndTheLine) {
+    const std::string vsOut = "float4 main(uint id : SV_VertexID) : SV_Position { return 0; }\n";
+    struct Case {
+        const char *what;
+        std::string source;
+        const char *profile;
+        const char *inErrors;
+    } cases[] = {
+        // System values a stage cannot have.
+        {"SV_Depth written by the vertex stage",
+         stage("float4 main(uint id : SV_VertexID,\n            out float d : SV_Depth) : SV_Position {\n"
+               "    d = 0; return 0; }\n"),
+         "vs_4_1", "user.shd:22: error: invalid vs_4_1 output semantic 'SV_DEPTH'"},
+        {"SV_Target in the vertex stage's output struct",
+         stage("struct O { float4 p : SV_Position;\n    float4 c : SV_Target; };\n"
+               "O main() { O o; o.p = 0; o.c = 1; return o; }\n"),
+         "vs_4_1", "user.shd:22: error: invalid vs_4_1 output semantic 'SV_TARGET'"},
+        {"SV_Target8",
+         stage("struct P { float4 a : SV_Target0;\n\n    float4 b : SV_Target8; };\n"
+               "P main() { P p; p.a = 1; p.b = 2; return p; }\n"),
+         "ps_4_1", "user.shd:23: error: invalid ps_4_1 output semantic 'SV_TARGET8': legal indices are 0 to 7"},
+        {"SV_IsFrontFace read by the vertex stage",
+         stage("\nfloat4 main(bool f : SV_IsFrontFace) : SV_Position { return f; }\n"), "vs_4_1",
+         "user.shd:22: error: invalid vs_4_1 input semantic 'SV_ISFRONTFACE'"},
+        {"SV_Coverage under ps_4_0", stage("float4 main(out uint m : SV_Coverage) : SV_Target { m = 1; return 1; }\n"),
+         "ps_4_0", "user.shd:21: error: invalid ps_4_0 output semantic 'SV_COVERAGE'"},
+        {"SV_Depth1", stage("float4 main(out float d : SV_Depth1) : SV_Target { d = 0; return 1; }\n"), "ps_4_1",
+         "user.shd:21: error: invalid ps_4_1 output semantic 'SV_DEPTH1'"},
+        // A geometry stage must say how many vertices it emits.
+        {"geometry stage without maxvertexcount",
+         stage("struct V { float4 p : SV_Position; };\n\nvoid main(point V v[1], inout PointStream<V> s) {\n"
+               "    s.Append(v[0]); }\n"),
+         "gs_4_1", "user.shd:23: error: geometry stage 'main' has no [maxvertexcount(N)] attribute"},
+        // Two resources of a kind at one register.
+        {"textures at one register",
+         stage("Texture2D a : register(t0); Texture2D b : register(t0); SamplerState s;\n"
+               "float4 main(float4 p : SV_Position) : SV_Target { return a.Sample(s, p.xy) + b.Sample(s, p.xy); }\n"),
+         "ps_4_1", "user.shd: error: textures 'a' and 'b' overlap at register t0"},
+        {"a texture array running into the next texture",
+         stage("Texture2D a[2] : register(t3); Texture2D b : register(t4); SamplerState s;\n"
+               "float4 main(float4 p : SV_Position) : SV_Target {\n"
+               "    return a[1].Sample(s, p.xy) + b.Sample(s, p.xy); }\n"),
+         "ps_4_1", "textures 'a' and 'b' overlap at register t4"},
+        {"samplers at one register",
+         stage("Texture2D t; SamplerState a : register(s2); SamplerState b : register(s2);\n"
+               "float4 main(float4 p : SV_Position) : SV_Target { return t.Sample(a, p.xy) + t.Sample(b, p.xy); }\n"),
+         "ps_4_1", "samplers 'a' and 'b' overlap at register s2"},
+        {"constant buffers at one register",
+         stage("cbuffer A : register(b1) { float4 x; }\ncbuffer B : register(b1) { float4 y; }\n"
+               "float4 main() : SV_Target { return x + y; }\n"),
+         "ps_4_1", "constant buffers 'A' and 'B' overlap at register b1"},
+        {"a 17th sampler",
+         stage("Texture2D t; SamplerState s : register(s16);\n"
+               "float4 main(float4 p : SV_Position) : SV_Target { return t.Sample(s, p.xy); }\n"),
+         "ps_4_1", "sampler 's' is bound outside the 16 slots"},
+        {"a 129th texture",
+         stage("Texture2D t : register(t128); SamplerState s;\n"
+               "float4 main(float4 p : SV_Position) : SV_Target { return t.Sample(s, p.xy); }\n"),
+         "ps_4_1", "texture 't' is bound outside the 128 slots"},
+        {"a constant buffer over 4096 registers",
+         stage("cbuffer C { float4 x[4097]; }\n"
+               "float4 main(uint id : SV_VertexID) : SV_Position { return x[id]; }\n"),
+         "vs_4_1", "user.shd: error: constant buffer 'C' holds 65552 bytes; at most 65536 fit"},
+        {"SV_ClipDistance2",
+         stage("struct O { float4 p : SV_Position; float c : SV_ClipDistance2; };\n"
+               "O main() { O o; o.p = 0; o.c = 1; return o; }\n"),
+         "vs_4_1", "user.shd:21: 'SV_CLIPDISTANCE2' : invalid clip semantic"},
+        // Lines through macros, #line and the text's own bytes.
+        {"an unknown name in a macro defined lines above",
+         stage("#define SCALE(x) ((x) * \\\n    gain)\n\nfloat4 main() : SV_Target { return SCALE(2); }\n"), "ps_4_1",
+         "user.shd:24: 'gain' : unknown variable"},
+        {"a #line naming another file",
+         stage("#line 7 \"common.hlsl\"\nfloat4 main() : SV_Target { return missing; }\n"), "ps_4_1",
+         "common.hlsl:7: 'missing' : unknown variable"},
+        {"carriage returns and tabs", stage("float4 main() : SV_Target\r\n{\r\n\treturn missing;\r\n}\r\n"), "ps_4_1",
+         "user.shd:23: 'missing' : unknown variable"},
+        {"a byte order mark before the header",
+         "\xEF\xBB\xBF// header\n" + stage("\nfloat4 main() : SV_Target { return missing; }\n"), "ps_4_1",
+         "user.shd:22: 'missing' : unknown variable"},
+        {"a Latin-1 byte in a name", stage("\nfloat4 main() : SV_Target { float caf\xE9 = 1; return 1; }\n"), "ps_4_1",
+         "user.shd:22:"},
+        {"an unterminated comment", stage("float4 main() : SV_Target { return 1; }\n/* never\nclosed\n"), "ps_4_1",
+         "user.shd:22: 'comment' : End of input in comment"},
+        {"a very long line",
+         stage("float4 main() : SV_Target { return 0" +
+               [] {
+                   std::string terms;
+                   for (int i = 0; i < 4000; ++i) terms += " + 1";
+                   return terms;
+               }() +
+               " + missing; }\n"),
+         "ps_4_1", "user.shd:21: 'missing' : unknown variable"},
+        {"an include without a handler", stage("\n#include \"common.hlsl\"\n" + vsOut), "vs_4_1",
+         "user.shd:22: '#include' : Could not process include directive"},
+        // The entry point and the profile.
+        {"a file of only comments", stage("// to be written\n"), "ps_4_1",
+         "user.shd: error: entry point 'main' not found"},
+        {"an unknown profile", stage(vsOut), "xs_4_0", "user.shd: error: unsupported shader profile 'xs_4_0'"},
+        {"a shader model 5 profile", stage(vsOut), "vs_5_0", "user.shd: error: unsupported shader profile 'vs_5_0'"},
+        {"a pixel profile for a vertex entry", stage(vsOut), "ps_4_0",
+         "user.shd:21: error: invalid ps_4_0 output semantic 'SV_POSITION': a pixel stage cannot write it"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = compile(c.source, c.profile);
+        EXPECT_EQ(r.hr, E_FAIL);
+        EXPECT_FALSE(r.code);
+        EXPECT_NE(r.text.find(c.inErrors), std::string::npos) << r.text;
+    }
+}
+
+// The system values each stage may use, at the ends of their ranges, and resources that share no
+// register, with and without registers of their own.
+TEST(RefusedSources, RightInterfacesAndBindingsStillCompile) {
+    const char *const cases[][2] = {
+        {"struct P { float4 a : SV_Target0; float4 b : SV_Target7; float d : SV_Depth; };\n"
+         "P main(float4 p : SV_Position, bool f : SV_IsFrontFace, uint id : SV_PrimitiveID) {\n"
+         "    P o; o.a = p; o.b = f ? id : 0; o.d = 0.5; return o; }\n",
+         "ps_4_1"},
+        {"float4 main(out uint m : SV_Coverage, uint i : SV_SampleIndex) : SV_Target { m = 1; return i; }\n", "ps_4_1"},
+        {"struct O { float4 p : SV_Position; float c : SV_ClipDistance0; };\n"
+         "O main(uint v : SV_VertexID, uint i : SV_InstanceID) { O o; o.p = v; o.c = i; return o; }\n",
+         "vs_4_0"},
+        {"struct V { float4 p : SV_Position; uint layer : SV_RenderTargetArrayIndex; };\n"
+         "[maxvertexcount(1)] void main(point float4 v[1] : SV_Position, uint id : SV_PrimitiveID,\n"
+         "                              inout PointStream<V> s) { V o; o.p = v[0]; o.layer = id; s.Append(o); }\n",
+         "gs_4_1"},
+        {"Texture2D a : register(t1); Texture2D b; Texture2D c[2] : register(t4); Texture2D d;\n"
+         "SamplerState s : register(s0); SamplerState q;\n"
+         "cbuffer A : register(b0) { float4 x; } cbuffer B { float4 y; }\n"
+         "float4 main(float4 p : SV_Position) : SV_Target {\n"
+         "    return a.Sample(s, p.xy) + b.Sample(q, p.xy) + c[1].Sample(s, p.xy) + d.Sample(q, p.xy) + x + y; }\n",
+         "ps_4_1"},
+        {"\xEF\xBB\xBF"
+         "float4 main() : SV_Target { return 1; }\n",
+         "ps_4_1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c[0]);
+        const Result r = compile(stage(c[0]), c[1]);
+        EXPECT_EQ(r.hr, S_OK) << r.text;
+        EXPECT_TRUE(r.code);
+    }
+}
+
+}  // namespace
+}  // namespace zd::test
