@@ -6,6 +6,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <set>
+#include <vector>
 
 #include <glslang/Include/intermediate.h>
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -66,6 +69,91 @@ private:
     std::string wrapped;
 };
 
+// Every function definition, by glslang's mangled name.
+class Functions : public TIntermTraverser {
+public:
+    bool visitAggregate(TVisit, TIntermAggregate *node) override {
+        if (node->getOp() == EOpFunction) byName[node->getName().c_str()] = node;
+        return node->getOp() != EOpFunction;
+    }
+    std::map<std::string, TIntermAggregate *> byName;
+};
+
+// In one function: the functions it calls, and the first operation only a pixel stage has (a
+// derivative, a sampling whose level of detail comes from derivatives, discard).
+class PixelOnly : public TIntermTraverser {
+public:
+    bool visitAggregate(TVisit, TIntermAggregate *node) override {
+        if (node->getOp() == EOpFunctionCall) calls.push_back(node->getName().c_str());
+        note(node->getOp(), node->getLoc());
+        return true;
+    }
+    bool visitUnary(TVisit, TIntermUnary *node) override {
+        note(node->getOp(), node->getLoc());
+        return true;
+    }
+    bool visitBranch(TVisit, TIntermBranch *node) override {
+        note(node->getFlowOp(), node->getLoc());
+        return true;
+    }
+    std::vector<std::string> calls;
+    const char *what = nullptr;
+    TSourceLoc loc{};
+
+private:
+    void note(TOperator op, const TSourceLoc &at) {
+        if (what) return;
+        switch (op) {
+        case EOpKill:
+        case EOpDemote: what = "discard is only available to a pixel stage"; break;
+        case EOpDPdx:
+        case EOpDPdy:
+        case EOpFwidth:
+        case EOpDPdxFine:
+        case EOpDPdyFine:
+        case EOpFwidthFine:
+        case EOpDPdxCoarse:
+        case EOpDPdyCoarse:
+        case EOpFwidthCoarse: what = "ddx, ddy and fwidth are only available to a pixel stage"; break;
+        case EOpTexture:
+        case EOpTextureProj:
+        case EOpTextureOffset:
+        case EOpTextureProjOffset:
+        case EOpSparseTexture:
+        case EOpSparseTextureOffset:
+        case EOpTextureQueryLod:
+            what =
+                "Sample, SampleBias, SampleCmp and CalculateLevelOfDetail take their level of detail from "
+                "derivatives, which only a pixel stage has: use SampleLevel, SampleGrad or SampleCmpLevelZero";
+            break;
+        default: return;
+        }
+        loc = at;
+    }
+};
+
+// The first pixel-only operation in the functions `entry` reaches, or false.
+bool findPixelOnly(TIntermAggregate *entry, const Functions &functions, const char *&what, TSourceLoc &loc) {
+    std::vector<TIntermAggregate *> pending{entry};
+    std::set<TIntermAggregate *> seen{entry};
+    while (!pending.empty()) {
+        TIntermAggregate *function = pending.back();
+        pending.pop_back();
+        PixelOnly scan;
+        function->traverse(&scan);
+        if (scan.what) {
+            what = scan.what;
+            loc = scan.loc;
+            return true;
+        }
+        for (const std::string &callee : scan.calls) {
+            auto it = functions.byName.find(callee);
+            if (it != functions.byName.end() && seen.insert(it->second).second) pending.push_back(it->second);
+        }
+    }
+    return false;
+}
+
 // What a stage may read or write under a system-value name. Names not listed are not checked.
 struct SystemValue {
     const char *name;
@@ -97,6 +185,16 @@ std::string place(const TSourceLoc &loc, const char *fileName) {
     return (file.empty() ? std::string() : file + ":") + std::to_string(loc.line) + ": ";
 }
 
+// "input parameter 't'", "member 'c' of the return value" for the variable glslang made.
+std::string describe(const std::string &name, bool input) {
+    const size_t dot = name.find('.');
+    const std::string base = name.substr(0, dot);
+    const std::string whole = base == "@entryPointOutput"
+                                  ? std::string("the return value")
+                                  : std::string(input ? "input" : "output") + " parameter '" + base + "'";
+    return dot == std::string::npos ? whole : "member '" + name.substr(dot + 1) + "' of " + whole;
+}
+
 }  // namespace
 
 bool checkStageInterface(const TIntermediate &tree, ShaderStage stage, const char *profile, const char *entryPoint,
@@ -111,10 +209,26 @@ bool checkStageInterface(const TIntermediate &tree, ShaderStage stage, const cha
                   "' has no [maxvertexcount(N)] attribute\n";
         return false;
     }
+    if (stage != ShaderStage::Pixel) {
+        Functions functions;
+        tree.getTreeRoot()->traverse(&functions);
+        const char *what = nullptr;
+        TSourceLoc loc{};
+        if (findPixelOnly(const_cast<TIntermAggregate *>(interface.function), functions, what, loc)) {
+            errors += place(loc, fileName) + "error: " + what + " (profile " + p + ")\n";
+            return false;
+        }
+    }
     bool ok = true;
     for (const TIntermSymbol *v : interface.variables) {
         const char *semantic = v->getQualifier().semanticName;
-        if (!semantic) continue;
+        if (!semantic) {
+            if (v->getQualifier().builtIn != EbvNone) continue;
+            errors += place(interface.placeOf(v->getName().c_str()), fileName) + "error: '" + entryPoint +
+                      "': " + describe(v->getName().c_str(), v->getQualifier().isPipeInput()) + " has no semantic\n";
+            ok = false;
+            continue;
+        }
         std::string name = semantic;
         size_t digits = name.size();
         while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;

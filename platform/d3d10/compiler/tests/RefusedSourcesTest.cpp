@@ -63,6 +63,28 @@ TEST(RefusedSources, EachNamesTheFileAndTheLine) {
          "ps_4_0", "user.shd:21: error: invalid ps_4_0 output semantic 'SV_COVERAGE'"},
         {"SV_Depth1", stage("float4 main(out float d : SV_Depth1) : SV_Target { d = 0; return 1; }\n"), "ps_4_1",
          "user.shd:21: error: invalid ps_4_1 output semantic 'SV_DEPTH1'"},
+        // Every input and output of the entry point needs a semantic.
+        {"a pixel input without a semantic", stage("\nfloat4 main(float4 c) : SV_Target { return c; }\n"), "ps_4_1",
+         "user.shd:22: error: 'main': input parameter 'c' has no semantic"},
+        {"a vertex input without a semantic", stage("float4 main(float4 p) : SV_Position { return p; }\n"), "vs_4_1",
+         "user.shd:21: error: 'main': input parameter 'p' has no semantic"},
+        {"a return value without a semantic", stage("float4 main()\n{ return 1; }\n"), "ps_4_1",
+         "user.shd:22: error: 'main': the return value has no semantic"},
+        {"a struct member without a semantic",
+         stage("struct O { float4 p : SV_Position;\n    float4 c; };\nO main() { O o; o.p = 0; o.c = 1; return o; }\n"),
+         "vs_4_1", "user.shd:22: error: 'main': member 'c' of the return value has no semantic"},
+        // What needs a pixel stage, in the entry point or a function it calls.
+        {"Sample in a function the vertex stage calls",
+         stage("Texture2D t; SamplerState s;\nfloat4 read(float2 uv) {\n    return t.Sample(s, uv); }\n"
+               "float4 main(uint id : SV_VertexID) : SV_Position { return read(0); }\n"),
+         "vs_4_1", "user.shd:23: error: Sample, SampleBias, SampleCmp and CalculateLevelOfDetail take their level"},
+        {"ddx in a geometry stage",
+         stage("struct V { float4 p : SV_Position; };\n[maxvertexcount(1)] void main(point V v[1], "
+               "inout PointStream<V> s) {\n    V o; o.p = ddx(v[0].p); s.Append(o); }\n"),
+         "gs_4_1", "user.shd:23: error: ddx, ddy and fwidth are only available to a pixel stage (profile gs_4_1)"},
+        {"discard in a vertex stage",
+         stage("float4 main(uint id : SV_VertexID) : SV_Position {\n    if (id > 2) discard;\n    return 0; }\n"),
+         "vs_4_0", "user.shd:22: error: discard is only available to a pixel stage (profile vs_4_0)"},
         // A geometry stage must say how many vertices it emits.
         {"geometry stage without maxvertexcount",
          stage("struct V { float4 p : SV_Position; };\n\nvoid main(point V v[1], inout PointStream<V> s) {\n"
@@ -168,6 +190,13 @@ TEST(RefusedSources, RightInterfacesAndBindingsStillCompile) {
          "float4 main(float4 p : SV_Position) : SV_Target {\n"
          "    return a.Sample(s, p.xy) + b.Sample(q, p.xy) + c[1].Sample(s, p.xy) + d.Sample(q, p.xy) + x + y; }\n",
          "ps_4_1"},
+        // Pixel-only operations in a function the stage never calls, and the samplings a vertex
+        // stage has.
+        {"Texture2D t; SamplerState s;\n"
+         "float4 unused(float2 uv) { if (uv.x < 0) discard; return ddx(uv).xyxy + t.Sample(s, uv); }\n"
+         "float4 main(uint id : SV_VertexID) : SV_Position {\n"
+         "    return t.SampleLevel(s, 0, 0) + t.SampleGrad(s, 0, 0, 0) + t.Load(int3(0, 0, 0)); }\n",
+         "vs_4_1"},
         {"\xEF\xBB\xBF"
          "float4 main() : SV_Target { return 1; }\n",
          "ps_4_1"},
