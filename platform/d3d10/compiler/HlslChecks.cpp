@@ -154,13 +154,16 @@ bool findPixelOnly(TIntermAggregate *entry, const Functions &functions, const ch
     return false;
 }
 
-// What a stage may read or write under a system-value name. Names not listed are not checked.
+// What a stage may read or write under a system-value name; other "SV_" names are not system
+// values of these profiles (a misspelling, or one of a later shader model).
 struct SystemValue {
     const char *name;
     bool vertexIn, vertexOut, geometryIn, geometryOut, pixelIn, pixelOut;
     int maxIndex;
 };
 constexpr SystemValue kSystemValues[] = {
+    {"SV_VERTEXID", true, true, true, true, true, false, 0},
+    {"SV_INSTANCEID", true, true, true, true, true, false, 0},
     {"SV_POSITION", true, true, true, true, true, false, 0},
     {"SV_CLIPDISTANCE", true, true, true, true, true, false, 1},
     {"SV_CULLDISTANCE", true, true, true, true, true, false, 1},
@@ -235,6 +238,22 @@ bool checkStageInterface(const TIntermediate &tree, ShaderStage stage, const cha
         const std::string indexText = name.substr(digits);
         name.resize(digits);
         const bool input = v->getQualifier().isPipeInput();
+        const std::string where = place(interface.placeOf(v->getName().c_str()), fileName);
+        const std::string invalid =
+            where + "error: invalid " + p + " " + (input ? "input" : "output") + " semantic '" + semantic + "'";
+        const bool systemValue = name.compare(0, 3, "SV_") == 0;
+        bool known = false;
+        for (const SystemValue &sv : kSystemValues) known |= name == sv.name;
+        if (systemValue && !known) {
+            errors += invalid + ": no system value of this profile has that name\n";
+            ok = false;
+            continue;
+        }
+        if (!systemValue && stage == ShaderStage::Pixel && !input) {
+            errors += invalid + ": a pixel stage writes SV_Target0 to SV_Target7, SV_Depth and SV_Coverage\n";
+            ok = false;
+            continue;
+        }
         for (const SystemValue &sv : kSystemValues) {
             if (name != sv.name) continue;
             const bool allowed = stage == ShaderStage::Vertex     ? (input ? sv.vertexIn : sv.vertexOut)
@@ -243,15 +262,12 @@ bool checkStageInterface(const TIntermediate &tree, ShaderStage stage, const cha
             // Indices past the range are refused; a long run of digits is past it as well.
             const bool indexOk = indexText.size() < 3 && (indexText.empty() || std::stoi(indexText) <= sv.maxIndex);
             const bool profileOk = (name != "SV_COVERAGE" && name != "SV_SAMPLEINDEX") || p != "ps_4_0";
-            const std::string where = place(interface.placeOf(v->getName().c_str()), fileName);
             if (!allowed || !profileOk) {
-                errors += where + "error: invalid " + p + " " + (input ? "input" : "output") + " semantic '" +
-                          semantic + "': a " + stageWord(stage) + " stage cannot " + (input ? "read" : "write") +
-                          " it" + (profileOk ? "" : " under this profile") + "\n";
+                errors += invalid + ": a " + stageWord(stage) + " stage cannot " + (input ? "read" : "write") + " it" +
+                          (profileOk ? "" : " under this profile") + "\n";
                 ok = false;
             } else if (!indexOk) {
-                errors += where + "error: invalid " + p + " " + (input ? "input" : "output") + " semantic '" +
-                          semantic + "': legal indices are 0 to " + std::to_string(sv.maxIndex) + "\n";
+                errors += invalid + ": legal indices are 0 to " + std::to_string(sv.maxIndex) + "\n";
                 ok = false;
             }
         }

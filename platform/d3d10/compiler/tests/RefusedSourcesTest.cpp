@@ -61,6 +61,13 @@ TEST(RefusedSources, EachNamesTheFileAndTheLine) {
          "user.shd:22: error: invalid vs_4_1 input semantic 'SV_ISFRONTFACE'"},
         {"SV_Coverage under ps_4_0", stage("float4 main(out uint m : SV_Coverage) : SV_Target { m = 1; return 1; }\n"),
          "ps_4_0", "user.shd:21: error: invalid ps_4_0 output semantic 'SV_COVERAGE'"},
+        {"a misspelt system value", stage("\nfloat4 main(uint id : SV_VertexID) : SV_Positon { return 0; }\n"),
+         "vs_4_1", "user.shd:22: error: invalid vs_4_1 output semantic 'SV_POSITON': no system value"},
+        {"a system value of a later shader model",
+         stage("float4 main(out float d : SV_DepthGreaterEqual) : SV_Target { d = 1; return 1; }\n"), "ps_4_1",
+         "user.shd:21: error: invalid ps_4_1 output semantic 'SV_DEPTHGREATEREQUAL'"},
+        {"a pixel output under a Direct3D 9 name", stage("float4 main() : COLOR0 { return 1; }\n"), "ps_4_1",
+         "user.shd:21: error: invalid ps_4_1 output semantic 'COLOR0'"},
         {"SV_Depth1", stage("float4 main(out float d : SV_Depth1) : SV_Target { d = 0; return 1; }\n"), "ps_4_1",
          "user.shd:21: error: invalid ps_4_1 output semantic 'SV_DEPTH1'"},
         // Every input and output of the entry point needs a semantic.
