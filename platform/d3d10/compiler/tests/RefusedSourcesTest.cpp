@@ -5,7 +5,10 @@
 
 #include <d3dx10.h>
 
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "zd_d3d10_blob.h"
 
@@ -213,6 +216,119 @@ TEST(RefusedSources, RightInterfacesAndBindingsStillCompile) {
         const Result r = compile(stage(c[0]), c[1]);
         EXPECT_EQ(r.hr, S_OK) << r.text;
         EXPECT_TRUE(r.code);
+    }
+}
+
+// An include handler over a few named texts, recording what it was asked.
+class Files final : public ID3D10Include {
+public:
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> opened;  // "L name" or "S name", with the parent's name after a '<'
+    int open = 0;
+
+    HRESULT Open(D3D10_INCLUDE_TYPE type, LPCSTR name, LPCVOID parent, LPCVOID *data, UINT *bytes) override {
+        auto it = texts.find(name);
+        if (it == texts.end()) return E_FAIL;
+        std::string record = std::string(type == D3D10_INCLUDE_SYSTEM ? "S " : "L ") + name;
+        for (const auto &[other, text] : texts)
+            if (parent == text.data()) record += " < " + other;
+        opened.push_back(record);
+        *data = it->second.data();
+        *bytes = UINT(it->second.size());
+        ++open;
+        return S_OK;
+    }
+    HRESULT Close(LPCVOID) override {
+        --open;
+        return S_OK;
+    }
+};
+
+Result compileWith(Files &files, const std::string &source) {
+    ID3D10Blob *code = nullptr, *errors = nullptr;
+    Result r;
+    r.hr = D3DX10CompileFromMemory(source.data(), source.size(), "user.shd", nullptr, &files, "main", "ps_4_1",
+                                   kRendererFlags, 0, nullptr, &code, &errors, nullptr);
+    r.code = code != nullptr;
+    if (errors) r.text = static_cast<const char *>(errors->GetBufferPointer());
+    if (code) code->Release();
+    if (errors) errors->Release();
+    return r;
+}
+
+// #include asks the handler, local or system, with the including file's data as the parent;
+// messages name the included file and its line, and the including file's lines after it stay
+// its own. What the handler cannot give fails at the directive, unless it is left out.
+TEST(RefusedSources, IncludesGoThroughTheHandlerAndKeepTheirLines) {
+    const std::string main = "float4 main() : SV_Target { return tint(); }\n";
+    struct Case {
+        const char *what;
+        std::map<std::string, std::string> files;
+        std::string source;
+        const char *inErrors;  // null: compiles
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"a local include",
+         {{"common.hlsl", "float4 tint()\n{ return 1; }\n"}},
+         stage("#include \"common.hlsl\"\n" + main),
+         nullptr,
+         {"L common.hlsl"}},
+        {"a nested system include",
+         {{"a.hlsl", "#include <b.hlsl>\nfloat4 tint() { return base(); }\n"},
+          {"b.hlsl", "float4 base() { return 1; }"}},
+         stage("#include \"a.hlsl\"\n" + main),
+         nullptr,
+         {"L a.hlsl", "S b.hlsl < a.hlsl"}},
+        {"an error in the included file",
+         {{"common.hlsl", "// tints\n\nfloat4 tint() { return missing; }\n"}},
+         stage("#include \"common.hlsl\"\n" + main),
+         "common.hlsl:3: 'missing' : unknown variable",
+         {"L common.hlsl"}},
+        {"an error after the include",
+         {{"common.hlsl", "float4 tint()\n{\nreturn 1;\n}"}},
+         stage("#include \"common.hlsl\"\n\nfloat4 main() : SV_Target { return missing; }\n"),
+         "user.shd:23: 'missing' : unknown variable",
+         {"L common.hlsl"}},
+        {"a file the handler lacks",
+         {},
+         stage("\n#include \"gone.hlsl\"\n" + main),
+         "user.shd:22: '#include' : Could not process include directive",
+         {}},
+        {"a file the handler lacks, left out",
+         {},
+         stage("#if 0\n#include \"gone.hlsl\"\n#endif\nfloat4 tint() { return 1; }\n" + main),
+         nullptr,
+         {}},
+        {"an include in a comment",
+         {},
+         stage("/* not this:\n#include \"gone.hlsl\"\n*/\nfloat4 tint() { return 1; }\n" + main),
+         nullptr,
+         {}},
+        {"a #pragma once file included twice",
+         {{"once.hlsl", "#pragma once\nfloat4 tint() { return 1; }\n"}},
+         stage("#include \"once.hlsl\"\n#include \"once.hlsl\"\n" + main),
+         nullptr,
+         {"L once.hlsl"}},
+        {"a file that includes itself",
+         {{"loop.hlsl", "#include \"loop.hlsl\"\n"}},
+         stage("#include \"loop.hlsl\"\n" + main),
+         "loop.hlsl:1: '#include' : Could not process include directive",
+         std::vector<std::string>(32, "L loop.hlsl < loop.hlsl")},
+    };
+    cases[std::size(cases) - 1].opened.front() = "L loop.hlsl";
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files;
+        files.texts = c.files;
+        const Result r = compileWith(files, c.source);
+        if (c.inErrors) {
+            EXPECT_EQ(r.hr, E_FAIL);
+            EXPECT_NE(r.text.find(c.inErrors), std::string::npos) << r.text;
+        } else {
+            EXPECT_EQ(r.hr, S_OK) << r.text;
+        }
+        EXPECT_EQ(files.opened, c.opened);
+        EXPECT_EQ(files.open, 0) << "every file opened is closed";
     }
 }
 
