@@ -1,10 +1,10 @@
 // D3DX10CompileFromMemory over compileHlsl: the compiled-shader record serialised into the code
 // blob, or the compiler's messages as zero-terminated text in the error blob. #include goes
-// through the caller's handler (Includes.cpp).
+// through the caller's handler (SourceLines.cpp).
 #include <d3dx10.h>
 
 #include "HlslCompiler.h"
-#include "Includes.h"
+#include "SourceLines.h"
 #include "zd_d3d10_blob.h"
 
 using namespace zd::d3d10;

@@ -16,6 +16,7 @@
 
 #include "CompilerProcess.h"
 #include "ShaderCache.h"
+#include "SourceLines.h"
 
 namespace zd::d3d10 {
 namespace {
@@ -86,7 +87,7 @@ bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::st
         std::string backEndErrors;
         if (!spirvToShader(stage, std::move(spirv), shader, backEndErrors,
                            std::string_view(source.text, source.length))) {
-            errors = where + backEndErrors;
+            errors = placeMessages(backEndErrors, std::string_view(source.text, source.length), source.fileName);
             return false;
         }
         out = std::move(shader);

@@ -102,34 +102,34 @@ TEST(RefusedSources, EachNamesTheFileAndTheLine) {
          "gs_4_1", "user.shd:23: error: geometry stage 'main' has no [maxvertexcount(N)] attribute"},
         // Two resources of a kind at one register.
         {"textures at one register",
-         stage("Texture2D a : register(t0); Texture2D b : register(t0); SamplerState s;\n"
+         stage("Texture2D a : register(t0);\n// b\nTexture2D b : register(t0); SamplerState s;\n"
                "float4 main(float4 p : SV_Position) : SV_Target { return a.Sample(s, p.xy) + b.Sample(s, p.xy); }\n"),
-         "ps_4_1", "user.shd: error: textures 'a' and 'b' overlap at register t0"},
+         "ps_4_1", "user.shd:23: error: textures 'a' and 'b' overlap at register t0"},
         {"a texture array running into the next texture",
          stage("Texture2D a[2] : register(t3); Texture2D b : register(t4); SamplerState s;\n"
                "float4 main(float4 p : SV_Position) : SV_Target {\n"
                "    return a[1].Sample(s, p.xy) + b.Sample(s, p.xy); }\n"),
-         "ps_4_1", "textures 'a' and 'b' overlap at register t4"},
+         "ps_4_1", "user.shd:21: error: textures 'a' and 'b' overlap at register t4"},
         {"samplers at one register",
          stage("Texture2D t; SamplerState a : register(s2); SamplerState b : register(s2);\n"
                "float4 main(float4 p : SV_Position) : SV_Target { return t.Sample(a, p.xy) + t.Sample(b, p.xy); }\n"),
-         "ps_4_1", "samplers 'a' and 'b' overlap at register s2"},
+         "ps_4_1", "user.shd:21: error: samplers 'a' and 'b' overlap at register s2"},
         {"constant buffers at one register",
          stage("cbuffer A : register(b1) { float4 x; }\ncbuffer B : register(b1) { float4 y; }\n"
                "float4 main() : SV_Target { return x + y; }\n"),
-         "ps_4_1", "constant buffers 'A' and 'B' overlap at register b1"},
+         "ps_4_1", "user.shd:22: error: constant buffers 'A' and 'B' overlap at register b1"},
         {"a 17th sampler",
-         stage("Texture2D t; SamplerState s : register(s16);\n"
+         stage("Texture2D t;\n#line 40\nSamplerState s : register(s16);\n"
                "float4 main(float4 p : SV_Position) : SV_Target { return t.Sample(s, p.xy); }\n"),
-         "ps_4_1", "sampler 's' is bound outside the 16 slots"},
+         "ps_4_1", "user.shd:40: error: sampler 's' is bound outside the 16 slots"},
         {"a 129th texture",
-         stage("Texture2D t : register(t128); SamplerState s;\n"
+         stage("/* Texture2D t : register(t0); */\nTexture2D t : register(t128); SamplerState s;\n"
                "float4 main(float4 p : SV_Position) : SV_Target { return t.Sample(s, p.xy); }\n"),
-         "ps_4_1", "texture 't' is bound outside the 128 slots"},
+         "ps_4_1", "user.shd:22: error: texture 't' is bound outside the 128 slots"},
         {"a constant buffer over 4096 registers",
          stage("cbuffer C { float4 x[4097]; }\n"
                "float4 main(uint id : SV_VertexID) : SV_Position { return x[id]; }\n"),
-         "vs_4_1", "user.shd: error: constant buffer 'C' holds 65552 bytes; at most 65536 fit"},
+         "vs_4_1", "user.shd:21: error: constant buffer 'C' holds 65552 bytes; at most 65536 fit"},
         {"SV_ClipDistance2",
          stage("struct O { float4 p : SV_Position; float c : SV_ClipDistance2; };\n"
                "O main() { O o; o.p = 0; o.c = 1; return o; }\n"),

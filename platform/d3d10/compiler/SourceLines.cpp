@@ -1,10 +1,11 @@
-// The expansion is textual, ahead of the preprocessor: the handler is the caller's object, and the
-// compile itself runs in the compiler's own process.
-#include "Includes.h"
+// The include expansion is textual, ahead of the preprocessor: the handler is the caller's object,
+// and the compile itself runs in the compiler's own process.
+#include "SourceLines.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 namespace zd::d3d10 {
 namespace {
@@ -66,22 +67,30 @@ Directive parseDirective(std::string_view line) {
     return d;
 }
 
-// Whether a block comment is still open at the end of `line`, given whether one was at its start.
-bool commentOpenAfter(std::string_view line, bool open) {
-    for (size_t i = 0; i < line.size(); ++i) {
+// `line` with the text of its comments blanked out; `open` says whether a block comment is open
+// at its start, and is left saying whether one is open at its end.
+std::string withoutComments(std::string_view line, bool &open) {
+    std::string code(line);
+    for (size_t i = 0; i < code.size(); ++i) {
         if (open) {
-            if (line[i] == '*' && i + 1 < line.size() && line[i + 1] == '/') open = false, ++i;
-        } else if (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '/') {
-            return false;
-        } else if (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '*') {
-            open = true, ++i;
-        } else if (line[i] == '"') {
-            const size_t close = line.find('"', i + 1);
-            if (close == std::string_view::npos) return false;
+            if (code[i] == '*' && i + 1 < code.size() && code[i + 1] == '/') {
+                open = false;
+                code[i + 1] = ' ';
+            }
+            code[i] = code[i] == '\n' ? '\n' : ' ';
+        } else if (code[i] == '/' && i + 1 < code.size() && code[i + 1] == '/') {
+            for (; i < code.size() && code[i] != '\n'; ++i) code[i] = ' ';
+        } else if (code[i] == '/' && i + 1 < code.size() && code[i + 1] == '*') {
+            open = true;
+            code[i] = code[i + 1] = ' ';
+            ++i;
+        } else if (code[i] == '"') {
+            const size_t close = code.find('"', i + 1);
+            if (close == std::string::npos) break;
             i = close;
         }
     }
-    return open;
+    return code;
 }
 
 std::string lineDirective(long line, const std::string &name) {
@@ -100,7 +109,7 @@ public:
             const size_t next = end == std::string_view::npos ? text.size() : end + 1;
             const std::string_view current = text.substr(start, next - start);
             const Directive d = inComment ? Directive{} : parseDirective(current);
-            inComment = commentOpenAfter(current, inComment);
+            withoutComments(current, inComment);
             start = next;
             if (d.kind == Directive::Line) {
                 if (!d.name.empty()) name = d.name;
@@ -148,7 +157,80 @@ private:
     std::set<std::string> onceOnly;
 };
 
+bool identifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Whether `line` declares `name` at `at` with a register or as a constant buffer.
+bool declaresAt(std::string_view line, size_t at, const std::string &name) {
+    size_t before = at;
+    while (before > 0 && (line[before - 1] == ' ' || line[before - 1] == '\t')) --before;
+    for (std::string_view keyword : {"cbuffer", "tbuffer"})
+        if (before >= keyword.size() && line.substr(before - keyword.size(), keyword.size()) == keyword &&
+            (before == keyword.size() || !identifierChar(line[before - keyword.size() - 1])))
+            return true;
+    size_t i = skipBlanks(line, at + name.size());
+    if (i < line.size() && line[i] == '[') {
+        const size_t close = line.find(']', i);
+        if (close == std::string_view::npos) return false;
+        i = skipBlanks(line, close + 1);
+    }
+    if (i >= line.size() || line[i] != ':') return false;
+    return startsWord(line, skipBlanks(line, i + 1), "register");
+}
+
+// "file:line: " of the declaration of `name`, or nothing.
+std::string declarationPlace(std::string_view text, std::string file, const std::string &name) {
+    if (name.empty()) return std::string();
+    long line = 1;
+    bool inComment = false;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        const bool commented = inComment;
+        const std::string current = withoutComments(text.substr(start, next - start), inComment);
+        const Directive d = commented ? Directive{} : parseDirective(current);
+        start = next;
+        if (d.kind == Directive::Line) {
+            if (!d.name.empty()) file = d.name;
+            line = d.line;
+            continue;
+        }
+        for (size_t at = current.find(name); at != std::string::npos; at = current.find(name, at + 1)) {
+            const size_t after = at + name.size();
+            if ((at > 0 && identifierChar(current[at - 1])) ||
+                (after < current.size() && identifierChar(current[after])))
+                continue;
+            if (declaresAt(current, at, name))
+                return (file.empty() ? std::string() : file + ":") + std::to_string(line) + ": ";
+        }
+        ++line;
+    }
+    return std::string();
+}
+
 }  // namespace
+
+std::string placeMessages(const std::string &messages, std::string_view text, const char *fileName) {
+    const std::string file = fileName ? fileName : "";
+    std::string out;
+    for (size_t start = 0; start < messages.size();) {
+        const size_t end = messages.find('\n', start);
+        const size_t next = end == std::string::npos ? messages.size() : end + 1;
+        const std::string message = messages.substr(start, next - start);
+        start = next;
+        std::vector<std::string> names;
+        for (size_t open = message.find('\''); open != std::string::npos;) {
+            const size_t close = message.find('\'', open + 1);
+            if (close == std::string::npos) break;
+            names.push_back(message.substr(open + 1, close - open - 1));
+            open = message.find('\'', close + 1);
+        }
+        std::string place;
+        for (auto it = names.rbegin(); it != names.rend() && place.empty(); ++it)
+            place = declarationPlace(text, file, *it);
+        out += (place.empty() ? (file.empty() ? std::string() : file + ": ") : place) + message;
+    }
+    return out;
+}
 
 std::string expandIncludes(std::string_view text, const char *fileName, ID3D10Include *handler) {
     std::string out;

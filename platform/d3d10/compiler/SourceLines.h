@@ -1,4 +1,6 @@
-// #include through the caller's include handler, for D3DX10CompileFromMemory.
+// Work on HLSL text by its lines, as the preprocessor numbers them (#line directives followed):
+// #include through the caller's include handler, and the places of declarations for messages
+// that come from past the parser.
 #pragma once
 
 #include <d3dcommon.h>
@@ -15,5 +17,11 @@ namespace zd::d3d10 {
 // as it is, for the preprocessor to refuse where it stands (it need not: it may sit in a
 // conditional block that is left out). Every file opened is closed again before this returns.
 std::string expandIncludes(std::string_view text, const char *fileName, ID3D10Include *handler);
+
+// `messages` ("error: texture 't' is bound outside ...", one a line) with each line given the
+// place of the declaration of the last name it quotes that `text` declares with a register
+// ("t : register(t200)") or as a constant buffer ("cbuffer C"), trying the first name after it:
+// "file:line: error: ...". A line without such a declaration gets "file: ", as before.
+std::string placeMessages(const std::string &messages, std::string_view text, const char *fileName);
 
 }  // namespace zd::d3d10
