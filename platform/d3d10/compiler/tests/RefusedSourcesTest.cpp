@@ -23,10 +23,10 @@ struct Result {
     std::string text;
 };
 
-Result compile(const std::string &source, const char *profile, const char *entry = "main") {
+Result compile(const std::string &source, const char *profile, ID3D10Include *include = nullptr) {
     ID3D10Blob *code = nullptr, *errors = nullptr;
     Result r;
-    r.hr = D3DX10CompileFromMemory(source.data(), source.size(), "user.shd", nullptr, nullptr, entry, profile,
+    r.hr = D3DX10CompileFromMemory(source.data(), source.size(), "user.shd", nullptr, include, "main", profile,
                                    kRendererFlags, 0, nullptr, &code, &errors, nullptr);
     r.code = code != nullptr;
     if (errors) r.text = static_cast<const char *>(errors->GetBufferPointer());
@@ -244,18 +244,6 @@ public:
     }
 };
 
-Result compileWith(Files &files, const std::string &source) {
-    ID3D10Blob *code = nullptr, *errors = nullptr;
-    Result r;
-    r.hr = D3DX10CompileFromMemory(source.data(), source.size(), "user.shd", nullptr, &files, "main", "ps_4_1",
-                                   kRendererFlags, 0, nullptr, &code, &errors, nullptr);
-    r.code = code != nullptr;
-    if (errors) r.text = static_cast<const char *>(errors->GetBufferPointer());
-    if (code) code->Release();
-    if (errors) errors->Release();
-    return r;
-}
-
 // #include asks the handler, local or system, with the including file's data as the parent;
 // messages name the included file and its line, and the including file's lines after it stay
 // its own. What the handler cannot give fails at the directive, unless it is left out.
@@ -320,7 +308,7 @@ TEST(RefusedSources, IncludesGoThroughTheHandlerAndKeepTheirLines) {
         SCOPED_TRACE(c.what);
         Files files;
         files.texts = c.files;
-        const Result r = compileWith(files, c.source);
+        const Result r = compile(c.source, "ps_4_1", &files);
         if (c.inErrors) {
             EXPECT_EQ(r.hr, E_FAIL);
             EXPECT_NE(r.text.find(c.inErrors), std::string::npos) << r.text;
