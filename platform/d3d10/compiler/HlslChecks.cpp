@@ -170,7 +170,7 @@ constexpr SystemValue kSystemValues[] = {
     {"SV_TARGET", false, false, false, false, false, true, 7},
     {"SV_DEPTH", false, false, false, false, false, true, 0},
     {"SV_COVERAGE", false, false, false, false, false, true, 0},
-    {"SV_ISFRONTFACE", false, false, false, false, true, false, 0},
+    {"SV_ISFRONTFACE", false, false, false, true, true, false, 0},  // a geometry stage may write it
     {"SV_PRIMITIVEID", false, false, true, true, true, false, 0},
     {"SV_RENDERTARGETARRAYINDEX", false, false, true, true, true, false, 0},
     {"SV_VIEWPORTARRAYINDEX", false, false, true, true, true, false, 0},
