@@ -1,5 +1,6 @@
 // D3DX10CompileFromMemory over compileHlsl: the compiled-shader record serialised into the code
-// blob, or the compiler's messages as zero-terminated text in the error blob. #include goes
+// blob, or the compiler's messages as zero-terminated text in the error blob (its warnings, when
+// the compile succeeds). #include goes
 // through the caller's handler (SourceLines.cpp).
 #include <d3dx10.h>
 
@@ -50,6 +51,8 @@ HRESULT D3DX10CompileFromMemory(LPCSTR pSrcData, SIZE_T SrcDataLen, LPCSTR pFile
         if (ppErrorMsgs) createBlob(errors.c_str(), errors.size() + 1, ppErrorMsgs);
         return finish(E_FAIL, pHResult);
     }
+    // Warnings come in the error blob of a compile that succeeds.
+    if (ppErrorMsgs && !errors.empty()) createBlob(errors.c_str(), errors.size() + 1, ppErrorMsgs);
     if (!ppShader) return finish(S_OK, pHResult);
     const std::vector<uint8_t> bytes = serializeCompiledShader(shader);
     return finish(createBlob(bytes.data(), bytes.size(), ppShader), pHResult);

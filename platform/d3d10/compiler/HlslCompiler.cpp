@@ -114,7 +114,7 @@ bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &err
     const bool compiled = quirks::kHlslFrontEndCrashesOnSomeSources ? compileInCompilerProcess(source, out, errors)
                                                                     : compileHlslInProcess(source, out, errors);
     if (!compiled) return false;
-    if (!key.empty()) shaderCacheStore(key, out);
+    if (!key.empty() && errors.empty()) shaderCacheStore(key, out);
     return true;
 }
 

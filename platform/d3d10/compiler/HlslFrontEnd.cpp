@@ -229,6 +229,8 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         errors = where + "error: no code generated\n";
         return false;
     }
+    // What is left in the logs of a parse and link that succeeded is warnings.
+    errors = std::string(shader.getInfoLog()) + program.getInfoLog();
     return generateSpirv(*intermediate, source, spirv, errors);
 }
 

@@ -219,6 +219,29 @@ TEST(RefusedSources, RightInterfacesAndBindingsStillCompile) {
     }
 }
 
+// A compile that succeeds with warnings gives the code and the warnings in the error blob, each
+// time (it is not answered from the cache without them); one without warnings gives no blob.
+TEST(RefusedSources, WarningsComeInTheErrorBlobOfACompileThatSucceeds) {
+    const std::string warned = stage(
+        "float4 main(float4 p : SV_Position) : SV_Target {\n"
+        "    [unrool] for (int i = 0; i < 2; ++i) p += 1;\n    return p; }\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const Result r = compile(warned, "ps_4_1");
+        EXPECT_EQ(r.hr, S_OK);
+        EXPECT_TRUE(r.code);
+        EXPECT_NE(r.text.find("user.shd:22: 'unrool' : unrecognized attribute"), std::string::npos) << r.text;
+        EXPECT_EQ(r.text.find("ERROR"), std::string::npos) << r.text;
+    }
+    ID3D10Blob *code = nullptr, *errors = nullptr;
+    const std::string clean = stage("float4 main() : SV_Target { return 1; }\n");
+    EXPECT_EQ(D3DX10CompileFromMemory(clean.data(), clean.size(), "user.shd", nullptr, nullptr, "main", "ps_4_1",
+                                      kRendererFlags, 0, nullptr, &code, &errors, nullptr),
+              S_OK);
+    EXPECT_EQ(errors, nullptr);
+    if (code) code->Release();
+}
+
 // An include handler over a few named texts, recording what it was asked.
 class Files final : public ID3D10Include {
 public:
