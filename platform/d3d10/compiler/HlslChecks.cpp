@@ -3,6 +3,7 @@
 // places come from the entry function's parameters and the members of the structs they use.
 #include "HlslChecks.h"
 #include "HlslCompiler.h"
+#include "SourceLines.h"
 
 #include <cctype>
 #include <cstring>
@@ -154,6 +155,62 @@ bool findPixelOnly(TIntermAggregate *entry, const Functions &functions, const ch
     return false;
 }
 
+// Single-argument constructors that narrow a vector, with where they stand.
+class Narrowings : public TIntermTraverser {
+public:
+    bool visitAggregate(TVisit, TIntermAggregate *node) override {
+        if (node->getOp() > EOpConstructGuardStart && node->getOp() < EOpConstructGuardEnd &&
+            node->getSequence().size() == 1) {
+            const TIntermTyped *argument = node->getSequence()[0]->getAsTyped();
+            const TType &to = node->getType();
+            if (argument && argument->getType().isVector() && !to.isMatrix() && !to.isArray() && !to.isStruct() &&
+                to.getVectorSize() < argument->getType().getVectorSize())
+                places.push_back(node->getLoc());
+        }
+        return true;
+    }
+    std::vector<TSourceLoc> places;
+};
+
+bool isTypeName(std::string_view word) {
+    for (std::string_view base : {"float", "half", "double", "int", "uint", "bool", "dword", "min16float", "min10float",
+                                  "min16int", "min12int", "min16uint"}) {
+        if (word.substr(0, base.size()) != base) continue;
+        const std::string_view rest = word.substr(base.size());
+        if (rest.empty() || (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '4')) return true;
+    }
+    return false;
+}
+
+std::string_view trimmedRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view wordBefore(std::string_view s) {
+    s = trimmedRight(s);
+    size_t start = s.size();
+    while (start > 0 && (std::isalnum(static_cast<unsigned char>(s[start - 1])) || s[start - 1] == '_')) --start;
+    return s.substr(start);
+}
+
+// Whether the value that starts at `column` (1-based) of `line` is written as a constructor's
+// single argument, "float2(v)", or after a cast, "(float2)v".
+bool writtenAsConversion(std::string_view line, int column) {
+    if (column < 1 || size_t(column) > line.size() + 1) return false;
+    const std::string_view before = trimmedRight(line.substr(0, size_t(column - 1)));
+    if (before.empty()) return false;
+    if (before.back() == '(') return isTypeName(wordBefore(before.substr(0, before.size() - 1)));
+    if (before.back() == ')') {
+        const size_t open = before.rfind('(');
+        if (open == std::string_view::npos) return false;
+        std::string_view inside = before.substr(open + 1, before.size() - open - 2);
+        while (!inside.empty() && (inside.front() == ' ' || inside.front() == '\t')) inside.remove_prefix(1);
+        return isTypeName(trimmedRight(inside));
+    }
+    return false;
+}
+
 // What a stage may read or write under a system-value name; other "SV_" names are not system
 // values of these profiles (a misspelling, or one of a later shader model).
 struct SystemValue {
@@ -199,6 +256,23 @@ std::string describe(const std::string &name, bool input) {
 }
 
 }  // namespace
+
+std::string truncationWarnings(const TIntermediate &tree, std::string_view text, const char *fileName) {
+    if (!tree.getTreeRoot()) return std::string();
+    Narrowings narrowings;
+    tree.getTreeRoot()->traverse(&narrowings);
+    std::string warnings;
+    std::set<std::pair<std::string, int>> seen;  // one warning a line
+    for (const TSourceLoc &loc : narrowings.places) {
+        const std::string file = loc.getFilename() ? loc.getFilename() : fileName ? fileName : "";
+        std::string line;
+        if (loc.line <= 0 || !seen.insert({file, loc.line}).second || !findLine(text, fileName, file, loc.line, line) ||
+            writtenAsConversion(line, loc.column))
+            continue;
+        warnings += "WARNING: " + place(loc, fileName) + "implicit truncation of vector type\n";
+    }
+    return warnings;
+}
 
 bool checkStageInterface(const TIntermediate &tree, ShaderStage stage, const char *profile, const char *entryPoint,
                          const char *fileName, std::string &errors) {

@@ -18,4 +18,10 @@ namespace zd::d3d10 {
 bool checkStageInterface(const glslang::TIntermediate &tree, ShaderStage stage, const char *profile,
                          const char *entryPoint, const char *fileName, std::string &errors);
 
+// Warnings, one a line ("WARNING: file:line: implicit truncation of vector type"), for each place
+// where a vector is narrowed without being written as a constructor or a cast: `float2 a = v;`
+// with v a float4, an argument or a return value narrowed the same way. `text` is the source the
+// tree was parsed from, read for what stands before each narrowed value.
+std::string truncationWarnings(const glslang::TIntermediate &tree, std::string_view text, const char *fileName);
+
 }  // namespace zd::d3d10

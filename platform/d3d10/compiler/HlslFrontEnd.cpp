@@ -212,6 +212,8 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
     if (shader.getIntermediate() && !checkStageInterface(*shader.getIntermediate(), stage, source.profile,
                                                          source.entryPoint, source.fileName, errors))
         return false;
+    const std::string warnings =
+        shader.getIntermediate() ? truncationWarnings(*shader.getIntermediate(), text, source.fileName) : "";
     if (shader.getIntermediate()) expandMatrixSwizzles(*shader.getIntermediate());
     glslang::TProgram program;
     program.addShader(&shader);
@@ -230,7 +232,7 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         return false;
     }
     // What is left in the logs of a parse and link that succeeded is warnings.
-    errors = std::string(shader.getInfoLog()) + program.getInfoLog();
+    errors = std::string(shader.getInfoLog()) + program.getInfoLog() + warnings;
     return generateSpirv(*intermediate, source, spirv, errors);
 }
 

@@ -232,6 +232,31 @@ std::string placeMessages(const std::string &messages, std::string_view text, co
     return out;
 }
 
+bool findLine(std::string_view text, const char *fileName, const std::string &file, long line, std::string &out) {
+    std::string current = fileName ? fileName : "";
+    long number = 1;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view content =
+            text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
+        start = next;
+        const Directive d = parseDirective(content);
+        if (d.kind == Directive::Line) {
+            if (!d.name.empty()) current = d.name;
+            number = d.line;
+            continue;
+        }
+        if (number == line && current == file) {
+            out.assign(content);
+            if (!out.empty() && out.back() == '\r') out.pop_back();
+            return true;
+        }
+        ++number;
+    }
+    return false;
+}
+
 std::string expandIncludes(std::string_view text, const char *fileName, ID3D10Include *handler) {
     std::string out;
     if (!handler) return std::string(text);

@@ -24,4 +24,8 @@ std::string expandIncludes(std::string_view text, const char *fileName, ID3D10In
 // "file:line: error: ...". A line without such a declaration gets "file: ", as before.
 std::string placeMessages(const std::string &messages, std::string_view text, const char *fileName);
 
+// The text of line `line` of file `file` as the preprocessor numbers `text` (whose own name is
+// `fileName`), without its line feed; false when no line of `text` is numbered so.
+bool findLine(std::string_view text, const char *fileName, const std::string &file, long line, std::string &out);
+
 }  // namespace zd::d3d10

@@ -233,6 +233,23 @@ TEST(RefusedSources, WarningsComeInTheErrorBlobOfACompileThatSucceeds) {
         EXPECT_NE(r.text.find("user.shd:22: 'unrool' : unrecognized attribute"), std::string::npos) << r.text;
         EXPECT_EQ(r.text.find("ERROR"), std::string::npos) << r.text;
     }
+    // A vector narrowed without a constructor or a cast is an implicit truncation: one warning for
+    // each such line, none for what is written as a conversion.
+    const Result truncated = compile(stage("float4 v;\n"
+                                           "float3 f(float3 x) { return x; }\n"
+                                           "float4 main() : SV_Target {\n"
+                                           "    float2 a = v;\n"
+                                           "    float3 b = float3(v) + (float3) v + ( float3 )(v);\n"
+                                           "    float3 c = f(v);\n"
+                                           "    a = v.xyz;\n"
+                                           "    float s = v.x + v.y;\n"
+                                           "    return float4(a, b.x, c.x + s); }\n"),
+                                     "ps_4_1");
+    EXPECT_EQ(truncated.hr, S_OK);
+    EXPECT_EQ(truncated.text,
+              "WARNING: user.shd:24: implicit truncation of vector type\n"
+              "WARNING: user.shd:26: implicit truncation of vector type\n"
+              "WARNING: user.shd:27: implicit truncation of vector type\n");
     ID3D10Blob *code = nullptr, *errors = nullptr;
     const std::string clean = stage("float4 main() : SV_Target { return 1; }\n");
     EXPECT_EQ(D3DX10CompileFromMemory(clean.data(), clean.size(), "user.shd", nullptr, nullptr, "main", "ps_4_1",
