@@ -257,6 +257,26 @@ std::string describe(const std::string &name, bool input) {
 
 }  // namespace
 
+std::string callLocation(const TIntermediate &tree, const std::string &mangledName, const char *fileName) {
+    if (!tree.getTreeRoot()) return std::string();
+    class FirstCall : public TIntermTraverser {
+    public:
+        explicit FirstCall(const std::string &name) : name(name) {}
+        bool visitAggregate(TVisit, TIntermAggregate *node) override {
+            if (!found && node->getOp() == EOpFunctionCall && node->getName().c_str() == name) {
+                found = true;
+                loc = node->getLoc();
+            }
+            return !found;
+        }
+        const std::string &name;
+        bool found = false;
+        TSourceLoc loc{};
+    } call(mangledName);
+    tree.getTreeRoot()->traverse(&call);
+    return call.found && call.loc.line > 0 ? place(call.loc, fileName) : std::string();
+}
+
 std::string truncationWarnings(const TIntermediate &tree, std::string_view text, const char *fileName) {
     if (!tree.getTreeRoot()) return std::string();
     Narrowings narrowings;

@@ -18,6 +18,10 @@ namespace zd::d3d10 {
 bool checkStageInterface(const glslang::TIntermediate &tree, ShaderStage stage, const char *profile,
                          const char *entryPoint, const char *fileName, std::string &errors);
 
+// "file:line: " of the first call of the function glslang names `mangledName` ("f(f1;"), or
+// nothing when the tree holds no such call.
+std::string callLocation(const glslang::TIntermediate &tree, const std::string &mangledName, const char *fileName);
+
 // Warnings, one a line ("WARNING: file:line: implicit truncation of vector type"), for each place
 // where a vector is narrowed without being written as a constructor or a cast: `float2 a = v;`
 // with v a float4, an argument or a return value narrowed the same way. `text` is the source the

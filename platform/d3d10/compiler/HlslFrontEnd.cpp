@@ -120,6 +120,20 @@ std::string recursionMessage(const std::string &log, const glslang::TIntermediat
            "', which leads back to it; shaders cannot recurse\n";
 }
 
+// glslang's linker words a function declared and called but never defined as "No function
+// definition (body) found: \n    f(f1;" without a place; the message names the first call's line.
+std::string missingBodyMessage(const std::string &log, const glslang::TIntermediate *tree, const char *fileName) {
+    const std::string marker = "No function definition (body) found:";
+    const size_t at = log.find(marker);
+    if (at == std::string::npos || !tree) return std::string();
+    const size_t start = log.find_first_not_of(" \t\n", at + marker.size());
+    if (start == std::string::npos) return std::string();
+    const std::string mangled = log.substr(start, log.find_first_of("\n", start) - start);
+    std::string where = callLocation(*tree, mangled, fileName);
+    if (where.empty()) where = messagePrefix(fileName);
+    return where + "error: '" + plainName(mangled) + "' is called but has no body\n";
+}
+
 // SPIR-V from the linked tree, in Direct3D's terms. Legalisation runs here rather than inside
 // glslang (Quirks.h: kLegalisationNeedsTheOptimiser), so Direct3D's remainders are in place before
 // it folds constants; the code carries OpLine until the checks that name lines are done.
@@ -220,6 +234,7 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
     if (!program.link(messages) || !program.mapIO()) {
         errors = std::string(shader.getInfoLog()) + program.getInfoLog();
         errors += recursionMessage(errors, shader.getIntermediate(), source.fileName);
+        errors += missingBodyMessage(errors, shader.getIntermediate(), source.fileName);
         // glslang words a missing entry point as a warning; say plainly that it failed.
         if (errors.find("Entry point not found") != std::string::npos)
             errors += where + "error: entry point '" + source.entryPoint + "' not found\n";

@@ -95,6 +95,9 @@ TEST(RefusedSources, EachNamesTheFileAndTheLine) {
         {"discard in a vertex stage",
          stage("float4 main(uint id : SV_VertexID) : SV_Position {\n    if (id > 2) discard;\n    return 0; }\n"),
          "vs_4_0", "user.shd:22: error: discard is only available to a pixel stage (profile vs_4_0)"},
+        {"a function declared and called but never defined",
+         stage("float tint(float x);\nfloat4 main() : SV_Target {\n    return tint(1); }\n"), "ps_4_1",
+         "user.shd:23: error: 'tint' is called but has no body"},
         // A geometry stage must say how many vertices it emits.
         {"geometry stage without maxvertexcount",
          stage("struct V { float4 p : SV_Position; };\n\nvoid main(point V v[1], inout PointStream<V> s) {\n"
