@@ -60,13 +60,14 @@ public:
     const TIntermAggregate *function = nullptr;
     std::vector<TIntermSymbol *> variables;
 
-private:
     const TIntermAggregate *parametersOf() const {
         if (!function) return nullptr;
         for (TIntermNode *n : function->getSequence())
             if (TIntermAggregate *a = n->getAsAggregate(); a && a->getOp() == EOpParameters) return a;
         return nullptr;
     }
+
+private:
     std::string wrapped;
 };
 
@@ -255,6 +256,46 @@ std::string describe(const std::string &name, bool input) {
     return dot == std::string::npos ? whole : "member '" + name.substr(dot + 1) + "' of " + whole;
 }
 
+// A geometry stage emits 1 to 1024 vertices of at most 1024 scalars all told, reads as many
+// vertices as its input primitive has, and has a stream to emit them to.
+bool geometryFits(const TIntermediate &tree, const Interface &interface, const char *entryPoint, const char *fileName,
+                  std::string &errors) {
+    const std::string where = place(interface.function->getLoc(), fileName);
+    const int vertices = tree.getVertices();
+    if (vertices < 1 || vertices > 1024) {
+        errors += where + "error: maxvertexcount(" + std::to_string(vertices) + ") is outside 1 to 1024\n";
+        return false;
+    }
+    if (tree.getOutputPrimitive() == ElgNone) {
+        errors += where + "error: geometry stage '" + entryPoint +
+                  "' has no output stream (inout PointStream, LineStream or TriangleStream)\n";
+        return false;
+    }
+    int scalars = 0;
+    const int wanted = TQualifier::mapGeometryToSize(tree.getInputPrimitive());
+    for (const TIntermSymbol *v : interface.variables) {
+        const TType &type = v->getType();
+        if (v->getQualifier().isPipeOutput()) {
+            scalars += type.computeNumComponents();
+        }
+    }
+    // The entry function's array parameter is the primitive's vertices, as declared.
+    if (const TIntermAggregate *parameters = interface.parametersOf(); parameters && wanted > 0)
+        for (TIntermNode *n : parameters->getSequence())
+            if (const TIntermSymbol *p = n->getAsSymbolNode();
+                p && p->getType().isArray() && p->getType().getOuterArraySize() != wanted) {
+                errors += where + "error: the input primitive has " + std::to_string(wanted) + " vertices; '" +
+                          p->getName().c_str() + "' holds " + std::to_string(p->getType().getOuterArraySize()) + "\n";
+                return false;
+            }
+    if (scalars > 0 && vertices * scalars > 1024) {
+        errors += where + "error: maxvertexcount(" + std::to_string(vertices) + ") times the " +
+                  std::to_string(scalars) + " scalars of each vertex is over the 1024 a geometry stage emits\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string callLocation(const TIntermediate &tree, const std::string &mangledName, const char *fileName) {
@@ -306,6 +347,7 @@ bool checkStageInterface(const TIntermediate &tree, ShaderStage stage, const cha
                   "' has no [maxvertexcount(N)] attribute\n";
         return false;
     }
+    if (stage == ShaderStage::Geometry && !geometryFits(tree, interface, entryPoint, fileName, errors)) return false;
     if (stage != ShaderStage::Pixel) {
         Functions functions;
         tree.getTreeRoot()->traverse(&functions);

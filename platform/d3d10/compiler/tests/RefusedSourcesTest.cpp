@@ -103,6 +103,21 @@ TEST(RefusedSources, EachNamesTheFileAndTheLine) {
          stage("struct V { float4 p : SV_Position; };\n\nvoid main(point V v[1], inout PointStream<V> s) {\n"
                "    s.Append(v[0]); }\n"),
          "gs_4_1", "user.shd:23: error: geometry stage 'main' has no [maxvertexcount(N)] attribute"},
+        {"maxvertexcount(0)",
+         stage("struct V { float4 p : SV_Position; };\n[maxvertexcount(0)]\nvoid main(point V v[1], inout "
+               "PointStream<V> s) { s.Append(v[0]); }\n"),
+         "gs_4_1", "user.shd:23: error: maxvertexcount(0) is outside 1 to 1024"},
+        {"more than 1024 scalars emitted",
+         stage("struct V { float4 p : SV_Position; float4 c : COLOR0; };\n[maxvertexcount(129)]\n"
+               "void main(point V v[1], inout PointStream<V> s) { s.Append(v[0]); }\n"),
+         "gs_4_1", "user.shd:23: error: maxvertexcount(129) times the 8 scalars of each vertex is over the 1024"},
+        {"a triangle read as two vertices",
+         stage("struct V { float4 p : SV_Position; };\n[maxvertexcount(3)]\n"
+               "void main(triangle V v[2], inout TriangleStream<V> s) { s.Append(v[0]); }\n"),
+         "gs_4_1", "user.shd:23: error: the input primitive has 3 vertices; 'v' holds 2"},
+        {"no output stream",
+         stage("struct V { float4 p : SV_Position; };\n[maxvertexcount(3)]\nvoid main(triangle V v[3]) { }\n"),
+         "gs_4_1", "user.shd:23: error: geometry stage 'main' has no output stream"},
         // Two resources of a kind at one register.
         {"textures at one register",
          stage("Texture2D a : register(t0);\n// b\nTexture2D b : register(t0); SamplerState s;\n"
@@ -193,6 +208,10 @@ TEST(RefusedSources, RightInterfacesAndBindingsStillCompile) {
         {"struct O { float4 p : SV_Position; float c : SV_ClipDistance0; };\n"
          "O main(uint v : SV_VertexID, uint i : SV_InstanceID) { O o; o.p = v; o.c = i; return o; }\n",
          "vs_4_0"},
+        {"struct V { float4 p : SV_Position; float4 c[3] : COLOR0; };\n"
+         "[maxvertexcount(64)] void main(lineadj V v[4], inout LineStream<V> s) {\n"
+         "    for (int i = 0; i < 64; ++i) s.Append(v[i % 4]); }\n",
+         "gs_4_1"},
         {"struct V { float4 p : SV_Position; uint layer : SV_RenderTargetArrayIndex; };\n"
          "[maxvertexcount(1)] void main(point float4 v[1] : SV_Position, uint id : SV_PrimitiveID,\n"
          "                              inout PointStream<V> s) { V o; o.p = v[0]; o.layer = id; s.Append(o); }\n",
