@@ -199,10 +199,16 @@ std::string_view wordBefore(std::string_view s) {
 // single argument, "float2(v)", or after a cast, "(float2)v".
 bool writtenAsConversion(std::string_view line, int column) {
     if (column < 1 || size_t(column) > line.size() + 1) return false;
-    const std::string_view before = trimmedRight(line.substr(0, size_t(column - 1)));
-    if (before.empty()) return false;
-    if (before.back() == '(') return isTypeName(wordBefore(before.substr(0, before.size() - 1)));
-    if (before.back() == ')') {
+    std::string_view before = trimmedRight(line.substr(0, size_t(column - 1)));
+    // Parentheses around the value: the word before them says what they are, "float2(" a
+    // constructor, "f(" a call; none, and what stands before them counts ("(float2)(v").
+    while (!before.empty() && before.back() == '(') {
+        const std::string_view rest = trimmedRight(before.substr(0, before.size() - 1));
+        const std::string_view word = wordBefore(rest);
+        if (!word.empty()) return isTypeName(word);
+        before = rest;
+    }
+    if (!before.empty() && before.back() == ')') {
         const size_t open = before.rfind('(');
         if (open == std::string_view::npos) return false;
         std::string_view inside = before.substr(open + 1, before.size() - open - 2);
@@ -327,9 +333,10 @@ std::string truncationWarnings(const TIntermediate &tree, std::string_view text,
     for (const TSourceLoc &loc : narrowings.places) {
         const std::string file = loc.getFilename() ? loc.getFilename() : fileName ? fileName : "";
         std::string line;
-        if (loc.line <= 0 || !seen.insert({file, loc.line}).second || !findLine(text, fileName, file, loc.line, line) ||
+        if (loc.line <= 0 || seen.count({file, loc.line}) || !findLine(text, fileName, file, loc.line, line) ||
             writtenAsConversion(line, loc.column))
             continue;
+        seen.insert({file, loc.line});
         warnings += "WARNING: " + place(loc, fileName) + "implicit truncation of vector type\n";
     }
     return warnings;

@@ -263,7 +263,7 @@ TEST(RefusedSources, WarningsComeInTheErrorBlobOfACompileThatSucceeds) {
                                            "    float2 a = v;\n"
                                            "    float3 b = float3(v) + (float3) v + ( float3 )(v);\n"
                                            "    float3 c = f(v);\n"
-                                           "    a = v.xyz;\n"
+                                           "    a = float2(v) + v;\n"
                                            "    float s = v.x + v.y;\n"
                                            "    return float4(a, b.x, c.x + s); }\n"),
                                      "ps_4_1");
