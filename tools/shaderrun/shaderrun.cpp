@@ -329,8 +329,9 @@ bool drawable(const Shader &shader, const Options &o) {
 }
 
 // What a stage reads from the one before it, by semantic as Direct3D links them: an input the
-// stage before does not write, or writes with another component type, reads undefined values (a
-// linkage error at the draw there). The file is refused instead of drawn.
+// stage before does not write reads undefined values, one it writes as a float and reads as an
+// integer (or the reverse) reads the other's bits (a linkage error at the draw there). The file
+// is refused instead of drawn.
 bool stagesMeet(const std::vector<uint8_t> &writerCode, const char *writer, const std::vector<uint8_t> &readerCode,
                 const char *reader, const Options &o) {
     zd::ComPtr<ID3D10ShaderReflection> out, in;
@@ -349,9 +350,13 @@ bool stagesMeet(const std::vector<uint8_t> &writerCode, const char *writer, cons
             if (FAILED(out->GetOutputParameterDesc(k, &w)) || w.SemanticIndex != read.SemanticIndex ||
                 strcasecmp(w.SemanticName, read.SemanticName) != 0)
                 continue;
-            if (w.ComponentType != read.ComponentType)
-                return fail(std::string(o.shader) + ": the " + reader + " stage reads " + semantic +
-                            " with another component type than the " + writer + " stage writes it");
+            // Signed and unsigned integers are the same bits; a float read as an integer is not.
+            if ((w.ComponentType == D3D10_REGISTER_COMPONENT_FLOAT32) !=
+                (read.ComponentType == D3D10_REGISTER_COMPONENT_FLOAT32))
+                return fail(std::string(o.shader) + ": the " + reader + " stage reads " + semantic + " as " +
+                            (read.ComponentType == D3D10_REGISTER_COMPONENT_FLOAT32 ? "float" : "integer") + ", the " +
+                            writer + " stage writes it as " +
+                            (w.ComponentType == D3D10_REGISTER_COMPONENT_FLOAT32 ? "float" : "integer"));
             written = true;
         }
         if (!written)

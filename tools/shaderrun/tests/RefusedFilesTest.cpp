@@ -45,7 +45,7 @@ TEST_F(RefusedFilesTest, EachExitsOneNamingTheFileAndLine) {
         {"a pixel input read as int, written as float",
          "[Vertex shader]\n" + std::string(kOutStruct) +
              "[Fragment shader]\nfloat4 main(float4 p : SV_Position, int2 t : TEXCOORD0) : SV_Target { return t.x; }\n",
-         "case.shd: the pixel stage reads TEXCOORD0 with another component type than the vertex stage writes it"},
+         "case.shd: the pixel stage reads TEXCOORD0 as integer, the vertex stage writes it as float"},
         {"a geometry input the vertex stage does not write",
          "[Vertex shader]\n" + std::string(kOutStruct) +
              "[Geometry shader]\nstruct I { float4 p : SV_Position; float2 t : TEXCOORD1; };\n"
@@ -62,7 +62,8 @@ TEST_F(RefusedFilesTest, EachExitsOneNamingTheFileAndLine) {
     }
 }
 
-// The stages still meet when the reader takes fewer of the writer's outputs, in another order.
+// The stages still meet when the reader takes fewer of the writer's outputs, in another order, or
+// reads an integer with the other signedness.
 TEST_F(RefusedFilesTest, AReaderOfSomeOutputsDraws) {
     const std::string shd = write("case.shd",
                                   "[Vertex shader]\n"
@@ -79,6 +80,20 @@ TEST_F(RefusedFilesTest, AReaderOfSomeOutputsDraws) {
     ASSERT_TRUE(image.loadDDS(dds.c_str()));
     EXPECT_TRUE(pixelIs(image, 1, 1, {0.5f, 0, 1, 1}));
     EXPECT_EQ(errors, "");
+    // An unsigned integer read as a signed one is the same bits: drawn, with the device's note.
+    const std::string ints = write("ints.shd",
+                                   "[Vertex shader]\n"
+                                   "struct O { float4 p : SV_Position; uint n : TEXCOORD0; };\n"
+                                   "O main(uint id : SV_VertexID) {\n"
+                                   "    float2 uv = float2((id << 1) & 2, id & 2);\n"
+                                   "    O o; o.p = float4(uv.x * 2 - 1, 1 - uv.y * 2, 0, 1); o.n = 3;\n"
+                                   "    return o; }\n"
+                                   "[Fragment shader]\n"
+                                   "float4 main(float4 p : SV_Position, int n : TEXCOORD0) : SV_Target {\n"
+                                   "    return n; }\n");
+    ASSERT_EQ(run("'" + ints + "' '" + dds + "' --size 2x2"), 0) << errors;
+    ASSERT_TRUE(image.loadDDS(dds.c_str()));
+    EXPECT_TRUE(pixelIs(image, 1, 1, {3, 3, 3, 3}));
 }
 
 }  // namespace
