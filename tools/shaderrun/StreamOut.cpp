@@ -29,6 +29,11 @@ HRESULT StageKeepingDevice::CreateGeometryShader(const void *code, SIZE_T size, 
     return inner->CreateGeometryShader(code, size, out);
 }
 
+HRESULT StageKeepingDevice::CreatePixelShader(const void *code, SIZE_T size, ID3D10PixelShader **out) {
+    if (code) pixelCode.assign(static_cast<const uint8_t *>(code), static_cast<const uint8_t *>(code) + size);
+    return inner->CreatePixelShader(code, size, out);
+}
+
 bool prepareStream(ID3D10Device1 *device, const StageKeepingDevice &kept, Shader &shader,
                    D3D10_PRIMITIVE_TOPOLOGY topology, uint64_t vertices, StreamCapture &out) {
     const bool geometry = shader.geometryShader && !kept.geometryCode.empty();

@@ -13,9 +13,9 @@
 
 #include "renderer/Renderer.h"
 
-// The device the renderer makes its stages on: the real one, keeping the code of the last vertex
-// and geometry stages made, from which the streaming stage is made. Everything goes through as
-// it is.
+// The device the renderer makes its stages on: the real one, keeping the code of the last stage
+// of each kind made, from which the streaming stage is made and the stages' signatures are read.
+// Everything goes through as it is.
 class ForwardingDevice : public ID3D10Device1 {
     template <class Call>
     decltype(auto) forward(Call &&call) {
@@ -41,8 +41,9 @@ public:
     using ForwardingDevice::ForwardingDevice;
     HRESULT CreateVertexShader(const void *code, SIZE_T size, ID3D10VertexShader **out) override;
     HRESULT CreateGeometryShader(const void *code, SIZE_T size, ID3D10GeometryShader **out) override;
+    HRESULT CreatePixelShader(const void *code, SIZE_T size, ID3D10PixelShader **out) override;
 
-    std::vector<uint8_t> vertexCode, geometryCode;
+    std::vector<uint8_t> vertexCode, geometryCode, pixelCode;
 };
 
 // One streamed output: its name as HLSL writes it and how its components are printed.

@@ -328,6 +328,52 @@ bool drawable(const Shader &shader, const Options &o) {
     return true;
 }
 
+// What a stage reads from the one before it, by semantic as Direct3D links them: an input the
+// stage before does not write reads undefined values, one it writes as a float and reads as an
+// integer (or the reverse) reads the other's bits (a linkage error at the draw there). The file
+// is refused instead of drawn.
+bool stagesMeet(const std::vector<uint8_t> &writerCode, const char *writer, const std::vector<uint8_t> &readerCode,
+                const char *reader, const Options &o) {
+    zd::ComPtr<ID3D10ShaderReflection> out, in;
+    D3D10_SHADER_DESC outDesc{}, inDesc{};
+    if (FAILED(D3D10ReflectShader(writerCode.data(), writerCode.size(), out.put())) ||
+        FAILED(D3D10ReflectShader(readerCode.data(), readerCode.size(), in.put())) || FAILED(out->GetDesc(&outDesc)) ||
+        FAILED(in->GetDesc(&inDesc)))
+        return fail(std::string(o.shader) + ": the stages' signatures cannot be read");
+    for (UINT i = 0; i < inDesc.InputParameters; ++i) {
+        D3D10_SIGNATURE_PARAMETER_DESC read{};
+        if (FAILED(in->GetInputParameterDesc(i, &read)) || read.SystemValueType != D3D10_NAME_UNDEFINED) continue;
+        const std::string semantic = std::string(read.SemanticName) + std::to_string(read.SemanticIndex);
+        bool written = false;
+        for (UINT k = 0; k < outDesc.OutputParameters && !written; ++k) {
+            D3D10_SIGNATURE_PARAMETER_DESC w{};
+            if (FAILED(out->GetOutputParameterDesc(k, &w)) || w.SemanticIndex != read.SemanticIndex ||
+                strcasecmp(w.SemanticName, read.SemanticName) != 0)
+                continue;
+            // Signed and unsigned integers are the same bits; a float read as an integer is not.
+            if ((w.ComponentType == D3D10_REGISTER_COMPONENT_FLOAT32) !=
+                (read.ComponentType == D3D10_REGISTER_COMPONENT_FLOAT32))
+                return fail(std::string(o.shader) + ": the " + reader + " stage reads " + semantic + " as " +
+                            (read.ComponentType == D3D10_REGISTER_COMPONENT_FLOAT32 ? "float" : "integer") + ", the " +
+                            writer + " stage writes it as " +
+                            (w.ComponentType == D3D10_REGISTER_COMPONENT_FLOAT32 ? "float" : "integer"));
+            written = true;
+        }
+        if (!written)
+            return fail(std::string(o.shader) + ": the " + reader + " stage reads " + semantic + ", which the " +
+                        writer + " stage does not write");
+    }
+    return true;
+}
+
+bool stagesLink(const Shader &shader, const StageKeepingDevice &kept, const Options &o) {
+    const bool geometry = shader.geometryShader && !kept.geometryCode.empty();
+    if (geometry && !stagesMeet(kept.vertexCode, "vertex", kept.geometryCode, "geometry", o)) return false;
+    if (!shader.pixelShader || kept.pixelCode.empty()) return true;
+    return geometry ? stagesMeet(kept.geometryCode, "geometry", kept.pixelCode, "pixel", o)
+                    : stagesMeet(kept.vertexCode, "vertex", kept.pixelCode, "pixel", o);
+}
+
 // DXGI values of the integer formats, in the order of Format from FORMAT_R16I (0: no DXGI format).
 constexpr uint32_t kIntegerDxgi[] = {59, 38, 0, 14, 43, 18, 8, 4, 57, 36, 0, 12, 42, 17, 7, 3};
 
@@ -476,15 +522,18 @@ int main(int argc, char **argv) {
     }
     int status = 1;
     {
-        // Streaming makes the stage before the rasteriser again, from the code the renderer made it with.
+        // The stages' code is kept for their signatures; streaming makes the stage before the
+        // rasteriser again from it.
         StageKeepingDevice kept(device.get());
-        Direct3D10Renderer renderer(o.streamOut ? static_cast<ID3D10Device1 *>(&kept) : device.get());
+        Direct3D10Renderer renderer(&kept);
         renderer.createRasterizerState(D3D10_CULL_NONE, D3D10_FILL_SOLID, true, false);  // what -1 commits
         renderer.viewportWidth = o.width;
         renderer.viewportHeight = o.height;
         const std::string extra = o.defines.empty() ? std::string() : o.defines + "#line 1\n";
         const ShaderID shader = renderer.loadShader(o.shader, extra.empty() ? nullptr : extra.c_str());
-        if (shader != HANDLE_NONE && !drawable(renderer.shaders[shader], o)) return 1;
+        if (shader != HANDLE_NONE &&
+            (!drawable(renderer.shaders[shader], o) || !stagesLink(renderer.shaders[shader], kept, o)))
+            return 1;
         StreamCapture stream;
         if (shader != HANDLE_NONE && o.streamOut &&
             !prepareStream(device.get(), kept, renderer.shaders[shader], topologyOf(o.primitive),

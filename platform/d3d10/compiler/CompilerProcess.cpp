@@ -193,15 +193,18 @@ void limitChild() {
     }
 }
 
-// The reply: one byte (1 compiled, 0 failed), then the serialised record or the errors.
+// The reply: one byte (1 compiled, 0 failed), then for a compile the warnings as a text and the
+// serialised record, or for a failure the errors.
 std::string compileRequest(const std::string &request) {
     OwnedSource owned;
     if (!decodeRequest(request, owned)) return std::string(1, '\0') + "error: unreadable compile request\n";
     CompiledShader shader;
-    std::string errors;
-    if (!compileHlslInProcess(owned.source, shader, errors)) return std::string(1, '\0') + errors;
+    std::string messages;
+    if (!compileHlslInProcess(owned.source, shader, messages)) return std::string(1, '\0') + messages;
     const std::vector<uint8_t> bytes = serializeCompiledShader(shader);
-    return std::string(1, '\1') + std::string(bytes.begin(), bytes.end());
+    std::string reply(1, '\1');
+    putText(reply, messages);
+    return reply + std::string(bytes.begin(), bytes.end());
 }
 
 // glslang's built-in symbol tables (one per stage) are made when the first request comes, not when
@@ -368,10 +371,14 @@ bool compileInCompilerProcess(const HlslSource &source, CompiledShader &out, std
         errors = reply.substr(1);
         return false;
     }
-    if (!parseCompiledShader(reply.data() + 1, reply.size() - 1, out)) {
+    Reader warnings{reply, 1};
+    const uint32_t length = warnings.u32();
+    if (!warnings.ok || reply.size() - warnings.pos < length ||
+        !parseCompiledShader(reply.data() + warnings.pos + length, reply.size() - warnings.pos - length, out)) {
         errors = where + "error: the compiler returned an unreadable result\n";
         return false;
     }
+    errors = reply.substr(warnings.pos, length);
     return true;
 }
 

@@ -14,7 +14,8 @@ namespace zd::d3d10 {
 void startCompilerProcess();
 
 // One compile in the child, within the time and memory limits below; false with `errors` on a
-// compile error, a crash, a timeout or memory running out (the child is then replaced).
+// compile error, a crash, a timeout or memory running out (the child is then replaced), true with
+// the compiler's warnings there (none: empty).
 bool compileInCompilerProcess(const HlslSource &source, CompiledShader &out, std::string &errors);
 
 // A compile that has not finished after this long is abandoned. Consecutive compiles of one file

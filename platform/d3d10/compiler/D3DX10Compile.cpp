@@ -1,8 +1,11 @@
 // D3DX10CompileFromMemory over compileHlsl: the compiled-shader record serialised into the code
-// blob, or the compiler's messages as zero-terminated text in the error blob.
+// blob, or the compiler's messages as zero-terminated text in the error blob (its warnings, when
+// the compile succeeds). #include goes
+// through the caller's handler (SourceLines.cpp).
 #include <d3dx10.h>
 
 #include "HlslCompiler.h"
+#include "SourceLines.h"
 #include "zd_d3d10_blob.h"
 
 using namespace zd::d3d10;
@@ -17,15 +20,21 @@ HRESULT finish(HRESULT hr, HRESULT *pHResult) {
 }  // namespace
 
 HRESULT D3DX10CompileFromMemory(LPCSTR pSrcData, SIZE_T SrcDataLen, LPCSTR pFileName,
-                                const D3D10_SHADER_MACRO *pDefines, LPD3D10INCLUDE /*pInclude*/, LPCSTR pFunctionName,
+                                const D3D10_SHADER_MACRO *pDefines, LPD3D10INCLUDE pInclude, LPCSTR pFunctionName,
                                 LPCSTR pProfile, UINT Flags1, UINT /*Flags2*/, ID3DX10ThreadPump * /*pPump*/,
                                 ID3D10Blob **ppShader, ID3D10Blob **ppErrorMsgs, HRESULT *pHResult) {
     if (ppShader) *ppShader = nullptr;
     if (ppErrorMsgs) *ppErrorMsgs = nullptr;
 
-    // Compilation is always synchronous; the include handler is never asked, so an #include
-    // fails to compile with the preprocessor's message.
+    // Compilation is always synchronous. Without an include handler an #include fails to compile
+    // with the preprocessor's message.
     HlslSource source;
+    std::string expanded;
+    if (pInclude && pSrcData) {
+        expanded = expandIncludes(std::string_view(pSrcData, SrcDataLen), pFileName, pInclude);
+        pSrcData = expanded.data();
+        SrcDataLen = expanded.size();
+    }
     source.text = pSrcData;
     source.length = SrcDataLen;
     source.fileName = pFileName;
@@ -42,6 +51,8 @@ HRESULT D3DX10CompileFromMemory(LPCSTR pSrcData, SIZE_T SrcDataLen, LPCSTR pFile
         if (ppErrorMsgs) createBlob(errors.c_str(), errors.size() + 1, ppErrorMsgs);
         return finish(E_FAIL, pHResult);
     }
+    // Warnings come in the error blob of a compile that succeeds.
+    if (ppErrorMsgs && !errors.empty()) createBlob(errors.c_str(), errors.size() + 1, ppErrorMsgs);
     if (!ppShader) return finish(S_OK, pHResult);
     const std::vector<uint8_t> bytes = serializeCompiledShader(shader);
     return finish(createBlob(bytes.data(), bytes.size(), ppShader), pHResult);

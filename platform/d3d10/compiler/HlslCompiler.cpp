@@ -16,6 +16,7 @@
 
 #include "CompilerProcess.h"
 #include "ShaderCache.h"
+#include "SourceLines.h"
 
 namespace zd::d3d10 {
 namespace {
@@ -86,7 +87,7 @@ bool compileHlslInProcess(const HlslSource &source, CompiledShader &out, std::st
         std::string backEndErrors;
         if (!spirvToShader(stage, std::move(spirv), shader, backEndErrors,
                            std::string_view(source.text, source.length))) {
-            errors = where + backEndErrors;
+            errors = placeMessages(backEndErrors, std::string_view(source.text, source.length), source.fileName);
             return false;
         }
         out = std::move(shader);
@@ -113,7 +114,7 @@ bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &err
     const bool compiled = quirks::kHlslFrontEndCrashesOnSomeSources ? compileInCompilerProcess(source, out, errors)
                                                                     : compileHlslInProcess(source, out, errors);
     if (!compiled) return false;
-    if (!key.empty()) shaderCacheStore(key, out);
+    if (!key.empty() && errors.empty()) shaderCacheStore(key, out);
     return true;
 }
 

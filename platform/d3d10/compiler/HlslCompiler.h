@@ -36,8 +36,10 @@ inline constexpr uint32_t kConstantBufferMaxBytes = 4096 * 16;
 // Texture units a stage may use: the distance between two stages' bases.
 inline constexpr unsigned kTextureUnitsPerStage = 16;
 
-// Fills `out` and returns true, or returns false with `errors` holding the compiler's messages.
-// Never throws, and survives the compiler crashing or hanging: it runs in a child process.
+// Fills `out` and returns true with `errors` holding the compiler's warnings (empty without any),
+// or returns false with `errors` holding its messages. Never throws, and survives the compiler
+// crashing or hanging: it runs in a child process. A compile with warnings is not cached, so that
+// every compile of the source reports them.
 bool compileHlsl(const HlslSource &source, CompiledShader &out, std::string &errors);
 
 // For the device, when it refuses compiled code: if the code is a record this process took from
@@ -62,6 +64,7 @@ std::string messagePrefix(const char *fileName);
 
 // Steps of compileHlsl, exposed for the tests.
 bool stageFromProfile(const char *profile, ShaderStage &stage);
+// On success `errors` holds the front end's warnings.
 bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32_t> &spirv, std::string &errors);
 // `source` is the HLSL text, read for the packoffset placements the SPIR-V does not keep.
 bool spirvToShader(ShaderStage stage, std::vector<uint32_t> spirv, CompiledShader &out, std::string &errors,

@@ -8,6 +8,7 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include "HlslChecks.h"
 #include "HlslCompiler.h"
 #include "HlslTree.h"
 #include "Quirks.h"
@@ -93,6 +94,16 @@ std::string withUnsignedIntAsUint(std::string_view text) {
     return out;
 }
 
+// A UTF-8 byte order mark where a file starts (the source's first line, or a line where a header
+// or an included text was joined on) is no token; it goes, and the columns after it with it.
+std::string withoutByteOrderMarks(std::string text) {
+    const std::string_view mark = "\xEF\xBB\xBF";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+        if (at == 0 || text[at - 1] == '\n') text.erase(at, mark.size());
+        else at += mark.size();
+    return text;
+}
+
 std::string plainName(const std::string &mangled) { return mangled.substr(0, mangled.find('(')); }
 
 // glslang's linker words recursion as "Recursion detected:\n    f(f1; calling g(f1;" without a
@@ -111,6 +122,20 @@ std::string recursionMessage(const std::string &log, const glslang::TIntermediat
     if (where.empty()) where = messagePrefix(fileName);
     return where + "error: recursive call: '" + plainName(caller) + "' calls '" + plainName(callee) +
            "', which leads back to it; shaders cannot recurse\n";
+}
+
+// glslang's linker words a function declared and called but never defined as "No function
+// definition (body) found: \n    f(f1;" without a place; the message names the first call's line.
+std::string missingBodyMessage(const std::string &log, const glslang::TIntermediate *tree, const char *fileName) {
+    const std::string marker = "No function definition (body) found:";
+    const size_t at = log.find(marker);
+    if (at == std::string::npos || !tree) return std::string();
+    const size_t start = log.find_first_not_of(" \t\n", at + marker.size());
+    if (start == std::string::npos) return std::string();
+    const std::string mangled = log.substr(start, log.find_first_of("\n", start) - start);
+    std::string where = callLocation(*tree, mangled, fileName);
+    if (where.empty()) where = messagePrefix(fileName);
+    return where + "error: '" + plainName(mangled) + "' is called but has no body\n";
 }
 
 // SPIR-V from the linked tree, in Direct3D's terms. Legalisation runs here rather than inside
@@ -133,7 +158,6 @@ bool generateSpirv(glslang::TIntermediate &intermediate, const HlslSource &sourc
     useTruncatingRemainders(spirv);
     useDirect3DArithmetic(spirv);
     frontFacingAsBool(spirv);
-    readCoverageInput(spirv);
     if (!checkShaderModel4(spirv, source.profile, source.fileName, errors)) return false;
     if (quirks::kLegalisationNeedsTheOptimiser && !legaliseSpirv(spirv, errors)) {
         errors = where + errors;
@@ -178,7 +202,7 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
 
     const EShLanguage lang = glslangStage(stage);
     glslang::TShader shader(lang);
-    const std::string text = withUnsignedIntAsUint(std::string_view(source.text, source.length));
+    const std::string text = withoutByteOrderMarks(withUnsignedIntAsUint(std::string_view(source.text, source.length)));
     const char *texts[] = {text.data()};
     const int lengths[] = {int(text.size())};
     const char *names[] = {source.fileName};
@@ -206,12 +230,18 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         errors = shader.getInfoLog();
         return false;
     }
+    if (shader.getIntermediate() && !checkStageInterface(*shader.getIntermediate(), stage, source.profile,
+                                                         source.entryPoint, source.fileName, errors))
+        return false;
+    const std::string warnings =
+        shader.getIntermediate() ? truncationWarnings(*shader.getIntermediate(), text, source.fileName) : "";
     if (shader.getIntermediate()) expandMatrixSwizzles(*shader.getIntermediate());
     glslang::TProgram program;
     program.addShader(&shader);
     if (!program.link(messages) || !program.mapIO()) {
         errors = std::string(shader.getInfoLog()) + program.getInfoLog();
         errors += recursionMessage(errors, shader.getIntermediate(), source.fileName);
+        errors += missingBodyMessage(errors, shader.getIntermediate(), source.fileName);
         // glslang words a missing entry point as a warning; say plainly that it failed.
         if (errors.find("Entry point not found") != std::string::npos)
             errors += where + "error: entry point '" + source.entryPoint + "' not found\n";
@@ -223,6 +253,8 @@ bool hlslToSpirv(const HlslSource &source, ShaderStage stage, std::vector<uint32
         errors = where + "error: no code generated\n";
         return false;
     }
+    // What is left in the logs of a parse and link that succeeded is warnings.
+    errors = std::string(shader.getInfoLog()) + program.getInfoLog() + warnings;
     return generateSpirv(*intermediate, source, spirv, errors);
 }
 

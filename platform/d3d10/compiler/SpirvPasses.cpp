@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <tuple>
 #include <unordered_map>
 
 #include <spirv-tools/libspirv.hpp>
@@ -20,27 +18,18 @@ enum : uint32_t {
     kOpSourceContinued = 2,
     kOpSource = 3,
     kOpSourceExtension = 4,
-    kOpName = 5,
     kOpString = 7,
     kOpLine = 8,
     kOpExtInstImport = 11,
     kOpExtInst = 12,
-    kOpEntryPoint = 15,
     kOpTypeBool = 20,
     kOpTypeInt = 21,
-    kOpTypeVector = 23,
-    kOpTypeArray = 28,
     kOpTypePointer = 32,
     kOpConstant = 43,
-    kOpConstantComposite = 44,
-    kOpFunction = 54,
     kOpVariable = 59,
     kOpLoad = 61,
-    kOpStore = 62,
-    kOpAccessChain = 65,
     kOpDecorate = 71,
     kOpImageGather = 96,
-    kOpBitcast = 124,
     kOpSRem = 138,
     kOpSMod = 139,
     kOpFRem = 140,
@@ -54,7 +43,6 @@ enum : uint32_t {
     kOpDPdxCoarse = 213,
     kOpDPdyCoarse = 214,
     kOpFwidthCoarse = 215,
-    kOpLabel = 248,
     kOpNoLine = 317,
 };
 enum : uint32_t {
@@ -146,184 +134,6 @@ void useTruncatingRemainders(std::vector<uint32_t> &spirv) {
         const uint32_t op = spirv[at] & 0xffffu;
         spirv[at] = (spirv[at] & 0xffff0000u) | (op == kOpSMod ? kOpSRem : kOpFRem);
     }
-}
-
-namespace {
-
-// Rewrites instructions inside functions, adding the types and constants the new code needs at
-// the end of the declarations: the integer types the module has are found, missing ones made,
-// each constant made once.
-class IntegerRewriter {
-public:
-    explicit IntegerRewriter(const std::vector<uint32_t> &spirv) : spirv(spirv), bound(spirv[3]) {
-        forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-            if (op == kOpTypeBool && count == 2) boolId = spirv[at + 1];
-            if (op == kOpTypeInt && count == 4 && spirv[at + 2] == 32) {
-                integers[spirv[at + 3] ? 1 : 0] = spirv[at + 1];
-                shapes[spirv[at + 1]] = {spirv[at + 1], 1};
-            }
-            if (op == kOpTypeVector && count == 4) {
-                vectors[{spirv[at + 2], spirv[at + 3]}] = spirv[at + 1];
-                shapes[spirv[at + 1]] = {spirv[at + 2], spirv[at + 3]};
-            }
-            if (op == kOpTypePointer && count == 4) pointers[{spirv[at + 2], spirv[at + 3]}] = spirv[at + 1];
-            if (op == kOpFunction && !firstFunction) firstFunction = at;
-        });
-    }
-    struct Shape {
-        uint32_t scalar = 0, components = 0;
-    };
-    // The scalar 32-bit integer type and component count of `type`; {0, 0} for any other type.
-    Shape shape(uint32_t type) const {
-        auto s = shapes.find(type);
-        if (s == shapes.end() || (s->second.scalar != integers[0] && s->second.scalar != integers[1])) return {};
-        return s->second;
-    }
-    uint32_t id() { return bound++; }
-    uint32_t boolType(uint32_t components) {
-        if (!boolId) declare({word(kOpTypeBool, 2), boolId = id()});
-        return vector(boolId, components);
-    }
-    uint32_t integerType(bool isSigned, uint32_t components) {
-        uint32_t &t = integers[isSigned ? 1 : 0];
-        if (!t) {
-            declare({word(kOpTypeInt, 4), t = id(), 32, isSigned ? 1u : 0u});
-            shapes[t] = {t, 1};
-        }
-        return vector(t, components);
-    }
-    uint32_t pointerType(uint32_t storageClass, uint32_t pointee) {
-        uint32_t &p = pointers[{storageClass, pointee}];
-        if (!p) declare({word(kOpTypePointer, 4), p = id(), storageClass, pointee});
-        return p;
-    }
-    uint32_t constant(uint32_t scalar, uint32_t components, uint32_t value) {
-        uint32_t &c = constants[{scalar, components, value}];
-        if (c) return c;
-        if (components == 1) {
-            declare({word(kOpConstant, 4), scalar, c = id(), value});
-            return c;
-        }
-        const uint32_t element = constant(scalar, 1, value);
-        std::vector<uint32_t> words = {word(kOpConstantComposite, 3 + components), vector(scalar, components)};
-        words.push_back(c = id());
-        words.insert(words.end(), components, element);
-        declare(words);
-        return c;
-    }
-    // Emits one instruction into the function being rewritten.
-    void emit(const std::vector<uint32_t> &operands, uint32_t op) {
-        body.push_back(word(op, uint32_t(operands.size() + 1)));
-        body.insert(body.end(), operands.begin(), operands.end());
-    }
-    // The module with `rewrite(at, op, count)` offered every instruction of the functions; one that
-    // it does not handle (returns false) is kept as it is.
-    void run(std::vector<uint32_t> &out, const std::function<bool(size_t, uint32_t, uint32_t)> &rewrite) {
-        std::vector<uint32_t> module(spirv.begin(), spirv.begin() + kHeaderWords);
-        forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-            if (firstFunction && at >= firstFunction && rewrite(at, op, count)) return;
-            std::vector<uint32_t> &into = firstFunction && at >= firstFunction ? body : module;
-            into.insert(into.end(), spirv.begin() + long(at), spirv.begin() + long(at + count));
-        });
-        module.insert(module.end(), declarations.begin(), declarations.end());
-        module.insert(module.end(), body.begin(), body.end());
-        module[3] = bound;
-        out = std::move(module);
-    }
-    static uint32_t word(uint32_t op, uint32_t count) { return count << 16 | op; }
-
-private:
-    uint32_t vector(uint32_t scalar, uint32_t components) {
-        if (components == 1) return scalar;
-        uint32_t &v = vectors[{scalar, components}];
-        if (!v) {
-            declare({word(kOpTypeVector, 4), v = id(), scalar, components});
-            shapes[v] = {scalar, components};
-        }
-        return v;
-    }
-    void declare(const std::vector<uint32_t> &words) {
-        declarations.insert(declarations.end(), words.begin(), words.end());
-    }
-
-    const std::vector<uint32_t> &spirv;
-    uint32_t bound;
-    size_t firstFunction = 0;
-    uint32_t boolId = 0;
-    uint32_t integers[2] = {0, 0};  // uint, int
-    std::unordered_map<uint32_t, Shape> shapes;
-    std::map<std::pair<uint32_t, uint32_t>, uint32_t> vectors, pointers;
-    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint32_t> constants;
-    std::vector<uint32_t> declarations, body;
-};
-
-}  // namespace
-
-void readCoverageInput(std::vector<uint32_t> &spirv) {
-    constexpr uint32_t kDecorationBuiltIn = 11, kBuiltInSampleMask = 20, kInput = 1, kFunction = 7;
-    if (spirv.size() < kHeaderWords) return;
-    std::unordered_map<uint32_t, std::string> names;
-    std::unordered_map<uint32_t, size_t> definitions;  // arrays, pointers and variables by id
-    std::vector<uint32_t> sampleMasks;
-    uint32_t entry = 0;
-    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if (op == kOpName && count >= 3) names[spirv[at + 1]] = literalString(spirv, at + 2, at + count);
-        if (op == kOpEntryPoint && count >= 4 && !entry) entry = spirv[at + 2];
-        if (op == kOpDecorate && count == 4 && spirv[at + 2] == kDecorationBuiltIn &&
-            spirv[at + 3] == kBuiltInSampleMask)
-            sampleMasks.push_back(spirv[at + 1]);
-        if ((op == kOpTypeArray || op == kOpTypePointer) && count >= 3) definitions[spirv[at + 1]] = at;
-        if (op == kOpVariable && count >= 4) definitions[spirv[at + 2]] = at;
-    });
-    // The input: a variable of the Input class, an array of one integer per 32 samples.
-    uint32_t input = 0, element = 0;
-    for (uint32_t v : sampleMasks) {
-        auto var = definitions.find(v);
-        if (var == definitions.end() || (spirv[var->second] & 0xffffu) != kOpVariable ||
-            spirv[var->second + 3] != kInput)
-            continue;
-        auto pointer = definitions.find(spirv[var->second + 1]);
-        if (pointer == definitions.end() || (spirv[pointer->second] & 0xffffu) != kOpTypePointer) continue;
-        auto array = definitions.find(spirv[pointer->second + 3]);
-        if (array == definitions.end() || (spirv[array->second] & 0xffffu) != kOpTypeArray) continue;
-        input = v, element = spirv[array->second + 2];
-    }
-    if (!input || !entry || names[input].empty()) return;
-    // The entry function's local of the same name and an integer type of the element's width.
-    IntegerRewriter r(spirv);
-    if (!r.shape(element).scalar || r.shape(element).components != 1) return;
-    bool inEntry = false, done = false;
-    uint32_t local = 0, localType = 0;
-    size_t lastVariable = 0;
-    forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if (op == kOpFunction && count >= 3) inEntry = spirv[at + 2] == entry;
-        if (!inEntry || done) return;
-        if (op == kOpVariable && count >= 4 && spirv[at + 3] == kFunction) {
-            lastVariable = at;
-            auto pointer = definitions.find(spirv[at + 1]);
-            if (!local && names[spirv[at + 2]] == names[input] && pointer != definitions.end()) {
-                const uint32_t pointee = spirv[pointer->second + 3];
-                if (r.shape(pointee).scalar && r.shape(pointee).components == 1)
-                    local = spirv[at + 2], localType = pointee;
-            }
-        } else if (op != kOpFunction && op != kOpLabel && lastVariable) {
-            done = true;
-        }
-    });
-    if (!local) return;
-    const uint32_t elementPointer = r.pointerType(kInput, element);
-    const uint32_t zero = r.constant(element, 1, 0);
-    r.run(spirv, [&](size_t at, uint32_t, uint32_t count) {
-        if (at != lastVariable) return false;
-        r.emit(std::vector<uint32_t>(spirv.begin() + long(at) + 1, spirv.begin() + long(at + count)), kOpVariable);
-        const uint32_t address = r.id(), mask = r.id();
-        r.emit({elementPointer, address, input, zero}, kOpAccessChain);
-        r.emit({element, mask, address}, kOpLoad);
-        uint32_t value = mask;
-        if (localType != element) r.emit({localType, value = r.id(), mask}, kOpBitcast);
-        r.emit({local, value}, kOpStore);
-        return true;
-    });
 }
 
 void frontFacingAsBool(std::vector<uint32_t> &spirv) {

@@ -30,10 +30,6 @@ void divideByZeroAsProducts(std::vector<uint32_t> &spirv);
 // variable becomes bool and each read selects the integer.
 void frontFacingAsBool(std::vector<uint32_t> &spirv);
 
-// A pixel stage's SV_Coverage input reaches the front end's code as the built-in sample mask,
-// which its entry point never copies into the parameter: the copy is added at its start.
-void readCoverageInput(std::vector<uint32_t> &spirv);
-
 // Refuses what shader model 4 does not have (countbits, firstbithigh, firstbitlow, reversebits,
 // f32tof16, f16tof32, fine and coarse derivatives, EvaluateAttribute*, GatherGreen/Blue/Alpha),
 // and Gather under a 4.0 profile, naming each with its line. Reads the unlegalised

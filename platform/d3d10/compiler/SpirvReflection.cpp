@@ -75,6 +75,28 @@ bool reflectConstantBuffers(const spirv_cross::Compiler &compiler, const spirv_c
     // Reflection order is slot order: the renderer binds its i-th buffer to slot i.
     std::stable_sort(out.constantBuffers.begin(), out.constantBuffers.end(),
                      [](const auto &a, const auto &b) { return a.slot < b.slot; });
+    for (size_t i = 1; i < out.constantBuffers.size(); ++i)
+        if (out.constantBuffers[i - 1].slot == out.constantBuffers[i].slot) {
+            errors += "error: constant buffers '" + out.constantBuffers[i - 1].name + "' and '" +
+                      out.constantBuffers[i].name + "' overlap at register b" +
+                      std::to_string(out.constantBuffers[i].slot) + "\n";
+            return false;
+        }
+    return true;
+}
+
+// Two resources of one kind cannot share a slot, as Direct3D's compiler says: the second would
+// replace the first. `list` is sorted by slot.
+bool slotsDistinct(const std::vector<ReflectedResource> &list, const char *what, char registerClass,
+                   std::string &errors) {
+    for (size_t i = 1; i < list.size(); ++i) {
+        const ReflectedResource &a = list[i - 1], &b = list[i];
+        if (a.bindPoint + std::max<uint32_t>(a.bindCount, 1) > b.bindPoint) {
+            errors += "error: " + std::string(what) + "s '" + a.name + "' and '" + b.name + "' overlap at register " +
+                      registerClass + std::to_string(b.bindPoint) + "\n";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -104,6 +126,8 @@ bool reflectResources(const spirv_cross::Compiler &compiler, const spirv_cross::
     auto bySlot = [](const ReflectedResource &a, const ReflectedResource &b) { return a.bindPoint < b.bindPoint; };
     std::stable_sort(samplers.begin(), samplers.end(), bySlot);
     std::stable_sort(textures.begin(), textures.end(), bySlot);
+    if (!slotsDistinct(samplers, "sampler", 's', errors) || !slotsDistinct(textures, "texture", 't', errors))
+        return false;
     out.resources = std::move(samplers);
     out.resources.insert(out.resources.end(), textures.begin(), textures.end());
     for (const ReflectedConstantBuffer &cb : out.constantBuffers)

@@ -407,6 +407,7 @@ struct Program {
     uint64_t id = nextObjectId();
     uint64_t linkedUpstream = 0;  // the last upstream program met, and what it gave
     GLuint linkedName = 0;
+    std::vector<uint64_t> linkageReported;    // upstream programs whose linkage with this one was checked
     uint32_t clipDistances = 0;               // SV_ClipDistance components the stage writes
     uint8_t targetMask = 0xff;                // a pixel stage's SV_Target registers
     std::shared_ptr<StreamOutput> streamOut;  // a geometry stage made with a declaration

@@ -299,6 +299,44 @@ void matchVaryings(const Program &p, const Program &upstream, uint8_t *locations
     }
 }
 
+const char *stageName(ShaderStage stage) {
+    return stage == ShaderStage::Vertex ? "vertex" : stage == ShaderStage::Geometry ? "geometry" : "pixel";
+}
+
+// An input nothing upstream writes, or writes with another type or fewer components, reads
+// undefined values: a linkage error Direct3D's debug layer names at the draw. The draw goes on,
+// as it does there; the first such input of a pairing is named once, when the stages first meet.
+void reportLinkage(const Program &p, const Program &upstream) {
+    static const char *const kTypes[] = {"unknown", "uint", "int", "float"};
+    auto typeName = [](uint32_t t) { return kTypes[t < 4 ? t : 0]; };
+    for (const Signature &in : p.shader.inputs) {
+        const Signature *writer = nullptr;
+        for (const Signature &o : upstream.shader.outputs)
+            if (o.semanticName == in.semanticName && o.semanticIndex <= in.semanticIndex &&
+                in.semanticIndex < o.semanticIndex + o.locationCount)
+                writer = &o;
+        const char *reader = stageName(p.shader.stage), *writes = stageName(upstream.shader.stage);
+        const std::string semantic = in.semanticName + std::to_string(in.semanticIndex);
+        if (!writer) {
+            refuse("Draw",
+                   "%s shader - %s shader linkage error: the %s shader reads %s, which the %s shader does not write",
+                   writes, reader, reader, semantic.c_str(), writes);
+        } else if (writer->componentType != in.componentType) {
+            refuse("Draw", "%s shader - %s shader linkage error: %s is %s in the %s shader and %s in the %s shader",
+                   writes, reader, semantic.c_str(), typeName(writer->componentType), writes,
+                   typeName(in.componentType), reader);
+        } else if (writer->componentCount < in.componentCount) {
+            refuse("Draw",
+                   "%s shader - %s shader linkage error: the %s shader reads %u components of %s, the %s shader "
+                   "writes %u",
+                   writes, reader, reader, in.componentCount, semantic.c_str(), writes, writer->componentCount);
+        } else {
+            continue;
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 static_assert(sizeof(ProgramVariant::locations) == kVaryingLocationCount, "one location per varying a stage reads");
@@ -308,6 +346,10 @@ GLuint Device::linkedProgram(Program &p, const Program *upstream) {
     if (p.linkedUpstream == upstream->id) return p.linkedName;
     uint8_t locations[kVaryingLocationCount] = {};
     matchVaryings(p, *upstream, locations);
+    if (std::find(p.linkageReported.begin(), p.linkageReported.end(), upstream->id) == p.linkageReported.end()) {
+        p.linkageReported.push_back(upstream->id);
+        reportLinkage(p, *upstream);
+    }
     GLuint name = p.name;
     bool asCompiled = true;
     for (size_t k = 0; k < p.shader.inputs.size(); ++k) asCompiled &= locations[k] == p.shader.inputs[k].location;

@@ -155,23 +155,21 @@ TEST_F(HlslEdgeCasesTest, FloatIntrinsicsAtTheirEdges) {
     expectAll(declarations, "asuint(f.x), asuint(g.x), u.x", values, cases);
 }
 
-// System values the rasteriser gives the pixel stage: SV_Coverage is the mask of the covered
-// samples (bit 0 on a target of one sample), SV_SampleIndex counts from 0, SV_PrimitiveID
+// System values the rasteriser gives the pixel stage: SV_SampleIndex counts from 0, SV_PrimitiveID
 // numbers the draw's triangles without a geometry stage. The second triangle of six vertices
-// covers the right half of a 4x1 target, over the first.
+// covers the right half of a 4x1 target, over the first. (SV_Coverage is a pixel stage's input
+// only from shader model 5 on; the 4.x profiles refuse it.)
 TEST_F(HlslEdgeCasesTest, PixelStageSystemValues) {
-    const std::string shd =
-        write("sv.shd", std::string(kFullScreen) +
-                            "uint4 main(float4 p : SV_Position, uint coverage : SV_Coverage,\n"
-                            "           uint sample : SV_SampleIndex, uint primitive : SV_PrimitiveID)"
-                            " : SV_Target {\n"
-                            "    return uint4(coverage, sample, primitive, 7); }\n");
+    const std::string shd = write("sv.shd", std::string(kFullScreen) +
+                                                "uint4 main(float4 p : SV_Position, uint sample : SV_SampleIndex,\n"
+                                                "           uint primitive : SV_PrimitiveID) : SV_Target {\n"
+                                                "    return uint4(sample, primitive, 7, 9); }\n");
     const std::string dds = folder + "/sv.dds";
     ASSERT_EQ(run("'" + shd + "' '" + dds + "' --size 4x1 --format RGBA32UI --vertices 6"), 0) << errors;
     std::ifstream in(dds, std::ios::binary);
     uint32_t words[16];
     ASSERT_TRUE(in.seekg(148) && in.read(reinterpret_cast<char *>(words), sizeof words));
-    const uint32_t expected[16] = {1, 0, 0, 7, 1, 0, 0, 7, 1, 0, 1, 7, 1, 0, 1, 7};
+    const uint32_t expected[16] = {0, 0, 7, 9, 0, 0, 7, 9, 0, 1, 7, 9, 0, 1, 7, 9};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(words[i], expected[i]) << "pixel " << i / 4 << ", word " << i % 4;
 }
 

@@ -67,6 +67,39 @@ TEST_F(ShadersTest, StagesMeetBySemanticAndRelinkOncePerLayout) {
     EXPECT_EQ(pixel(readBack(colour.get()), 4, 1, 1), expected);
 }
 
+// What the pixel stage reads and the vertex stage does not write (or writes as another type, or
+// with fewer components) is a linkage error named on stderr when the two first meet at a draw,
+// once per pairing however often they draw; the draw still happens, as it does on Direct3D.
+TEST_F(ShadersTest, LinkageErrorsAreNamedOncePerPairingOfStages) {
+    ComPtr<ID3D10VertexShader> vs = vertexShader(kWritesColourFirst);
+    ComPtr<ID3D10VertexShader> other = vertexShader(kWritesTexcoordFirst);
+    const struct {
+        const char *pixel, *message;
+    } cases[] = {
+        {"float4 main(float4 c : COLOR0) : SV_Target { return c; }", ""},
+        {"float4 main(float4 c : COLOR1) : SV_Target { return c; }",
+         "d3d10: Draw: vertex shader - pixel shader linkage error: the pixel shader reads COLOR1, which the vertex "
+         "shader does not write\n"},
+        {"float4 main(int4 c : COLOR0) : SV_Target { return c; }",
+         "d3d10: Draw: vertex shader - pixel shader linkage error: COLOR0 is float in the vertex shader and int in "
+         "the pixel shader\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pixel);
+        ComPtr<ID3D10PixelShader> ps = pixelShader(c.pixel);
+        testing::internal::CaptureStderr();
+        drawWith(vs.get(), ps.get());
+        drawWith(vs.get(), ps.get());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        // Another vertex stage is another pairing; going back to the first says nothing again.
+        testing::internal::CaptureStderr();
+        drawWith(other.get(), ps.get());
+        drawWith(vs.get(), ps.get());
+        drawWith(other.get(), ps.get());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+}
+
 // b sits at 16, past the end of a 16-byte buffer: Direct3D reads 0 there. int and float share
 // the buffer at their packed offsets (n in the word after a's three floats).
 TEST_F(ShadersTest, ConstantBuffersAreReadInDirect3DPacking) {
