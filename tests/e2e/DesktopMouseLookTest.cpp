@@ -204,8 +204,63 @@ protected:
         return condition();
     }
 
+    // A point inside our window on the X server that takes the input. Weston places a window
+    // where it likes, but one of this size always covers its output's centre.
+    POINT inside() {
+        if (look->fullscreen || desktopName() == "weston" || desktopName() == "xwayland") return POINT{512, 384};
+        POINT centre = {look->width / 2, look->height / 2};
+        ClientToScreen(look->hwnd, &centre);
+        return centre;
+    }
+    void moveTo(POINT p) { xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+    // The pointer onto our window, from outside it: a compositor shown in a window of the X server
+    // may leave a window made under a resting pointer without the pointer's focus until the
+    // pointer comes in from outside, so it comes in again until it has it.
+    void pointerOntoOurWindow() {
+        int frames = 0;
+        ASSERT_TRUE(frameUntil([&] {
+            if (frames++ % 25 == 0) {
+                moveTo(POINT{1270, 1015});  // beyond the compositor's output and our window
+                for (int i = 0; i < 5; ++i) frame();
+                moveTo(inside());
+            }
+            return pointerOverOurWindow();
+        })) << "the pointer never came over our window";
+    }
+    // Small moves to the right, each one seen through: the camera turns right by 0.003 rad a pixel
+    // of the window (a full-screen window the compositor stretches has fewer pixels than the
+    // output, so a move of 3 there is 1 to 3 of them), never by more, never up or down.
+    void smallMovesTurnByTheirSize(const char *when) {
+        const float wx = look->wx;
+        for (int i = 0; i < 5; ++i) {
+            const float before = look->wy;
+            xdotool("mousemove_relative -- 3 0");
+            ASSERT_TRUE(frameUntil([&] { return look->wy != before; }, 10000))
+                << when << ": move " << i << " turned nothing";
+            settle();  // whatever else the move brings
+            const float turned = before - look->wy;
+            if (stretched) {
+                EXPECT_GE(turned, 0.0029f) << when << ": move " << i;
+                EXPECT_LE(turned, 0.0091f) << when << ": move " << i;
+            } else {
+                EXPECT_NEAR(turned, 3 * 0.003f, 0.0001f) << when << ": move " << i;
+            }
+            EXPECT_EQ(look->wx, wx) << when << ": move " << i;
+        }
+    }
+    // Alt+Enter as the user presses it: the framework ends the device and the program's loop of
+    // device cycles makes the next one in the other mode, with a new window that gets the focus.
+    void altEnter(int w, int h, bool intoFullscreen) {
+        ASSERT_TRUE(frameUntil(ourWindowHasFocus)) << "our window never had the focus";
+        xdotool("key alt+Return");
+        ASSERT_TRUE(frameUntil([&] { return look->hwnd == nullptr; })) << "Alt+Enter never ended the device";
+        create(w, h, intoFullscreen);
+        ASSERT_TRUE(frameUntil(ourWindowHasFocus)) << "the new window never had the focus";
+    }
+
     fs::path folder;
     LookApp *look = nullptr;
+    bool stretched = false;  // whether the moves are made on a full-screen window
 };
 
 // Mouse-look starts with a full-screen cycle while the pointer rests far from the centre, where
@@ -257,6 +312,23 @@ TEST_F(DesktopMouseLook, ThePointerLeavingTheWindowIsNoMove) {
     EXPECT_TRUE(look->mouseCaptured) << "mouse-look's state stays as the framework keeps it";
 }
 
+// Alt+Enter into full screen and back, each a device cycle with a window of its own: the window
+// after them takes the pointer as the first did. A click in it starts mouse-look, and small moves
+// turn the camera by what they moved.
+TEST_F(DesktopMouseLook, AfterFullScreenAndBackAClickStartsIt) {
+    create(640, 480, false);
+    ASSERT_NO_FATAL_FAILURE(altEnter(640, 480, true));
+    ASSERT_TRUE(frameUntil([&] { return look->mouseCaptured; })) << "full screen never started mouse-look";
+    settle();
+    ASSERT_NO_FATAL_FAILURE(altEnter(640, 480, false));
+    ASSERT_FALSE(look->mouseCaptured);
+    ASSERT_NO_FATAL_FAILURE(pointerOntoOurWindow());
+    xdotool("click 1");
+    ASSERT_TRUE(frameUntil([&] { return look->mouseCaptured; })) << "the click never reached the program";
+    settle();
+    smallMovesTurnByTheirSize("after full screen and back");
+}
+
 // Mouse-look on (by a click in a window, or by starting in full screen), then another program
 // takes the focus, full screen over ours, and goes again. While it has the focus the pointer is
 // its own: it goes where the user moves it, over the other program, and our camera stays. Back in
@@ -270,49 +342,9 @@ struct FocusCase {
 
 class FocusElsewhere : public DesktopMouseLook, public ::testing::WithParamInterface<FocusCase> {
 protected:
-    // A point inside our window on the X server that takes the input. Weston places a window
-    // where it likes, but one of this size always covers its output's centre.
-    POINT inside() {
-        if (GetParam().fullscreen || desktopName() == "weston" || desktopName() == "xwayland") return POINT{512, 384};
-        POINT centre = {look->width / 2, look->height / 2};
-        ClientToScreen(look->hwnd, &centre);
-        return centre;
-    }
-    void moveTo(POINT p) { xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
-    // The pointer onto our window, from outside it: a compositor shown in a window of the X server
-    // may leave a window made under a resting pointer without the pointer's focus until the
-    // pointer comes in from outside, so it comes in again until it has it.
-    void pointerOntoOurWindow() {
-        int frames = 0;
-        ASSERT_TRUE(frameUntil([&] {
-            if (frames++ % 25 == 0) {
-                moveTo(POINT{1270, 1015});  // beyond the compositor's output and our window
-                for (int i = 0; i < 5; ++i) frame();
-                moveTo(inside());
-            }
-            return pointerOverOurWindow();
-        })) << "the pointer never came over our window";
-    }
-    // Small moves to the right, each one seen through: the camera turns right by 0.003 rad a pixel
-    // of the window (a full-screen window the compositor stretches has fewer pixels than the
-    // output, so a move of 3 there is 1 to 3 of them), never by more, never up or down.
-    void smallMovesTurnByTheirSize(const char *when) {
-        const float wx = look->wx;
-        for (int i = 0; i < 5; ++i) {
-            const float before = look->wy;
-            xdotool("mousemove_relative -- 3 0");
-            ASSERT_TRUE(frameUntil([&] { return look->wy != before; }, 10000))
-                << when << ": move " << i << " turned nothing";
-            settle();  // whatever else the move brings
-            const float turned = before - look->wy;
-            if (GetParam().fullscreen) {
-                EXPECT_GE(turned, 0.0029f) << when << ": move " << i;
-                EXPECT_LE(turned, 0.0091f) << when << ": move " << i;
-            } else {
-                EXPECT_NEAR(turned, 3 * 0.003f, 0.0001f) << when << ": move " << i;
-            }
-            EXPECT_EQ(look->wx, wx) << when << ": move " << i;
-        }
+    void SetUp() override {
+        DesktopMouseLook::SetUp();
+        stretched = GetParam().fullscreen;
     }
 };
 
@@ -362,8 +394,9 @@ TEST_P(FocusElsewhere, AndBackTurnsByTheUsersMovesAlone) {
     EXPECT_TRUE(look->mouseCaptured);
 }
 
+// The full-screen case first: the window of the next one follows a full-screen window's end.
 INSTANTIATE_TEST_SUITE_P(MouseLookStarted, FocusElsewhere,
-                         ::testing::Values(FocusCase{"ByAClick", false}, FocusCase{"InFullScreen", true}),
+                         ::testing::Values(FocusCase{"InFullScreen", true}, FocusCase{"ByAClick", false}),
                          [](const ::testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

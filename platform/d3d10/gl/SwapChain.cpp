@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -190,6 +191,7 @@ private:
     GLuint resolvedBackBuffer(Device &device, TextureData &back);
     bool enterFullscreen();
     void leaveFullscreen();
+    void showWindowedState(wl_display *display);
 
     ~SwapChain() override {
         if (fullscreen_ && window_) leaveFullscreen();
@@ -269,13 +271,24 @@ bool windowManagerTakesFullScreen(Display *display) {
     return std::find(items.begin(), items.end(), fullscreen) != items.end();
 }
 
+// The display server's description of the window; false when SDL has none (offscreen).
+bool windowInfo(SDL_Window *window, SDL_SysWMinfo &info) {
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE;
+}
+
+// The Wayland connection of a window on a Wayland compositor, else null.
+wl_display *waylandDisplay(SDL_Window *window) {
+    SDL_SysWMinfo info;
+    return windowInfo(window, info) && info.subsystem == SDL_SYSWM_WAYLAND ? info.info.wl.display : nullptr;
+}
+
 // Whether the desktop puts a window in full screen when asked (above its panels, as the user's
 // other programs): a Wayland compositor always, an X server when a window manager takes the
 // request. A bare X server, or a driver without a desktop (offscreen), does not.
 bool desktopTakesFullScreen(SDL_Window *window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return false;
+    if (!windowInfo(window, info)) return false;
     if (info.subsystem == SDL_SYSWM_WAYLAND) return true;
     return info.subsystem == SDL_SYSWM_X11 && windowManagerTakesFullScreen(info.info.x11.display);
 }
@@ -331,13 +344,26 @@ bool SwapChain::enterFullscreen() {
 
 // The window goes back to the placement and frame it had before full screen.
 void SwapChain::leaveFullscreen() {
-    if (modeSwitched_ || askedTheDesktop_) SDL_SetWindowFullscreen(window_, 0);
+    const bool sdlFullscreen = modeSwitched_ || askedTheDesktop_;
+    if (sdlFullscreen) SDL_SetWindowFullscreen(window_, 0);
     modeSwitched_ = askedTheDesktop_ = false;
     SDL_SetWindowBordered(window_, windowedBordered_ ? SDL_TRUE : SDL_FALSE);
     if (windowed_.w > 0 && windowed_.h > 0) {
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }
+    if (wl_display *display = sdlFullscreen ? waylandDisplay(window_) : nullptr) showWindowedState(display);
+}
+
+// A Wayland compositor applies a surface's new state only with the first buffer given after the
+// client has acknowledged it: a window hidden or destroyed right after leaving full screen would
+// stay full screen in the compositor's books, and the next window made (which gets the keyboard)
+// would never get the pointer. So the layer waits for the compositor's answer to the request
+// (a roundtrip, in which SDL acknowledges the windowed state) and shows the last frame once in it,
+// as the window would show it on Windows.
+void SwapChain::showWindowedState(wl_display *display) {
+    if (wl_display_roundtrip(display) < 0) return;  // the compositor is gone: nothing to show
+    if (back_) present();
 }
 
 // The texture to show: the back buffer itself, or the device's resolve target once a
