@@ -109,14 +109,16 @@ protected:
     // a compositor between it and the program) reports of the last input to come in, also on a
     // loaded machine; frames keep a compositor's frame callbacks going.
     void settle() {
-        for (int i = 0; i < 25; i++) {
-            SDL_Delay(20);
-            pump();
-            if (look->hwnd && look->renderer) {
-                look->beginFrame();
-                look->renderFrame();
-                look->endFrame();
-            }
+        for (int i = 0; i < 25; i++) frame();
+    }
+    // One frame, after 20 ms of the display server's messages.
+    void frame() {
+        SDL_Delay(20);
+        pump();
+        if (look->hwnd && look->renderer) {
+            look->beginFrame();
+            look->renderFrame();
+            look->endFrame();
         }
     }
 
@@ -125,13 +127,7 @@ protected:
     bool frameUntil(const std::function<bool()> &condition) {
         for (int i = 0; i < 1500; i++) {
             if (condition()) return true;
-            SDL_Delay(20);
-            pump();
-            if (look->hwnd && look->renderer) {
-                look->beginFrame();
-                look->renderFrame();
-                look->endFrame();
-            }
+            frame();
         }
         return condition();
     }

@@ -60,12 +60,7 @@ xdotool mousemove --window "$w" 100 100 click 1
 sleep 1
 # The window manager's close button sends the close request: the program ends.
 wmctrl -i -c "$w"
-for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-kill -0 "$pid" 2>/dev/null && fail "the close button did not end the program"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+closed_cleanly "on the close button during mouse-look"
 [ "$(grep -c '"WindowedWidth"' "$dir/registry.reg")" -eq 1 ] || fail "settings not stored once: $(cat "$dir/registry.reg")"
 grep -q '"Fullscreen"=dword:00000000' "$dir/registry.reg" || fail "the window's mode not stored"
 exit 0
