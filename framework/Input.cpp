@@ -14,6 +14,9 @@ namespace {
 POINT savedCursorPos = {0, 0};
 // Flips on every mouse move during mouse-look: false after a move that was the echo of a warp.
 bool skipNextMouseMove = false;
+// Set while the window has lost the keyboard focus to another window: the pointer is then the
+// user's for that window, and passing over ours is no turn.
+bool focusLost = false;
 
 // Routing to the top-level widgets. The list is walked from its head (the front widget); the
 // first widget that qualifies gets the event and decides alone, even when it declines it.
@@ -72,6 +75,14 @@ float deadZone(float value) {
 void resetMouseLookState() {
     savedCursorPos = POINT{0, 0};
     skipNextMouseMove = false;
+    focusLost = false;
+}
+
+// Back in focus during mouse-look, the cursor goes to the centre before any move counts: where
+// the user clicked or left it is no turn. The warp's echo keeps the flag in step as on entering.
+void mouseLookFocusChanged(BaseApp &app, HWND hwnd, bool focused) {
+    focusLost = !focused;
+    if (focused && app.mouseCaptured && hwnd == app.hwnd) app.warpCursor(app.width / 2, app.height / 2);
 }
 
 // Mouse-look keeps the cursor at the centre of the client area: a move turns the camera by the
@@ -91,6 +102,7 @@ void resetMouseLookState() {
 // the widgets) the entering warp's echo is the one skipped. Either way the count is in step again.
 bool BaseApp::onMouseMove(int x, int y, int, int) {
     if (mouseCaptured) {
+        if (focusLost) return true;
         skipNextMouseMove = !skipNextMouseMove;
         if (!skipNextMouseMove) return true;
         int cx = width / 2, cy = height / 2;

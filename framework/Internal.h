@@ -2,6 +2,8 @@
 // of BaseApp's interface: each is defined in the file of its concern.
 #pragma once
 
+#include <windows.h>
+
 class BaseApp;
 class Dialog;
 class Widget;
@@ -36,3 +38,6 @@ void resetOverlayCounters();
 // Input.cpp: mouse-look's globals (the saved cursor position and the echo flag) back to their start
 // values; part of resetWindowProcState.
 void resetMouseLookState();
+// Input.cpp: the window `hwnd` gained (true) or lost the keyboard focus (WM_SETFOCUS,
+// WM_KILLFOCUS); a window being created starts as focused.
+void mouseLookFocusChanged(BaseApp &app, HWND hwnd, bool focused);

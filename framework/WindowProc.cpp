@@ -17,7 +17,11 @@ int wheelRemainder = 0;
 LRESULT lifecycleMessage(HWND hwnd, UINT message, LPARAM lParam, bool &handled) {
     handled = true;
     switch (message) {
-    case WM_CREATE: ShowWindow(hwnd, SW_SHOW); return 0;
+    case WM_CREATE:
+        // A new window starts with the focus it is given; the last one's loss is gone with it.
+        mouseLookFocusChanged(*app, hwnd, true);
+        ShowWindow(hwnd, SW_SHOW);
+        return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_SIZE: {
         // Minimising reports a client area of 0 x 0. Taking it as the window's size would store
@@ -33,6 +37,8 @@ LRESULT lifecycleMessage(HWND hwnd, UINT message, LPARAM lParam, bool &handled) 
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: mouseLookFocusChanged(*app, hwnd, message == WM_SETFOCUS); return 0;
     case WM_CLOSE:
         // The window is destroyed by the device's teardown, not by the default handling.
         app->closeDevice(true, true);

@@ -2,6 +2,7 @@
 // and in which order, mouse-look with its warp echo, the wheel's notches, the joystick's dead zone,
 // Alt+Enter and the clipboard copy of the camera.
 #include "WindowedApp.h"
+#include "framework/MainLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,37 @@ TEST_F(InputTest, AResizeInMouseLookWarpsToTheNewCentre) {
     EXPECT_EQ(a->wx, 0.0f);
     EXPECT_EQ(a->wy, 0.0f);
     zd::test::scripted::mouseMove(300, 300);  // 100 pixels left of the new centre
+    pump();
+    EXPECT_NEAR(a->wx, 0.0f, 1e-6);
+    EXPECT_NEAR(a->wy, 0.3f, 1e-6);
+}
+
+// Another window has the focus during mouse-look: the pointer passing over ours (on its way back
+// to a click in it) turns nothing and warps nothing; with the focus back the cursor goes to the
+// centre first, so the next move turns by its own offset only.
+TEST_F(InputTest, MouseLookWaitsForTheFocusToComeBack) {
+    zd::test::scripted::setClientOrigin(POINT{1000, 100});
+    a->mouseSensitivity = 0.003f;
+    zd::test::scripted::mouseButton(0, true, 600, 400);
+    pump();
+    ASSERT_TRUE(a->mouseCaptured);
+    WndProc(a->hwnd, WM_KILLFOCUS, 0, 0);
+    const size_t warps = zd::test::scripted::cursorMoves().size();
+    zd::test::scripted::mouseMove(120, 90);
+    pump();
+    EXPECT_EQ(a->wx, 0.0f);
+    EXPECT_EQ(a->wy, 0.0f);
+    EXPECT_EQ(zd::test::scripted::cursorMoves().size(), warps) << "the pointer is the user's";
+    EXPECT_TRUE(a->mouseCaptured);
+
+    WndProc(a->hwnd, WM_SETFOCUS, 0, 0);
+    pump();
+    ASSERT_GT(zd::test::scripted::cursorMoves().size(), warps);
+    EXPECT_EQ(zd::test::scripted::cursorMoves().back().x, 1320);
+    EXPECT_EQ(zd::test::scripted::cursorMoves().back().y, 340);
+    EXPECT_EQ(a->wx, 0.0f);
+    EXPECT_EQ(a->wy, 0.0f);
+    zd::test::scripted::mouseMove(220, 240);  // 100 pixels left of the centre
     pump();
     EXPECT_NEAR(a->wx, 0.0f, 1e-6);
     EXPECT_NEAR(a->wy, 0.3f, 1e-6);

@@ -4,6 +4,7 @@
 // not by the pointer entering a new window, not by leaving the window, whatever the display
 // server lets a client do with its pointer.
 #include "device/D3D10App.h"
+#include "framework/MainLoop.h"
 #include "renderer/Renderer.h"
 #include "tests/support/TestApp.h"
 
@@ -143,6 +144,20 @@ bool isOurs(SDL_Window *window) {
 bool ourWindowHasFocus() { return isOurs(SDL_GetKeyboardFocus()); }
 bool pointerOverOurWindow() { return isOurs(SDL_GetMouseFocus()); }
 
+// What a command prints, without its last newline.
+std::string output(const std::string &command) {
+    std::string text;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe)) text += chunk;
+    pclose(pipe);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+bool underWindowManager() { return desktopName() == "openbox" || desktopName() == "icewm"; }
+
 class DesktopMouseLook : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -256,6 +271,37 @@ protected:
         ASSERT_TRUE(frameUntil([&] { return look->hwnd == nullptr; })) << "Alt+Enter never ended the device";
         create(w, h, intoFullscreen);
         ASSERT_TRUE(frameUntil(ourWindowHasFocus)) << "the new window never had the focus";
+    }
+
+    // The X window of ours, found by its title ("Look (640x480)").
+    std::string xWindow() { return output("xdotool search --name '^Look \\(' 2>/dev/null | tail -n 1"); }
+    // The client centre in screen coordinates.
+    POINT screenCentre() {
+        POINT p = {look->width / 2, look->height / 2};
+        ClientToScreen(look->hwnd, &p);
+        return p;
+    }
+    // Mouse-look on in a window, with the pointer resting inside it first.
+    void startLookingInAWindow(int w, int h) {
+        create(w, h, false);
+        POINT origin = {0, 0};
+        ClientToScreen(look->hwnd, &origin);
+        xdotool("mousemove " + std::to_string(origin.x + 40) + " " + std::to_string(origin.y + 40));
+        settle();
+        look->setMouseCapture(true);
+        settle();
+        ASSERT_TRUE(look->mouseCaptured);
+    }
+    // Small moves to the right, each one settled, turn the camera right by 0.003 rad a pixel.
+    void expectWindowedTurnRate() {
+        const float wy = look->wy;
+        const int steps = 4, step = 3;
+        for (int i = 0; i < steps; ++i) {
+            xdotool("mousemove_relative -- " + std::to_string(step) + " 0");
+            settle();
+        }
+        const float expected = -float(steps * step) * 0.003f;
+        EXPECT_NEAR(look->wy - wy, expected, std::fabs(expected) * 0.5f);
     }
 
     fs::path folder;
@@ -398,5 +444,156 @@ TEST_P(FocusElsewhere, AndBackTurnsByTheUsersMovesAlone) {
 INSTANTIATE_TEST_SUITE_P(MouseLookStarted, FocusElsewhere,
                          ::testing::Values(FocusCase{"InFullScreen", true}, FocusCase{"ByAClick", false}),
                          [](const ::testing::TestParamInfo<FocusCase> &info) { return std::string(info.param.name); });
+
+// The window manager (or, with none, another client) changes the window's size during
+// mouse-look: the camera stays, the back buffer takes the new size, and the pointer goes to the
+// new centre, so the next moves turn by what the user moved from there.
+TEST_F(DesktopMouseLook, ASizeChangedByTheDesktopThrowsNoTurn) {
+    if (desktopName() == "weston" || desktopName() == "xwayland") GTEST_SKIP() << "the window managers' case";
+    struct Case {
+        const char *what;
+        const char *command;  // %s is our window
+        bool needsWindowManager;
+    };
+    const Case cases[] = {
+        {"another client sets the size", "xdotool windowsize %s 700 500", false},
+        {"a _NET_WM_STATE request maximises it", "wmctrl -i -r %s -b add,maximized_vert,maximized_horz", true},
+        {"the window manager's key maximises it", "xdotool key alt+F10", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsWindowManager && !underWindowManager()) continue;
+        if (std::string(c.what).find("key") != std::string::npos && desktopName() != "icewm") continue;
+        startLookingInAWindow(480, 360);
+        const std::string window = xWindow();
+        ASSERT_FALSE(window.empty());
+        const float wx = look->wx, wy = look->wy;
+        char command[256];
+        std::snprintf(command, sizeof command, c.command, window.c_str());
+        ASSERT_EQ(std::system(command), 0) << command;
+        EXPECT_TRUE(frameUntil([&] { return look->width > 480 && look->height > 360; }))
+            << "still " << look->width << " x " << look->height;
+        settle();
+        EXPECT_EQ(look->wx, wx) << "turned with no input";
+        EXPECT_EQ(look->wy, wy) << "turned with no input";
+        RECT client;
+        ASSERT_TRUE(GetClientRect(look->hwnd, &client));
+        EXPECT_EQ(look->width, client.right);
+        EXPECT_EQ(look->height, client.bottom);
+        DXGI_SWAP_CHAIN_DESC desc;
+        ASSERT_EQ(look->swapChain->GetDesc(&desc), S_OK);
+        EXPECT_EQ(int(desc.BufferDesc.Width), look->width) << "the back buffer kept its size";
+        EXPECT_EQ(int(desc.BufferDesc.Height), look->height) << "the back buffer kept its size";
+        int x = 0, y = 0;
+        ASSERT_TRUE(serverPointer(x, y));
+        const POINT centre = screenCentre();
+        EXPECT_EQ(x, centre.x) << "the pointer is not at the new centre";
+        EXPECT_EQ(y, centre.y) << "the pointer is not at the new centre";
+        EXPECT_TRUE(look->mouseCaptured);
+        expectWindowedTurnRate();
+        look->setMouseCapture(false);
+        look->destroyDevice();
+        pump();
+    }
+}
+
+// Minimised during mouse-look: the window has nothing to paint, so the main loop idles, and the
+// camera keeps still; restored, it paints again and mouse-look goes on as it was.
+TEST_F(DesktopMouseLook, MinimisedAndRestoredTheCameraKeepsStill) {
+    if (!underWindowManager()) GTEST_SKIP() << "minimising is the window manager's";
+    startLookingInAWindow(480, 360);
+    const std::string window = xWindow();
+    ASSERT_FALSE(window.empty());
+    const float wx = look->wx, wy = look->wy;
+    // What the main loop asks each frame: whether the window has anything to paint.
+    auto paintsNow = [&] {
+        InvalidateRect(look->hwnd, nullptr, FALSE);
+        pump();
+        return paintable;
+    };
+    xdotool("windowminimize " + window);
+    EXPECT_TRUE(frameUntil([&] { return IsIconic(look->hwnd) && !paintsNow(); })) << "still painting";
+    // The user moves the pointer about on the desktop meanwhile.
+    xdotool("mousemove 30 30");
+    settle();
+    xdotool("mousemove 1200 900");
+    settle();
+    EXPECT_FALSE(paintsNow());
+    EXPECT_EQ(look->wx, wx);
+    EXPECT_EQ(look->wy, wy);
+    ASSERT_EQ(std::system(("wmctrl -i -a " + window).c_str()), 0);
+    EXPECT_TRUE(frameUntil([&] { return !IsIconic(look->hwnd) && paintsNow(); })) << "not painting again";
+    settle();
+    EXPECT_EQ(look->wx, wx);
+    EXPECT_EQ(look->wy, wy);
+    EXPECT_TRUE(look->mouseCaptured) << "mouse-look's state stays as the framework keeps it";
+    POINT centre = screenCentre();
+    xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+    settle();
+    expectWindowedTurnRate();
+}
+
+// Another client takes the focus during mouse-look (a click on it, or the window manager's
+// activation) and gives it back: meanwhile the pointer is the user's and the camera stays;
+// back in our window, moves turn by the windowed rate from the centre.
+TEST_F(DesktopMouseLook, AnotherClientWithTheFocusLeavesTheCameraAlone) {
+    // With no window manager the focus follows the pointer, which a click does not move.
+    if (!underWindowManager()) GTEST_SKIP() << "focus changes are the window manager's";
+    for (bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "focus by a click" : "focus by activation");
+        startLookingInAWindow(480, 360);
+        const std::string ours = xWindow();
+        ASSERT_FALSE(ours.empty());
+        // A client of its own in the screen's top left corner, clear of our centred window.
+        const pid_t other = pid_t(
+            std::atoi(output("xmessage -name zdother -geometry 300x200+0+0 other >/dev/null 2>&1 & echo $!").c_str()));
+        ASSERT_GT(other, 0);
+        struct Ender {
+            pid_t pid;
+            ~Ender() { kill(pid, SIGTERM); }
+        } ender{other};
+        std::string theirs;
+        ASSERT_TRUE(frameUntil([&] {
+            theirs = output("xdotool search --classname '^zdother$' 2>/dev/null | tail -n 1");
+            return !theirs.empty() && output("xwininfo -id " + theirs).find("IsViewable") != std::string::npos;
+        }));
+        const float wx = look->wx, wy = look->wy;
+        if (byClick) {
+            xdotool("mousemove 60 60 click 1");
+        } else {
+            xdotool("windowactivate " + theirs);
+            xdotool("mousemove 60 60");
+        }
+        EXPECT_TRUE(frameUntil([&] { return output("xdotool getwindowfocus -f") != ours; }));
+        settle();
+        for (int i = 0; i < 4; ++i) {
+            xdotool("mousemove_relative -- 5 3");
+            settle();
+        }
+        int x = 0, y = 0;
+        ASSERT_TRUE(serverPointer(x, y));
+        EXPECT_EQ(x, 80) << "the pointer is not the user's";
+        EXPECT_EQ(y, 72) << "the pointer is not the user's";
+        EXPECT_EQ(look->wx, wx);
+        EXPECT_EQ(look->wy, wy);
+        // Back: a click in our window away from its centre, or the window manager's activation.
+        POINT inside = {look->width / 4, look->height / 4};
+        ClientToScreen(look->hwnd, &inside);
+        if (byClick) {
+            xdotool("mousemove " + std::to_string(inside.x) + " " + std::to_string(inside.y) + " click 1");
+        } else {
+            xdotool("windowactivate " + ours);
+        }
+        EXPECT_TRUE(frameUntil([&] { return output("xdotool getwindowfocus -f") == ours; }));
+        settle();
+        EXPECT_NEAR(look->wx, wx, 1e-6f) << "thrown on return";
+        EXPECT_NEAR(look->wy, wy, 1e-6f) << "thrown on return";
+        EXPECT_TRUE(look->mouseCaptured);
+        expectWindowedTurnRate();
+        look->setMouseCapture(false);
+        look->destroyDevice();
+        pump();
+    }
+}
 
 }  // namespace

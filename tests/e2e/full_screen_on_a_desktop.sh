@@ -7,16 +7,6 @@
 set -u
 . "$(dirname "$0")/program_on_desktop.sh"
 printf '%s\n"Fullscreen"=dword:00000001\n' '[HKEY_CURRENT_USER\SOFTWARE\Tarvo]' >"$dir/registry.reg"
-# The newest window titled like the program's, once it has the title $1 (up to 30 s).
-window_titled() {
-    for _ in $(seq 60); do
-        w=$(xdotool search --name "^Zandoria \\($1\\)\$" 2>/dev/null | tail -n 1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.5
-    done
-    return 1
-}
 start_program
 w=$(window_titled 1280x1024) || fail "no full-screen window titled Zandoria (1280x1024)"
 sleep 2

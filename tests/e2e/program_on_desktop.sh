@@ -24,6 +24,17 @@ start_program() {
     pid=$!
 }
 
+# The newest window titled like the program's, once it has the title $1 (up to 30 s).
+window_titled() {
+    for _ in $(seq 60); do
+        w=$(xdotool search --name "^Zandoria \\($1\\)\$" 2>/dev/null | tail -n 1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.5
+    done
+    return 1
+}
+
 # Fails unless the program still runs; $1 says when.
 alive() {
     kill -0 "$pid" 2>/dev/null && return 0
@@ -37,8 +48,13 @@ alive() {
 # settings stored; a loaded machine may need a while to finish the frame it is in.
 close_program() {
     kill -TERM "$pid"
+    closed_cleanly "on the close request"
+}
+
+# Fails unless the program ends (up to 30 s) with exit code 0 and the settings stored; $1 says on what.
+closed_cleanly() {
     for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not close"
+    kill -0 "$pid" 2>/dev/null && fail "the program did not close $1"
     wait "$pid"
     rc=$?
     pid=
