@@ -9,52 +9,11 @@
 
 #include <spirv-tools/libspirv.hpp>
 #include <spirv-tools/optimizer.hpp>
+#include <spirv_cross/GLSL.std.450.h>
+#include <spirv_cross/spirv.hpp>
 
 namespace zd::d3d10 {
 namespace {
-
-// Opcodes and GLSL.std.450 instruction numbers, as SPIR-V numbers them.
-enum : uint32_t {
-    kOpSourceContinued = 2,
-    kOpSource = 3,
-    kOpSourceExtension = 4,
-    kOpString = 7,
-    kOpLine = 8,
-    kOpExtInstImport = 11,
-    kOpExtInst = 12,
-    kOpTypeBool = 20,
-    kOpTypeInt = 21,
-    kOpTypePointer = 32,
-    kOpConstant = 43,
-    kOpVariable = 59,
-    kOpLoad = 61,
-    kOpDecorate = 71,
-    kOpImageGather = 96,
-    kOpSRem = 138,
-    kOpSMod = 139,
-    kOpFRem = 140,
-    kOpFMod = 141,
-    kOpSelect = 169,
-    kOpBitReverse = 204,
-    kOpBitCount = 205,
-    kOpDPdxFine = 210,
-    kOpDPdyFine = 211,
-    kOpFwidthFine = 212,
-    kOpDPdxCoarse = 213,
-    kOpDPdyCoarse = 214,
-    kOpFwidthCoarse = 215,
-    kOpNoLine = 317,
-};
-enum : uint32_t {
-    kPackHalf2x16 = 58,
-    kUnpackHalf2x16 = 62,
-    kFindILsb = 73,
-    kFindSMsb = 74,
-    kFindUMsb = 75,
-    kInterpolateAtCentroid = 76,
-    kInterpolateAtSample = 77,
-    kInterpolateAtOffset = 78,
-};
 
 constexpr size_t kHeaderWords = 5;
 
@@ -85,9 +44,9 @@ class LineTable {
 public:
     explicit LineTable(const std::vector<uint32_t> &spirv) {
         forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-            if (op == kOpString && count >= 3) files[spirv[at + 1]] = literalString(spirv, at + 2, at + count);
-            if (op == kOpLine && count >= 4) current = {spirv[at + 1], spirv[at + 2]};
-            if (op == kOpNoLine) current = {};
+            if (op == spv::OpString && count >= 3) files[spirv[at + 1]] = literalString(spirv, at + 2, at + count);
+            if (op == spv::OpLine && count >= 4) current = {spirv[at + 1], spirv[at + 2]};
+            if (op == spv::OpNoLine) current = {};
             byOffset.push_back({at, current});
         });
     }
@@ -128,11 +87,11 @@ std::string sourceName(const char *fileName) { return fileName && *fileName ? fi
 void useTruncatingRemainders(std::vector<uint32_t> &spirv) {
     std::vector<size_t> swaps;
     forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t) {
-        if (op == kOpSMod || op == kOpFMod) swaps.push_back(at);
+        if (op == spv::OpSMod || op == spv::OpFMod) swaps.push_back(at);
     });
     for (size_t at : swaps) {
         const uint32_t op = spirv[at] & 0xffffu;
-        spirv[at] = (spirv[at] & 0xffff0000u) | (op == kOpSMod ? kOpSRem : kOpFRem);
+        spirv[at] = (spirv[at] & 0xffff0000u) | (op == spv::OpSMod ? spv::OpSRem : spv::OpFRem);
     }
 }
 
@@ -140,7 +99,7 @@ void frontFacingAsBool(std::vector<uint32_t> &spirv) {
     constexpr uint32_t kDecorationBuiltIn = 11, kDecorationFlat = 14, kBuiltInFrontFacing = 17, kInput = 1;
     uint32_t variable = 0;
     forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if (op == kOpDecorate && count == 4 && spirv[at + 2] == kDecorationBuiltIn &&
+        if (op == spv::OpDecorate && count == 4 && spirv[at + 2] == kDecorationBuiltIn &&
             spirv[at + 3] == kBuiltInFrontFacing)
             variable = spirv[at + 1];
     });
@@ -148,43 +107,44 @@ void frontFacingAsBool(std::vector<uint32_t> &spirv) {
     std::unordered_map<uint32_t, size_t> definitions;  // result id -> offset, for types and the variable
     uint32_t boolType = 0, boolPointer = 0;
     forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if (op == kOpTypeBool && count == 2) boolType = spirv[at + 1];
-        if ((op == kOpTypeInt || op == kOpTypePointer) && count >= 2) definitions[spirv[at + 1]] = at;
-        if (op == kOpVariable && count >= 4 && spirv[at + 2] == variable) definitions[variable] = at;
+        if (op == spv::OpTypeBool && count == 2) boolType = spirv[at + 1];
+        if ((op == spv::OpTypeInt || op == spv::OpTypePointer) && count >= 2) definitions[spirv[at + 1]] = at;
+        if (op == spv::OpVariable && count >= 4 && spirv[at + 2] == variable) definitions[variable] = at;
     });
     forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if (op == kOpTypePointer && count == 4 && spirv[at + 2] == kInput && boolType && spirv[at + 3] == boolType)
+        if (op == spv::OpTypePointer && count == 4 && spirv[at + 2] == kInput && boolType && spirv[at + 3] == boolType)
             boolPointer = spirv[at + 1];
     });
     auto var = definitions.find(variable);
     if (var == definitions.end()) return;
     auto pointer = definitions.find(spirv[var->second + 1]);
-    if (pointer == definitions.end() || (spirv[pointer->second] & 0xffffu) != kOpTypePointer) return;
+    if (pointer == definitions.end() || (spirv[pointer->second] & 0xffffu) != spv::OpTypePointer) return;
     const uint32_t integerType = spirv[pointer->second + 3];
     auto integer = definitions.find(integerType);
-    if (integer == definitions.end() || (spirv[integer->second] & 0xffffu) != kOpTypeInt) return;
+    if (integer == definitions.end() || (spirv[integer->second] & 0xffffu) != spv::OpTypeInt) return;
 
     uint32_t bound = spirv[3];
     auto word = [](uint32_t op, uint32_t count) { return count << 16 | op; };
     std::vector<uint32_t> declarations;
-    if (!boolType) declarations.insert(declarations.end(), {word(kOpTypeBool, 2), boolType = bound++});
+    if (!boolType) declarations.insert(declarations.end(), {word(spv::OpTypeBool, 2), boolType = bound++});
     if (!boolPointer)
-        declarations.insert(declarations.end(), {word(kOpTypePointer, 4), boolPointer = bound++, kInput, boolType});
+        declarations.insert(declarations.end(), {word(spv::OpTypePointer, 4), boolPointer = bound++, kInput, boolType});
     const uint32_t allOnes = bound++, zero = bound++;
-    declarations.insert(declarations.end(), {word(kOpConstant, 4), integerType, allOnes, 0xffffffffu});
-    declarations.insert(declarations.end(), {word(kOpConstant, 4), integerType, zero, 0u});
+    declarations.insert(declarations.end(), {word(spv::OpConstant, 4), integerType, allOnes, 0xffffffffu});
+    declarations.insert(declarations.end(), {word(spv::OpConstant, 4), integerType, zero, 0u});
     std::vector<uint32_t> out(spirv.begin(), spirv.begin() + kHeaderWords);
     forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if (op == kOpDecorate && count == 3 && spirv[at + 1] == variable && spirv[at + 2] == kDecorationFlat) return;
+        if (op == spv::OpDecorate && count == 3 && spirv[at + 1] == variable && spirv[at + 2] == kDecorationFlat)
+            return;
         if (at == var->second) {
             out.insert(out.end(), declarations.begin(), declarations.end());
             out.insert(out.end(), {spirv[at], boolPointer, variable, spirv[at + 3]});
             return;
         }
-        if (op == kOpLoad && count >= 4 && spirv[at + 3] == variable) {
+        if (op == spv::OpLoad && count >= 4 && spirv[at + 3] == variable) {
             const uint32_t loaded = bound++;
-            out.insert(out.end(), {word(kOpLoad, 4), boolType, loaded, variable});
-            out.insert(out.end(), {word(kOpSelect, 6), spirv[at + 1], spirv[at + 2], loaded, allOnes, zero});
+            out.insert(out.end(), {word(spv::OpLoad, 4), boolType, loaded, variable});
+            out.insert(out.end(), {word(spv::OpSelect, 6), spirv[at + 1], spirv[at + 2], loaded, allOnes, zero});
             return;
         }
         out.insert(out.end(), spirv.begin() + long(at), spirv.begin() + long(at + count));
@@ -204,21 +164,21 @@ bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, 
     std::unordered_map<uint32_t, uint32_t> constants;  // 32-bit OpConstant values by id
     bool ok = true;
     forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if (op == kOpExtInstImport && count >= 3 && literalString(spirv, at + 2, at + count) == "GLSL.std.450")
+        if (op == spv::OpExtInstImport && count >= 3 && literalString(spirv, at + 2, at + count) == "GLSL.std.450")
             glslSet = spirv[at + 1];
-        if (op == kOpConstant && count == 4) constants[spirv[at + 2]] = spirv[at + 3];
+        if (op == spv::OpConstant && count == 4) constants[spirv[at + 2]] = spirv[at + 3];
         const char *name = nullptr;
         const char *model = "5";
         switch (op) {
-        case kOpBitCount: name = "countbits"; break;
-        case kOpBitReverse: name = "reversebits"; break;
-        case kOpDPdxFine: name = "ddx_fine"; break;
-        case kOpDPdyFine: name = "ddy_fine"; break;
-        case kOpDPdxCoarse: name = "ddx_coarse"; break;
-        case kOpDPdyCoarse: name = "ddy_coarse"; break;
-        case kOpFwidthFine:
-        case kOpFwidthCoarse: name = "fwidth of fine or coarse derivatives"; break;
-        case kOpImageGather:
+        case spv::OpBitCount: name = "countbits"; break;
+        case spv::OpBitReverse: name = "reversebits"; break;
+        case spv::OpDPdxFine: name = "ddx_fine"; break;
+        case spv::OpDPdyFine: name = "ddy_fine"; break;
+        case spv::OpDPdxCoarse: name = "ddx_coarse"; break;
+        case spv::OpDPdyCoarse: name = "ddy_coarse"; break;
+        case spv::OpFwidthFine:
+        case spv::OpFwidthCoarse: name = "fwidth of fine or coarse derivatives"; break;
+        case spv::OpImageGather:
             if (count >= 6) {
                 auto component = constants.find(spirv[at + 5]);
                 if (component != constants.end() && component->second != 0)
@@ -228,16 +188,16 @@ bool checkShaderModel4(const std::vector<uint32_t> &spirv, const char *profile, 
             break;
         default: break;
         }
-        if (op == kOpExtInst && count >= 5 && spirv[at + 3] == glslSet) {
+        if (op == spv::OpExtInst && count >= 5 && spirv[at + 3] == glslSet) {
             switch (spirv[at + 4]) {
-            case kFindUMsb:
-            case kFindSMsb: name = "firstbithigh"; break;
-            case kFindILsb: name = "firstbitlow"; break;
-            case kPackHalf2x16: name = "f32tof16"; break;
-            case kUnpackHalf2x16: name = "f16tof32"; break;
-            case kInterpolateAtCentroid: name = "EvaluateAttributeAtCentroid"; break;
-            case kInterpolateAtSample: name = "EvaluateAttributeAtSample"; break;
-            case kInterpolateAtOffset: name = "EvaluateAttributeSnapped"; break;
+            case GLSLstd450FindUMsb:
+            case GLSLstd450FindSMsb: name = "firstbithigh"; break;
+            case GLSLstd450FindILsb: name = "firstbitlow"; break;
+            case GLSLstd450PackHalf2x16: name = "f32tof16"; break;
+            case GLSLstd450UnpackHalf2x16: name = "f16tof32"; break;
+            case GLSLstd450InterpolateAtCentroid: name = "EvaluateAttributeAtCentroid"; break;
+            case GLSLstd450InterpolateAtSample: name = "EvaluateAttributeAtSample"; break;
+            case GLSLstd450InterpolateAtOffset: name = "EvaluateAttributeSnapped"; break;
             default: break;
             }
         }
@@ -326,8 +286,8 @@ void stripDebugLines(std::vector<uint32_t> &spirv) {
     std::vector<uint32_t> out(spirv.begin(), spirv.begin() + std::min(spirv.size(), kHeaderWords));
     out.reserve(spirv.size());
     forEachInstruction(spirv, [&](size_t at, uint32_t op, uint32_t count) {
-        if (op == kOpLine || op == kOpNoLine || op == kOpString || op == kOpSource || op == kOpSourceContinued ||
-            op == kOpSourceExtension)
+        if (op == spv::OpLine || op == spv::OpNoLine || op == spv::OpString || op == spv::OpSource ||
+            op == spv::OpSourceContinued || op == spv::OpSourceExtension)
             return;
         out.insert(out.end(), spirv.begin() + long(at), spirv.begin() + long(at + count));
     });
